@@ -1,0 +1,38 @@
+// The file object behind a file-mode conversion job. Every open denies sharing: while a job
+// holds a file open, no other open of the same file succeeds.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zv {
+
+enum class OpenMode {
+  Read,    // the source
+  Probe,   // an existing file for writing; never creates or truncates
+  Create,  // the target; creates it or truncates an existing one
+};
+
+class IEndpointFile {
+ public:
+  virtual ~IEndpointFile() = default;
+  virtual bool Open(const std::string& path, OpenMode mode) = 0;
+  virtual bool IsOpen() const = 0;
+  // Length in bytes; -1 when the length is not known in advance (a pipe or a terminal).
+  virtual std::int64_t Length() const = 0;
+  // Reads up to n bytes; returns the count read (0 at the end or on an error).
+  virtual std::uint32_t Read(std::uint8_t* buffer, std::uint32_t n) = 0;
+  // Writes n bytes; returns the count written.
+  virtual std::uint32_t Write(const std::uint8_t* buffer, std::uint32_t n) = 0;
+  virtual std::int64_t Position() const = 0;
+  virtual void Close() = 0;
+};
+
+using EndpointFileFactory = std::unique_ptr<IEndpointFile> (*)();
+
+// Makes a new, closed file object. Until a factory is installed every open fails.
+std::unique_ptr<IEndpointFile> CreateEndpointFile();
+EndpointFileFactory InstallEndpointFileFactory(EndpointFileFactory factory);
+
+}  // namespace zv

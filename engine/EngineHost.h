@@ -1,0 +1,47 @@
+// The operations through which the engine and the batch run show message boxes and talk to
+// windows, so that they build without a window system. One host per process.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zv {
+
+// Opaque 32-bit window handle; 0 means "no window".
+using WindowHandle = std::uint32_t;
+
+// Window message numbers keep their Win32 values.
+namespace Msg {
+inline constexpr std::uint32_t WM_USER = 0x0400;
+inline constexpr std::uint32_t PBM_SETPOS = 0x0402;
+inline constexpr std::uint32_t RunFinished = WM_USER + 1;  // worker -> main dialog
+inline constexpr std::uint32_t PassStart = WM_USER + 2;    // sent at the start of a pass
+inline constexpr std::uint32_t CancelQuery = WM_USER + 3;  // sent after every step
+inline constexpr std::uint32_t PassDone = WM_USER + 4;     // posted on success
+inline constexpr std::uint32_t PassFailed = WM_USER + 5;   // posted on failure or cancel
+}  // namespace Msg
+
+class IEngineHost {
+ public:
+  virtual ~IEngineHost() = default;
+  // Modal box, OK button, stop icon.
+  virtual void ShowError(const std::string& text) = 0;
+  // Modal box with Yes and No, question icon; true only for Yes.
+  virtual bool AskYesNo(const std::string& text) = 0;
+  // Modal box, OK button, exclamation icon.
+  virtual void ShowMessage(const std::string& text) = 0;
+  // Synchronous; the reply of the window.
+  virtual std::int32_t SendToWindow(WindowHandle h, std::uint32_t msg, std::uint32_t wParam,
+                                    std::uint32_t lParam) = 0;
+  // Asynchronous; no reply.
+  virtual void PostToWindow(WindowHandle h, std::uint32_t msg, std::uint32_t wParam,
+                            std::uint32_t lParam) = 0;
+};
+
+// The process's host. Until one is installed a silent host answers: no boxes, No to every
+// question, 0 from every window.
+IEngineHost& EngineHost();
+// Installs a host (nullptr restores the silent one); returns the previous one or nullptr.
+IEngineHost* InstallEngineHost(IEngineHost* host);
+
+}  // namespace zv

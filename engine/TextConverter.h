@@ -1,0 +1,129 @@
+// One conversion job: a source and a target endpoint (two files or two memory blocks), the
+// two text types, optional progress and notify windows, and all state of one run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/ByteQueue.h"
+#include "engine/EndpointFile.h"
+#include "engine/EngineHost.h"
+#include "engine/TextTypes.h"
+
+namespace zv {
+
+struct RuleContext;
+
+class CTextConverter {
+ public:
+  static constexpr std::int32_t kInQueueCapacity = 50000;
+  static constexpr std::int32_t kOutQueueCapacity = 100000;
+  static constexpr std::int32_t kIoBufferSize = 50000;
+  static constexpr std::int32_t kRefillThreshold = 100;  // also the percentage divisor base
+  static constexpr std::int32_t kFlushThreshold = 50000;
+  static constexpr std::int32_t kFlushSize = 49900;
+  static constexpr std::size_t kStatisticsTextSize = 1000;
+
+  // File mode. The job becomes ready only when both paths are given and non-empty.
+  CTextConverter(const char* pszSrcFile, TextType iSrcType, const char* pszDestFile,
+                 TextType iDestType, WindowHandle hProgressWnd, WindowHandle hNotifyWnd);
+  // Memory mode. The job becomes ready only when pSrc is not null. pDest may be null when
+  // only autodetection runs; otherwise it must hold at least 2 * nSrcLength bytes.
+  CTextConverter(const std::uint8_t* pSrc, std::int32_t nSrcLength, TextType iSrcType,
+                 std::uint8_t* pDest, TextType iDestType, WindowHandle hProgressWnd,
+                 WindowHandle hNotifyWnd);
+  // Stream mode: file mode over two endpoint objects that the caller has already opened
+  // (standard input and output, for example). The source may report its length as unknown
+  // (-1); the run then reads to the end of input and sends no percentages.
+  CTextConverter(std::unique_ptr<IEndpointFile> src, TextType iSrcType,
+                 std::unique_ptr<IEndpointFile> dest, TextType iDestType,
+                 WindowHandle hProgressWnd, WindowHandle hNotifyWnd);
+  virtual ~CTextConverter();
+  CTextConverter(const CTextConverter&) = delete;
+  CTextConverter& operator=(const CTextConverter&) = delete;
+
+  // The whole run: 1 when the whole source was converted and written, else 0.
+  std::int32_t Convert();
+  // Statistics pass alone. With pText, stores the statistics text there (also on failure).
+  std::int32_t CollectStatistics(std::string* pText);
+  // Statistics pass and decision; *pType is 255 unless the pass succeeded.
+  std::int32_t DetectSourceType(TextType* pType);
+  void ResetCounters();
+
+  // A caller may point the cancel flag at a flag of its own after construction.
+  void SetCancelFlag(volatile std::int32_t* pFlag) { pCancelFlag = pFlag; }
+
+  std::int32_t IsReady() const { return bReady; }
+  TextType GetSrcType() const { return iSrcType; }
+  TextType GetDestType() const { return iDestType; }
+  std::uint32_t CountDos() const { return nCountDos; }
+  std::uint32_t CountWindows() const { return nCountWindows; }
+  std::uint32_t CountMac() const { return nCountMac; }
+  std::uint32_t CountSs() const { return nCountSs; }
+  std::uint32_t CountSz() const { return nCountSz; }
+  // The statistics text of the current counters.
+  std::string StatisticsText() const;
+  // Bytes written to the target by the last run (memory and stream modes alike).
+  std::uint64_t BytesWritten() const { return m_bytesWritten; }
+
+  // Selects the plain per-step driver instead of the bulk one (tests compare the two).
+  void UseReferencePath(bool on) { m_referencePath = on; }
+
+  // Endpoint operations, called by the drivers.
+  std::int32_t OpenEndpoints(std::int32_t bInputOnly);
+  // Source size in bytes; -1 when not known in advance (stream mode over a pipe).
+  std::int64_t GetSourceSize() const;
+  std::uint32_t ReadChunk(std::uint32_t n);
+  std::uint32_t WriteChunk(std::uint32_t n);
+  std::int32_t CloseEndpoints();
+
+  // The per-character steps; each is called by its pass only.
+  std::int32_t ConvertStep();
+  std::int32_t CountStep();
+
+  // What the restoration rules may look at, as of now.
+  RuleContext Context() const;
+
+ private:
+  std::int32_t Init(TextType iSrc, TextType iDest, WindowHandle hProgress, WindowHandle hNotify);
+  void SendStartMessages();
+  void SendCompletion(std::int32_t ok);
+  bool CancelRequested();
+  std::int32_t RunPass(bool counting, std::int32_t ok);
+
+  volatile std::int32_t* pCancelFlag = nullptr;
+  std::int32_t iSrcMode = 0;
+  std::int32_t iDestMode = 0;
+  const std::uint8_t* pSrcBase = nullptr;
+  const std::uint8_t* pSrcCursor = nullptr;
+  std::int32_t nSrcLength = 0;
+  std::uint8_t* pDestBase = nullptr;
+  std::uint8_t* pDestCursor = nullptr;
+  std::string cstrSrcFile;
+  std::string cstrDestFile;
+  std::unique_ptr<IEndpointFile> fileSrc;
+  std::unique_ptr<IEndpointFile> fileDest;
+  std::int32_t bReady = 0;
+  volatile std::int32_t iOwnCancelFlag = 0;
+  WindowHandle hProgressWnd = 0;
+  WindowHandle hNotifyWnd = 0;
+  TextType iSrcType = TextTypes::Autodetect;
+  TextType iDestType = TextTypes::Autodetect;
+  std::uint32_t nCountDos = 0;
+  std::uint32_t nCountWindows = 0;
+  std::uint32_t nCountMac = 0;
+  std::uint32_t nCountSs = 0;
+  std::uint32_t nCountSz = 0;
+  CByteQueue inQueue{kInQueueCapacity};
+  CByteQueue outQueue{kOutQueueCapacity};
+  std::unique_ptr<std::uint8_t[]> pIoBuffer;
+  std::int32_t bLastUmlaut = 0;
+  std::int32_t iLastUmlaut = 0;
+
+  bool m_streamMode = false;
+  bool m_referencePath = false;
+  std::uint64_t m_bytesWritten = 0;
+};
+
+}  // namespace zv

@@ -1,0 +1,131 @@
+// The five representations of the German special letters and their byte tables.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace zv {
+
+// A representation of the seven letters. 32-bit, as stored in control files and settings.
+using TextType = std::int32_t;
+
+namespace TextTypes {
+inline constexpr TextType DOS = 0;
+inline constexpr TextType Windows = 1;
+inline constexpr TextType StandardSz = 2;
+inline constexpr TextType StandardSs = 3;
+inline constexpr TextType MacOS = 4;
+inline constexpr TextType Autodetect = 255;  // source only
+}  // namespace TextTypes
+
+// Index of a letter in every table, and the number of a candidate pair.
+using UmlautIndex = std::int32_t;
+
+namespace Umlauts {
+inline constexpr UmlautIndex ae = 0;  // ä
+inline constexpr UmlautIndex Ae = 1;  // Ä
+inline constexpr UmlautIndex oe = 2;  // ö
+inline constexpr UmlautIndex Oe = 3;  // Ö
+inline constexpr UmlautIndex ue = 4;  // ü
+inline constexpr UmlautIndex Ue = 5;  // Ü
+inline constexpr UmlautIndex sz = 6;  // ß
+inline constexpr int Count = 7;
+}  // namespace Umlauts
+
+// One row per code page, in the order DOS, Windows, Mac-OS; columns in UmlautIndex order.
+inline constexpr std::uint8_t UmlautByteTable[3][7] = {
+    {0x84, 0x8E, 0x94, 0x99, 0x81, 0x9A, 0xE1},  // DOS (437 / 850)
+    {0xE4, 0xC4, 0xF6, 0xD6, 0xFC, 0xDC, 0xDF},  // Windows 1252
+    {0x8A, 0x80, 0x9A, 0x85, 0x9F, 0x86, 0xA7},  // Mac OS Roman
+};
+
+// The pair of index i is at positions 2i and 2i+1.
+inline constexpr const char* TransliterationPairs[2] = {
+    "aeAeoeOeueUesz",  // StandardSz
+    "aeAeoeOeueUess",  // StandardSs
+};
+
+constexpr bool IsCodePageType(TextType t) {
+  return t == TextTypes::DOS || t == TextTypes::Windows || t == TextTypes::MacOS;
+}
+constexpr bool IsTransliterationType(TextType t) {
+  return t == TextTypes::StandardSz || t == TextTypes::StandardSs;
+}
+constexpr bool IsValidType(TextType t) { return t >= 0 && t <= 4; }
+
+// Row of UmlautByteTable for a code-page type (0, 1, 4), or nullptr.
+constexpr const std::uint8_t* CodePageRow(TextType t) {
+  switch (t) {
+    case TextTypes::DOS: return UmlautByteTable[0];
+    case TextTypes::Windows: return UmlautByteTable[1];
+    case TextTypes::MacOS: return UmlautByteTable[2];
+    default: return nullptr;
+  }
+}
+
+// 256-entry lookups, one per code page: UmlautIndex of the byte, or -1.
+struct CodePageIndex {
+  std::int8_t index[3][256];
+};
+constexpr CodePageIndex MakeCodePageIndex() {
+  CodePageIndex r{};
+  for (auto& row : r.index)
+    for (auto& v : row) v = -1;
+  for (int row = 0; row < 3; ++row)
+    for (int i = 0; i < 7; ++i) r.index[row][UmlautByteTable[row][i]] = static_cast<std::int8_t>(i);
+  return r;
+}
+inline constexpr CodePageIndex kCodePageIndex = MakeCodePageIndex();
+
+// The UmlautIndex of byte b in the row of code-page type t, or -1 ("none").
+constexpr int LookupCodePage(TextType t, std::uint8_t b) {
+  switch (t) {
+    case TextTypes::DOS: return kCodePageIndex.index[0][b];
+    case TextTypes::Windows: return kCodePageIndex.index[1][b];
+    case TextTypes::MacOS: return kCodePageIndex.index[2][b];
+    default: return -1;
+  }
+}
+
+// The target form of letter i in type t: one byte for code pages, two for transliterations,
+// an empty view for any other type (the caller treats that as a failure).
+std::string_view TargetForm(TextType t, UmlautIndex i);
+
+// Candidate recognition for a transliterated source from the first two pending bytes.
+// Returns the UmlautIndex or -1. Case-sensitive: "AE", "SS", "sZ" are never candidates.
+constexpr int TransliterationCandidate(std::uint8_t b0, std::uint8_t b1, TextType t) {
+  if (b1 == 'e') {
+    switch (b0) {
+      case 'a': return 0;
+      case 'A': return 1;
+      case 'o': return 2;
+      case 'O': return 3;
+      case 'u': return 4;
+      case 'U': return 5;
+      default: return -1;
+    }
+  }
+  if (b0 == 's') {
+    if (t == TextTypes::StandardSz && b1 == 'z') return 6;
+    if (t == TextTypes::StandardSs && b1 == 's') return 6;
+  }
+  return -1;
+}
+
+// ASCII letters A-Z and a-z only; bytes 0x80-0xFF are never letters.
+constexpr bool IsLetter(std::uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+
+// A letter, or one of the seven DOS or seven Windows bytes (the Mac-OS row is not consulted).
+constexpr bool IsLetterOrUmlaut(std::uint8_t b) {
+  return IsLetter(b) || kCodePageIndex.index[0][b] >= 0 || kCodePageIndex.index[1][b] >= 0;
+}
+
+// Short names used on command lines ("dos", "windows", "sz", "ss", "mac", "auto").
+std::string_view TypeShortName(TextType t);
+// The label of the statistics text without its colons ("DOS", "Standard (ss)"), or "".
+std::string_view TypeLabel(TextType t);
+// Parses a short name or a number; std::nullopt when unknown.
+std::optional<TextType> ParseTypeName(std::string_view name, bool allowAutodetect);
+
+}  // namespace zv

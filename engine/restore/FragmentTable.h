@@ -1,0 +1,235 @@
+// Fragment tables of the restoration rules and the one matcher that evaluates them.
+//
+// A table is written row by row as the rule describes it:
+//
+//   | preceding text ends with | text after the pair begins with | further condition |
+//
+// Each cell lists its alternatives separated by '|'. A fragment may hold one of ä ö ü Ä Ö Ü
+// (written in UTF-8 here), which stands for four byte strings: the letter's DOS, Windows and
+// Mac-OS byte and its two-letter transliteration; or ß, which stands for five: the three
+// code-page bytes, "sz" and "ss". Compile() expands every alternative into its spellings at
+// compile time, so the rules compare plain bytes and nothing is converted while they run.
+//
+// A row holds when
+//   - the preceding text ends with one of `precededBy` (or `precededBy` is empty), and with
+//     none of `notPrecededBy` ("but not", "neither ... nor", "none of" on the left);
+//   - the text after the pair begins with one of `followedBy` (or it is empty), and with
+//     none of `notFollowedBy`;
+//   - the further condition holds.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/TextTypes.h"
+#include "engine/restore/ContextTests.h"
+
+namespace zv::frag {
+
+enum class CondKind : std::uint8_t { None, LettersBefore, LettersAfter };
+
+// A letter count that must be exact: LettersBefore(limit) == equals.
+struct Cond {
+  CondKind kind = CondKind::None;
+  std::int8_t limit = 0;
+  std::int8_t equals = 0;
+};
+constexpr Cond LettersBeforeIs(int limit, int equals) {
+  return {CondKind::LettersBefore, static_cast<std::int8_t>(limit), static_cast<std::int8_t>(equals)};
+}
+constexpr Cond LettersAfterIs(int limit, int equals) {
+  return {CondKind::LettersAfter, static_cast<std::int8_t>(limit), static_cast<std::int8_t>(equals)};
+}
+
+struct Row {
+  std::string_view precededBy;
+  std::string_view notPrecededBy;
+  std::string_view followedBy;
+  std::string_view notFollowedBy;
+  Cond cond{};
+};
+
+inline constexpr std::size_t kMaxSpelling = 20;
+
+struct Spelling {
+  std::uint8_t len = 0;
+  std::uint8_t bytes[kMaxSpelling] = {};
+};
+
+enum Cell : std::uint8_t { kPre = 0, kNotPre = 1, kPost = 2, kNotPost = 3 };
+
+struct CompiledRow {
+  std::uint16_t begin[4] = {};  // spelling ranges [begin, end) per cell
+  std::uint16_t end[4] = {};
+  Cond cond{};
+};
+
+template <std::size_t NRows, std::size_t NSpellings>
+struct Table {
+  std::array<CompiledRow, NRows> rows{};
+  std::array<Spelling, NSpellings> spellings{};
+};
+
+namespace detail {
+
+// Called only in constant evaluation: reaching it makes the table fail to compile.
+inline void FragmentError(const char*) {}
+
+// The UmlautIndex of the UTF-8 letter whose second byte is b (after 0xC3), or -1.
+constexpr int SpecialLetter(std::uint8_t b) {
+  switch (b) {
+    case 0xA4: return 0;  // ä
+    case 0x84: return 1;  // Ä
+    case 0xB6: return 2;  // ö
+    case 0x96: return 3;  // Ö
+    case 0xBC: return 4;  // ü
+    case 0x9C: return 5;  // Ü
+    case 0x9F: return 6;  // ß
+    default: return -1;
+  }
+}
+
+// Spellings of one special letter: the three code-page bytes, then the transliterations.
+constexpr int SpellingCount(int letter) { return letter == 6 ? 5 : 4; }
+constexpr std::string_view LetterSpelling(int letter, int k, char (&one)[2]) {
+  if (k < 3) {
+    one[0] = static_cast<char>(UmlautByteTable[k][letter]);
+    one[1] = 0;
+    return {one, 1};
+  }
+  if (letter == 6) return k == 3 ? std::string_view("sz") : std::string_view("ss");
+  return {TransliterationPairs[1] + 2 * letter, 2};
+}
+
+// Finds the special letter of a fragment: its byte position, or -1 when it is plain ASCII.
+constexpr int SpecialPosition(std::string_view f, int* letter) {
+  int pos = -1;
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(f[i]);
+    if (b < 0x80) continue;
+    if (b != 0xC3 || i + 1 >= f.size() || SpecialLetter(static_cast<std::uint8_t>(f[i + 1])) < 0)
+      FragmentError("a fragment may hold only ASCII and the seven special letters");
+    if (pos >= 0) FragmentError("a fragment may hold one special letter at most");
+    pos = static_cast<int>(i);
+    *letter = SpecialLetter(static_cast<std::uint8_t>(f[i + 1]));
+    ++i;
+  }
+  return pos;
+}
+
+constexpr int FragmentSpellings(std::string_view f) {
+  int letter = -1;
+  return SpecialPosition(f, &letter) < 0 ? 1 : SpellingCount(letter);
+}
+
+template <class F>
+constexpr void ForEachAlternative(std::string_view cell, F&& f) {
+  while (!cell.empty()) {
+    const std::size_t bar = cell.find('|');
+    const std::string_view alt = cell.substr(0, bar);
+    if (alt.empty()) FragmentError("empty alternative");
+    f(alt);
+    if (bar == std::string_view::npos) break;
+    cell.remove_prefix(bar + 1);
+  }
+}
+
+constexpr std::size_t CellSpellings(std::string_view cell) {
+  std::size_t n = 0;
+  ForEachAlternative(cell, [&](std::string_view alt) { n += static_cast<std::size_t>(FragmentSpellings(alt)); });
+  return n;
+}
+
+constexpr std::string_view CellOf(const Row& r, int cell) {
+  switch (cell) {
+    case kPre: return r.precededBy;
+    case kNotPre: return r.notPrecededBy;
+    case kPost: return r.followedBy;
+    default: return r.notFollowedBy;
+  }
+}
+
+template <std::size_t N>
+constexpr std::size_t TotalSpellings(const Row (&rows)[N]) {
+  std::size_t n = 0;
+  for (const Row& r : rows)
+    for (int cell = 0; cell < 4; ++cell) n += CellSpellings(CellOf(r, cell));
+  return n;
+}
+
+constexpr void Append(Spelling& s, std::string_view part) {
+  for (char ch : part) {
+    if (s.len >= kMaxSpelling) FragmentError("fragment too long");
+    s.bytes[s.len++] = static_cast<std::uint8_t>(ch);
+  }
+}
+
+}  // namespace detail
+
+// Expands a row table into its spellings at compile time.
+template <const auto& R>
+constexpr auto Compile() {
+  constexpr std::size_t nRows = std::size(R);
+  constexpr std::size_t nSpellings = detail::TotalSpellings(R);
+  Table<nRows, nSpellings> t{};
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < nRows; ++i) {
+    t.rows[i].cond = R[i].cond;
+    for (int cell = 0; cell < 4; ++cell) {
+      t.rows[i].begin[cell] = static_cast<std::uint16_t>(k);
+      detail::ForEachAlternative(detail::CellOf(R[i], cell), [&](std::string_view alt) {
+        int letter = -1;
+        const int pos = detail::SpecialPosition(alt, &letter);
+        if (pos < 0) {
+          detail::Append(t.spellings[k++], alt);
+          return;
+        }
+        for (int s = 0; s < detail::SpellingCount(letter); ++s) {
+          char one[2] = {};
+          Spelling& sp = t.spellings[k++];
+          detail::Append(sp, alt.substr(0, static_cast<std::size_t>(pos)));
+          detail::Append(sp, detail::LetterSpelling(letter, s, one));
+          detail::Append(sp, alt.substr(static_cast<std::size_t>(pos) + 2));
+        }
+      });
+      t.rows[i].end[cell] = static_cast<std::uint16_t>(k);
+    }
+  }
+  return t;
+}
+
+// The one matcher.
+template <std::size_t NR, std::size_t NS>
+bool RowHolds(const Table<NR, NS>& t, const CompiledRow& r, const RuleContext& c) {
+  auto anyPre = [&](int cell) {
+    for (std::uint16_t i = r.begin[cell]; i < r.end[cell]; ++i)
+      if (PrecededBy(c, t.spellings[i].bytes, t.spellings[i].len)) return true;
+    return false;
+  };
+  auto anyPost = [&](int cell) {
+    for (std::uint16_t i = r.begin[cell]; i < r.end[cell]; ++i)
+      if (FollowedBy(c, t.spellings[i].bytes, t.spellings[i].len)) return true;
+    return false;
+  };
+  if (r.begin[kPre] != r.end[kPre] && !anyPre(kPre)) return false;
+  if (anyPre(kNotPre)) return false;
+  if (r.begin[kPost] != r.end[kPost] && !anyPost(kPost)) return false;
+  if (anyPost(kNotPost)) return false;
+  switch (r.cond.kind) {
+    case CondKind::None: return true;
+    case CondKind::LettersBefore: return LettersBefore(c, r.cond.limit) == r.cond.equals;
+    case CondKind::LettersAfter: return LettersAfter(c, r.cond.limit) == r.cond.equals;
+  }
+  return false;
+}
+
+template <std::size_t NR, std::size_t NS>
+bool AnyRowHolds(const Table<NR, NS>& t, const RuleContext& c) {
+  for (const CompiledRow& r : t.rows)
+    if (RowHolds(t, r, c)) return true;
+  return false;
+}
+
+}  // namespace zv::frag

@@ -1,0 +1,7 @@
+// PLACEHOLDER: replaced by the real rule.
+#include "engine/restore/Rules.h"
+
+namespace zv {
+std::int32_t RestoreOe(const RuleContext&) { return 0; }
+std::int32_t RestoreOeCap(const RuleContext&) { return 0; }
+}  // namespace zv

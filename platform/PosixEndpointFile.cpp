@@ -1,0 +1,96 @@
+#include "platform/PosixEndpointFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zv {
+
+PosixEndpointFile::PosixEndpointFile(int fd, bool owned) : m_fd(fd), m_owned(owned) {}
+
+PosixEndpointFile::~PosixEndpointFile() { Close(); }
+
+bool PosixEndpointFile::Open(const std::string& path, OpenMode mode) {
+  Close();
+  m_lastError = 0;
+  m_position = 0;
+  int flags = O_CLOEXEC | O_NOCTTY;
+  switch (mode) {
+    case OpenMode::Read: flags |= O_RDONLY; break;
+    case OpenMode::Probe: flags |= O_WRONLY; break;
+    case OpenMode::Create: flags |= O_WRONLY | O_CREAT; break;  // truncated after locking
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    m_lastError = errno;
+    return false;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+      (mode == OpenMode::Create && ::ftruncate(fd, 0) != 0)) {
+    m_lastError = errno;
+    ::close(fd);
+    return false;
+  }
+  m_fd = fd;
+  m_owned = true;
+  return true;
+}
+
+std::int64_t PosixEndpointFile::Length() const {
+  struct stat st {};
+  if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return 0;
+  if (!S_ISREG(st.st_mode)) return -1;
+  return st.st_size;
+}
+
+std::uint32_t PosixEndpointFile::Read(std::uint8_t* buffer, std::uint32_t n) {
+  std::uint32_t done = 0;
+  while (m_fd >= 0 && done < n) {
+    const ssize_t r = ::read(m_fd, buffer + done, n - done);
+    if (r > 0) {
+      done += static_cast<std::uint32_t>(r);
+    } else if (r == 0) {
+      break;
+    } else if (errno != EINTR) {
+      m_lastError = errno;
+      break;
+    }
+  }
+  m_position += done;
+  return done;
+}
+
+std::uint32_t PosixEndpointFile::Write(const std::uint8_t* buffer, std::uint32_t n) {
+  std::uint32_t done = 0;
+  while (m_fd >= 0 && done < n) {
+    const ssize_t r = ::write(m_fd, buffer + done, n - done);
+    if (r > 0) {
+      done += static_cast<std::uint32_t>(r);
+    } else if (r < 0 && errno == EINTR) {
+      continue;
+    } else {
+      m_lastError = r < 0 ? errno : EIO;
+      break;
+    }
+  }
+  m_position += done;
+  return done;
+}
+
+void PosixEndpointFile::Close() {
+  if (m_fd >= 0 && m_owned) ::close(m_fd);  // closing releases the lock
+  m_fd = -1;
+}
+
+std::unique_ptr<IEndpointFile> PosixEndpointFile::Make() {
+  return std::make_unique<PosixEndpointFile>();
+}
+
+void PosixEndpointFile::Install() { InstallEndpointFileFactory(&PosixEndpointFile::Make); }
+
+}  // namespace zv

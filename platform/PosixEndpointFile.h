@@ -1,0 +1,43 @@
+// File endpoint on POSIX descriptors. Every open takes an exclusive flock, so a target that
+// is the running job's source (same path, symlink or hard link) cannot be opened; the create
+// mode truncates only once it holds the lock.
+#pragma once
+
+#include <memory>
+
+#include "engine/EndpointFile.h"
+
+namespace zv {
+
+class PosixEndpointFile final : public IEndpointFile {
+ public:
+  PosixEndpointFile() = default;
+  // Wraps a descriptor that is already open (standard input or output); it is not locked,
+  // and Close() leaves it open when owned is false.
+  PosixEndpointFile(int fd, bool owned);
+  ~PosixEndpointFile() override;
+
+  bool Open(const std::string& path, OpenMode mode) override;
+  bool IsOpen() const override { return m_fd >= 0; }
+  std::int64_t Length() const override;
+  std::uint32_t Read(std::uint8_t* buffer, std::uint32_t n) override;
+  std::uint32_t Write(const std::uint8_t* buffer, std::uint32_t n) override;
+  std::int64_t Position() const override { return m_position; }
+  void Close() override;
+
+  int Descriptor() const { return m_fd; }
+  // errno of the last failed operation, 0 when none failed.
+  int LastError() const { return m_lastError; }
+
+  static std::unique_ptr<IEndpointFile> Make();
+  // Installs PosixEndpointFile as the engine's file factory.
+  static void Install();
+
+ private:
+  int m_fd = -1;
+  bool m_owned = true;
+  std::int64_t m_position = 0;
+  int m_lastError = 0;
+};
+
+}  // namespace zv

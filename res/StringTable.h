@@ -1,0 +1,53 @@
+// The program's numbered string table (UTF-8). Shared by the engine, the batch run and the
+// dialogs; plain data, no toolkit.
+#pragma once
+
+#include <string_view>
+
+namespace zv::res {
+
+inline constexpr int IDS_ABOUTBOX = 101;
+inline constexpr int IDS_FILTER = 103;
+inline constexpr int IDS_NO_MEMORY_FOR_LIST = 104;
+inline constexpr int IDS_ENTRY_WITHOUT_FOLDER = 105;
+inline constexpr int IDS_NO_FILES = 106;
+inline constexpr int IDS_OPEN_SOURCE_FAILED = 107;
+inline constexpr int IDS_OPEN_TARGET_FAILED = 108;
+inline constexpr int IDS_READ_FAILED = 109;
+inline constexpr int IDS_WRITE_FAILED = 110;
+inline constexpr int IDS_CANCEL_CAPTION = 111;
+inline constexpr int IDS_TARGET_EXISTS = 112;
+inline constexpr int IDS_OLE_INIT_FAILED = 113;
+inline constexpr int IDS_PROPERTIES = 134;
+
+// The text of string id, or an empty view for an unknown id.
+constexpr std::string_view String(int id) {
+  switch (id) {
+    case IDS_ABOUTBOX: return "Inf&o über Zarvendi...";
+    case IDS_FILTER: return "Alle Dateien (*.*)|*.*||";
+    case IDS_NO_MEMORY_FOR_LIST: return "Nicht genügend Speicher zum erstellen der Dateinamensliste !";
+    case IDS_ENTRY_WITHOUT_FOLDER: return "Fehler ! Bitte löschen Sie den ersten Eintrag manuell !";
+    case IDS_NO_FILES: return "Sie haben momentan keine Dateien zum Bearbeiten ausgewählt !";
+    case IDS_OPEN_SOURCE_FAILED:
+      return "Fehler beim Öffnen der Eingabedatei. Die Datei existiert evtl. nicht.\nDateiname :\n";
+    case IDS_OPEN_TARGET_FAILED:
+      return "Fehler beim Öffnen der Ausgabedatei. Die Datei wird wahrscheinlich bereits von einem "
+             "anderen Programm geöffnet oder ist identisch mit der Eingabedatei.\n\n";
+    case IDS_READ_FAILED:
+      return "Fehler beim Lesen der Datei !\nDer Datenträger ist womöglich fehlerhaft, der "
+             "Bearbeitungsvorgang wurde abgebrochen.\nDateiname :\n";
+    case IDS_WRITE_FAILED:
+      return "Fehler beim Schreiben der Datei !\nDer Datenträger ist womöglich voll oder "
+             "fehlerhaft, der Bearbeitungsvorgang wurde abgebrochen.\nDateiname :\n";
+    case IDS_CANCEL_CAPTION: return "Abbruch";
+    case IDS_TARGET_EXISTS:
+      return "Die Ausgabedatei existiert bereits. Soll sie überschrieben werden ?\nDateiname:\n";
+    case IDS_OLE_INIT_FAILED:
+      return "Fehler bei der OLE-Initialisierung. Überprüfen Sie, ob die OLE-Bibliotheken in der "
+             "richtigen Version vorliegen.";
+    case IDS_PROPERTIES: return "Eigenschaften";
+    default: return {};
+  }
+}
+
+}  // namespace zv::res

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "engine/TextTypes.h"
+
+namespace zv {
+namespace {
+
+TEST(TextTypes, CodePageLookupDependsOnTheRow) {
+  struct Case {
+    TextType type;
+    std::uint8_t byte;
+    int index;
+  } cases[] = {
+      {TextTypes::DOS, 0x9A, Umlauts::Ue},    {TextTypes::MacOS, 0x9A, Umlauts::oe},
+      {TextTypes::Windows, 0x9A, -1},         {TextTypes::DOS, 0xE4, -1},
+      {TextTypes::Windows, 0xE4, Umlauts::ae}, {TextTypes::DOS, 0xE1, Umlauts::sz},
+      {TextTypes::MacOS, 0xA7, Umlauts::sz},  {TextTypes::DOS, 0x00, -1},
+      {TextTypes::StandardSs, 0x84, -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(LookupCodePage(c.type, c.byte), c.index) << int(c.type) << " " << int(c.byte);
+}
+
+TEST(TextTypes, EveryRowHoldsSevenDistinctBytesAndNoZero) {
+  for (const auto& row : UmlautByteTable)
+    for (int i = 0; i < 7; ++i) {
+      EXPECT_NE(row[i], 0);
+      for (int j = i + 1; j < 7; ++j) EXPECT_NE(row[i], row[j]);
+    }
+}
+
+TEST(TextTypes, TargetForms) {
+  EXPECT_EQ(TargetForm(TextTypes::Windows, Umlauts::sz), "\xDF");
+  EXPECT_EQ(TargetForm(TextTypes::StandardSz, Umlauts::sz), "sz");
+  EXPECT_EQ(TargetForm(TextTypes::StandardSs, Umlauts::sz), "ss");
+  EXPECT_EQ(TargetForm(TextTypes::StandardSs, Umlauts::Ae), "Ae");
+  EXPECT_EQ(TargetForm(TextTypes::MacOS, Umlauts::Oe), "\x85");
+  EXPECT_TRUE(TargetForm(7, Umlauts::ae).empty());
+  EXPECT_TRUE(TargetForm(TextTypes::Autodetect, Umlauts::ae).empty());
+}
+
+TEST(TextTypes, TransliterationCandidatesAreCaseSensitive) {
+  struct Case {
+    const char* pair;
+    TextType type;
+    int index;
+  } cases[] = {
+      {"ae", 3, 0}, {"Ae", 3, 1}, {"oe", 2, 2}, {"Oe", 2, 3}, {"ue", 3, 4}, {"Ue", 2, 5},
+      {"ss", 3, 6}, {"sz", 2, 6}, {"ss", 2, -1}, {"sz", 3, -1}, {"AE", 3, -1}, {"SS", 3, -1},
+      {"sZ", 2, -1}, {"ee", 3, -1}, {"ie", 3, -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TransliterationCandidate(c.pair[0], c.pair[1], c.type), c.index) << c.pair;
+}
+
+TEST(TextTypes, LetterClasses) {
+  for (int b = 0; b < 256; ++b) {
+    const bool ascii = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+    EXPECT_EQ(IsLetter(static_cast<std::uint8_t>(b)), ascii) << b;
+  }
+  EXPECT_TRUE(IsLetterOrUmlaut(0x9A));   // DOS Ü
+  EXPECT_TRUE(IsLetterOrUmlaut(0xDF));   // Windows ß
+  EXPECT_TRUE(IsLetterOrUmlaut(0xE1));   // DOS ß
+  for (std::uint8_t mac : {0x8A, 0x80, 0x85, 0x9F, 0x86, 0xA7}) EXPECT_FALSE(IsLetterOrUmlaut(mac));
+  EXPECT_FALSE(IsLetterOrUmlaut('1'));
+}
+
+TEST(TextTypes, NamesParseAndRoundTrip) {
+  for (TextType t : {0, 1, 2, 3, 4}) {
+    EXPECT_EQ(ParseTypeName(TypeShortName(t), false), t);
+    EXPECT_EQ(ParseTypeName(std::to_string(t), false), t);
+  }
+  EXPECT_EQ(ParseTypeName("auto", true), TextTypes::Autodetect);
+  EXPECT_EQ(ParseTypeName("255", true), TextTypes::Autodetect);
+  EXPECT_EQ(ParseTypeName("auto", false), std::nullopt);
+  EXPECT_EQ(ParseTypeName("5", true), std::nullopt);
+  EXPECT_EQ(ParseTypeName("", true), std::nullopt);
+  EXPECT_EQ(ParseTypeName("1x", true), std::nullopt);
+  EXPECT_EQ(ParseTypeName("latin1", true), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zv

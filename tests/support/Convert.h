@@ -1,0 +1,25 @@
+// Converts a byte string in memory mode, as most engine tests need.
+#pragma once
+
+#include <string>
+
+#include "engine/TextTypes.h"
+
+namespace zv::test {
+
+struct MemoryResult {
+  int ok;
+  std::string text;
+};
+
+// Memory-mode conversion of src from type `from` to type `to` (no windows).
+MemoryResult ConvertMemory(const std::string& src, TextType from, TextType to,
+                           bool referencePath = false);
+// Shorthand: the converted text of a run expected to succeed.
+std::string Converted(const std::string& src, TextType from, TextType to);
+// The statistics text of a statistics-only job over src.
+std::string Statistics(const std::string& src);
+// The type DetectSourceType finds for src (255 on failure).
+TextType Detect(const std::string& src);
+
+}  // namespace zv::test
