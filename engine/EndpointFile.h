@@ -27,6 +27,9 @@ class IEndpointFile {
   virtual std::uint32_t Write(const std::uint8_t* buffer, std::uint32_t n) = 0;
   virtual std::int64_t Position() const = 0;
   virtual void Close() = 0;
+  // Goes back to where the file started, for a second pass over the same source. False when
+  // the file cannot go back (a pipe, a terminal).
+  virtual bool Rewind() { return false; }
 };
 
 using EndpointFileFactory = std::unique_ptr<IEndpointFile> (*)();

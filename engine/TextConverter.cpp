@@ -88,7 +88,15 @@ std::int32_t CTextConverter::Init(TextType iSrc, TextType iDest, WindowHandle hP
 // ---------------------------------------------------------------- endpoints
 
 std::int32_t CTextConverter::OpenEndpoints(std::int32_t bInputOnly) {
-  if (m_streamMode) return 1;  // opened by the caller
+  if (m_streamMode) {
+    // Opened by the caller. A pass after the first one starts the source over again.
+    if (m_streamUsed && !fileSrc->Rewind()) {
+      EngineHost().ShowError(Text(res::IDS_OPEN_SOURCE_FAILED) + cstrSrcFile);
+      return 0;
+    }
+    m_streamUsed = true;
+    return 1;
+  }
   if (iSrcMode == 0) {
     if (!fileSrc->Open(cstrSrcFile, OpenMode::Read)) {
       EngineHost().ShowError(Text(res::IDS_OPEN_SOURCE_FAILED) + cstrSrcFile);
@@ -128,8 +136,8 @@ std::uint32_t CTextConverter::ReadChunk(std::uint32_t n) {
   std::uint32_t got = 0;
   if (iSrcMode == 0) {
     got = fileSrc->Read(pIoBuffer.get(), n);
-    // A stream of unknown length ends with a short read; anything else is a read error.
-    if (got < n && !(m_streamMode && GetSourceSize() < 0))
+    // A source of unknown length ends with a short read; anything else is a read error.
+    if (got < n && GetSourceSize() >= 0)
       EngineHost().ShowError(Text(res::IDS_READ_FAILED) + cstrSrcFile);
   } else {
     const auto left = static_cast<std::uint32_t>(nSrcLength - (pSrcCursor - pSrcBase));
@@ -145,10 +153,10 @@ std::uint32_t CTextConverter::WriteChunk(std::uint32_t n) {
   if (n == 0) return 0;
   n = outQueue.Read(pIoBuffer.get(), n > static_cast<std::uint32_t>(kIoBufferSize) ? kIoBufferSize : n);
   if (iDestMode == 1) {
-    if (pDestCursor) {
-      std::memcpy(pDestCursor, pIoBuffer.get(), n);
-      pDestCursor += n;
-    }
+    // A job without a target region (made for autodetection) cannot take converted bytes.
+    if (!pDestCursor) return 0;
+    std::memcpy(pDestCursor, pIoBuffer.get(), n);
+    pDestCursor += n;
     m_bytesWritten += n;
     return n;
   }
@@ -162,7 +170,8 @@ std::uint32_t CTextConverter::WriteChunk(std::uint32_t n) {
 }
 
 std::int32_t CTextConverter::CloseEndpoints() {
-  if (iSrcMode == 0) {
+  // Stream endpoints belong to the job until it is destroyed.
+  if (iSrcMode == 0 && !m_streamMode) {
     if (fileSrc && fileSrc->IsOpen()) fileSrc->Close();
     if (fileDest && fileDest->IsOpen()) fileDest->Close();
   }
@@ -196,8 +205,11 @@ RuleContext CTextConverter::Context() const {
 
 std::int32_t CTextConverter::Convert() {
   if (iSrcType == TextTypes::Autodetect) {
+    // The statistics pass consumes bReady; the conversion pass gets it back. A job that was
+    // never ready stays so (it has no endpoints to open).
+    const std::int32_t wasReady = bReady;
     DetectSourceType(&iSrcType);
-    bReady = 1;
+    bReady = wasReady;
     if (iSrcType == TextTypes::Autodetect) return 0;
   }
   const std::int32_t ok = bReady;

@@ -35,7 +35,8 @@ class CTextConverter {
                  WindowHandle hNotifyWnd);
   // Stream mode: file mode over two endpoint objects that the caller has already opened
   // (standard input and output, for example). The source may report its length as unknown
-  // (-1); the run then reads to the end of input and sends no percentages.
+  // (-1); the run then reads to the end of input and sends no percentages. The endpoints stay
+  // open until the job is destroyed; a second pass (autodetection first) rewinds the source.
   CTextConverter(std::unique_ptr<IEndpointFile> src, TextType iSrcType,
                  std::unique_ptr<IEndpointFile> dest, TextType iDestType,
                  WindowHandle hProgressWnd, WindowHandle hNotifyWnd);
@@ -50,6 +51,12 @@ class CTextConverter {
   // Statistics pass and decision; *pType is 255 unless the pass succeeded.
   std::int32_t DetectSourceType(TextType* pType);
   void ResetCounters();
+
+  // Stream mode: the names that messages show for the two endpoints.
+  void SetEndpointNames(const std::string& src, const std::string& dest) {
+    cstrSrcFile = src;
+    cstrDestFile = dest;
+  }
 
   // A caller may point the cancel flag at a flag of its own after construction.
   void SetCancelFlag(volatile std::int32_t* pFlag) { pCancelFlag = pFlag; }
@@ -122,6 +129,7 @@ class CTextConverter {
   std::int32_t iLastUmlaut = 0;
 
   bool m_streamMode = false;
+  bool m_streamUsed = false;  // a pass has read from the stream source
   bool m_referencePath = false;
   std::uint64_t m_bytesWritten = 0;
 };

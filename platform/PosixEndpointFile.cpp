@@ -8,7 +8,13 @@
 
 namespace zv {
 
-PosixEndpointFile::PosixEndpointFile(int fd, bool owned) : m_fd(fd), m_owned(owned) {}
+PosixEndpointFile::PosixEndpointFile(int fd, bool owned) : m_fd(fd), m_owned(owned) {
+  struct stat st {};
+  if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const off_t at = ::lseek(m_fd, 0, SEEK_CUR);
+    if (at > 0) m_start = at;
+  }
+}
 
 PosixEndpointFile::~PosixEndpointFile() { Close(); }
 
@@ -16,6 +22,7 @@ bool PosixEndpointFile::Open(const std::string& path, OpenMode mode) {
   Close();
   m_lastError = 0;
   m_position = 0;
+  m_start = 0;
   int flags = O_CLOEXEC | O_NOCTTY;
   switch (mode) {
     case OpenMode::Read: flags |= O_RDONLY; break;
@@ -30,8 +37,21 @@ bool PosixEndpointFile::Open(const std::string& path, OpenMode mode) {
     m_lastError = errno;
     return false;
   }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    m_lastError = errno;
+    ::close(fd);
+    return false;
+  }
+  // A folder opens for reading here, but it is no source.
+  if (S_ISDIR(st.st_mode)) {
+    m_lastError = EISDIR;
+    ::close(fd);
+    return false;
+  }
+  // Only a regular file has a length to cut; a device such as /dev/null is written as it is.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-      (mode == OpenMode::Create && ::ftruncate(fd, 0) != 0)) {
+      (mode == OpenMode::Create && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0)) {
     m_lastError = errno;
     ::close(fd);
     return false;
@@ -45,7 +65,18 @@ std::int64_t PosixEndpointFile::Length() const {
   struct stat st {};
   if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return 0;
   if (!S_ISREG(st.st_mode)) return -1;
-  return st.st_size;
+  return st.st_size > m_start ? st.st_size - m_start : 0;
+}
+
+bool PosixEndpointFile::Rewind() {
+  struct stat st {};
+  if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::lseek(m_fd, m_start, SEEK_SET) != m_start) {
+    m_lastError = errno;
+    return false;
+  }
+  m_position = 0;
+  return true;
 }
 
 std::uint32_t PosixEndpointFile::Read(std::uint8_t* buffer, std::uint32_t n) {

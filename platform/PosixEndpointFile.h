@@ -13,7 +13,8 @@ class PosixEndpointFile final : public IEndpointFile {
  public:
   PosixEndpointFile() = default;
   // Wraps a descriptor that is already open (standard input or output); it is not locked,
-  // and Close() leaves it open when owned is false.
+  // and Close() leaves it open when owned is false. For a regular file, the length and
+  // Rewind() count from the descriptor's offset at this moment.
   PosixEndpointFile(int fd, bool owned);
   ~PosixEndpointFile() override;
 
@@ -24,6 +25,7 @@ class PosixEndpointFile final : public IEndpointFile {
   std::uint32_t Write(const std::uint8_t* buffer, std::uint32_t n) override;
   std::int64_t Position() const override { return m_position; }
   void Close() override;
+  bool Rewind() override;
 
   int Descriptor() const { return m_fd; }
   // errno of the last failed operation, 0 when none failed.
@@ -37,6 +39,7 @@ class PosixEndpointFile final : public IEndpointFile {
   int m_fd = -1;
   bool m_owned = true;
   std::int64_t m_position = 0;
+  std::int64_t m_start = 0;  // offset where the file's content begins for this object
   int m_lastError = 0;
 };
 
