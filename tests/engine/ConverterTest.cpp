@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/TextConverter.h"
+#include "tests/support/Convert.h"
+#include "tests/support/RecordingHost.h"
+
+namespace zv {
+namespace {
+
+using test::BoxEvent;
+using test::RecordingHost;
+using test::WindowEvent;
+
+constexpr WindowHandle kProgress = 11;
+constexpr WindowHandle kNotify = 22;
+
+// A memory-mode job over its own copy of the source, with a target region of twice the
+// source length filled with a marker byte, so that untouched bytes can be told apart.
+struct MemoryJob {
+  std::string src;
+  std::vector<std::uint8_t> dest;
+  CTextConverter job;
+  MemoryJob(std::string s, TextType from, TextType to, WindowHandle progress = 0,
+            WindowHandle notify = 0)
+      : src(std::move(s)),
+        dest(2 * src.size() + 16, 0xEE),
+        job(reinterpret_cast<const std::uint8_t*>(src.data()),
+            static_cast<std::int32_t>(src.size()), from, dest.data(), to, progress, notify) {}
+  std::string Output() const {
+    return std::string(reinterpret_cast<const char*>(dest.data()), job.BytesWritten());
+  }
+  bool Untouched() const {
+    for (auto b : dest)
+      if (b != 0xEE) return false;
+    return true;
+  }
+};
+
+// DOS text with every letter, NULs and bytes that are letters only in other code pages.
+std::string SampleText(std::size_t n) {
+  static const char kPiece[] = "Gr\x81\xe1\x65 \x84\x8e\x94\x99\x9a\0\xe4\xdf.";
+  std::string s;
+  while (s.size() < n) s.append(kPiece, sizeof kPiece - 1);
+  s.resize(n);
+  return s;
+}
+
+std::string DosToWindows(std::string s) {
+  for (char& c : s) {
+    const int i = LookupCodePage(TextTypes::DOS, static_cast<std::uint8_t>(c));
+    if (i >= 0) c = static_cast<char>(UmlautByteTable[1][i]);
+  }
+  return s;
+}
+
+TEST(ConverterMemory, ConvertsTheSpecialLettersAndNothingElse) {
+  const std::string nul("a\0b", 3);
+  struct Case {
+    std::string src;
+    TextType from, to;
+    std::string out;
+  } cases[] = {
+      {"\x84\x8E\x94\x99\x81\x9A\xE1", 0, 1, "\xE4\xC4\xF6\xD6\xFC\xDC\xDF"},
+      {"x\x84y\xE4z", 0, 1, "x\xE4y\xE4z"},  // 0xE4 is no DOS letter
+      {"Gr\xDF" "e", 1, 2, "Grsze"},
+      {"Gr\xDF" "e", 1, 3, "Grsse"},
+      {"\xE4\xC4\xF6\xD6\xFC\xDC\xDF", 1, 4, "\x8A\x80\x9A\x85\x9F\x86\xA7"},
+      {"\x9A", 4, 1, "\xF6"},  // Mac-OS ö
+      {"\x9A", 0, 1, "\xDC"},  // DOS Ü
+      {"\x9A", 1, 0, "\x9A"},  // plain in Windows
+      {"\x84\x81", 0, 3, "aeue"},
+      {nul, 0, 1, nul},
+      {nul, 1, 3, nul},
+      {"", 0, 1, ""},
+  };
+  for (const auto& c : cases) {
+    const auto r = test::ConvertMemory(c.src, c.from, c.to);
+    EXPECT_EQ(r.ok, 1) << c.from << "->" << c.to;
+    EXPECT_EQ(r.text, c.out) << c.from << "->" << c.to;
+  }
+}
+
+TEST(ConverterMemory, CodePageIntoItselfReproducesEveryByte) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  for (TextType t : {TextTypes::DOS, TextTypes::Windows, TextTypes::MacOS}) {
+    const auto r = test::ConvertMemory(all + all, t, t);
+    EXPECT_EQ(r.ok, 1);
+    EXPECT_EQ(r.text, all + all) << t;
+  }
+}
+
+TEST(ConverterMemory, InvalidSourceTypeConvertsNothing) {
+  MemoryJob m("abc\x84", 7, TextTypes::Windows);
+  EXPECT_EQ(m.job.Convert(), 0);
+  EXPECT_EQ(m.job.BytesWritten(), 0u);
+  EXPECT_TRUE(m.Untouched());
+}
+
+TEST(ConverterMemory, InvalidTargetTypeKeepsTheTextBeforeTheFirstLetter) {
+  MemoryJob m("ab\x84" "cd", TextTypes::DOS, 9);
+  EXPECT_EQ(m.job.Convert(), 0);
+  EXPECT_EQ(m.Output(), "ab");
+}
+
+TEST(ConverterMemory, EmptySourceSucceedsEvenWithAnInvalidSourceType) {
+  RecordingHost host;
+  MemoryJob m("", 7, TextTypes::Windows, kProgress);
+  EXPECT_EQ(m.job.Convert(), 1);
+  EXPECT_EQ(host.PercentagesTo(kProgress), (std::vector<std::uint32_t>{0, 100}));
+  EXPECT_TRUE(m.Untouched());
+}
+
+TEST(ConverterMemory, NullTargetRegionCannotTakeConvertedBytes) {
+  const std::string src = "abc";
+  CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()), 3, TextTypes::DOS,
+                     nullptr, TextTypes::Windows, 0, 0);
+  EXPECT_EQ(job.Convert(), 0);
+  EXPECT_EQ(job.BytesWritten(), 0u);
+}
+
+TEST(ConverterMemory, NotReadyJobOnlyReportsFailure) {
+  RecordingHost host;
+  std::vector<std::uint8_t> dest(8, 0xEE);
+  CTextConverter job(nullptr, 5, TextTypes::DOS, dest.data(), TextTypes::Windows, kProgress,
+                     kNotify);
+  EXPECT_EQ(job.IsReady(), 0);
+  EXPECT_EQ(job.Convert(), 0);
+  EXPECT_EQ(host.windows, (std::vector<WindowEvent>{
+                              {kProgress, Msg::PBM_SETPOS, 0, 0, true},
+                              {kNotify, Msg::PassStart, 0, 0, true},
+                              {kNotify, Msg::PassFailed, 0, 0, false},
+                          }));
+  EXPECT_EQ(dest, std::vector<std::uint8_t>(8, 0xEE));
+  EXPECT_TRUE(host.boxes.empty());
+}
+
+TEST(ConverterMemory, SpentJobFailsAndTouchesNothing) {
+  RecordingHost host;
+  MemoryJob m("\x84x", TextTypes::DOS, TextTypes::Windows, 0, kNotify);
+  EXPECT_EQ(m.job.Convert(), 1);
+  EXPECT_EQ(m.Output(), "\xE4x");
+  std::fill(m.dest.begin(), m.dest.end(), 0xEE);
+  host.windows.clear();
+
+  EXPECT_EQ(m.job.Convert(), 0);
+  EXPECT_TRUE(m.Untouched());
+  EXPECT_EQ(m.job.BytesWritten(), 0u);
+  EXPECT_EQ(host.MessagesTo(kNotify), (std::vector<std::uint32_t>{Msg::PassStart, Msg::PassFailed}));
+}
+
+TEST(ConverterMemory, NeverReadyJobWithAutodetectStaysNotReady) {
+  // A file job without a target path has no file objects; a detection pass must not make
+  // it ready for a conversion pass.
+  RecordingHost host;
+  CTextConverter job("", TextTypes::Autodetect, "", TextTypes::Windows, 0, kNotify);
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(job.Convert(), 0);
+    EXPECT_EQ(job.IsReady(), 0);
+  }
+  EXPECT_EQ(host.MessagesTo(kNotify),
+            (std::vector<std::uint32_t>{Msg::PassStart, Msg::PassFailed, Msg::PassStart,
+                                        Msg::PassFailed}));
+  EXPECT_TRUE(host.boxes.empty());
+}
+
+TEST(ConverterDriver, PercentagesOfA1000ByteSource) {
+  RecordingHost host;
+  MemoryJob m(std::string(1000, 'a'), TextTypes::DOS, TextTypes::Windows, kProgress);
+  EXPECT_EQ(m.job.Convert(), 1);
+  // 0 at the start, 0 before the first refill, then 1000 / ((1000 + 100) / 100) = 90 before
+  // each of the last 99 steps, and 100 at the end.
+  std::vector<std::uint32_t> expect{0, 0};
+  expect.insert(expect.end(), 99, 90);
+  expect.push_back(100);
+  EXPECT_EQ(host.PercentagesTo(kProgress), expect);
+}
+
+TEST(ConverterDriver, MessageSequenceWithANotifyWindow) {
+  RecordingHost host;
+  MemoryJob m("a\x84z", TextTypes::DOS, TextTypes::StandardSs, kProgress, kNotify);
+  EXPECT_EQ(m.job.Convert(), 1);
+  EXPECT_EQ(m.Output(), "aaez");
+  // Three bytes: the divisor is (3 + 100) / 100 = 1, so the refill checks after the first
+  // step report 3.
+  const std::vector<WindowEvent> expect{
+      {kProgress, Msg::PBM_SETPOS, 0, 0, true}, {kNotify, Msg::PassStart, 0, 0, true},
+      {kProgress, Msg::PBM_SETPOS, 0, 0, true}, {kNotify, Msg::CancelQuery, 0, 0, true},
+      {kProgress, Msg::PBM_SETPOS, 3, 0, true}, {kNotify, Msg::CancelQuery, 0, 0, true},
+      {kProgress, Msg::PBM_SETPOS, 3, 0, true}, {kNotify, Msg::CancelQuery, 0, 0, true},
+      {kProgress, Msg::PBM_SETPOS, 100, 0, true}, {kNotify, Msg::PassDone, 0, 0, false},
+  };
+  EXPECT_EQ(host.windows, expect);
+}
+
+TEST(ConverterDriver, AutodetectionMakesTwoPassesWithTheirOwnMessages) {
+  RecordingHost host;
+  MemoryJob m("Gr\xFC\xDF" "e", TextTypes::Autodetect, TextTypes::DOS, 0, kNotify);
+  EXPECT_EQ(m.job.Convert(), 1);
+  EXPECT_EQ(m.job.GetSrcType(), TextTypes::Windows);
+  EXPECT_EQ(m.Output(), "Gr\x81\xE1" "e");
+  const std::vector<std::uint32_t> pass{Msg::PassStart, Msg::CancelQuery, Msg::CancelQuery,
+                                        Msg::CancelQuery, Msg::CancelQuery, Msg::CancelQuery,
+                                        Msg::PassDone};
+  std::vector<std::uint32_t> expect = pass;
+  expect.insert(expect.end(), pass.begin(), pass.end());
+  EXPECT_EQ(host.MessagesTo(kNotify), expect);
+}
+
+TEST(ConverterDriver, CancelByNotifyReplyKeepsTheConvertedBeginning) {
+  RecordingHost host;
+  int queries = 0;
+  host.reply = [&](const WindowEvent& e) {
+    return e.msg == Msg::CancelQuery && ++queries == 10 ? 1 : 0;
+  };
+  const std::string src = SampleText(5000);
+  MemoryJob m(src, TextTypes::DOS, TextTypes::Windows, kProgress, kNotify);
+  EXPECT_EQ(m.job.Convert(), 0);
+  EXPECT_EQ(m.Output(), DosToWindows(src.substr(0, 10)));  // the tenth step still completed
+  EXPECT_EQ(queries, 10);
+  ASSERT_FALSE(host.windows.empty());
+  EXPECT_EQ(host.windows.back(), (WindowEvent{kNotify, Msg::PassFailed, 0, 0, false}));
+  for (auto p : host.PercentagesTo(kProgress)) EXPECT_NE(p, 100u);
+}
+
+TEST(ConverterDriver, CancelByFlagKeepsTheConvertedBeginning) {
+  RecordingHost host;
+  volatile std::int32_t flag = 0;
+  int refills = 0;
+  // Raise the flag at the second refill, when 99 bytes of the first chunk are still queued.
+  host.reply = [&](const WindowEvent& e) {
+    if (e.handle == kProgress && e.msg == Msg::PBM_SETPOS && ++refills == 3) flag = 1;
+    return 0;
+  };
+  const std::string src = SampleText(120000);
+  MemoryJob m(src, TextTypes::DOS, TextTypes::Windows, kProgress, kNotify);
+  m.job.SetCancelFlag(&flag);
+  EXPECT_EQ(m.job.Convert(), 0);
+  EXPECT_EQ(m.Output(), DosToWindows(src.substr(0, 49902)));
+  EXPECT_EQ(host.MessagesTo(kNotify).back(), Msg::PassFailed);
+  for (auto p : host.PercentagesTo(kProgress)) EXPECT_NE(p, 100u);
+}
+
+TEST(ConverterDriver, LongSourceConvertsAcrossRefillsAndFlushes) {
+  // Transliterating doubles the letters, so the output queue is flushed at other points than
+  // the input queue is refilled.
+  const std::string src = SampleText(180001);
+  std::string expect;
+  for (char c : src) {
+    const int i = LookupCodePage(TextTypes::DOS, static_cast<std::uint8_t>(c));
+    expect += i >= 0 ? std::string(TargetForm(TextTypes::StandardSz, i)) : std::string(1, c);
+  }
+  const auto r = test::ConvertMemory(src, TextTypes::DOS, TextTypes::StandardSz);
+  EXPECT_EQ(r.ok, 1);
+  EXPECT_EQ(r.text.size(), expect.size());
+  EXPECT_TRUE(r.text == expect);
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/TextConverter.h"
+#include "platform/PosixEndpointFile.h"
+#include "tests/support/RecordingHost.h"
+#include "tests/support/TempDir.h"
+
+namespace zv {
+namespace {
+
+using test::ReadFile;
+using test::WriteFile;
+
+TEST(PosixEndpointFile, EveryOpenIsExclusive) {
+  test::TempDir dir;
+  const std::string path = dir.File("f.txt");
+  WriteFile(path, "content");
+  PosixEndpointFile holder;
+  ASSERT_TRUE(holder.Open(path, OpenMode::Read));
+  for (OpenMode mode : {OpenMode::Read, OpenMode::Probe, OpenMode::Create}) {
+    PosixEndpointFile second;
+    EXPECT_FALSE(second.Open(path, mode)) << static_cast<int>(mode);
+  }
+  // The create mode failed on the lock before it could cut anything.
+  EXPECT_EQ(ReadFile(path), "content");
+  holder.Close();
+  PosixEndpointFile again;
+  EXPECT_TRUE(again.Open(path, OpenMode::Create));
+  EXPECT_EQ(again.Length(), 0);
+}
+
+TEST(PosixEndpointFile, ProbeNeverCreates) {
+  test::TempDir dir;
+  PosixEndpointFile f;
+  EXPECT_FALSE(f.Open(dir.File("new.txt"), OpenMode::Probe));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("new.txt")));
+}
+
+TEST(PosixEndpointFile, ReadLengthPositionAndRewind) {
+  test::TempDir dir;
+  const std::string path = dir.File("f.txt");
+  WriteFile(path, "0123456789");
+  PosixEndpointFile f;
+  ASSERT_TRUE(f.Open(path, OpenMode::Read));
+  EXPECT_EQ(f.Length(), 10);
+  std::uint8_t buf[16] = {};
+  EXPECT_EQ(f.Read(buf, 4), 4u);
+  EXPECT_EQ(f.Position(), 4);
+  EXPECT_EQ(f.Read(buf, 16), 6u);
+  EXPECT_TRUE(f.Rewind());
+  EXPECT_EQ(f.Read(buf, 3), 3u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 3), "012");
+}
+
+TEST(PosixEndpointFile, WrappedDescriptorCountsFromItsOffset) {
+  test::TempDir dir;
+  const std::string path = dir.File("f.txt");
+  WriteFile(path, "headerBODY");
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::lseek(fd, 6, SEEK_SET), 6);
+  {
+    PosixEndpointFile f(fd, false);
+    EXPECT_EQ(f.Length(), 4);
+    std::uint8_t buf[8] = {};
+    EXPECT_EQ(f.Read(buf, 8), 4u);
+    EXPECT_TRUE(f.Rewind());
+    EXPECT_EQ(f.Read(buf, 8), 4u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 4), "BODY");
+  }
+  EXPECT_EQ(::fcntl(fd, F_GETFD), FD_CLOEXEC) << "a wrapped descriptor that is not owned stays open";
+  ::close(fd);
+}
+
+TEST(PosixEndpointFile, PipeHasNoLengthAndCannotRewind) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  PosixEndpointFile r(fds[0], true);
+  EXPECT_EQ(r.Length(), -1);
+  EXPECT_FALSE(r.Rewind());
+  ::close(fds[1]);
+}
+
+// Stream mode over descriptors: what zarvendi-convert uses for files and pipes.
+int RunStream(int inFd, int outFd, TextType from, TextType to) {
+  CTextConverter job(std::make_unique<PosixEndpointFile>(inFd, false), from,
+                     std::make_unique<PosixEndpointFile>(outFd, false), to, 0, 0);
+  return job.Convert();
+}
+
+TEST(StreamJob, RegularFileWithAutodetectionIsReadTwice) {
+  test::TempDir dir;
+  test::RecordingHost host;
+  const std::string in = dir.File("in.txt"), out = dir.File("out.txt");
+  WriteFile(in, "Gr\xFC\xDF" "e");
+  const int inFd = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
+  const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int ok = RunStream(inFd, outFd, TextTypes::Autodetect, TextTypes::StandardSz);
+  ::close(inFd);
+  ::close(outFd);
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(ReadFile(out), "Gruesze");
+  EXPECT_TRUE(host.boxes.empty());
+}
+
+TEST(StreamJob, PipeOfUnknownLengthIsReadToItsEnd) {
+  test::TempDir dir;
+  test::RecordingHost host;
+  std::string src;
+  for (int i = 0; i < 120000; ++i) src += (i % 10 == 0) ? '\x84' : 'x';
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::thread writer([&] {
+    std::size_t done = 0;
+    while (done < src.size()) {
+      const ssize_t w = ::write(fds[1], src.data() + done, src.size() - done);
+      if (w <= 0) break;
+      done += static_cast<std::size_t>(w);
+    }
+    ::close(fds[1]);
+  });
+  const std::string out = dir.File("out.txt");
+  const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int ok = RunStream(fds[0], outFd, TextTypes::DOS, TextTypes::Windows);
+  writer.join();
+  ::close(fds[0]);
+  ::close(outFd);
+  EXPECT_EQ(ok, 1);
+  std::string expect = src;
+  for (char& c : expect)
+    if (c == '\x84') c = '\xE4';
+  EXPECT_TRUE(ReadFile(out) == expect);
+  EXPECT_TRUE(host.boxes.empty()) << "the end of a pipe is no read error";
+}
+
+TEST(StreamJob, PipeCannotBeReadTwiceForAutodetection) {
+  test::RecordingHost host;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::write(fds[1], "\xE4", 1), 1);
+  ::close(fds[1]);
+  int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  CTextConverter job(std::make_unique<PosixEndpointFile>(fds[0], true), TextTypes::Autodetect,
+                     std::make_unique<PosixEndpointFile>(devnull, true), TextTypes::DOS, 0, 0);
+  job.SetEndpointNames("(pipe)", "(null)");
+  EXPECT_EQ(job.Convert(), 0);
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_NE(host.boxes[0].text.find("(pipe)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zv
