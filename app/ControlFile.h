@@ -1,0 +1,68 @@
+// The control file through which another program has one file converted: magic "Zarv",
+// version 1, four length-prefixed texts (two reserved, source and target path), the two
+// text types and the caller's progress and notify window handles. Plain C++ and POSIX.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zv {
+
+// Error codes of a failed load.
+namespace ControlFileError {
+inline constexpr std::uint32_t ERROR_OPEN_FAILED = 110;             // cannot be opened
+inline constexpr std::uint32_t ERROR_DISK_OPERATION_FAILED = 1127;  // ended early or read failed
+inline constexpr std::uint32_t CF_ERR_HEADER = 0x10000000;          // magic missing or wrong
+inline constexpr std::uint32_t CF_ERR_VERSION = 0x10000001;         // version is not 1
+inline constexpr std::uint32_t CF_ERR_DATA = 0x10000002;            // a text or type breaks its rule
+}  // namespace ControlFileError
+
+class CControlFile {
+ public:
+  // Bytes of the magic and the only version this reader knows.
+  static constexpr char kMagic[4] = {'Z', 'a', 'r', 'v'};
+  static constexpr std::uint32_t kVersion = 1;
+  // A text is read in steps of this size, so a declared length costs memory only as far as
+  // the file really delivers bytes.
+  static constexpr std::size_t kReadStep = 64 * 1024;
+
+  CControlFile() = default;
+  virtual ~CControlFile() = default;
+  CControlFile(const CControlFile&) = delete;
+  CControlFile& operator=(const CControlFile&) = delete;
+
+  // Reads and checks the file at pszPath. Returns 1 on success, 0 on failure; after a
+  // failure LastError() holds one of the ControlFileError codes (0 after a success).
+  std::int32_t Load(const char* pszPath);
+  std::uint32_t LastError() const { return m_nLastError; }
+
+  // The texts, or nullptr while absent.
+  const char* GetReserved1() const { return Text(pszReserved1); }
+  const char* GetReserved2() const { return Text(pszReserved2); }
+  const char* GetSrcFile() const { return Text(pszSrcFile); }
+  const char* GetDestFile() const { return Text(pszDestFile); }
+  std::uint32_t GetProgressWnd() const { return nProgressWnd; }
+  std::uint32_t GetNotifyWnd() const { return nNotifyWnd; }
+  std::int32_t GetSrcType() const { return nSrcType; }
+  std::int32_t GetDestType() const { return nDestType; }
+
+ private:
+  static const char* Text(const std::optional<std::string>& t) {
+    return t ? t->c_str() : nullptr;
+  }
+  std::uint32_t Read(int fd);
+
+  std::optional<std::string> pszReserved1;
+  std::optional<std::string> pszReserved2;
+  std::optional<std::string> pszSrcFile;
+  std::optional<std::string> pszDestFile;
+  std::uint32_t nProgressWnd = 0;
+  std::uint32_t nNotifyWnd = 0;
+  std::int32_t nSrcType = 255;
+  std::int32_t nDestType = 255;
+
+  std::uint32_t m_nLastError = 0;
+};
+
+}  // namespace zv

@@ -1,0 +1,18 @@
+// The batch run: one conversion described by a control file, with the messages of a failed
+// load and of a failed run shown through the process's engine host.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zv {
+
+// Runs the control file at pszPath (the path exactly as given on the command line) to its
+// end. Returns nothing: failures are shown, and a caller with a notify window learns the
+// outcome from the completion message.
+void RunControlFile(const char* pszPath);
+
+// The message for a failed load with error code nError of the control file at path.
+std::string ControlFileLoadMessage(std::uint32_t nError, const std::string& path);
+
+}  // namespace zv

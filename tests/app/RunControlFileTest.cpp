@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "app/ControlFile.h"
+#include "app/RunControlFile.h"
+#include "engine/EngineHost.h"
+#include "platform/PosixEndpointFile.h"
+#include "res/StringTable.h"
+#include "tests/app/ControlFileBuilder.h"
+#include "tests/support/RecordingHost.h"
+#include "tests/support/TempDir.h"
+
+namespace zv {
+namespace {
+
+using test::BoxEvent;
+using test::ControlFileBytes;
+using test::Text;
+
+class BatchRun : public ::testing::Test {
+ protected:
+  void SetUp() override { PosixEndpointFile::Install(); }
+  // Writes the control file and runs it.
+  void Run(const ControlFileBytes& f) {
+    test::WriteFile(control, f.Bytes());
+    RunControlFile(control.c_str());
+  }
+  std::vector<BoxEvent> Messages(const std::string& text) const {
+    return {{BoxEvent::Message, text}};
+  }
+
+  test::RecordingHost host;
+  test::TempDir dir;
+  std::string control = dir.File("auftrag.ctl");
+};
+
+TEST_F(BatchRun, MessagesOfAFailedLoad) {
+  struct Case {
+    std::string bytes;
+    std::string text;
+  };
+  ControlFileBytes version2;
+  version2.version = 2;
+  ControlFileBytes badType;
+  badType.destType = 0;
+  const std::string cut = ControlFileBytes{}.Bytes().substr(0, 37);
+  const std::string p = control;
+  const Case cases[] = {
+      {"", "Die Steuerdatei '" + p + "' beinhaltet keinen oder einen fehlerhaften Dateiheader !"},
+      {version2.Bytes(), "Die Steuerdatei '" + p +
+                             "' liegt in einer Version vor, die nicht gelesen werden kann !\n\n"
+                             "Lösungsvorschlag: Zarvendi updaten."},
+      {badType.Bytes(), "Die Steuerdatei '" + p + "' beinhaltet fehlerhafte Daten !"},
+      {cut, "Beim Lesen der Steuerdatei '" + p + "' trat ein Lesefehler auf !"},
+  };
+  for (const auto& c : cases) {
+    host.boxes.clear();
+    test::WriteFile(control, c.bytes);
+    RunControlFile(control.c_str());
+    EXPECT_EQ(host.boxes, Messages(c.text));
+  }
+  EXPECT_TRUE(host.windows.empty());
+
+  // The path exactly as given, relative or not.
+  host.boxes.clear();
+  RunControlFile("gibt-es-nicht.ctl");
+  EXPECT_EQ(host.boxes,
+            Messages("Die Steuerdatei 'gibt-es-nicht.ctl' konnte nicht geöffnet werden !"));
+
+  EXPECT_EQ(ControlFileLoadMessage(0x10000003, "x.ctl"),
+            "Beim Lesen der Steuerdatei 'x.ctl' trat ein unbekannter Fehler auf !");
+}
+
+TEST_F(BatchRun, ConvertsTheFileAndTalksToTheCallersWindows) {
+  const std::string src = dir.File("quelle.txt");
+  const std::string dest = dir.File("ziel.txt");
+  test::WriteFile(src, "Gr\x81\xE1" "e aus M\x81nchen");
+  ControlFileBytes f;
+  f.reserved1 = Text("wird nicht benutzt");
+  f.src = Text(src);
+  f.srcType = 0;
+  f.dest = Text(dest);
+  f.destType = 1;
+  f.progress = 7;
+  f.notify = 9;
+  Run(f);
+  EXPECT_EQ(test::ReadFile(dest), "Gr\xFC\xDF" "e aus M\xFCnchen");
+  EXPECT_TRUE(host.boxes.empty());
+  const auto percentages = host.PercentagesTo(7);
+  ASSERT_GE(percentages.size(), 2u);
+  EXPECT_EQ(percentages.front(), 0u);
+  EXPECT_EQ(percentages.back(), 100u);
+  const auto notify = host.MessagesTo(9);
+  ASSERT_GE(notify.size(), 3u);
+  EXPECT_EQ(notify.front(), Msg::PassStart);
+  EXPECT_EQ(notify.back(), Msg::PassDone);
+}
+
+TEST_F(BatchRun, FailureMessageOnlyWithoutNotifyWindow) {
+  const std::string missing = dir.File("fehlt.txt");
+  const std::string dest = dir.File("ziel.txt");
+  const std::string openError = std::string(res::String(res::IDS_OPEN_SOURCE_FAILED)) + missing;
+  const std::string failure =
+      "Beim Konvertieren der Datei '" + missing + "' trat ein Fehler oder Benutzerabbruch auf !";
+
+  ControlFileBytes f;
+  f.src = Text(missing);
+  f.dest = Text(dest);
+  Run(f);
+  EXPECT_EQ(host.boxes, (std::vector<BoxEvent>{{BoxEvent::Error, openError},
+                                               {BoxEvent::Message, failure}}));
+
+  host.boxes.clear();
+  f.notify = 5;
+  Run(f);
+  EXPECT_EQ(host.boxes, (std::vector<BoxEvent>{{BoxEvent::Error, openError}}));
+  EXPECT_EQ(host.MessagesTo(5), (std::vector<std::uint32_t>{Msg::PassFailed}));
+}
+
+TEST_F(BatchRun, EmptyPathsLoadButTheConversionFails) {
+  ControlFileBytes f;  // four empty texts
+  Run(f);
+  EXPECT_EQ(host.boxes, Messages("Beim Konvertieren der Datei '' trat ein Fehler oder "
+                                 "Benutzerabbruch auf !"));
+
+  host.boxes.clear();
+  f.notify = 4;
+  Run(f);
+  EXPECT_TRUE(host.boxes.empty());
+  EXPECT_EQ(host.MessagesTo(4).back(), Msg::PassFailed);
+}
+
+TEST_F(BatchRun, CancelFromTheNotifyWindowKeepsTheConvertedBeginning) {
+  const std::string src = dir.File("lang.txt");
+  const std::string dest = dir.File("ziel.txt");
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "\x84";
+  test::WriteFile(src, text);
+  int queries = 0;
+  host.reply = [&](const test::WindowEvent& e) {
+    return e.msg == Msg::CancelQuery && ++queries == 10 ? 1 : 0;
+  };
+  ControlFileBytes f;
+  f.src = Text(src);
+  f.dest = Text(dest);
+  f.notify = 3;
+  Run(f);
+  EXPECT_EQ(test::ReadFile(dest), std::string(10, '\xE4'));
+  EXPECT_EQ(host.MessagesTo(3).back(), Msg::PassFailed);
+  EXPECT_TRUE(host.boxes.empty());
+}
+
+}  // namespace
+}  // namespace zv
