@@ -1,0 +1,70 @@
+#include "app/ZarvendiAutoProxy.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "engine/TextConverter.h"
+
+namespace zv {
+
+namespace {
+
+// A string_view may carry a null pointer (the empty default); the converter takes a null
+// source as "not ready", so an empty text points at a real, empty block instead.
+const std::uint8_t* Bytes(std::string_view text) {
+  static const std::uint8_t kEmpty[1] = {0};
+  return text.data() ? reinterpret_cast<const std::uint8_t*>(text.data()) : kEmpty;
+}
+
+}  // namespace
+
+std::int32_t CZarvendiAutoProxy::UsableLength(std::string_view text, std::int32_t nLength) {
+  if (nLength <= 0) return 0;
+  const std::size_t arrived =
+      std::min<std::size_t>(text.size(), std::numeric_limits<std::int32_t>::max());
+  return static_cast<std::int32_t>(std::min<std::size_t>(static_cast<std::size_t>(nLength), arrived));
+}
+
+std::string CZarvendiAutoProxy::AutodetectTextType(std::string_view /*lpszReserved1*/,
+                                                   std::string_view /*lpszReserved2*/,
+                                                   std::string_view lpszText,
+                                                   std::int32_t nLength) const {
+  const std::int32_t length = UsableLength(lpszText, nLength);
+  try {
+    CTextConverter converter(Bytes(lpszText), length, TextTypes::Autodetect, nullptr,
+                             TextTypes::Autodetect, 0, 0);
+    std::string statistics;
+    if (converter.CollectStatistics(&statistics) == 1) return statistics;
+    // The partial statistics of a failed pass are dropped.
+    return std::string(kAutodetectError);
+  } catch (const std::bad_alloc&) {
+    return std::string(kAutodetectError);
+  }
+}
+
+std::string CZarvendiAutoProxy::ConvertText(std::string_view /*lpszReserved1*/,
+                                            std::string_view /*lpszReserved2*/,
+                                            std::string_view lpszText, std::int32_t nLength,
+                                            std::int32_t nSrcType, std::int32_t nDestType) const {
+  const std::int32_t length = UsableLength(lpszText, nLength);
+  // Every source byte gives at most two target bytes; two more zero bytes keep the result
+  // terminated.
+  const std::size_t regionSize = 2 * static_cast<std::size_t>(length) + 2;
+  std::unique_ptr<std::uint8_t[]> region(new (std::nothrow) std::uint8_t[regionSize]);
+  if (!region) return std::string();
+  std::memset(region.get(), 0, regionSize);
+  try {
+    CTextConverter converter(Bytes(lpszText), length, nSrcType, region.get(), nDestType, 0, 0);
+    if (converter.Convert() != 1) return std::string();
+  } catch (const std::bad_alloc&) {
+    return std::string();
+  }
+  const std::uint8_t* end = std::find(region.get(), region.get() + regionSize, 0);
+  return std::string(reinterpret_cast<const char*>(region.get()),
+                     static_cast<std::size_t>(end - region.get()));
+}
+
+}  // namespace zv

@@ -1,0 +1,107 @@
+#include "app/ZarvendiAutoProxy.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+namespace zv {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kNoHits = "0:DOS:0 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##";
+
+struct ConvertCase {
+  const char* name;
+  std::string text;
+  std::int32_t nLength;
+  std::int32_t nSrcType;
+  std::int32_t nDestType;
+  std::string expected;
+};
+
+TEST(ZarvendiAutoProxy, ConvertText) {
+  const ConvertCase cases[] = {
+      {"restores ae", "Kapitaen", 8, 3, 1, "Kapit\xE4n"},
+      {"DOS to Windows", "\x84\x8E\x94\x99\x81\x9A\xE1", 7, 0, 1, "\xE4\xC4\xF6\xD6\xFC\xDC\xDF"},
+      {"Windows to sz doubles", "Stra\xDF" "e", 6, 1, 2, "Strasze"},
+      {"source 255 detects DOS", "Gr\x81\xE1" "e", 5, 255, 1, "Gr\xFC\xDF" "e"},
+      {"only the first nLength bytes", "Kapitaen", 6, 3, 1, "Kapita"},
+      {"length beyond the text is clamped", "Kapitaen", 1000, 3, 1, "Kapit\xE4n"},
+      {"length INT_MAX is clamped", "\x84", INT_MAX, 0, 1, "\xE4"},
+      {"negative length converts nothing", "Kapitaen", -1, 3, 1, ""},
+      {"result cut at the first zero byte", "ab\0\x84" "d"s, 5, 0, 1, "ab"},
+      {"empty text", "", 0, 0, 1, ""},
+      {"failed: bad target with a standing pair", "Kapitaen", 8, 3, 7, ""},
+      {"failed: bad target with a letter byte", "x\x84y", 3, 0, 9, ""},
+      {"failed: bad source type", "Kapitaen", 8, 9, 1, ""},
+  };
+  CZarvendiAutoProxy proxy;
+  for (const ConvertCase& c : cases) {
+    EXPECT_EQ(proxy.ConvertText("", "", c.text, c.nLength, c.nSrcType, c.nDestType), c.expected)
+        << c.name;
+  }
+}
+
+TEST(ZarvendiAutoProxy, EveryNonZeroByteSurvivesAnIdentityConversion) {
+  std::string all;
+  for (int b = 1; b <= 0xFF; ++b) all.push_back(static_cast<char>(b));
+  CZarvendiAutoProxy proxy;
+  for (std::int32_t type : {0, 1, 4})
+    EXPECT_EQ(proxy.ConvertText("", "", all, static_cast<std::int32_t>(all.size()), type, type),
+              all)
+        << "type " << type;
+}
+
+TEST(ZarvendiAutoProxy, AutodetectTextTypeGivesTheStatisticsText) {
+  const struct {
+    std::string text;
+    std::int32_t nLength;
+    std::string expected;
+  } cases[] = {
+      {"Gr\xFC\xDF", 4, "0:DOS:0 # 1:Windows:2 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##"},
+      {"Gr\x81\xE1" "e", 5, "0:DOS:2 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##"},
+      {"Kapitaen", 8, "0:DOS:0 # 1:Windows:0 # 3:Standard (ss):1 # 2:Standard (sz):1 # 4:Mac-OS:0 ##"},
+      // 0x9A counts for DOS and Mac-OS alike.
+      {"\x9A", 1, "0:DOS:1 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:1 ##"},
+      {"Gr\xFC\xDF", 2, kNoHits},
+      {"Gr\xFC\xDF", 400, "0:DOS:0 # 1:Windows:2 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##"},
+      {"Gr\xFC\xDF", -7, kNoHits},
+      {"", 0, kNoHits},
+  };
+  CZarvendiAutoProxy proxy;
+  for (const auto& c : cases)
+    EXPECT_EQ(proxy.AutodetectTextType("", "", c.text, c.nLength), c.expected)
+        << "text of " << c.text.size() << " bytes, nLength " << c.nLength;
+}
+
+TEST(ZarvendiAutoProxy, AnEmptyViewWithoutDataIsAnEmptyText) {
+  CZarvendiAutoProxy proxy;
+  EXPECT_EQ(proxy.AutodetectTextType({}, {}, std::string_view(), 5), kNoHits);
+  EXPECT_EQ(proxy.ConvertText({}, {}, std::string_view(), 5, 0, 1), "");
+}
+
+TEST(ZarvendiAutoProxy, ReservedStringsChangeNothing) {
+  const std::pair<std::string, std::string> reserved[] = {
+      {"", ""}, {"x", "y"}, {"Kapitaen", "\xFF\x01"}, {std::string(5000, 'a'), "\x84\x8E"}};
+  CZarvendiAutoProxy proxy;
+  for (const auto& [r1, r2] : reserved) {
+    EXPECT_EQ(proxy.ConvertText(r1, r2, "Kapitaen", 8, 3, 1), "Kapit\xE4n");
+    EXPECT_EQ(proxy.ConvertText(r1, r2, "Gr\x81\xE1" "e", 5, 255, 1), "Gr\xFC\xDF" "e");
+    EXPECT_EQ(proxy.AutodetectTextType(r1, r2, "Gr\xFC\xDF", 4),
+              "0:DOS:0 # 1:Windows:2 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##");
+  }
+}
+
+TEST(ZarvendiAutoProxy, UsableLengthStaysWithinTheText) {
+  const struct {
+    std::int32_t nLength;
+    std::int32_t expected;
+  } cases[] = {{-1, 0}, {INT_MIN, 0}, {0, 0}, {3, 3}, {8, 8}, {9, 8}, {INT_MAX, 8}};
+  for (const auto& c : cases)
+    EXPECT_EQ(CZarvendiAutoProxy::UsableLength("Kapitaen", c.nLength), c.expected) << c.nLength;
+}
+
+}  // namespace
+}  // namespace zv
