@@ -1,0 +1,156 @@
+#include "cli/CommandLine.h"
+
+#include <string_view>
+
+namespace zv::cli {
+
+namespace {
+
+// "-f X", "-fX", "--from X" and "--from=X" all give X. Returns false when the option is not
+// this one; sets *missing when it is but its value is absent.
+bool TakeValue(std::string_view arg, std::string_view shortName, std::string_view longName,
+               int& i, int argc, char** argv, std::string* value, bool* missing) {
+  if (arg == shortName || arg == longName) {
+    if (i + 1 >= argc) {
+      *missing = true;
+      return true;
+    }
+    *value = argv[++i];
+    return true;
+  }
+  if (arg.size() > 2 && arg.substr(0, 2) == shortName) {
+    *value = std::string(arg.substr(2));
+    return true;
+  }
+  const std::string withEq = std::string(longName) + "=";
+  if (arg.substr(0, withEq.size()) == withEq) {
+    *value = std::string(arg.substr(withEq.size()));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* error) {
+  CommandLine cl;
+  bool list = false, help = false, optionsDone = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (optionsDone || arg == "-" || arg.empty() || arg[0] != '-') {
+      cl.inputs.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsDone = true;
+      continue;
+    }
+    if (arg == "--list" || arg == "-l") {
+      list = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      help = true;
+      continue;
+    }
+    if (arg == "--detect") {
+      cl.detect = true;
+      continue;
+    }
+    if (arg == "--stats") {
+      cl.stats = true;
+      continue;
+    }
+    std::string value;
+    bool missing = false;
+    if (TakeValue(arg, "-f", "--from", i, argc, argv, &value, &missing)) {
+      if (missing) {
+        *error = "option " + std::string(arg) + " needs a type";
+        return std::nullopt;
+      }
+      cl.from = ParseTypeName(value, true);
+      if (!cl.from) {
+        *error = "unknown source type '" + value + "' (see --list)";
+        return std::nullopt;
+      }
+      continue;
+    }
+    if (TakeValue(arg, "-t", "--to", i, argc, argv, &value, &missing)) {
+      if (missing) {
+        *error = "option " + std::string(arg) + " needs a type";
+        return std::nullopt;
+      }
+      cl.to = ParseTypeName(value, false);
+      if (!cl.to) {
+        *error = value == "auto" || value == "255"
+                     ? "'auto' is a source type only"
+                     : "unknown target type '" + value + "' (see --list)";
+        return std::nullopt;
+      }
+      continue;
+    }
+    if (TakeValue(arg, "-o", "--output", i, argc, argv, &value, &missing)) {
+      if (missing || value.empty()) {
+        *error = "option " + std::string(arg) + " needs a file name";
+        return std::nullopt;
+      }
+      if (cl.output) {
+        *error = "only one output file may be given";
+        return std::nullopt;
+      }
+      cl.output = value;
+      continue;
+    }
+    *error = "unknown option '" + std::string(arg) + "' (see --help)";
+    return std::nullopt;
+  }
+
+  if (help) {
+    cl.action = CommandLine::Action::Help;
+    return cl;
+  }
+  if (list) {
+    cl.action = CommandLine::Action::List;
+    return cl;
+  }
+  if (cl.detect || cl.stats) {
+    if (cl.from || cl.to || cl.output) {
+      *error = "--detect and --stats take no -f, -t or -o";
+      return std::nullopt;
+    }
+    cl.action = CommandLine::Action::Inspect;
+    return cl;
+  }
+  if (!cl.from || !cl.to) {
+    *error = !cl.from ? "missing source type (-f)" : "missing target type (-t)";
+    return std::nullopt;
+  }
+  return cl;
+}
+
+std::string UsageText() {
+  return "Usage: zarvendi-convert -f FROM -t TO [-o OUT] [FILE...]\n"
+         "       zarvendi-convert --detect [--stats] [FILE...]\n"
+         "       zarvendi-convert --stats [FILE...]\n"
+         "       zarvendi-convert --list | --help\n"
+         "\n"
+         "Converts the German letters \xC3\xA4 \xC3\x84 \xC3\xB6 \xC3\x96 \xC3\xBC \xC3\x9C "
+         "\xC3\x9F between the DOS, Windows and Mac-OS\n"
+         "character sets and the transliterations \"ae ... sz\" and \"ae ... ss\". Every other "
+         "byte\n"
+         "passes unchanged. Without FILE, or for \"-\", standard input is read; the result goes\n"
+         "to standard output unless -o names a file (the files are converted one after the\n"
+         "other into it).\n"
+         "\n"
+         "  -f, --from FROM   source type: a name or number from --list, or auto (255)\n"
+         "  -t, --to TO       target type: a name or number from --list\n"
+         "  -o, --output OUT  write to OUT; it is cut only once every input is open\n"
+         "      --detect      print the detected type of each input, e.g. \"ss 3\"\n"
+         "      --stats       print the statistics text of each input\n"
+         "      --list        list the types\n"
+         "  -h, --help        show this help\n"
+         "\n"
+         "Exit status: 0 success, 1 a conversion or file failed, 2 bad usage.\n";
+}
+
+}  // namespace zv::cli
