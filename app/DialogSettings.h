@@ -1,0 +1,18 @@
+// The four values that the interactive mode hands to the main dialog before it is shown and
+// takes back after it has closed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zv {
+
+struct DialogSettings {
+  std::string strSourceFolder;  // folder from which files were last added
+  std::string strTargetFolder;  // target folder
+  std::int32_t nSourceIndex = 0;  // source option index, 0-5
+  std::int32_t nTargetIndex = 1;  // target option index, 0-4
+  bool operator==(const DialogSettings&) const = default;
+};
+
+}  // namespace zv

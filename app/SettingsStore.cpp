@@ -1,0 +1,64 @@
+#include "app/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+namespace zv {
+
+namespace {
+
+std::string ToBytes(const QString& s) { return QFile::encodeName(s).toStdString(); }
+QString FromBytes(const std::string& s) {
+  return QFile::decodeName(QByteArray(s.data(), static_cast<qsizetype>(s.size())));
+}
+
+}  // namespace
+
+CSettingsStore::CSettingsStore()
+    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                             kOrganization, kApplication)) {}
+
+CSettingsStore::CSettingsStore(const std::string& filePath)
+    : m_settings(std::make_unique<QSettings>(FromBytes(filePath), QSettings::NativeFormat)) {}
+
+CSettingsStore::~CSettingsStore() = default;
+
+std::string CSettingsStore::DefaultFolder() { return ToBytes(QDir::homePath()); }
+
+DialogSettings CSettingsStore::Load() {
+  auto text = [this](const char* key) {
+    const QVariant v = m_settings->value(key);
+    return v.isValid() ? ToBytes(v.toString()) : DefaultFolder();
+  };
+  auto number = [this](const char* key, std::int32_t fallback) {
+    bool ok = false;
+    const int v = m_settings->value(key).toInt(&ok);
+    return ok ? static_cast<std::int32_t>(v) : fallback;
+  };
+  DialogSettings s;
+  m_settings->beginGroup("Settings");
+  s.strSourceFolder = text("cstrSrcPath");
+  s.strTargetFolder = text("cstrDestPath");
+  s.nTargetIndex = number("iDestinationType", 1);
+  s.nSourceIndex = number("iSourceType", 0);
+  m_settings->endGroup();
+  return s;
+}
+
+void CSettingsStore::Store(const DialogSettings& s) {
+  m_settings->beginGroup("Settings");
+  m_settings->setValue("cstrSrcPath", FromBytes(s.strSourceFolder));
+  m_settings->setValue("cstrDestPath", FromBytes(s.strTargetFolder));
+  m_settings->setValue("iDestinationType", s.nTargetIndex);
+  m_settings->setValue("iSourceType", s.nSourceIndex);
+  m_settings->endGroup();
+  m_settings->sync();
+}
+
+void CSettingsStore::StoreProgramPath(const std::string& path) {
+  m_settings->setValue("szProgPath", FromBytes(path));
+  m_settings->sync();
+}
+
+}  // namespace zv

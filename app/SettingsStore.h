@@ -1,0 +1,44 @@
+// The per-user settings: QSettings("Pelkor", "Zarvendi") in the native format, group
+// "Settings" with cstrSrcPath, cstrDestPath, iSourceType and iDestinationType, and szProgPath
+// at the top level, outside the group.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/DialogSettings.h"
+
+class QSettings;
+
+namespace zv {
+
+class CSettingsStore {
+ public:
+  static constexpr const char* kOrganization = "Pelkor";
+  static constexpr const char* kApplication = "Zarvendi";
+
+  // The user's store.
+  CSettingsStore();
+  // A store in the file given, in the same format.
+  explicit CSettingsStore(const std::string& filePath);
+  ~CSettingsStore();
+  CSettingsStore(const CSettingsStore&) = delete;
+  CSettingsStore& operator=(const CSettingsStore&) = delete;
+
+  // The four values, in the order cstrSrcPath, cstrDestPath, iDestinationType, iSourceType;
+  // a missing or unreadable value gives its default (both folders: the user's home folder;
+  // source index 0, target index 1).
+  DialogSettings Load();
+  // Writes the four values back in the same order. Failures are ignored.
+  void Store(const DialogSettings& s);
+  // Writes szProgPath at the top level.
+  void StoreProgramPath(const std::string& path);
+
+  // The folder a missing folder value starts from.
+  static std::string DefaultFolder();
+
+ private:
+  std::unique_ptr<QSettings> m_settings;
+};
+
+}  // namespace zv
