@@ -1,0 +1,148 @@
+// The C interface of the engine: thin wrappers around memory-mode conversion jobs. Nothing
+// thrown inside the engine crosses this boundary.
+#include "engine/capi/zarvendi.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "engine/TextConverter.h"
+#include "engine/TextTypes.h"
+
+namespace {
+
+using zv::CTextConverter;
+using zv::TextType;
+
+constexpr std::size_t kMaxSource = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+
+// A null source of length 0 is an empty text; the job needs a real pointer for it.
+const std::uint8_t* SourceBytes(const void* src) {
+  static const std::uint8_t kEmpty[1] = {0};
+  return src ? static_cast<const std::uint8_t*>(src) : kEmpty;
+}
+
+// Checks shared by every call over a source.
+int CheckSource(const void* src, std::size_t src_len) {
+  if (!src && src_len > 0) return ZARVENDI_ERROR_NULL_POINTER;
+  if (src_len > kMaxSource) return ZARVENDI_ERROR_TOO_LARGE;
+  return ZARVENDI_OK;
+}
+
+int ConvertImpl(const void* src, std::size_t src_len, int src_type, int dest_type, void* out,
+                std::size_t out_cap, std::size_t* out_len) {
+  if (!out_len || (!out && out_cap > 0)) return ZARVENDI_ERROR_NULL_POINTER;
+  if (int rc = CheckSource(src, src_len); rc != ZARVENDI_OK) return rc;
+  if (!(zv::IsValidType(src_type) || src_type == zv::TextTypes::Autodetect) ||
+      !zv::IsValidType(dest_type))
+    return ZARVENDI_ERROR_BAD_TYPE;
+
+  // Every source byte gives at most two target bytes. A caller's buffer of that size takes
+  // the result directly; otherwise it goes through a region of the library's own.
+  const std::size_t worst = 2 * src_len;
+  std::unique_ptr<std::uint8_t[]> own;
+  std::uint8_t spare[2];
+  std::uint8_t* region = nullptr;
+  if (out && out_cap >= worst) {
+    region = static_cast<std::uint8_t*>(out);
+  } else if (worst == 0) {
+    region = spare;
+  } else {
+    own.reset(new (std::nothrow) std::uint8_t[worst]);
+    if (!own) return ZARVENDI_ERROR_NO_MEMORY;
+    region = own.get();
+  }
+
+  CTextConverter job(SourceBytes(src), static_cast<std::int32_t>(src_len),
+                     static_cast<TextType>(src_type), region, static_cast<TextType>(dest_type), 0,
+                     0);
+  if (!job.IsReady()) return ZARVENDI_ERROR_NO_MEMORY;
+  if (job.Convert() != 1) return ZARVENDI_ERROR_CONVERSION_FAILED;
+  const std::size_t written = static_cast<std::size_t>(job.BytesWritten());
+  *out_len = written;
+  if (region != out) {
+    if (written > out_cap) return ZARVENDI_ERROR_OUTPUT_TOO_SMALL;
+    if (written > 0) std::memcpy(out, region, written);
+  }
+  return ZARVENDI_OK;
+}
+
+int DetectImpl(const void* src, std::size_t src_len, int* type) {
+  if (!type) return ZARVENDI_ERROR_NULL_POINTER;
+  if (int rc = CheckSource(src, src_len); rc != ZARVENDI_OK) return rc;
+  CTextConverter job(SourceBytes(src), static_cast<std::int32_t>(src_len),
+                     zv::TextTypes::Autodetect, nullptr, zv::TextTypes::Autodetect, 0, 0);
+  if (!job.IsReady()) return ZARVENDI_ERROR_NO_MEMORY;
+  TextType detected = zv::TextTypes::Autodetect;
+  if (job.DetectSourceType(&detected) != 1) return ZARVENDI_ERROR_CONVERSION_FAILED;
+  *type = detected;
+  return ZARVENDI_OK;
+}
+
+int StatisticsImpl(const void* src, std::size_t src_len, char* out, std::size_t out_cap,
+                   std::size_t* out_len) {
+  if (!out_len || (!out && out_cap > 0)) return ZARVENDI_ERROR_NULL_POINTER;
+  if (int rc = CheckSource(src, src_len); rc != ZARVENDI_OK) return rc;
+  CTextConverter job(SourceBytes(src), static_cast<std::int32_t>(src_len),
+                     zv::TextTypes::Autodetect, nullptr, zv::TextTypes::Autodetect, 0, 0);
+  if (!job.IsReady()) return ZARVENDI_ERROR_NO_MEMORY;
+  std::string text;
+  if (job.CollectStatistics(&text) != 1) return ZARVENDI_ERROR_CONVERSION_FAILED;
+  if (text.size() + 1 > out_cap) {
+    *out_len = text.size() + 1;
+    return ZARVENDI_ERROR_OUTPUT_TOO_SMALL;
+  }
+  std::memcpy(out, text.c_str(), text.size() + 1);
+  *out_len = text.size();
+  return ZARVENDI_OK;
+}
+
+// Runs f and turns anything thrown into a return code.
+template <typename F>
+int Guarded(F&& f) noexcept {
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+    return ZARVENDI_ERROR_NO_MEMORY;
+  } catch (...) {
+    return ZARVENDI_ERROR_CONVERSION_FAILED;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int zarvendi_convert(const void* src, size_t src_len, int src_type, int dest_type, void* out,
+                     size_t out_cap, size_t* out_len) {
+  return Guarded([&] { return ConvertImpl(src, src_len, src_type, dest_type, out, out_cap, out_len); });
+}
+
+int zarvendi_detect(const void* src, size_t src_len, int* type) {
+  return Guarded([&] { return DetectImpl(src, src_len, type); });
+}
+
+int zarvendi_statistics(const void* src, size_t src_len, char* out, size_t out_cap,
+                        size_t* out_len) {
+  return Guarded([&] { return StatisticsImpl(src, src_len, out, out_cap, out_len); });
+}
+
+const char* zarvendi_error_text(int code) {
+  switch (code) {
+    case ZARVENDI_OK: return "success";
+    case ZARVENDI_ERROR_NULL_POINTER: return "a required pointer is null";
+    case ZARVENDI_ERROR_BAD_TYPE: return "unknown text type";
+    case ZARVENDI_ERROR_OUTPUT_TOO_SMALL: return "output buffer too small";
+    case ZARVENDI_ERROR_CONVERSION_FAILED: return "the text could not be converted";
+    case ZARVENDI_ERROR_TOO_LARGE: return "source longer than 2147483647 bytes";
+    case ZARVENDI_ERROR_NO_MEMORY: return "out of memory";
+    default: return "unknown error code";
+  }
+}
+
+const char* zarvendi_version(void) { return "1.6"; }
+
+}  // extern "C"

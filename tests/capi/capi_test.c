@@ -1,0 +1,193 @@
+/* libzarvendi from C: a conversion, a detection, the statistics text and every error return. */
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "zarvendi.h"
+
+static int failures = 0;
+
+#define CHECK(cond)                                                    \
+  do {                                                                 \
+    if (!(cond)) {                                                     \
+      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
+      ++failures;                                                      \
+    }                                                                  \
+  } while (0)
+
+#define CHECK_RC(call, expected)                                                       \
+  do {                                                                                 \
+    int rc_ = (call);                                                                  \
+    if (rc_ != (expected)) {                                                           \
+      fprintf(stderr, "%s:%d: %s returned %d (%s), expected %d\n", __FILE__, __LINE__, \
+              #call, rc_, zarvendi_error_text(rc_), (expected));                       \
+      ++failures;                                                                      \
+    }                                                                                  \
+  } while (0)
+
+static void conversions(void) {
+  static const struct {
+    const char* name;
+    const char* src;
+    size_t len;
+    int from, to;
+    const char* expected;
+    size_t expected_len;
+  } cases[] = {
+      {"DOS to Windows", "\x84\x8E\x94\x99\x81\x9A\xE1", 7, ZARVENDI_DOS, ZARVENDI_WINDOWS,
+       "\xE4\xC4\xF6\xD6\xFC\xDC\xDF", 7},
+      {"Windows to sz", "Stra\xDF" "e", 6, ZARVENDI_WINDOWS, ZARVENDI_STANDARD_SZ, "Strasze", 7},
+      {"ae restored", "Kapitaen", 8, ZARVENDI_STANDARD_SS, ZARVENDI_WINDOWS, "Kapit\xE4n", 7},
+      {"autodetected DOS source", "Gr\x81\xE1" "e", 5, ZARVENDI_AUTODETECT, ZARVENDI_WINDOWS,
+       "Gr\xFC\xDF" "e", 5},
+      {"NUL bytes are ordinary bytes", "a\0\x84\0b", 5, ZARVENDI_DOS, ZARVENDI_MACOS, "a\0\x8A\0b", 5},
+      {"empty source", "", 0, ZARVENDI_DOS, ZARVENDI_WINDOWS, "", 0},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    unsigned char out[64];
+    size_t out_len = 999;
+    memset(out, 0x55, sizeof out);
+    int rc = zarvendi_convert(cases[i].src, cases[i].len, cases[i].from, cases[i].to, out,
+                              sizeof out, &out_len);
+    if (rc != ZARVENDI_OK || out_len != cases[i].expected_len ||
+        memcmp(out, cases[i].expected, out_len) != 0) {
+      fprintf(stderr, "conversion \"%s\": rc %d, %zu bytes\n", cases[i].name, rc, out_len);
+      ++failures;
+    }
+    CHECK(out[out_len] == 0x55); /* nothing written past the result */
+  }
+
+  /* A buffer smaller than twice the source but large enough for the result. */
+  {
+    unsigned char out[7];
+    size_t out_len = 0;
+    CHECK_RC(zarvendi_convert("Kapitaen", 8, ZARVENDI_STANDARD_SS, ZARVENDI_WINDOWS, out, sizeof out,
+                              &out_len),
+             ZARVENDI_OK);
+    CHECK(out_len == 7 && memcmp(out, "Kapit\xE4n", 7) == 0);
+  }
+}
+
+static void detection_and_statistics(void) {
+  static const struct {
+    const char* src;
+    size_t len;
+    int type;
+    const char* statistics;
+  } cases[] = {
+      {"Gr\xFC\xDF", 4, ZARVENDI_WINDOWS,
+       "0:DOS:0 # 1:Windows:2 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##"},
+      {"Gr\x81\xE1" "e", 5, ZARVENDI_DOS,
+       "0:DOS:2 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##"},
+      {"plain text", 10, ZARVENDI_STANDARD_SS,
+       "0:DOS:0 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##"},
+      {"", 0, ZARVENDI_STANDARD_SS,
+       "0:DOS:0 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##"},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    int type = -1;
+    CHECK_RC(zarvendi_detect(cases[i].src, cases[i].len, &type), ZARVENDI_OK);
+    CHECK(type == cases[i].type);
+
+    char text[200];
+    size_t len = 0;
+    CHECK_RC(zarvendi_statistics(cases[i].src, cases[i].len, text, sizeof text, &len), ZARVENDI_OK);
+    CHECK(len == strlen(cases[i].statistics) && strcmp(text, cases[i].statistics) == 0);
+  }
+  /* A null source of length 0 is an empty text. */
+  {
+    int type = -1;
+    CHECK_RC(zarvendi_detect(NULL, 0, &type), ZARVENDI_OK);
+    CHECK(type == ZARVENDI_STANDARD_SS);
+  }
+}
+
+static void errors(void) {
+  unsigned char out[64];
+  size_t out_len = 0;
+  int type = 0;
+  char text[200];
+
+  /* Null pointers. */
+  CHECK_RC(zarvendi_convert(NULL, 3, ZARVENDI_DOS, ZARVENDI_WINDOWS, out, sizeof out, &out_len),
+           ZARVENDI_ERROR_NULL_POINTER);
+  CHECK_RC(zarvendi_convert("abc", 3, ZARVENDI_DOS, ZARVENDI_WINDOWS, NULL, sizeof out, &out_len),
+           ZARVENDI_ERROR_NULL_POINTER);
+  CHECK_RC(zarvendi_convert("abc", 3, ZARVENDI_DOS, ZARVENDI_WINDOWS, out, sizeof out, NULL),
+           ZARVENDI_ERROR_NULL_POINTER);
+  CHECK_RC(zarvendi_detect(NULL, 3, &type), ZARVENDI_ERROR_NULL_POINTER);
+  CHECK_RC(zarvendi_detect("abc", 3, NULL), ZARVENDI_ERROR_NULL_POINTER);
+  CHECK_RC(zarvendi_statistics(NULL, 3, text, sizeof text, &out_len), ZARVENDI_ERROR_NULL_POINTER);
+  CHECK_RC(zarvendi_statistics("abc", 3, NULL, sizeof text, &out_len), ZARVENDI_ERROR_NULL_POINTER);
+  CHECK_RC(zarvendi_statistics("abc", 3, text, sizeof text, NULL), ZARVENDI_ERROR_NULL_POINTER);
+
+  /* Bad types: 255 only as a source. */
+  {
+    static const int bad[][2] = {{5, 1}, {-1, 1}, {1, 5}, {1, 255}, {0, -3}, {254, 1}, {256, 1}};
+    for (size_t i = 0; i < sizeof bad / sizeof bad[0]; ++i) {
+      int rc = zarvendi_convert("Kapitaen", 8, bad[i][0], bad[i][1], out, sizeof out, &out_len);
+      if (rc != ZARVENDI_ERROR_BAD_TYPE) {
+        fprintf(stderr, "types %d -> %d: rc %d\n", bad[i][0], bad[i][1], rc);
+        ++failures;
+      }
+    }
+  }
+
+  /* Output too small: the size needed is reported and the buffer is left alone. */
+  {
+    unsigned char small[3];
+    memset(small, 0x55, sizeof small);
+    out_len = 0;
+    CHECK_RC(zarvendi_convert("Stra\xDF" "e", 6, ZARVENDI_WINDOWS, ZARVENDI_STANDARD_SS, small,
+                              sizeof small, &out_len),
+             ZARVENDI_ERROR_OUTPUT_TOO_SMALL);
+    CHECK(out_len == 7);
+    CHECK(small[0] == 0x55 && small[1] == 0x55 && small[2] == 0x55);
+    /* Asking for the size with no buffer at all. */
+    out_len = 0;
+    CHECK_RC(zarvendi_convert("Stra\xDF" "e", 6, ZARVENDI_WINDOWS, ZARVENDI_STANDARD_SS, NULL, 0,
+                              &out_len),
+             ZARVENDI_ERROR_OUTPUT_TOO_SMALL);
+    CHECK(out_len == 7);
+    /* The statistics text needs room for its NUL too. */
+    const char* expected = "0:DOS:0 # 1:Windows:2 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##";
+    const size_t need = strlen(expected) + 1;
+    memset(text, 0x55, sizeof text);
+    CHECK_RC(zarvendi_statistics("Gr\xFC\xDF", 4, text, need - 1, &out_len),
+             ZARVENDI_ERROR_OUTPUT_TOO_SMALL);
+    CHECK(out_len == need);
+    CHECK((unsigned char)text[0] == 0x55);
+    CHECK_RC(zarvendi_statistics("Gr\xFC\xDF", 4, text, need, &out_len), ZARVENDI_OK);
+    CHECK(out_len == need - 1 && strcmp(text, expected) == 0);
+  }
+
+  /* A length the engine cannot count is refused before anything is read. */
+  {
+    const size_t huge = (size_t)INT32_MAX + 1;
+    CHECK_RC(zarvendi_convert("x", huge, ZARVENDI_DOS, ZARVENDI_WINDOWS, out, sizeof out, &out_len),
+             ZARVENDI_ERROR_TOO_LARGE);
+    CHECK_RC(zarvendi_detect("x", huge, &type), ZARVENDI_ERROR_TOO_LARGE);
+    CHECK_RC(zarvendi_statistics("x", huge, text, sizeof text, &out_len), ZARVENDI_ERROR_TOO_LARGE);
+  }
+
+  /* Every code has a text. */
+  {
+    static const int codes[] = {ZARVENDI_OK, ZARVENDI_ERROR_NULL_POINTER, ZARVENDI_ERROR_BAD_TYPE,
+                                ZARVENDI_ERROR_OUTPUT_TOO_SMALL, ZARVENDI_ERROR_CONVERSION_FAILED,
+                                ZARVENDI_ERROR_TOO_LARGE, ZARVENDI_ERROR_NO_MEMORY};
+    for (size_t i = 0; i < sizeof codes / sizeof codes[0]; ++i)
+      CHECK(strcmp(zarvendi_error_text(codes[i]), zarvendi_error_text(12345)) != 0);
+  }
+}
+
+int main(void) {
+  conversions();
+  detection_and_statistics();
+  errors();
+  if (failures) {
+    fprintf(stderr, "%d check(s) failed\n", failures);
+    return 1;
+  }
+  printf("libzarvendi %s: all checks passed\n", zarvendi_version());
+  return 0;
+}
