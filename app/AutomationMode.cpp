@@ -1,13 +1,42 @@
 #include "app/AutomationMode.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
 #include <cstdio>
+#include <cstdlib>
+
+#include "app/AutomationServer.h"
 
 namespace zv {
 
-int RunAutomationServer(int, char**) {
-  std::fputs("zarvendi: der Automatisierungsmodus ist in diesem Build noch nicht vorhanden\n",
-             stderr);
-  return 1;
+namespace {
+
+// How long the server waits for its first call. ZARVENDI_AUTOMATION_IDLE_MS shortens it
+// (tests), and never makes it negative.
+int IdleMilliseconds() {
+  const char* value = std::getenv("ZARVENDI_AUTOMATION_IDLE_MS");
+  if (!value || !*value) return CAutomationServer::kDefaultIdleMs;
+  char* end = nullptr;
+  const long ms = std::strtol(value, &end, 10);
+  if (*end != '\0' || ms < 0 || ms > 3600 * 1000) return CAutomationServer::kDefaultIdleMs;
+  return static_cast<int>(ms);
+}
+
+}  // namespace
+
+int RunAutomationServer(int argc, char** argv) {
+  // No window: the event loop of a plain core application serves the bus.
+  QCoreApplication app(argc, argv);
+  CAutomationServer server(QDBusConnection::sessionBus(), IdleMilliseconds());
+  QString error;
+  if (!server.Start(&error)) {
+    std::fprintf(stderr, "zarvendi: Automatisierung nicht gestartet: %s\n",
+                 error.toLocal8Bit().constData());
+    return 1;
+  }
+  QObject::connect(&server, &CAutomationServer::Finished, &app, &QCoreApplication::quit,
+                   Qt::QueuedConnection);
+  return app.exec();
 }
 
 }  // namespace zv
