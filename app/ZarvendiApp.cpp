@@ -32,7 +32,9 @@ StartCommand ParseStartCommand(int argc, const char* const* argv) {
         (arg[0] == '-' || (arg[0] == '/' && arg.find('/', 1) == std::string::npos));
     if (isSwitch) {
       const std::string name = arg.substr(1);
-      if (StartsNoCase(name, "Embedding") || StartsNoCase(name, "Automation"))
+      // The automation words are also found after "--", as the raw command line shows them.
+      const std::string word = name.starts_with('-') ? name.substr(1) : name;
+      if (StartsNoCase(word, "Embedding") || StartsNoCase(word, "Automation"))
         automation = true;
       else if (name == "pt")
         c.command = ShellCommand::PrintTo;

@@ -26,8 +26,8 @@ struct StartCommand {
 
 // Reads the arguments after the program name. A switch begins with "-", or with "/" when
 // no further "/" follows (an argument like "/home/a/job.ctl" is an absolute path).
-// "Embedding" and "Automation" (any case, at the start of the switch name) select the
-// automation server; "pt", "p" and "dde" (exact case) and "Unregister"/"Unregserver" (any
+// "Embedding" and "Automation" (any case, at the start of the switch name, after "-", "--"
+// or "/") select the automation server; "pt", "p" and "dde" (exact case) and "Unregister"/"Unregserver" (any
 // case) select their commands; the first other argument is the file name, which is opened
 // (batch run) only when no command was selected.
 StartCommand ParseStartCommand(int argc, const char* const* argv);
