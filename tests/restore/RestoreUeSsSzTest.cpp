@@ -305,6 +305,49 @@ constexpr const char* kParagraph =
     "gemütlich am Feuer und erzählten uns Märchen über Ärger, Öl und Übermut. Schließlich "
     "müssen wir zugeben, dass wir den Abend sehr genossen haben. Viele Grüße aus Österreich!\n";
 
+// The rules read only the bytes the queues hold. Each pair of some texts is judged twice: with
+// queues exactly as large as their bytes (so that a sanitizer build traps any read past them),
+// and with an output queue whose storage holds taken letters before its first byte.
+TEST(RestoreUeSsSz, RulesSeeOnlyTheHeldBytes) {
+  struct RuleOf {
+    const char* pair;
+    std::int32_t (*rule)(const RuleContext&);
+  } rules[] = {{"ue", RestoreUe}, {"Ue", RestoreUeCap}, {"ss", RestoreSs}, {"sz", RestoreSz}};
+  const std::string stale = "Aussenmassstrassegrosswei";
+  const std::string texts[] = {"ss", "sz", "ue", "Ue", "ass", "Asz", "usz", "uss", "Menue",
+                               "Aussenmasse", "Kreisssaal", "auszer", "Uelzen", "Gruesze ",
+                               Spell(kParagraph, TextTypes::StandardSs),
+                               Spell(kParagraph, TextTypes::StandardSz)};
+  int judged = 0;
+  for (const std::string& text : texts) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+      for (const RuleOf& r : rules) {
+        if (text.compare(i, 2, r.pair) != 0) continue;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+        const auto before = static_cast<std::int32_t>(i);
+        const auto after = static_cast<std::int32_t>(text.size() - i);
+        CByteQueue exactIn(after), exactOut(before);
+        exactIn.Write(bytes + i, after);
+        exactOut.Write(bytes, before);
+        CByteQueue staleOut(before + static_cast<std::int32_t>(stale.size()));
+        staleOut.Write(reinterpret_cast<const std::uint8_t*>(stale.data()),
+                       static_cast<std::int32_t>(stale.size()));
+        std::vector<std::uint8_t> sink(stale.size());
+        staleOut.Read(sink.data(), static_cast<std::uint32_t>(sink.size()));
+        for (std::int32_t k = 0; k < before; ++k) staleOut.Push(bytes[k]);
+        ASSERT_EQ(staleOut.GetCount(), before);
+        for (const auto& [last, index] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 4}}) {
+          const int exact = r.rule(RuleContext{exactIn, exactOut, last, index, TextTypes::Windows});
+          const int framed = r.rule(RuleContext{exactIn, staleOut, last, index, TextTypes::Windows});
+          EXPECT_EQ(exact, framed) << r.pair << " after \"" << text.substr(0, i) << "\"";
+          ++judged;
+        }
+      }
+    }
+  }
+  EXPECT_GT(judged, 100);
+}
+
 TEST(RestoreTransliteration, ParagraphConvertsBackAndIsDetected) {
   const std::string windows = Spell(kParagraph, TextTypes::Windows);
   const std::string ss = Spell(kParagraph, TextTypes::StandardSs);
