@@ -18,6 +18,8 @@ inline constexpr int IDS_WRITE_FAILED = 110;
 inline constexpr int IDS_CANCEL_CAPTION = 111;
 inline constexpr int IDS_TARGET_EXISTS = 112;
 inline constexpr int IDS_OLE_INIT_FAILED = 113;
+// Start refused: a group of the options dialog has no choice, so there is no type to use.
+inline constexpr int IDS_NO_TYPE_CHOSEN = 114;
 inline constexpr int IDS_PROPERTIES = 134;
 
 // The text of string id, or an empty view for an unknown id.
@@ -45,6 +47,10 @@ constexpr std::string_view String(int id) {
     case IDS_OLE_INIT_FAILED:
       return "Fehler bei der OLE-Initialisierung. Überprüfen Sie, ob die OLE-Bibliotheken in der "
              "richtigen Version vorliegen.";
+    case IDS_NO_TYPE_CHOSEN:
+      return "Die Bearbeitung kann nicht gestartet werden, weil in den Optionen keine Quell- oder "
+             "keine Zieldarstellung ausgewählt ist.\nBitte wählen Sie unter \"Quelle\" und unter "
+             "\"Ziel\" je eine Einstellung aus und starten Sie die Bearbeitung erneut.";
     case IDS_PROPERTIES: return "Eigenschaften";
     default: return {};
   }

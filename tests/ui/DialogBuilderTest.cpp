@@ -1,0 +1,159 @@
+// The builder: controls by number with their template geometry and texts, radio groups,
+// mnemonic targets and tab order.
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "res/DialogTemplates.h"
+#include "ui/DialogBuilder.h"
+
+using namespace zv;
+
+class DialogBuilderTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void controlsAreFoundByNumberWithTemplateGeometryAndText_data();
+  void controlsAreFoundByNumberWithTemplateGeometryAndText();
+  void dialogUnitsFollowTheFont();
+  void radioGroupsFollowGroupStarts();
+  void mnemonicsMoveTheFocusToTheNextControl();
+  void tabOrderFollowsTheTemplate();
+  void stylesOfTheMainDialog();
+};
+
+void DialogBuilderTest::controlsAreFoundByNumberWithTemplateGeometryAndText_data() {
+  QTest::addColumn<int>("templateId");
+  QTest::newRow("main dialog 102") << res::IDD_ZARVENDI_DIALOG;
+  QTest::newRow("options 129") << res::IDD_OPTIONS;
+}
+
+void DialogBuilderTest::controlsAreFoundByNumberWithTemplateGeometryAndText() {
+  QFETCH(int, templateId);
+  const res::DialogTemplate* t = res::FindDialogTemplate(templateId);
+  QVERIFY(t);
+  QDialog host;
+  DialogBuilder b(*t, &host);
+  QCOMPARE(host.size(), b.ClientSize());
+  QCOMPARE(host.windowTitle(), QString::fromUtf8(t->caption.data(), t->caption.size()));
+  QCOMPARE(b.Controls().size(), t->controls.size());
+  for (std::size_t i = 0; i < t->controls.size(); ++i) {
+    const auto& c = t->controls[i];
+    QWidget* w = b.Controls()[i];
+    const QString text = QString::fromUtf8(c.text.data(), c.text.size());
+    if (c.id != res::IDC_STATIC) {
+      QCOMPARE(b.Control(c.id), w);
+      QCOMPARE(host.findChild<QWidget*>(QStringLiteral("ctl%1").arg(c.id)), w);
+    }
+    QCOMPARE(w->geometry(), b.ToPixels(c.x, c.y, c.w, c.h));
+    QCOMPARE(DialogBuilder::TemplateText(w), text);
+    QString shown;
+    if (auto* l = qobject_cast<QLabel*>(w)) shown = l->text();
+    if (auto* btn = qobject_cast<QAbstractButton*>(w)) shown = btn->text();
+    if (!shown.isEmpty()) QCOMPARE(shown.replace(u'\n', u' '), text);
+  }
+}
+
+void DialogBuilderTest::dialogUnitsFollowTheFont() {
+  const res::DialogTemplate* t = res::FindDialogTemplate(res::IDD_ZARVENDI_DIALOG);
+  for (int points : {8, 12, 16}) {
+    QDialog host;
+    DialogBuilder b(*t, &host);
+    QFont f = host.font();
+    f.setPointSize(points);
+    const QSizeF base = DialogBuilder::BaseUnits(f);
+    const QFontMetricsF fm(f);
+    QVERIFY(qAbs(base.height() - fm.height()) < 0.01);
+    const qreal avg = fm.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyz"
+                                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZ")) / 52.0;
+    QVERIFY(qAbs(base.width() - avg) < 0.01);
+  }
+  // 4 horizontal units are one average character, 8 vertical units one line.
+  QDialog host;
+  DialogBuilder b(*t, &host);
+  const QSizeF base = DialogBuilder::BaseUnits(host.font());
+  QCOMPARE(b.ToPixels(0, 0, 400, 800).size(),
+           QSize(qRound(base.width() * 100), qRound(base.height() * 100)));
+}
+
+void DialogBuilderTest::radioGroupsFollowGroupStarts() {
+  QDialog host;
+  DialogBuilder b(*res::FindDialogTemplate(res::IDD_OPTIONS), &host);
+  QButtonGroup* source = b.RadioGroup(1008);
+  QButtonGroup* target = b.RadioGroup(1004);
+  QVERIFY(source && target && source != target);
+  const int sourceOrder[] = {1008, 1000, 1001, 1009, 1002, 1003};
+  const int targetOrder[] = {1004, 1005, 1010, 1006, 1007};
+  QCOMPARE(source->buttons().size(), 6);
+  QCOMPARE(target->buttons().size(), 5);
+  for (int i = 0; i < 6; ++i) QCOMPARE(source->id(qobject_cast<QAbstractButton*>(b.Control(sourceOrder[i]))), i);
+  for (int i = 0; i < 5; ++i) QCOMPARE(target->id(qobject_cast<QAbstractButton*>(b.Control(targetOrder[i]))), i);
+
+  // Exclusive inside a group, independent across the groups.
+  host.show();
+  QTest::mouseClick(qobject_cast<QAbstractButton*>(b.Control(1009)), Qt::LeftButton);
+  QTest::mouseClick(qobject_cast<QAbstractButton*>(b.Control(1006)), Qt::LeftButton);
+  QTest::mouseClick(qobject_cast<QAbstractButton*>(b.Control(1001)), Qt::LeftButton);
+  QCOMPARE(source->checkedId(), 2);
+  QCOMPARE(target->checkedId(), 3);
+  QVERIFY(!qobject_cast<QAbstractButton*>(b.Control(1009))->isChecked());
+}
+
+void DialogBuilderTest::mnemonicsMoveTheFocusToTheNextControl() {
+  {
+    QDialog host;
+    DialogBuilder b(*res::FindDialogTemplate(res::IDD_ZARVENDI_DIALOG), &host);
+    auto* label = qobject_cast<QLabel*>(b.Controls()[0]);
+    QCOMPARE(label->buddy(), b.Control(1000));
+  }
+  QDialog host;
+  DialogBuilder b(*res::FindDialogTemplate(res::IDD_OPTIONS), &host);
+  host.show();
+  QVERIFY(QTest::qWaitForWindowActive(&host));
+  qobject_cast<QAbstractButton*>(b.Control(1007))->setChecked(true);
+  // Alt+I ("Z&iel") lands on the checked button of the target group.
+  QTest::keyClick(&host, Qt::Key_I, Qt::AltModifier);
+  QTRY_COMPARE(QApplication::focusWidget(), b.Control(1007));
+  // Alt+Q ("&Quelle") on the first source button while none is checked.
+  QTest::keyClick(&host, Qt::Key_Q, Qt::AltModifier);
+  QTRY_COMPARE(QApplication::focusWidget(), b.Control(1008));
+}
+
+void DialogBuilderTest::tabOrderFollowsTheTemplate() {
+  QDialog host;
+  DialogBuilder b(*res::FindDialogTemplate(res::IDD_ZARVENDI_DIALOG), &host);
+  // The visible controls that take focus, in template order.
+  const int order[] = {1000, 1001, 1005, 1002, res::IDOK, res::IDCANCEL};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+    QWidget* w = b.Control(order[i])->nextInFocusChain();
+    while (!(w->focusPolicy() & Qt::TabFocus) || w == b.Control(1006)) w = w->nextInFocusChain();
+    QCOMPARE(w->objectName(), b.Control(order[i + 1])->objectName());
+  }
+}
+
+void DialogBuilderTest::stylesOfTheMainDialog() {
+  QDialog host;
+  DialogBuilder b(*res::FindDialogTemplate(res::IDD_ZARVENDI_DIALOG), &host);
+  host.show();
+  QVERIFY(b.Control(1006)->isHidden());
+  QVERIFY(!b.Control(1006)->isEnabled());
+  QVERIFY(qobject_cast<QPushButton*>(b.Control(res::IDOK))->isDefault());
+  QVERIFY(!qobject_cast<QPushButton*>(b.Control(res::IDCANCEL))->isDefault());
+  QCOMPARE(qobject_cast<QListWidget*>(b.Control(1000))->selectionMode(),
+           QAbstractItemView::ExtendedSelection);
+  auto* bar = qobject_cast<QProgressBar*>(b.Control(1008));
+  QCOMPARE(bar->minimum(), 0);
+  QCOMPARE(bar->maximum(), 100);
+  QCOMPARE(bar->value(), 0);
+  // The two-line caption of "Markierte &löschen" really takes two lines.
+  QVERIFY(qobject_cast<QPushButton*>(b.Control(1005))->text().contains(u'\n'));
+}
+
+QTEST_MAIN(DialogBuilderTest)
+#include "DialogBuilderTest.moc"

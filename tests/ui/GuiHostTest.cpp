@@ -1,0 +1,131 @@
+// The GUI host: boxes raised from a worker thread appear on the GUI thread with the right
+// icon and buttons and give their answer back; window messages reach the program's widgets.
+#include <QProgressBar>
+#include <QThread>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+#include "tests/ui/UiTestSupport.h"
+#include "ui/GuiHost.h"
+#include "ui/WindowMessageEvent.h"
+#include "ui/WindowTable.h"
+
+using namespace zv;
+using zv::test::ScriptedBoxes;
+
+namespace {
+
+// Runs f on a thread of its own while the GUI thread keeps serving events.
+template <class F>
+void OnWorker(F f) {
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    f();
+    done = true;
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(done.load(), 20000);
+  t.join();
+}
+
+class Recorder final : public QWidget {
+ public:
+  std::vector<std::uint32_t> messages;
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() == WindowMessageEvent::EventType()) {
+      auto* m = static_cast<WindowMessageEvent*>(e);
+      messages.push_back(m->msg);
+      m->reply = static_cast<std::int32_t>(m->w + 1);
+      return true;
+    }
+    return QWidget::event(e);
+  }
+};
+
+}  // namespace
+
+class GuiHostTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void boxesFromAWorkerRunOnTheGuiThread();
+  void progressPositionSentFromAWorker();
+  void messagesToOtherWidgetsAndToGoneWindows();
+};
+
+void GuiHostTest::boxesFromAWorkerRunOnTheGuiThread() {
+  ScriptedBoxes boxes;
+  boxes.answers = {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok};
+  GuiHost host;
+  bool yes = false;
+  bool no = true;
+  OnWorker([&] {
+    host.ShowError("Fehler ä");
+    yes = host.AskYesNo("Frage 1");
+    no = host.AskYesNo("Frage 2");
+    host.ShowMessage("Hinweis");
+  });
+  QVERIFY(yes);
+  QVERIFY(!no);
+  QCOMPARE(boxes.Texts(), (QStringList{"Fehler ä", "Frage 1", "Frage 2", "Hinweis"}));
+  for (const auto& b : boxes.boxes) QVERIFY(b.onGuiThread);
+  QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
+  QCOMPARE(boxes.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  QCOMPARE(boxes.boxes[1].icon, QMessageBox::Question);
+  QCOMPARE(boxes.boxes[1].buttons, QMessageBox::Yes | QMessageBox::No);
+  QCOMPARE(boxes.boxes[3].icon, QMessageBox::Warning);
+}
+
+void GuiHostTest::progressPositionSentFromAWorker() {
+  GuiHost host;
+  QProgressBar bar;
+  bar.setRange(0, 100);
+  bar.setValue(0);
+  const WindowHandle h = WindowTable::Register(&bar);
+  QVERIFY(h != 0);
+  std::vector<int> seenByWorker;
+  std::vector<std::int32_t> replies;
+  QList<int> valuesOnGuiThread;
+  connect(&bar, &QProgressBar::valueChanged, this, [&](int v) {
+    QCOMPARE(QThread::currentThread(), qApp->thread());
+    valuesOnGuiThread << v;
+  });
+  OnWorker([&] {
+    for (std::uint32_t pos : {10u, 55u, 100u}) {
+      replies.push_back(host.SendToWindow(h, Msg::PBM_SETPOS, pos, 0));
+      // A sent message has been carried out when the call returns.
+      seenByWorker.push_back(valuesOnGuiThread.isEmpty() ? -1 : valuesOnGuiThread.back());
+    }
+  });
+  QCOMPARE(valuesOnGuiThread, (QList<int>{10, 55, 100}));
+  QCOMPARE(seenByWorker, (std::vector<int>{10, 55, 100}));
+  QCOMPARE(replies, (std::vector<std::int32_t>{0, 10, 55}));  // the previous position
+}
+
+void GuiHostTest::messagesToOtherWidgetsAndToGoneWindows() {
+  GuiHost host;
+  Recorder recorder;
+  const WindowHandle h = WindowTable::Register(&recorder);
+  std::int32_t reply = 0;
+  OnWorker([&] {
+    reply = host.SendToWindow(h, Msg::PassStart, 41, 0);
+    host.PostToWindow(h, Msg::PassDone, 0, 0);
+  });
+  QCOMPARE(reply, 42);
+  QTRY_COMPARE(recorder.messages, (std::vector<std::uint32_t>{Msg::PassStart, Msg::PassDone}));
+
+  WindowHandle gone = 0;
+  {
+    QProgressBar bar;
+    gone = WindowTable::Register(&bar);
+  }
+  QVERIFY(!WindowTable::Find(gone));
+  OnWorker([&] { reply = host.SendToWindow(gone, Msg::PBM_SETPOS, 50, 0); });
+  QCOMPARE(reply, 0);
+  QCOMPARE(host.SendToWindow(0x7fffffff, Msg::PBM_SETPOS, 50, 0), 0);
+}
+
+QTEST_MAIN(GuiHostTest)
+#include "GuiHostTest.moc"

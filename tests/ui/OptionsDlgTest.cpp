@@ -1,0 +1,161 @@
+// The options dialog driven through its buttons: texts, index mapping in both directions,
+// empty groups and Cancel.
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QtTest>
+
+#include "res/DialogTemplates.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/DialogBuilder.h"
+#include "ui/OptionsDlg.h"
+
+using namespace zv;
+using zv::test::ModalDriver;
+
+namespace {
+
+QAbstractButton* Button(COptionsDlg* d, int id) { return d->ItemAs<QAbstractButton>(id); }
+
+// Shows the dialog with the two indexes, lets act() work on it, and returns exec()'s result.
+int Run(COptionsDlg& dlg, std::int32_t source, std::int32_t target,
+        const std::function<void(COptionsDlg*)>& act) {
+  dlg.m_nSourceIndex = source;
+  dlg.m_nTargetIndex = target;
+  ModalDriver<COptionsDlg> driver(act);
+  const int result = dlg.exec();
+  return driver.shown == 1 ? result : -100;
+}
+
+const int kSource[] = {1008, 1000, 1001, 1009, 1002, 1003};
+const int kTarget[] = {1004, 1005, 1010, 1006, 1007};
+
+}  // namespace
+
+class OptionsDlgTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void textsOfBothGroups();
+  void openingSelectsTheButtonsOfTheIndexes_data();
+  void openingSelectsTheButtonsOfTheIndexes();
+  void okGivesThePositionOfTheChosenButton_data();
+  void okGivesThePositionOfTheChosenButton();
+  void outOfRangeIndexLeavesGroupEmptyAndOkGivesMinusOne();
+  void cancelKeepsTheCallersValues_data();
+  void cancelKeepsTheCallersValues();
+};
+
+void OptionsDlgTest::textsOfBothGroups() {
+  COptionsDlg dlg;
+  QCOMPARE(dlg.windowTitle(), QStringLiteral("Zarvendi: Optionen"));
+  const QStringList source = {
+      "&Autodetect", "Ä, ä ..., ß (&DOS-Zeichensatz)", "Ä, ä ..., ß (&Windows-Zeichensatz)",
+      "Ä, ä ..., ß (&Mac-OS-Zeichensatz)", "Ae, ae ..., s&z (systemunabhängig)",
+      "Ae, ae ..., s&s (systemunabhängig, ss mit Einschränkungen)"};
+  const QStringList target = {
+      "Ä, ä ..., ß (&DOS-Zeichensatz)", "Ä, ä ..., ß (&Windows-Zeichensatz)",
+      "Ä, ä ..., ß (&Mac-OS-Zeichensatz)", "Ae, ae ..., s&z (systemunabhängig)",
+      "Ae, ae ..., s&s (systemunabhängig)"};
+  for (int i = 0; i < 6; ++i) QCOMPARE(Button(&dlg, kSource[i])->text().replace(u'\n', u' '), source[i]);
+  for (int i = 0; i < 5; ++i) QCOMPARE(Button(&dlg, kTarget[i])->text().replace(u'\n', u' '), target[i]);
+  const auto boxes = dlg.findChildren<QGroupBox*>();
+  QCOMPARE(boxes.size(), 2);
+  QCOMPARE(boxes[0]->title(), QStringLiteral("&Quelle"));
+  QCOMPARE(boxes[1]->title(), QStringLiteral("Z&iel"));
+  QCOMPARE(Button(&dlg, res::IDOK)->text(), QStringLiteral("OK"));
+  QCOMPARE(Button(&dlg, res::IDCANCEL)->text(), QStringLiteral("Abbrechen"));
+}
+
+void OptionsDlgTest::openingSelectsTheButtonsOfTheIndexes_data() {
+  QTest::addColumn<int>("source");
+  QTest::addColumn<int>("target");
+  QTest::newRow("defaults: Autodetect, Windows") << 0 << 1;
+  QTest::newRow("Mac-OS, Mac-OS") << 3 << 2;
+  QTest::newRow("ss, ss") << 5 << 4;
+  QTest::newRow("DOS, sz") << 1 << 3;
+}
+
+void OptionsDlgTest::openingSelectsTheButtonsOfTheIndexes() {
+  QFETCH(int, source);
+  QFETCH(int, target);
+  COptionsDlg dlg;
+  QList<int> checked;
+  const int result = Run(dlg, source, target, [&](COptionsDlg* d) {
+    for (int id : kSource) if (Button(d, id)->isChecked()) checked << id;
+    for (int id : kTarget) if (Button(d, id)->isChecked()) checked << id;
+    Button(d, res::IDOK)->click();
+  });
+  QCOMPARE(result, res::IDOK);
+  QCOMPARE(checked, (QList<int>{kSource[source], kTarget[target]}));
+  QCOMPARE(dlg.m_nSourceIndex, source);
+  QCOMPARE(dlg.m_nTargetIndex, target);
+}
+
+void OptionsDlgTest::okGivesThePositionOfTheChosenButton_data() {
+  QTest::addColumn<int>("sourceButton");
+  QTest::addColumn<int>("targetButton");
+  QTest::addColumn<int>("source");
+  QTest::addColumn<int>("target");
+  QTest::newRow("Mac-OS both sides") << 1009 << 1010 << 3 << 2;
+  QTest::newRow("sz both sides") << 1002 << 1006 << 4 << 3;
+  QTest::newRow("ss both sides") << 1003 << 1007 << 5 << 4;
+  QTest::newRow("DOS both sides") << 1000 << 1004 << 1 << 0;
+  QTest::newRow("Windows, Autodetect") << 1008 << 1005 << 0 << 1;
+}
+
+void OptionsDlgTest::okGivesThePositionOfTheChosenButton() {
+  QFETCH(int, sourceButton);
+  QFETCH(int, targetButton);
+  QFETCH(int, source);
+  QFETCH(int, target);
+  COptionsDlg dlg;
+  const int result = Run(dlg, 2, 0, [&](COptionsDlg* d) {
+    QTest::mouseClick(Button(d, sourceButton), Qt::LeftButton);
+    QTest::mouseClick(Button(d, targetButton), Qt::LeftButton);
+    QTest::mouseClick(Button(d, res::IDOK), Qt::LeftButton);
+  });
+  QCOMPARE(result, res::IDOK);
+  QCOMPARE(dlg.m_nSourceIndex, source);
+  QCOMPARE(dlg.m_nTargetIndex, target);
+}
+
+void OptionsDlgTest::outOfRangeIndexLeavesGroupEmptyAndOkGivesMinusOne() {
+  COptionsDlg dlg;
+  int checkedSource = 0;
+  int checkedTarget = 0;
+  const int result = Run(dlg, 6, -1, [&](COptionsDlg* d) {
+    for (int id : kSource) checkedSource += Button(d, id)->isChecked();
+    for (int id : kTarget) checkedTarget += Button(d, id)->isChecked();
+    QTest::keyClick(d, Qt::Key_Return);  // the default button
+  });
+  QCOMPARE(result, res::IDOK);
+  QCOMPARE(checkedSource, 0);
+  QCOMPARE(checkedTarget, 0);
+  QCOMPARE(dlg.m_nSourceIndex, -1);
+  QCOMPARE(dlg.m_nTargetIndex, -1);
+}
+
+void OptionsDlgTest::cancelKeepsTheCallersValues_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("Abbrechen") << "button";
+  QTest::newRow("Esc") << "escape";
+  QTest::newRow("close box") << "close";
+}
+
+void OptionsDlgTest::cancelKeepsTheCallersValues() {
+  QFETCH(QString, how);
+  COptionsDlg dlg;
+  const int result = Run(dlg, 0, 1, [&](COptionsDlg* d) {
+    QTest::mouseClick(Button(d, 1003), Qt::LeftButton);
+    QTest::mouseClick(Button(d, 1007), Qt::LeftButton);
+    if (how == "button") QTest::mouseClick(Button(d, res::IDCANCEL), Qt::LeftButton);
+    else if (how == "escape") QTest::keyClick(d, Qt::Key_Escape);
+    else d->close();
+  });
+  QCOMPARE(result, res::IDCANCEL);
+  QCOMPARE(dlg.m_nSourceIndex, 0);
+  QCOMPARE(dlg.m_nTargetIndex, 1);
+}
+
+QTEST_MAIN(OptionsDlgTest)
+#include "OptionsDlgTest.moc"

@@ -1,0 +1,45 @@
+#include "ui/AppMessageBox.h"
+
+#include <QApplication>
+#include <QThread>
+
+namespace zv {
+namespace {
+
+BoxAnswerer& Answerer() {
+  static BoxAnswerer answerer;
+  return answerer;
+}
+
+QMessageBox::StandardButton RunOnGuiThread(BoxRequest request) {
+  request.onGuiThread = QThread::currentThread() == qApp->thread();
+  if (Answerer()) return Answerer()(request);
+  QWidget* owner = request.owner ? request.owner.data() : QApplication::activeModalWidget();
+  if (!owner) owner = QApplication::activeWindow();
+  QMessageBox box(request.icon, QString::fromLatin1(AppMessageBox::kCaption), request.text,
+                  request.buttons, owner);
+  if (request.defaultButton != QMessageBox::NoButton) box.setDefaultButton(request.defaultButton);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
+QMessageBox::StandardButton AppMessageBox::Show(QWidget* owner, const QString& text,
+                                                QMessageBox::Icon icon,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton) {
+  BoxRequest request{owner, text, icon, buttons, defaultButton, false};
+  if (!qApp || QThread::currentThread() == qApp->thread()) return RunOnGuiThread(request);
+  QMessageBox::StandardButton answer = QMessageBox::NoButton;
+  QMetaObject::invokeMethod(
+      qApp, [&] { answer = RunOnGuiThread(request); }, Qt::BlockingQueuedConnection);
+  return answer;
+}
+
+BoxAnswerer AppMessageBox::SetAnswerer(BoxAnswerer answerer) {
+  BoxAnswerer previous = std::move(Answerer());
+  Answerer() = std::move(answerer);
+  return previous;
+}
+
+}  // namespace zv

@@ -1,0 +1,37 @@
+// The application's standard message box: caption "Zarvendi", owned by the given window (or
+// the active modal window). Callable from any thread: from another thread the box runs on
+// the GUI thread and the caller waits for the answer. Tests replace the box by an answerer.
+#pragma once
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+namespace zv {
+
+struct BoxRequest {
+  QPointer<QWidget> owner;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+  QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+  bool onGuiThread = false;  // set by Show: where the box was raised
+};
+
+using BoxAnswerer = std::function<QMessageBox::StandardButton(const BoxRequest&)>;
+
+class AppMessageBox {
+ public:
+  static QMessageBox::StandardButton Show(QWidget* owner, const QString& text,
+                                          QMessageBox::Icon icon,
+                                          QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                          QMessageBox::StandardButton defaultButton =
+                                              QMessageBox::NoButton);
+  // Replaces the real box (pass an empty function to restore it); returns the previous one.
+  static BoxAnswerer SetAnswerer(BoxAnswerer answerer);
+
+  static constexpr const char* kCaption = "Zarvendi";
+};
+
+}  // namespace zv

@@ -1,0 +1,68 @@
+#include "ui/GuiHost.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QThread>
+
+#include "ui/AppMessageBox.h"
+#include "ui/WindowMessageEvent.h"
+#include "ui/WindowTable.h"
+
+namespace zv {
+namespace {
+
+QString FromEngine(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A sent message, carried out on the GUI thread.
+std::int32_t Deliver(WindowHandle h, std::uint32_t msg, std::uint32_t wParam, std::uint32_t lParam) {
+  QPointer<QWidget> w = WindowTable::Find(h);
+  if (!w) return 0;  // a destroyed window answers 0
+  if (auto* bar = qobject_cast<QProgressBar*>(w.data()); bar && msg == Msg::PBM_SETPOS) {
+    const int previous = bar->value();
+    bar->setValue(static_cast<int>(wParam));
+    return previous;
+  }
+  WindowMessageEvent e(msg, wParam, lParam);
+  QCoreApplication::sendEvent(w.data(), &e);
+  return e.reply;
+}
+
+}  // namespace
+
+void GuiHost::ShowError(const std::string& text) {
+  AppMessageBox::Show(m_owner, FromEngine(text), QMessageBox::Critical, QMessageBox::Ok);
+}
+
+bool GuiHost::AskYesNo(const std::string& text) {
+  return AppMessageBox::Show(m_owner, FromEngine(text), QMessageBox::Question,
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+         QMessageBox::Yes;
+}
+
+void GuiHost::ShowMessage(const std::string& text) {
+  AppMessageBox::Show(m_owner, FromEngine(text), QMessageBox::Warning, QMessageBox::Ok);
+}
+
+std::int32_t GuiHost::SendToWindow(WindowHandle h, std::uint32_t msg, std::uint32_t wParam,
+                                   std::uint32_t lParam) {
+  if (QThread::currentThread() == qApp->thread()) return Deliver(h, msg, wParam, lParam);
+  std::int32_t reply = 0;
+  QMetaObject::invokeMethod(
+      qApp, [&] { reply = Deliver(h, msg, wParam, lParam); }, Qt::BlockingQueuedConnection);
+  return reply;
+}
+
+void GuiHost::PostToWindow(WindowHandle h, std::uint32_t msg, std::uint32_t wParam,
+                           std::uint32_t lParam) {
+  QMetaObject::invokeMethod(
+      qApp,
+      [h, msg, wParam, lParam] {
+        if (QPointer<QWidget> w = WindowTable::Find(h))
+          QCoreApplication::postEvent(w.data(), new WindowMessageEvent(msg, wParam, lParam));
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace zv

@@ -1,0 +1,19 @@
+#include "ui/OptionsDlg.h"
+
+namespace zv {
+
+COptionsDlg::COptionsDlg(QWidget* parent) : TemplateDialog(res::IDD_OPTIONS, parent) {}
+
+void COptionsDlg::DoDataExchange(bool save) {
+  ExchangeRadio(save, kTargetGroup, m_nTargetIndex);
+  ExchangeRadio(save, kSourceGroup, m_nSourceIndex);
+}
+
+void COptionsDlg::OnInitDialog() { DoDataExchange(false); }
+
+void COptionsDlg::accept() {
+  DoDataExchange(true);
+  TemplateDialog::accept();
+}
+
+}  // namespace zv
