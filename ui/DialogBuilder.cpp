@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 
 #include "ui/AppIcons.h"
@@ -26,6 +27,7 @@ using res::ControlKind;
 namespace St = res::Style;
 
 constexpr const char* kTemplateTextProperty = "zvTemplateText";
+constexpr qreal kMaxWidening = 1.6;
 
 // A group box whose mnemonic moves the focus to the control after it in tab order (the
 // checked radio button of the group it frames), as a dialog does; the box holds no children.
@@ -83,6 +85,28 @@ Qt::Alignment StaticAlignment(std::uint32_t style) {
 
 bool TakesFocus(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) != 0; }
 
+// The width in pixels that the single-line text of control c needs, or 0 when it has none or
+// may take several lines.
+qreal NeededWidth(const res::ControlTemplate& c, const QFontMetricsF& fm, const QStyle* style) {
+  const QString text = Visible(QString::fromUtf8(c.text.data(), static_cast<qsizetype>(c.text.size())));
+  if (text.isEmpty() || (c.style & St::Multiline)) return 0;
+  const qreal w = fm.horizontalAdvance(text);
+  switch (c.kind) {
+    case ControlKind::Static:
+      return c.h <= 12 ? w + 1 : 0;
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton:
+      return w + 2 * style->pixelMetric(QStyle::PM_ButtonMargin) + 4;
+    case ControlKind::AutoRadio:
+      return w + style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+             style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) + 4;
+    case ControlKind::GroupBox:
+      return w + 16;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 QSizeF DialogBuilder::BaseUnits(const QFont& font) {
@@ -119,6 +143,15 @@ DialogBuilder::DialogBuilder(const res::DialogTemplate& t, QWidget* host) : m_te
   const QFont font = TemplateFont(t);
   host->setFont(font);
   m_base = BaseUnits(font);
+  // A font that runs wider than the one the template was laid out with widens the horizontal
+  // unit until every single-line text fits; the layout keeps its proportions.
+  const QFontMetricsF fm(font);
+  qreal factor = 1.0;
+  for (const auto& c : t.controls) {
+    const qreal room = c.w * m_base.width() / 4.0;
+    if (room > 0) factor = std::max(factor, NeededWidth(c, fm, host->style()) / room);
+  }
+  m_base.setWidth(m_base.width() * std::min(factor, kMaxWidening));
   host->setWindowTitle(QString::fromUtf8(t.caption.data(), static_cast<qsizetype>(t.caption.size())));
   host->setFixedSize(ClientSize());
 
@@ -235,7 +268,7 @@ QWidget* DialogBuilder::Make(const res::ControlTemplate& c, QWidget* host) {
       list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
       list->setHorizontalScrollBarPolicy((c.style & St::HScroll) ? Qt::ScrollBarAsNeeded
                                                                  : Qt::ScrollBarAlwaysOff);
-      list->setUniformItemSizes(true);
+      list->setTextElideMode(Qt::ElideNone);
       w = list;
       break;
     }

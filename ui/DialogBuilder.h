@@ -1,7 +1,8 @@
 // Builds the widgets of a dialog template (res/DialogTemplates.h) inside a host widget.
 // Positions and sizes are converted from dialog units through the dialog font: a horizontal
 // unit is a quarter of the average character width, a vertical unit an eighth of the
-// character height. Every control can be found by its number; radio buttons are grouped as
+// character height. Where the font runs wider than the template's own, the horizontal unit
+// grows until every single-line text fits. Every control can be found by its number; radio buttons are grouped as
 // the template's group starts say.
 #pragma once
 
@@ -36,6 +37,9 @@ class DialogBuilder {
 
   // Average character width and character height of font, in pixels.
   static QSizeF BaseUnits(const QFont& font);
+  // The base units in use: the font's, with the width widened where the template's texts
+  // would not fit otherwise.
+  QSizeF UsedBaseUnits() const { return m_base; }
   // The font a template asks for, or the system's dialog font when that is not installed.
   static QFont TemplateFont(const res::DialogTemplate& t);
   QRect ToPixels(int x, int y, int w, int h) const;

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QApplication>
 #include <QtTest>
 
 #include "res/DialogTemplates.h"
@@ -22,6 +23,8 @@ class DialogBuilderTest : public QObject {
   void controlsAreFoundByNumberWithTemplateGeometryAndText_data();
   void controlsAreFoundByNumberWithTemplateGeometryAndText();
   void dialogUnitsFollowTheFont();
+  void singleLineTextsFit_data();
+  void singleLineTextsFit();
   void radioGroupsFollowGroupStarts();
   void mnemonicsMoveTheFocusToTheNextControl();
   void tabOrderFollowsTheTemplate();
@@ -63,9 +66,7 @@ void DialogBuilderTest::controlsAreFoundByNumberWithTemplateGeometryAndText() {
 void DialogBuilderTest::dialogUnitsFollowTheFont() {
   const res::DialogTemplate* t = res::FindDialogTemplate(res::IDD_ZARVENDI_DIALOG);
   for (int points : {8, 12, 16}) {
-    QDialog host;
-    DialogBuilder b(*t, &host);
-    QFont f = host.font();
+    QFont f = QApplication::font();
     f.setPointSize(points);
     const QSizeF base = DialogBuilder::BaseUnits(f);
     const QFontMetricsF fm(f);
@@ -74,12 +75,45 @@ void DialogBuilderTest::dialogUnitsFollowTheFont() {
                                                           "ABCDEFGHIJKLMNOPQRSTUVWXYZ")) / 52.0;
     QVERIFY(qAbs(base.width() - avg) < 0.01);
   }
-  // 4 horizontal units are one average character, 8 vertical units one line.
+  // 8 vertical units are one line; 4 horizontal units at least one average character, more
+  // only where a text would not fit otherwise.
   QDialog host;
   DialogBuilder b(*t, &host);
-  const QSizeF base = DialogBuilder::BaseUnits(host.font());
+  const QSizeF font = DialogBuilder::BaseUnits(host.font());
+  const QSizeF used = b.UsedBaseUnits();
+  QCOMPARE(used.height(), font.height());
+  QVERIFY(used.width() >= font.width() - 0.01);
+  QVERIFY(used.width() <= font.width() * 1.6 + 0.01);
   QCOMPARE(b.ToPixels(0, 0, 400, 800).size(),
-           QSize(qRound(base.width() * 100), qRound(base.height() * 100)));
+           QSize(qRound(used.width() * 100), qRound(used.height() * 100)));
+}
+
+void DialogBuilderTest::singleLineTextsFit_data() {
+  QTest::addColumn<int>("templateId");
+  QTest::addColumn<int>("points");
+  for (int points : {8, 10, 12}) {
+    QTest::addRow("102 at %d pt", points) << res::IDD_ZARVENDI_DIALOG << points;
+    QTest::addRow("129 at %d pt", points) << res::IDD_OPTIONS << points;
+  }
+}
+
+void DialogBuilderTest::singleLineTextsFit() {
+  QFETCH(int, templateId);
+  QFETCH(int, points);
+  res::DialogTemplate t = *res::FindDialogTemplate(templateId);
+  t.fontPoints = points;
+  QDialog host;
+  DialogBuilder b(t, &host);
+  const QFontMetrics fm(host.font());
+  for (QWidget* w : b.Controls()) {
+    QString text;
+    if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+    else if (auto* btn = qobject_cast<QAbstractButton*>(w)) text = btn->text();
+    if (text.isEmpty() || text.contains(u'\n') || w->height() > 2 * fm.height()) continue;
+    text.remove(u'&');
+    QVERIFY2(fm.horizontalAdvance(text) <= w->width(), qPrintable(text));
+    if (auto* l = qobject_cast<QLabel*>(w)) QVERIFY2(l->heightForWidth(w->width()) <= w->height() + 1, qPrintable(text));
+  }
 }
 
 void DialogBuilderTest::radioGroupsFollowGroupStarts() {
