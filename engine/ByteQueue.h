@@ -48,13 +48,10 @@ class CByteQueue {
   const std::uint8_t* Front() const { return m_storage + m_head; }
   // Free room at the end of storage without compacting.
   std::int32_t TailRoom() const { return m_capacity - m_tail; }
-  // Appends n bytes known to fit at the end (n <= TailRoom()); no compaction check.
-  std::uint8_t* AppendSpace(std::int32_t n) {
-    std::uint8_t* p = m_storage + m_tail;
-    m_tail += n;
-    return p;
-  }
-  // Drops n front bytes (n <= GetCount()) followed by the compaction check.
+  // The free storage after the last held byte (TailRoom() bytes); bytes put there count as
+  // held once Commit() appends them. No compaction check.
+  std::uint8_t* TailSpace() { return m_storage + m_tail; }
+  void Commit(std::int32_t n) { m_tail += n; }
   void Discard(std::int32_t n) {
     m_head += n;
     CompactionCheck();

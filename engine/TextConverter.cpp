@@ -1,8 +1,10 @@
 #include "engine/TextConverter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "engine/BulkScan.h"
 #include "engine/restore/PairSteps.h"
 #include "engine/restore/RuleContext.h"
 #include "res/StringTable.h"
@@ -132,37 +134,50 @@ std::int64_t CTextConverter::GetSourceSize() const {
 
 std::uint32_t CTextConverter::ReadChunk(std::uint32_t n) {
   if (n == 0) return 0;
-  if (n > static_cast<std::uint32_t>(kIoBufferSize)) n = kIoBufferSize;
+  // The bytes go straight to the free end of inQueue (after the compaction that Write would
+  // make), which holds the same bytes as a detour through the transfer buffer.
+  inQueue.Compact();
+  const auto room = static_cast<std::uint32_t>(inQueue.TailRoom());
+  if (n > room) n = room;
   std::uint32_t got = 0;
   if (iSrcMode == 0) {
-    got = fileSrc->Read(pIoBuffer.get(), n);
+    got = fileSrc->Read(inQueue.TailSpace(), n);
     // A source of unknown length ends with a short read; anything else is a read error.
     if (got < n && GetSourceSize() >= 0)
       EngineHost().ShowError(Text(res::IDS_READ_FAILED) + cstrSrcFile);
   } else {
     const auto left = static_cast<std::uint32_t>(nSrcLength - (pSrcCursor - pSrcBase));
     got = n > left ? left : n;
-    if (got > 0) std::memcpy(pIoBuffer.get(), pSrcCursor, got);
+    if (got > 0) std::memcpy(inQueue.TailSpace(), pSrcCursor, got);
     pSrcCursor += got;
   }
-  inQueue.Write(pIoBuffer.get(), static_cast<std::int32_t>(got));
+  inQueue.Commit(static_cast<std::int32_t>(got));
   return got;
 }
 
 std::uint32_t CTextConverter::WriteChunk(std::uint32_t n) {
   if (n == 0) return 0;
-  n = outQueue.Read(pIoBuffer.get(), n > static_cast<std::uint32_t>(kIoBufferSize) ? kIoBufferSize : n);
+  // Written straight from the front of outQueue, then taken from it.
+  const auto held = static_cast<std::uint32_t>(outQueue.GetCount());
+  if (n > held) n = held;
+  if (n > static_cast<std::uint32_t>(kIoBufferSize)) n = kIoBufferSize;
+  const std::uint8_t* front = outQueue.Front();
   if (iDestMode == 1) {
     // A job without a target region (made for autodetection) cannot take converted bytes.
-    if (!pDestCursor) return 0;
-    std::memcpy(pDestCursor, pIoBuffer.get(), n);
+    if (!pDestCursor) {
+      outQueue.Discard(static_cast<std::int32_t>(n));
+      return 0;
+    }
+    std::memcpy(pDestCursor, front, n);
     pDestCursor += n;
+    outQueue.Discard(static_cast<std::int32_t>(n));
     m_bytesWritten += n;
     return n;
   }
   const std::int64_t before = fileDest->Position();
-  fileDest->Write(pIoBuffer.get(), n);
+  fileDest->Write(front, n);
   const std::int64_t after = fileDest->Position();
+  outQueue.Discard(static_cast<std::int32_t>(n));
   const auto written = static_cast<std::uint32_t>(after - before);
   m_bytesWritten += written;
   if (written != n) EngineHost().ShowError(Text(res::IDS_WRITE_FAILED) + cstrDestFile);
@@ -250,6 +265,11 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
     std::uint64_t read = 0;
     std::uint64_t consumed = 0;
     bool endOfInput = false;
+    // With a notify window every step is answered by a cancel query, so single steps only.
+    const bool bulk = !m_referencePath && hNotifyWnd == 0 &&
+                      (counting || (IsValidType(iDestType) && (IsCodePageType(iSrcType) ||
+                                                               IsTransliterationType(iSrcType))));
+    if (bulk && !counting) PrepareForms();
 
     while (known ? consumed != total : !(endOfInput && inQueue.IsEmpty())) {
       std::uint32_t want = 0;
@@ -277,13 +297,18 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
         if (inQueue.IsEmpty()) break;
       }
 
+      // Bulk steps take what no rule needs to see, but never so much that a refill or a flush
+      // would come at another place than after single steps.
       const std::int32_t heldBefore = inQueue.GetCount();
-      if ((counting ? CountStep() : ConvertStep()) != 1) ok = 0;
+      const std::int32_t bulkRoom = heldBefore - (kRefillThreshold - 1);
+      std::int32_t taken = 0;
+      if (bulk && bulkRoom > 0) taken = counting ? BulkCountSteps(bulkRoom) : BulkConvertSteps(bulkRoom);
+      if (taken == 0 && (counting ? CountStep() : ConvertStep()) != 1) ok = 0;
       consumed += static_cast<std::uint64_t>(heldBefore - inQueue.GetCount());
 
       if (outQueue.GetCount() >= kFlushThreshold) {
         if (counting) {
-          outQueue.Read(pIoBuffer.get(), kFlushSize);
+          outQueue.Discard(kFlushSize);
         } else if (WriteChunk(kFlushSize) != static_cast<std::uint32_t>(kFlushSize)) {
           ok = 0;
           break;
@@ -304,6 +329,102 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
   CloseEndpoints();
   SendCompletion(ok);
   return ok;
+}
+
+// ---------------------------------------------------------------- bulk steps
+
+void CTextConverter::PrepareForms() {
+  for (int b = 0; b < 256; ++b) {
+    Form& f = m_forms[b];
+    f = {1, -1, {static_cast<std::uint8_t>(b), 0}};
+    const int i = IsCodePageType(iSrcType) ? LookupCodePage(iSrcType, static_cast<std::uint8_t>(b)) : -1;
+    if (i < 0) continue;
+    const std::string_view form = TargetForm(iDestType, i);
+    f.len = static_cast<std::uint8_t>(form.size());
+    f.index = static_cast<std::int8_t>(i);
+    for (std::size_t k = 0; k < form.size(); ++k) f.bytes[k] = static_cast<std::uint8_t>(form[k]);
+  }
+}
+
+// Makes the steps of up to maxTake bytes at the front of inQueue at once, as long as none of
+// them needs a rule: code-page letters are replaced through the job's form table; for a
+// transliterated source, bytes are copied up to the next candidate pair, which is left to
+// ConvertStep. Stops right after the step that brings outQueue to the flush threshold.
+// Returns the bytes taken (0: the front needs a single step).
+std::int32_t CTextConverter::BulkConvertSteps(std::int32_t maxTake) {
+  const std::int32_t budget = kFlushThreshold - outQueue.GetCount();
+  if (budget <= 0) return 0;
+  if (outQueue.TailRoom() < budget + 1) outQueue.Compact();
+  const std::uint8_t* in = inQueue.Front();
+  std::uint8_t* out = outQueue.TailSpace();
+  std::int32_t i = 0;
+  std::int32_t o = 0;
+  if (IsCodePageType(iSrcType)) {
+    std::int32_t last = -2;  // -2: nothing taken, -1: a plain byte, else the letter's index
+    while (i < maxTake && o < budget) {
+      const auto run = static_cast<std::int32_t>(bulk::AsciiRun(
+          in + i, static_cast<std::size_t>(std::min(maxTake - i, budget - o))));
+      if (run > 0) {
+        std::memcpy(out + o, in + i, static_cast<std::size_t>(run));
+        i += run;
+        o += run;
+        last = -1;
+        continue;
+      }
+      const Form& f = m_forms[in[i++]];
+      out[o] = f.bytes[0];
+      if (f.len == 2) out[o + 1] = f.bytes[1];
+      o += f.len;
+      last = f.index;
+    }
+    if (last != -2) {
+      bLastUmlaut = last >= 0 ? 1 : 0;
+      if (last >= 0) iLastUmlaut = last;
+    }
+  } else {
+    // in[i + 1] exists: at least kRefillThreshold - 1 bytes stay behind maxTake.
+    const std::int32_t n = std::min(maxTake, budget);
+    while (i < n && !(bulk::kPairStarts.starts[in[i]] && bulk::IsConvertCandidate(in[i], in[i + 1], iSrcType)))
+      ++i;
+    std::memcpy(out, in, static_cast<std::size_t>(i));
+    o = i;
+    if (i > 0) bLastUmlaut = 0;
+  }
+  inQueue.Discard(i);
+  outQueue.Commit(o);
+  return i;
+}
+
+// The statistics steps of up to maxTake bytes at once, up to the next pair that a rule must
+// judge: code-page letters are counted, every byte moves unchanged to outQueue.
+std::int32_t CTextConverter::BulkCountSteps(std::int32_t maxTake) {
+  const std::int32_t budget = kFlushThreshold - outQueue.GetCount();
+  if (budget <= 0) return 0;
+  if (outQueue.TailRoom() < budget) outQueue.Compact();
+  const std::uint8_t* in = inQueue.Front();
+  const std::int32_t n = std::min(maxTake, budget);
+  std::uint32_t rowHits[3] = {0, 0, 0};
+  std::int32_t last = -1;
+  std::int32_t i = 0;
+  for (; i < n; ++i) {
+    const std::uint8_t b = in[i];
+    if (bulk::kPairStarts.starts[b] && bulk::IsCountCandidate(b, in[i + 1])) break;
+    const bulk::CountEntry e = bulk::kCountTable.e[b];
+    rowHits[0] += e.rows & 1u;
+    rowHits[1] += (e.rows >> 1) & 1u;
+    rowHits[2] += (e.rows >> 2) & 1u;
+    last = e.lastIndex;
+  }
+  if (i == 0) return 0;
+  nCountDos += rowHits[0];
+  nCountWindows += rowHits[1];
+  nCountMac += rowHits[2];
+  std::memcpy(outQueue.TailSpace(), in, static_cast<std::size_t>(i));
+  outQueue.Commit(i);
+  inQueue.Discard(i);
+  bLastUmlaut = last >= 0 ? 1 : 0;
+  if (last >= 0) iLastUmlaut = last;
+  return i;
 }
 
 // ---------------------------------------------------------------- steps

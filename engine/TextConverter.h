@@ -98,6 +98,17 @@ class CTextConverter {
   void SendCompletion(std::int32_t ok);
   bool CancelRequested();
   std::int32_t RunPass(bool counting, std::int32_t ok);
+  void PrepareForms();
+  std::int32_t BulkConvertSteps(std::int32_t maxTake);
+  std::int32_t BulkCountSteps(std::int32_t maxTake);
+
+  // Target form of every source byte for the bulk conversion steps of a code-page source.
+  struct Form {
+    std::uint8_t len;
+    std::int8_t index;  // UmlautIndex of a letter, -1 for a byte that passes unchanged
+    std::uint8_t bytes[2];
+  };
+  Form m_forms[256] = {};
 
   volatile std::int32_t* pCancelFlag = nullptr;
   std::int32_t iSrcMode = 0;

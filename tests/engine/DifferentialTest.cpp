@@ -1,0 +1,145 @@
+// The bulk steps of the driver must be invisible: for every source and target type, the
+// plain per-step driver and the bulk driver give the same bytes, the same verdict, the same
+// progress percentages and the same detection.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/TextConverter.h"
+#include "tests/support/RecordingHost.h"
+
+namespace zv {
+namespace {
+
+constexpr WindowHandle kProgress = 7;
+
+struct Outcome {
+  int ok;
+  std::string text;
+  std::vector<std::uint32_t> percentages;
+  TextType detected;
+  std::string statistics;
+};
+
+Outcome RunJob(const std::string& src, TextType from, TextType to, bool reference) {
+  test::RecordingHost host;
+  std::vector<std::uint8_t> out(2 * src.size() + 2, 0);
+  CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()),
+                     static_cast<std::int32_t>(src.size()), from, out.data(), to, kProgress, 0);
+  job.UseReferencePath(reference);
+  Outcome r;
+  r.ok = job.Convert();
+  r.text.assign(reinterpret_cast<const char*>(out.data()), job.BytesWritten());
+  r.percentages = host.PercentagesTo(kProgress);
+  r.detected = job.GetSrcType();
+  r.statistics = job.StatisticsText();
+  return r;
+}
+
+// German-like text: words from a list that exercises every rule, in all five spellings,
+// mixed with random letters, punctuation, line ends and now and then any byte at all.
+std::string GermanLike(std::mt19937& rng, std::size_t size, bool anyBytes) {
+  static const char* const kWords[] = {
+      "Kapitaen", "Michael", "Israel", "Maestro", "Aerger", "AERGER", "Formulae", "ae", "Ae",
+      "Malmoe", "Oboe", "schnoed", "toed", "Hoer", "Poet", "boese", "Goethe", "Poesie",
+      "Kontoeroeffnung", "Oeffnung", "Oesophagus", "Menue", "Statue", "ueber", "Quelle", "neue",
+      "Bauer", "geuebt", "Softwareueberpruefung", "aktuell", "fuellen", "Tuer", "Saeue", "Uelzen",
+      "Gefaesse", "Fuesse", "Fuss", "Gruss", "weiss", "Fluss", "dass", "massen",
+      "gewissermassen", "massage", "Strasse", "aussen", "Bussgeld", "Kreisssaal", "Massstab",
+      "Masse", "Aussenmasse", "Strasze", "Fasz", "grosz", "hiesz", "auszer", "Faszination",
+      "Eiszeit", "oszillieren", "Gruesze", "Asz", "ss", "sz", "s", "a", "u", "und", "der",
+      "Gr\x81\xe1" "e", "K\xF6nig", "Gr\xFC\xDF" "e", "\x9A" "bel", "Fu\xA7", "M\x9F" "ller",
+  };
+  static const char* const kGaps[] = {" ", " ", " ", ", ", ". ", "\n", "\r\n", "-", "  ", "\t"};
+  std::string s;
+  std::uniform_int_distribution<int> pick(0, 99);
+  while (s.size() < size) {
+    const int p = pick(rng);
+    if (p < 70) {
+      s += kWords[rng() % std::size(kWords)];
+    } else if (p < 90) {
+      const int n = 1 + static_cast<int>(rng() % 9);
+      for (int i = 0; i < n; ++i) s += static_cast<char>('a' + rng() % 26);
+    } else if (anyBytes) {
+      const int n = 1 + static_cast<int>(rng() % 4);
+      for (int i = 0; i < n; ++i) s += static_cast<char>(rng() % 256);
+    }
+    s += kGaps[rng() % std::size(kGaps)];
+  }
+  s.resize(size);
+  return s;
+}
+
+std::string RandomBytes(std::mt19937& rng, std::size_t size) {
+  std::string s(size, '\0');
+  for (auto& c : s) c = static_cast<char>(rng() % 256);
+  return s;
+}
+
+// A text whose candidate pairs sit exactly on the places where the driver refills inQueue
+// (after 50000 and then every 49901 bytes) and flushes outQueue.
+std::string PairsOnBorders() {
+  std::string s(160000, 'x');
+  for (std::size_t border : {49999u, 50000u, 50001u, 99899u, 99900u, 99901u, 99902u, 149801u}) {
+    s.replace(border - 3, 8, "Strasse ");
+    s.replace(border + 6, 8, "Kapitaen");
+  }
+  for (std::size_t i = 0; i < s.size(); i += 97) s[i] = ' ';
+  return s;
+}
+
+void ExpectSame(const std::string& src, const std::string& what) {
+  for (TextType from : {0, 1, 2, 3, 4, 255}) {
+    for (TextType to : {0, 1, 2, 3, 4}) {
+      const Outcome ref = RunJob(src, from, to, true);
+      const Outcome fast = RunJob(src, from, to, false);
+      const std::string ctx = what + " " + std::to_string(from) + "->" + std::to_string(to);
+      ASSERT_EQ(ref.ok, fast.ok) << ctx;
+      ASSERT_EQ(ref.detected, fast.detected) << ctx;
+      ASSERT_EQ(ref.statistics, fast.statistics) << ctx;
+      ASSERT_EQ(ref.percentages, fast.percentages) << ctx;
+      ASSERT_EQ(ref.text.size(), fast.text.size()) << ctx;
+      if (ref.text != fast.text) {
+        std::size_t i = 0;
+        while (ref.text[i] == fast.text[i]) ++i;
+        FAIL() << ctx << ": first difference at byte " << i;
+      }
+    }
+  }
+}
+
+TEST(Differential, GermanLikeTextsOfManySizes) {
+  std::mt19937 rng(20261216);
+  for (std::size_t size : {0u, 1u, 2u, 99u, 100u, 101u, 250u, 49999u, 50001u, 120000u, 260000u}) {
+    ExpectSame(GermanLike(rng, size, false), "german " + std::to_string(size));
+  }
+}
+
+TEST(Differential, GermanLikeTextsWithAnyBytes) {
+  std::mt19937 rng(4711);
+  for (int round = 0; round < 4; ++round)
+    ExpectSame(GermanLike(rng, 60000 + round * 33333, true), "mixed round " + std::to_string(round));
+}
+
+TEST(Differential, RandomBytesIncludingNul) {
+  std::mt19937 rng(1);
+  for (std::size_t size : {3u, 5000u, 110000u}) ExpectSame(RandomBytes(rng, size), "random " + std::to_string(size));
+}
+
+TEST(Differential, PairsOnRefillAndFlushBorders) { ExpectSame(PairsOnBorders(), "borders"); }
+
+TEST(Differential, InvalidTypesFailAlike) {
+  const std::string src = "Gr\x81\xe1" "e K\xE4se Kapitaen und Strasse";
+  for (auto [from, to] : {std::pair{7, 1}, {0, 7}, {3, 9}, {1, 255}}) {
+    const Outcome ref = RunJob(src, from, to, true);
+    const Outcome fast = RunJob(src, from, to, false);
+    EXPECT_EQ(ref.ok, 0);
+    EXPECT_EQ(fast.ok, 0);
+    EXPECT_EQ(ref.text, fast.text) << from << "->" << to;
+  }
+}
+
+}  // namespace
+}  // namespace zv
