@@ -5,6 +5,13 @@
 #include "platform/ConsoleHost.h"
 #include "platform/PosixEndpointFile.h"
 #include "platform/SocketWindowHost.h"
+#include "ui/DisplayProbe.h"
+#include "ui/GuiHost.h"
+#include "ui/MainDialogRun.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv) {
   zv::PosixEndpointFile::Install();
@@ -15,7 +22,21 @@ int main(int argc, char** argv) {
   zv::InstallEngineHost(&windows);
 
   zv::CZarvendiApp app;
-  // Batch run: the caller's windows through the sockets; boxes on the console.
-  app.SetBatchRun([](const std::string& controlFile) { zv::RunControlFile(controlFile.c_str()); });
+  // The display is opened only by the modes that show windows, when one can be used.
+  std::unique_ptr<QApplication> gui;
+  zv::GuiHost guiHost;
+  const auto openDisplay = [&] {
+    if (!gui && zv::DisplayAvailable(argc, argv)) gui = std::make_unique<QApplication>(argc, argv);
+    return gui != nullptr;
+  };
+  // Batch run: the caller's windows through the sockets; boxes on screen, else on the console.
+  app.SetBatchRun([&](const std::string& controlFile) {
+    if (openDisplay()) windows.SetBoxHost(guiHost);
+    zv::RunControlFile(controlFile.c_str());
+  });
+  app.SetDialogRun([&](zv::DialogSettings& settings) {
+    if (openDisplay()) zv::RunMainDialog(settings);
+    else std::fputs("zarvendi: keine Anzeige für den Dialog gefunden (DISPLAY/WAYLAND_DISPLAY)\n", stderr);
+  });
   return app.Run(argc, argv);
 }

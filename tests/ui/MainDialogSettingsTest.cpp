@@ -1,0 +1,129 @@
+// The interactive start end to end: the application object loads the four settings into the
+// main dialog and stores what the dialog gives back, in the user's settings file.
+#include <QAbstractButton>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/ZarvendiApp.h"
+#include "res/DialogTemplates.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/MainDialogRun.h"
+#include "ui/OptionsDlg.h"
+#include "ui/ZarvendiDlg.h"
+
+using namespace zv;
+using zv::test::ModalDriver;
+
+namespace {
+
+// What a start showed.
+struct Shown {
+  QString targetLabel;
+  QString pickerStart;
+  QList<int> checkedOptions;
+};
+
+// One interactive start; act() works in the open dialog and then closes it with "&Ende".
+Shown Start(const QString& serviceFolder, const std::function<void(CZarvendiDlg&)>& act) {
+  Shown shown;
+  CZarvendiApp app;
+  app.SetServiceFolder(serviceFolder.toStdString());
+  app.SetDialogRun([&](DialogSettings& s) {
+    RunMainDialog(s, [&](CZarvendiDlg& dlg) {
+      QTimer::singleShot(0, &dlg, [&] {
+        shown.targetLabel = dlg.ItemText(CZarvendiDlg::IDC_TARGET);
+        dlg.SetFilePicker([&](QWidget*, const QString& start, const QString&) {
+          shown.pickerStart = start;
+          return QStringList{};
+        });
+        dlg.ItemAs<QAbstractButton>(CZarvendiDlg::IDC_ADD)->click();
+        {
+          // The options dialog shows the remembered indexes.
+          ModalDriver<COptionsDlg> look([&](COptionsDlg* d) {
+            for (int id : {1008, 1000, 1001, 1009, 1002, 1003, 1004, 1005, 1010, 1006, 1007})
+              if (d->ItemAs<QAbstractButton>(id)->isChecked()) shown.checkedOptions << id;
+            d->ItemAs<QAbstractButton>(res::IDCANCEL)->click();
+          });
+          dlg.OnOptions();
+        }
+        act(dlg);
+        dlg.ItemAs<QAbstractButton>(res::IDCANCEL)->click();
+      });
+    });
+  });
+  char name[] = "zarvendi";
+  char* argv[] = {name, nullptr};
+  app.Run(1, argv);
+  return shown;
+}
+
+}  // namespace
+
+class MainDialogSettingsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void firstAndSecondStart();
+
+ private:
+  QTemporaryDir m_home;
+};
+
+void MainDialogSettingsTest::initTestCase() {
+  QVERIFY(m_home.isValid());
+  // Before the first QSettings of the process: the user's files go to the temporary home.
+  qputenv("HOME", m_home.path().toUtf8());
+  qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
+  qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toUtf8());
+}
+
+void MainDialogSettingsTest::firstAndSecondStart() {
+  const QString services = m_home.path() + "/services";
+  const QString file = m_home.path() + "/config/Pelkor/Zarvendi.conf";
+  QVERIFY(!QFile::exists(file));
+
+  // First start: the defaults; the user picks folders and types, then ends the dialog.
+  const Shown first = Start(services, [&](CZarvendiDlg& dlg) {
+    dlg.SetFolderPicker([&](QWidget*, QString& folder, const QString&) {
+      folder = m_home.path() + "/Ziel";
+      return true;
+    });
+    dlg.ItemAs<QAbstractButton>(CZarvendiDlg::IDC_BROWSE)->click();
+    dlg.SetFilePicker([&](QWidget*, const QString&, const QString&) {
+      return QStringList{m_home.path() + "/Quelle/brief.txt"};
+    });
+    dlg.ItemAs<QAbstractButton>(CZarvendiDlg::IDC_ADD)->click();
+    ModalDriver<COptionsDlg> choose([](COptionsDlg* d) {
+      d->ItemAs<QAbstractButton>(1009)->click();  // source Mac-OS: 3
+      d->ItemAs<QAbstractButton>(1007)->click();  // target "ss": 4
+      d->ItemAs<QAbstractButton>(res::IDOK)->click();
+    });
+    dlg.OnOptions();
+  });
+  QCOMPARE(first.targetLabel, QDir::homePath());
+  QCOMPARE(first.pickerStart, QDir::homePath());
+  QCOMPARE(first.checkedOptions, (QList<int>{1008, 1005}));  // Autodetect, Windows
+
+  QVERIFY(QFile::exists(file));
+  QSettings stored(file, QSettings::NativeFormat);
+  QCOMPARE(stored.value("Settings/cstrSrcPath").toString(), m_home.path() + "/Quelle/");
+  QCOMPARE(stored.value("Settings/cstrDestPath").toString(), m_home.path() + "/Ziel");
+  QCOMPARE(stored.value("Settings/iSourceType").toInt(), 3);
+  QCOMPARE(stored.value("Settings/iDestinationType").toInt(), 4);
+  QVERIFY(!stored.value("szProgPath").toString().isEmpty());
+  QVERIFY(!stored.contains("Settings/szProgPath"));
+  QCOMPARE(QFileInfo(stored.value("szProgPath").toString()).canonicalFilePath(),
+           QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+
+  // Second start: the remembered folders and indexes are back.
+  const Shown second = Start(services, [](CZarvendiDlg&) {});
+  QCOMPARE(second.targetLabel, m_home.path() + "/Ziel");
+  QCOMPARE(second.pickerStart, m_home.path() + "/Quelle/");
+  QCOMPARE(second.checkedOptions, (QList<int>{1009, 1007}));
+}
+
+QTEST_MAIN(MainDialogSettingsTest)
+#include "MainDialogSettingsTest.moc"
