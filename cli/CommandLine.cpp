@@ -61,6 +61,14 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
       cl.stats = true;
       continue;
     }
+    if (arg == "-i" || arg == "--in-place") {
+      cl.inPlace = true;
+      continue;
+    }
+    if (arg == "--progress" || arg == "--no-progress") {
+      cl.progress = arg == "--progress" ? CommandLine::Progress::On : CommandLine::Progress::Off;
+      continue;
+    }
     std::string value;
     bool missing = false;
     if (TakeValue(arg, "-f", "--from", i, argc, argv, &value, &missing)) {
@@ -114,8 +122,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
     return cl;
   }
   if (cl.detect || cl.stats) {
-    if (cl.from || cl.to || cl.output) {
-      *error = "--detect and --stats take no -f, -t or -o";
+    if (cl.from || cl.to || cl.output || cl.inPlace) {
+      *error = "--detect and --stats take no -f, -t, -o or -i";
       return std::nullopt;
     }
     cl.action = CommandLine::Action::Inspect;
@@ -125,11 +133,27 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
     *error = !cl.from ? "missing source type (-f)" : "missing target type (-t)";
     return std::nullopt;
   }
+  if (cl.inPlace) {
+    if (cl.output) {
+      *error = "-i writes each file back to itself and takes no -o";
+      return std::nullopt;
+    }
+    if (cl.inputs.empty()) {
+      *error = "-i needs the names of the files to convert";
+      return std::nullopt;
+    }
+    for (const auto& in : cl.inputs)
+      if (in == "-") {
+        *error = "-i cannot convert standard input in place";
+        return std::nullopt;
+      }
+  }
   return cl;
 }
 
 std::string UsageText() {
   return "Usage: zarvendi-convert -f FROM -t TO [-o OUT] [FILE...]\n"
+         "       zarvendi-convert -f FROM -t TO -i FILE...\n"
          "       zarvendi-convert --detect [--stats] [FILE...]\n"
          "       zarvendi-convert --stats [FILE...]\n"
          "       zarvendi-convert --list | --help\n"
@@ -139,16 +163,30 @@ std::string UsageText() {
          "character sets and the transliterations \"ae ... sz\" and \"ae ... ss\". Every other "
          "byte\n"
          "passes unchanged. Without FILE, or for \"-\", standard input is read; the result goes\n"
-         "to standard output unless -o names a file (the files are converted one after the\n"
-         "other into it).\n"
+         "to standard output unless -o names a file. Several files are converted one after the\n"
+         "other and their results joined, as cat would; with -i each file is converted into\n"
+         "itself.\n"
          "\n"
          "  -f, --from FROM   source type: a name or number from --list, or auto (255)\n"
-         "  -t, --to TO       target type: a name or number from --list\n"
+         "  -t, --to TO       target type: a name or number from --list; the same type as\n"
+         "                    FROM is allowed and copies the text unchanged, as iconv does\n"
          "  -o, --output OUT  write to OUT; it is cut only once every input is open\n"
+         "  -i, --in-place    convert each FILE into itself: the result goes to a temporary\n"
+         "                    file beside it, which replaces the file (keeping its mode) only\n"
+         "                    once the whole file was converted\n"
+         "      --progress    draw a progress bar on standard error (for inputs of known size)\n"
+         "      --no-progress no progress bar; without either option a bar is drawn when\n"
+         "                    standard error is a terminal, standard output is not, and the\n"
+         "                    input is a file over 4 MiB\n"
          "      --detect      print the detected type of each input, e.g. \"ss 3\"\n"
          "      --stats       print the statistics text of each input\n"
          "      --list        list the types\n"
          "  -h, --help        show this help\n"
+         "\n"
+         "Input is read in fixed-size pieces, so memory stays small whatever its length. -f auto\n"
+         "reads the text twice (once to detect its type, once to convert it); an input that\n"
+         "is not a regular file (a pipe, a terminal) is therefore first copied to an unnamed\n"
+         "temporary file in $TMPDIR (/tmp when unset), which needs as much free space.\n"
          "\n"
          "Exit status: 0 success, 1 a conversion or file failed, 2 bad usage.\n";
 }

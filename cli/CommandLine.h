@@ -17,6 +17,9 @@ struct CommandLine {
   std::optional<std::string> output;  // -o; standard output when absent
   bool detect = false;                // --detect
   bool stats = false;                 // --stats
+  bool inPlace = false;               // -i, --in-place
+  enum class Progress { Auto, On, Off };
+  Progress progress = Progress::Auto;  // --progress, --no-progress
   std::vector<std::string> inputs;    // empty or "-": standard input
 };
 

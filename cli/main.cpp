@@ -1,27 +1,31 @@
 // zarvendi-convert: the conversion engine as a command-line filter.
 //
-// A regular file is converted straight from its descriptor (a stream job over
-// PosixEndpointFile). Anything else (a pipe, a terminal) is read into memory first and
-// converted in memory mode; OpenInput decides which, and ConvertInput / InspectInput are the
-// only places that care.
+// Every input is converted by a stream job over PosixEndpointFile objects: a regular file
+// through its descriptor (length known, percentages sent, a second pass rewinds it), a pipe
+// or a terminal read to its end in fixed-size pieces (length unknown). Memory stays bounded
+// whatever the input's length. -f auto on an input that cannot be read twice first copies it
+// to an unnamed temporary file (SpoolFile).
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <memory>
-#include <new>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/InPlaceFile.h"
+#include "cli/ProgressBarHost.h"
+#include "cli/SpoolFile.h"
 #include "engine/TextConverter.h"
-#include "platform/ConsoleHost.h"
 #include "platform/PosixEndpointFile.h"
 
 namespace zv::cli {
@@ -31,7 +35,13 @@ constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
+// Below this size no bar is drawn unless --progress asks for one.
+constexpr std::int64_t kProgressMinBytes = 4 << 20;
+
+ProgressBarHost* g_host = nullptr;
+
 int Fail(int status, const std::string& reason) {
+  if (g_host) g_host->End();
   std::fprintf(stderr, "zarvendi-convert: %s\n", reason.c_str());
   std::fflush(stderr);
   return status;
@@ -45,26 +55,29 @@ std::string ErrnoText(int err) {
 struct Input {
   std::string name;  // as shown in messages
   std::unique_ptr<PosixEndpointFile> file;
-  bool regular = false;  // converted from its descriptor; otherwise read into memory first
+  bool regular = false;   // a regular file: known length, can be read twice
   bool deferred = false;  // named again after an earlier input: opened when its turn comes
   dev_t dev = 0;
   ino_t ino = 0;
+  mode_t mode = 0;
 };
 
 bool SameFile(const struct stat& st, const Input& in) {
   return in.regular && S_ISREG(st.st_mode) && st.st_dev == in.dev && st.st_ino == in.ino;
 }
 
-// Opens (and, for a named file, locks) one input.
-bool OpenInput(const std::string& arg, Input* in, std::string* error) {
-  if (arg == "-") {
+// Opens (and, for a named file, locks) one input. `path` is what is opened, `name` what
+// messages show.
+bool OpenInput(const std::string& path, const std::string& name, Input* in, std::string* error) {
+  in->name = name;
+  if (path == "-") {
     in->name = "standard input";
     in->file = std::make_unique<PosixEndpointFile>(STDIN_FILENO, false);
   } else {
-    in->name = arg;
     in->file = std::make_unique<PosixEndpointFile>();
-    if (!in->file->Open(arg, OpenMode::Read)) {
-      *error = arg + ": cannot open: " + ErrnoText(in->file->LastError());
+    if (!in->file->Open(path, OpenMode::Read)) {
+      const int err = in->file->LastError();
+      *error = name + (err == EISDIR ? ": is a directory" : ": cannot open: " + ErrnoText(err));
       return false;
     }
   }
@@ -74,55 +87,13 @@ bool OpenInput(const std::string& arg, Input* in, std::string* error) {
     return false;
   }
   if (S_ISDIR(st.st_mode)) {
-    *error = in->name + ": is a folder";
+    *error = in->name + ": is a directory";
     return false;
   }
   in->regular = S_ISREG(st.st_mode);
   in->dev = st.st_dev;
   in->ino = st.st_ino;
-  return true;
-}
-
-// Reads a source of unknown length to its end. The memory-mode job counts its source in
-// signed 32 bits: a longer one is refused, never cut short.
-bool ReadAll(PosixEndpointFile& file, const std::string& name, std::string* data,
-             std::string* error) {
-  constexpr std::size_t kLimit = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
-  std::vector<std::uint8_t> chunk(1 << 16);
-  for (;;) {
-    const std::uint32_t got = file.Read(chunk.data(), static_cast<std::uint32_t>(chunk.size()));
-    if (got == 0) break;
-    if (data->size() + got > kLimit) {
-      *error = name + ": longer than " + std::to_string(kLimit) +
-               " bytes, more than can be converted from a pipe; give it as a file";
-      return false;
-    }
-    try {
-      data->append(reinterpret_cast<const char*>(chunk.data()), got);
-    } catch (const std::bad_alloc&) {
-      *error = name + ": not enough memory to hold the input";
-      return false;
-    }
-  }
-  if (file.LastError() != 0) {
-    *error = name + ": read error: " + ErrnoText(file.LastError());
-    return false;
-  }
-  return true;
-}
-
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t n, const std::string& name,
-              std::string* error) {
-  PosixEndpointFile out(fd, false);
-  while (n > 0) {
-    const auto part = static_cast<std::uint32_t>(n > (1u << 30) ? (1u << 30) : n);
-    if (out.Write(data, part) != part) {
-      *error = name + ": write error: " + ErrnoText(out.LastError());
-      return false;
-    }
-    data += part;
-    n -= part;
-  }
+  in->mode = st.st_mode;
   return true;
 }
 
@@ -143,7 +114,7 @@ bool OpenOutput(const std::string& path, const std::vector<Input>& inputs, Outpu
     fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
   }
   if (fd < 0) {
-    *error = path + ": cannot open for writing: " + ErrnoText(errno);
+    *error = path + (errno == EISDIR ? ": is a directory" : ": cannot open for writing: " + ErrnoText(errno));
     return false;
   }
   auto refuse = [&](const std::string& reason) {
@@ -164,33 +135,44 @@ bool OpenOutput(const std::string& path, const std::vector<Input>& inputs, Outpu
   return true;
 }
 
-// Converts one input onto the output; false with a reason on failure.
-bool ConvertInput(Input& in, const Output& out, TextType from, TextType to, std::string* error) {
-  if (in.regular) {
-    CTextConverter job(std::move(in.file), from, std::make_unique<PosixEndpointFile>(out.fd, false),
-                       to, 0, 0);
-    job.SetEndpointNames(in.name, out.name);
-    if (job.Convert() != 1) {
-      *error = in.name + ": conversion failed";
-      return false;
-    }
-    return true;
-  }
+struct Settings {
+  TextType from = TextTypes::Autodetect;
+  TextType to = TextTypes::Autodetect;
+  CommandLine::Progress progress = CommandLine::Progress::Auto;
+  bool stderrIsTerminal = false;
+  bool stdoutIsTerminal = false;
+};
 
-  std::string src;
-  if (!ReadAll(*in.file, in.name, &src, error)) return false;
-  std::vector<std::uint8_t> dest;
-  try {
-    dest.resize(2 * src.size() + 2);  // every source byte gives at most two target bytes
-  } catch (const std::bad_alloc&) {
-    *error = in.name + ": not enough memory to convert the input";
+// Whether the job over `source` gets the bar.
+bool WantsBar(const Settings& s, const PosixEndpointFile& source) {
+  const std::int64_t length = source.Length();
+  if (length < 0 || s.progress == CommandLine::Progress::Off) return false;
+  if (s.progress == CommandLine::Progress::On) return true;
+  return s.stderrIsTerminal && !s.stdoutIsTerminal && length > kProgressMinBytes;
+}
+
+// Converts one input onto `dest`; false with a reason on failure. What was converted before
+// a failure stays written, as with a file job.
+bool ConvertInput(Input& in, int destFd, const std::string& destName, const Settings& s,
+                  std::string* error) {
+  if (s.from == TextTypes::Autodetect && !in.regular) {
+    // Detection and conversion read the text once each: a pipe is copied to a file first.
+    in.file = SpoolToTempFile(*in.file, in.name, error);
+    if (!in.file) return false;
+  }
+  PosixEndpointFile* source = in.file.get();
+  const bool bar = WantsBar(s, *source);
+  CTextConverter job(std::move(in.file), s.from, std::make_unique<PosixEndpointFile>(destFd, false),
+                     s.to, bar ? ProgressBarHost::kBarWindow : 0, 0);
+  job.SetEndpointNames(in.name, destName);
+  if (bar) g_host->Begin(in.name);
+  const std::int32_t ok = job.Convert();
+  g_host->End();
+  // A pipe that broke off ends the job like its end would; the endpoint remembers why.
+  if (source->ReadError() != 0) {
+    *error = in.name + ": read error: " + ErrnoText(source->ReadError());
     return false;
   }
-  CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()),
-                     static_cast<std::int32_t>(src.size()), from, dest.data(), to, 0, 0);
-  const std::int32_t ok = job.Convert();
-  // What was converted before a failure is written all the same, as a file job does.
-  if (!WriteAll(out.fd, dest.data(), job.BytesWritten(), out.name, error)) return false;
   if (ok != 1) {
     *error = in.name + ": conversion failed";
     return false;
@@ -198,28 +180,65 @@ bool ConvertInput(Input& in, const Output& out, TextType from, TextType to, std:
   return true;
 }
 
-// The statistics pass over one input (a job whose target type is 255).
+// The statistics pass over one input (a job whose target type is 255). It reads the input
+// once, so a pipe is read as it comes.
 bool InspectInput(Input& in, TextType* type, std::string* text, std::string* error) {
-  std::unique_ptr<CTextConverter> job;
-  std::string src;
-  if (in.regular) {
-    // A statistics pass never writes; the target endpoint is only a stand-in.
-    job = std::make_unique<CTextConverter>(std::move(in.file), TextTypes::Autodetect,
-                                           std::make_unique<PosixEndpointFile>(STDOUT_FILENO, false),
-                                           TextTypes::Autodetect, 0, 0);
-    job->SetEndpointNames(in.name, "");
-  } else {
-    if (!ReadAll(*in.file, in.name, &src, error)) return false;
-    job = std::make_unique<CTextConverter>(reinterpret_cast<const std::uint8_t*>(src.data()),
-                                           static_cast<std::int32_t>(src.size()),
-                                           TextTypes::Autodetect, nullptr, TextTypes::Autodetect,
-                                           0, 0);
+  PosixEndpointFile* source = in.file.get();
+  // A statistics pass never writes; the target endpoint is only a stand-in.
+  CTextConverter job(std::move(in.file), TextTypes::Autodetect,
+                     std::make_unique<PosixEndpointFile>(STDOUT_FILENO, false),
+                     TextTypes::Autodetect, 0, 0);
+  job.SetEndpointNames(in.name, "");
+  const std::int32_t ok = job.DetectSourceType(type);
+  if (source->ReadError() != 0) {
+    *error = in.name + ": read error: " + ErrnoText(source->ReadError());
+    return false;
   }
-  if (job->DetectSourceType(type) != 1) {
+  if (ok != 1) {
     *error = in.name + ": statistics pass failed";
     return false;
   }
-  *text = job->StatisticsText();
+  *text = job.StatisticsText();
+  return true;
+}
+
+// -i: converts the file at `name` into a temporary beside it and renames that over it.
+bool ConvertInPlace(const std::string& name, const Settings& s, std::set<std::string>* done,
+                    std::string* error) {
+  // A symbolic link stays a link: the file it points to is the one replaced.
+  char resolved[PATH_MAX];
+  if (!::realpath(name.c_str(), resolved)) {
+    *error = name + ": cannot open: " + ErrnoText(errno);
+    return false;
+  }
+  if (!done->insert(resolved).second) return true;  // named twice: converted once
+  // Checked before opening: opening a named pipe would wait for a writer.
+  struct stat before {};
+  if (::stat(resolved, &before) == 0 && !S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode)) {
+    *error = name + ": not a regular file; -i converts regular files only";
+    return false;
+  }
+  Input in;
+  if (!OpenInput(resolved, name, &in, error)) return false;
+  if (!in.regular) {
+    *error = name + ": not a regular file; -i converts regular files only";
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(in.file->Descriptor(), &st) != 0) {
+    *error = name + ": " + ErrnoText(errno);
+    return false;
+  }
+  InPlaceFile temp;
+  if (!temp.Create(resolved, st, error)) {
+    *error = name + ": " + *error;
+    return false;
+  }
+  if (!ConvertInput(in, temp.Descriptor(), temp.Path(), s, error)) return false;
+  if (!temp.Commit(error)) {
+    *error = name + ": " + *error;
+    return false;
+  }
   return true;
 }
 
@@ -250,7 +269,8 @@ int Run(int argc, char** argv) {
     return FinishStdout(kOk);
   }
 
-  ConsoleHost host(nullptr, stderr);  // no questions: nothing is overwritten by asking
+  ProgressBarHost host(stderr);  // no questions: nothing is overwritten by asking
+  g_host = &host;
   InstallEngineHost(&host);
   PosixEndpointFile::Install();
 
@@ -263,7 +283,7 @@ int Run(int argc, char** argv) {
       Input in;
       TextType type = TextTypes::Autodetect;
       std::string text;
-      if (!OpenInput(name, &in, &error) || !InspectInput(in, &type, &text, &error)) {
+      if (!OpenInput(name, name, &in, &error) || !InspectInput(in, &type, &text, &error)) {
         status = Fail(kFailed, error);
         continue;
       }
@@ -273,6 +293,22 @@ int Run(int argc, char** argv) {
       if (cl->stats) std::printf("%s%s\n", prefix.c_str(), text.c_str());
     }
     return FinishStdout(status);
+  }
+
+  Settings settings;
+  settings.from = *cl->from;
+  settings.to = *cl->to;
+  settings.progress = cl->progress;
+  settings.stderrIsTerminal = ::isatty(STDERR_FILENO) == 1;
+  settings.stdoutIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+
+  if (cl->inPlace) {
+    // Each file on its own: one that fails is left as it was, and the others still go.
+    int status = kOk;
+    std::set<std::string> done;
+    for (const auto& name : names)
+      if (!ConvertInPlace(name, settings, &done, &error)) status = Fail(kFailed, error);
+    return status;
   }
 
   // Every input is opened before the output is touched. A file named twice is locked by its
@@ -292,7 +328,7 @@ int Run(int argc, char** argv) {
         continue;
       }
     }
-    if (!OpenInput(names[i], &inputs[i], &error)) return Fail(kFailed, error);
+    if (!OpenInput(names[i], names[i], &inputs[i], &error)) return Fail(kFailed, error);
   }
 
   Output out;
@@ -308,8 +344,8 @@ int Run(int argc, char** argv) {
 
   int status = kOk;
   for (auto& in : inputs) {
-    if ((in.deferred && !OpenInput(in.name, &in, &error)) ||
-        !ConvertInput(in, out, *cl->from, *cl->to, &error)) {
+    if ((in.deferred && !OpenInput(in.name, in.name, &in, &error)) ||
+        !ConvertInput(in, out.fd, out.name, settings, &error)) {
       status = Fail(kFailed, error);
       break;
     }

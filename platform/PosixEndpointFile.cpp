@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@ PosixEndpointFile::~PosixEndpointFile() { Close(); }
 bool PosixEndpointFile::Open(const std::string& path, OpenMode mode) {
   Close();
   m_lastError = 0;
+  m_readError = 0;
   m_position = 0;
   m_start = 0;
   int flags = O_CLOEXEC | O_NOCTTY;
@@ -81,15 +83,18 @@ bool PosixEndpointFile::Rewind() {
 
 std::uint32_t PosixEndpointFile::Read(std::uint8_t* buffer, std::uint32_t n) {
   std::uint32_t done = 0;
-  while (m_fd >= 0 && done < n) {
+  while (m_fd >= 0 && m_readError == 0 && done < n) {
     const ssize_t r = ::read(m_fd, buffer + done, n - done);
     if (r > 0) {
       done += static_cast<std::uint32_t>(r);
     } else if (r == 0) {
       break;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // A descriptor inherited in non-blocking mode: wait for data instead of failing.
+      pollfd p{m_fd, POLLIN, 0};
+      if (::poll(&p, 1, -1) < 0 && errno != EINTR) m_lastError = m_readError = errno;
     } else if (errno != EINTR) {
-      m_lastError = errno;
-      break;
+      m_lastError = m_readError = errno;
     }
   }
   m_position += done;

@@ -30,6 +30,10 @@ class PosixEndpointFile final : public IEndpointFile {
   int Descriptor() const { return m_fd; }
   // errno of the last failed operation, 0 when none failed.
   int LastError() const { return m_lastError; }
+  // errno of the first failed read, 0 when every read succeeded. It stays until the next
+  // Open(): after a failed read every further read returns 0, so a source of unknown length
+  // that broke off looks like its end to the job, and only this tells the two apart.
+  int ReadError() const { return m_readError; }
 
   static std::unique_ptr<IEndpointFile> Make();
   // Installs PosixEndpointFile as the engine's file factory.
@@ -41,6 +45,7 @@ class PosixEndpointFile final : public IEndpointFile {
   std::int64_t m_position = 0;
   std::int64_t m_start = 0;  // offset where the file's content begins for this object
   int m_lastError = 0;
+  int m_readError = 0;
 };
 
 }  // namespace zv

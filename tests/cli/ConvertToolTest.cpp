@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "res/StringTable.h"
+#include "tests/cli/ToolRunner.h"
 #include "tests/support/TempDir.h"
 
 namespace zv {
@@ -19,85 +20,12 @@ namespace {
 using test::ReadFile;
 using test::WriteFile;
 
-std::string Program() {
-  const char* dir = std::getenv("ZARVENDI_BIN");
-  return std::string(dir && *dir ? dir : ZARVENDI_BIN_DIR) + "/zarvendi-convert";
-}
+using test::OneLineReason;
+using test::RunTool;
+using test::Stdin;
+using Result = test::ToolResult;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-enum class Stdin { Pipe, File };
-
-// Runs zarvendi-convert with args. Standard input is a pipe fed with `in`, or a regular file
-// holding it; standard output and error are collected through files.
-Result RunTool(const std::vector<std::string>& args, const std::string& in = "",
-           Stdin kind = Stdin::Pipe) {
-  test::TempDir io;
-  const std::string outPath = io.File("stdout"), errPath = io.File("stderr"),
-                    inPath = io.File("stdin");
-  int pipeFds[2] = {-1, -1};
-  if (kind == Stdin::File) {
-    WriteFile(inPath, in);
-  } else if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe";
-    return {};
-  }
-  std::vector<char*> argv;
-  std::string prog = Program();
-  argv.push_back(prog.data());
-  std::vector<std::string> copy = args;
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int inFd = kind == Stdin::File ? ::open(inPath.c_str(), O_RDONLY) : pipeFds[0];
-    const int outFd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int errFd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(inFd, 0);
-    ::dup2(outFd, 1);
-    ::dup2(errFd, 2);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  std::thread feeder;
-  if (kind == Stdin::Pipe) {
-    ::close(pipeFds[0]);
-    feeder = std::thread([&] {
-      std::size_t done = 0;
-      while (done < in.size()) {
-        const ssize_t w = ::write(pipeFds[1], in.data() + done, in.size() - done);
-        if (w <= 0) break;  // the program may stop reading early
-        done += static_cast<std::size_t>(w);
-      }
-      ::close(pipeFds[1]);
-    });
-  }
-  int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
-  if (feeder.joinable()) feeder.join();
-  Result r;
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  r.out = ReadFile(outPath);
-  r.err = ReadFile(errPath);
-  return r;
-}
-
-bool OneLineReason(const std::string& err) {
-  return err.rfind("zarvendi-convert: ", 0) == 0 && err.find('\n') == err.size() - 1;
-}
-
-class ConvertTool : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (::access(Program().c_str(), X_OK) != 0) GTEST_SKIP() << "not built: " << Program();
-  }
-  test::TempDir dir;
-};
+using ConvertTool = test::ToolTest;
 
 TEST_F(ConvertTool, ConvertsFromEveryKindOfSource) {
   const std::string src = "Gr\x81\xE1" "e", expect = "\x47\x72\xFC\xDF\x65";
@@ -109,7 +37,7 @@ TEST_F(ConvertTool, ConvertsFromEveryKindOfSource) {
   EXPECT_EQ(r.out, expect);
   EXPECT_EQ(r.err, "");
 
-  r = RunTool({"-f", "dos", "-t", "windows"}, src, Stdin::File);  // standard input from a file
+  r = RunTool({"-f", "dos", "-t", "windows"}, src, test::Options(Stdin::File));  // standard input from a file
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, expect);
 
@@ -173,18 +101,19 @@ TEST_F(ConvertTool, WriteFailureIsAConversionFailure) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   const std::string in = dir.File("in.txt");
   WriteFile(in, "Gr\xFC\xDF" "e");
-  // From a file the engine writes and reports; from a pipe the converted block is written
-  // afterwards.
-  Result r = RunTool({"-f", "windows", "-t", "ss", "-o", "/dev/full", in});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(std::string(res::String(res::IDS_WRITE_FAILED)) + "/dev/full"),
-            std::string::npos)
-      << r.err;
-  EXPECT_NE(r.err.find("zarvendi-convert: " + in + ": conversion failed\n"), std::string::npos);
-
-  r = RunTool({"-f", "windows", "-t", "ss", "-o", "/dev/full"}, "Gr\xFC\xDF" "e");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(OneLineReason(r.err)) << r.err;
+  // From a file and from a pipe alike, the engine writes and reports.
+  for (const bool fromPipe : {false, true}) {
+    const Result r = fromPipe ? RunTool({"-f", "windows", "-t", "ss", "-o", "/dev/full"}, "Gr\xFC\xDF" "e")
+                              : RunTool({"-f", "windows", "-t", "ss", "-o", "/dev/full", in});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(std::string(res::String(res::IDS_WRITE_FAILED)) + "/dev/full"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("zarvendi-convert: " + (fromPipe ? std::string("standard input") : in) +
+                         ": conversion failed\n"),
+              std::string::npos)
+        << r.err;
+  }
 }
 
 TEST_F(ConvertTool, BadUsage) {
@@ -200,6 +129,10 @@ TEST_F(ConvertTool, BadUsage) {
       {"-f", "dos", "-t", "windows", "-o", "a", "-o", "b"},
       {"-f"},
       {"--detect", "-t", "dos"},
+      {"--detect", "-i", "a.txt"},
+      {"-f", "dos", "-t", "windows", "-i"},
+      {"-f", "dos", "-t", "windows", "-i", "-"},
+      {"-f", "dos", "-t", "windows", "-i", "-o", "b.txt", "a.txt"},
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -208,6 +141,57 @@ TEST_F(ConvertTool, BadUsage) {
     EXPECT_EQ(r.status, 2) << shown;
     EXPECT_TRUE(OneLineReason(r.err)) << shown << ": " << r.err;
     EXPECT_EQ(r.out, "") << shown;
+  }
+}
+
+// What a user sees for the usual mistakes: one line naming the file and the cause.
+TEST_F(ConvertTool, MessagesForBadInputs) {
+  const std::string file = dir.File("in.txt"), folder = dir.File("sub");
+  WriteFile(file, "abc");
+  std::filesystem::create_directory(folder);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"-f", "dos", "-t", "windows", dir.File("missing.txt")}, 1,
+       dir.File("missing.txt") + ": cannot open: No such file or directory"},
+      {{"-f", "dos", "-t", "windows", folder}, 1, folder + ": is a directory"},
+      {{"-f", "dos", "-t", "windows", "-i", folder}, 1, folder + ": is a directory"},
+      {{"-f", "dos", "-t", "windows", "-o", folder, file}, 1, folder + ": is a directory"},
+      {{"--detect", folder}, 1, folder + ": is a directory"},
+      {{"-f", "latin1", "-t", "windows", file}, 2, "unknown source type 'latin1' (see --list)"},
+      {{"-f", "dos", "-t", "utf8", file}, 2, "unknown target type 'utf8' (see --list)"},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunTool(c.args);
+    EXPECT_EQ(r.status, c.status) << c.message;
+    EXPECT_EQ(r.err, "zarvendi-convert: " + c.message + "\n");
+  }
+}
+
+TEST_F(ConvertTool, UnreadableFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "running as root: permission bits do not stop reading";
+  const std::string file = dir.File("secret.txt");
+  WriteFile(file, "abc");
+  std::filesystem::permissions(file, std::filesystem::perms::none);
+  const Result r = RunTool({"-f", "dos", "-t", "windows", file});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zarvendi-convert: " + file + ": cannot open: Permission denied\n");
+}
+
+// As with iconv, the same type on both sides is allowed and copies every byte unchanged: also
+// the pairs that a transliteration source would otherwise weigh, and every byte value.
+TEST_F(ConvertTool, SameTypeOnBothSidesCopies) {
+  std::string text = "Strasse Masse Gruesse Kongress Michael Quelle Maerz Groesze Fusz Oel ";
+  for (int i = 0; i < 3; ++i)
+    for (int b = 0; b < 256; ++b) text += static_cast<char>(b);
+  text += "\x84\x8E\x94\x99\x81\x9A\xE1 \xE4\xC4\xF6\xD6\xFC\xDC\xDF ae oe ue ss sz";
+  for (const char* type : {"dos", "windows", "sz", "ss", "mac"}) {
+    const Result r = RunTool({"-f", type, "-t", type}, text);
+    EXPECT_EQ(r.status, 0) << type << ": " << r.err;
+    EXPECT_EQ(r.out, text) << type;
   }
 }
 
@@ -224,6 +208,9 @@ TEST_F(ConvertTool, ListAndHelp) {
   r = RunTool({"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("Usage: zarvendi-convert -f FROM -t TO", 0), 0u) << r.out;
+  // The help tells where -f auto on a pipe keeps its copy and how the same type behaves.
+  EXPECT_NE(r.out.find("$TMPDIR"), std::string::npos);
+  EXPECT_NE(r.out.find("copies the text unchanged"), std::string::npos);
 }
 
 TEST_F(ConvertTool, DetectAndStatistics) {
