@@ -46,29 +46,61 @@ std::string GermanLikeText(TextType codePage) {
   return text;
 }
 
-void Convert(benchmark::State& state, TextType from, TextType to) {
-  const std::string src = GermanLikeText(from);
+// The text in representation `type`: a code page directly, a transliteration by converting
+// the Windows text.
+const std::string& TextIn(TextType type) {
+  static std::string texts[5];
+  std::string& t = texts[type];
+  if (t.empty()) {
+    if (IsCodePageType(type)) {
+      t = GermanLikeText(type);
+    } else {
+      const std::string& win = TextIn(TextTypes::Windows);
+      std::vector<std::uint8_t> out(2 * win.size() + 2);
+      CTextConverter job(reinterpret_cast<const std::uint8_t*>(win.data()),
+                         static_cast<std::int32_t>(win.size()), TextTypes::Windows, out.data(), type, 0, 0);
+      job.Convert();
+      t.assign(reinterpret_cast<const char*>(out.data()), job.BytesWritten());
+    }
+  }
+  return t;
+}
+
+// Converts the text of type `from` (or, for 255, the text of type `textType` with
+// autodetection) to `to`; `reference` selects the plain per-step driver.
+void Convert(benchmark::State& state, TextType textType, TextType from, TextType to, bool reference) {
+  const std::string& src = TextIn(textType);
   std::vector<std::uint8_t> dest(2 * src.size() + 2);
-  std::size_t umlauts = 0;
-  for (char c : src) umlauts += LookupCodePage(from, static_cast<std::uint8_t>(c)) >= 0;
   for (auto _ : state) {
     CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()),
                        static_cast<std::int32_t>(src.size()), from, dest.data(), to, 0, 0);
+    job.UseReferencePath(reference);
     if (job.Convert() != 1) state.SkipWithError("conversion failed");
     benchmark::DoNotOptimize(dest.data());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * src.size()));
-  state.counters["umlaut_permille"] = 1000.0 * static_cast<double>(umlauts) / src.size();
 }
 
-void BM_DosToWindows(benchmark::State& state) { Convert(state, TextTypes::DOS, TextTypes::Windows); }
-void BM_WindowsToSs(benchmark::State& state) {
-  Convert(state, TextTypes::Windows, TextTypes::StandardSs);
-}
+void BM_DosToWindows(benchmark::State& s) { Convert(s, 0, 0, 1, false); }
+void BM_DosToWindows_PerStep(benchmark::State& s) { Convert(s, 0, 0, 1, true); }
+void BM_WindowsToSs(benchmark::State& s) { Convert(s, 1, 1, 3, false); }
+void BM_WindowsToSs_PerStep(benchmark::State& s) { Convert(s, 1, 1, 3, true); }
+void BM_SsToWindows(benchmark::State& s) { Convert(s, 3, 3, 1, false); }
+void BM_SsToWindows_PerStep(benchmark::State& s) { Convert(s, 3, 3, 1, true); }
+void BM_SzToDos(benchmark::State& s) { Convert(s, 2, 2, 0, false); }
+void BM_AutoDosToWindows(benchmark::State& s) { Convert(s, 0, TextTypes::Autodetect, 1, false); }
+void BM_AutoSsToWindows(benchmark::State& s) { Convert(s, 3, TextTypes::Autodetect, 1, false); }
 
 BENCHMARK(BM_DosToWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DosToWindows_PerStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowsToSs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowsToSs_PerStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SsToWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SsToWindows_PerStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SzToDos)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoDosToWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoSsToWindows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zv

@@ -8,6 +8,10 @@
 
 #include "engine/TextTypes.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zv::bulk {
 
 // Length of the leading run of ASCII bytes (below 0x80) in p[0, n). No code page has a
@@ -71,5 +75,47 @@ constexpr CountTable MakeCountTable() {
   return t;
 }
 inline constexpr CountTable kCountTable = MakeCountTable();
+
+// Position of the first stop in p[0, n): for `counting` false, the first pair b0 b1 that the
+// conversion step offers for source type src; for `counting` true, the first pair that the
+// statistics step offers or the first byte from 0x80 up (a possible code-page letter).
+// Returns n when there is none. p[n, n + 16] must be readable: the driver always keeps at
+// least 99 bytes behind a bulk run. Sixteen positions at a time where the processor allows,
+// byte by byte otherwise; both give the same answer.
+inline std::size_t FindStop(const std::uint8_t* p, std::size_t n, TextType src, bool counting) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i e = _mm_set1_epi8('e');
+  const __m128i s = _mm_set1_epi8('s');
+  const __m128i z = _mm_set1_epi8('z');
+  const __m128i vowels[6] = {_mm_set1_epi8('a'), _mm_set1_epi8('A'), _mm_set1_epi8('o'),
+                             _mm_set1_epi8('O'), _mm_set1_epi8('u'), _mm_set1_epi8('U')};
+  const bool withSs = counting || src == TextTypes::StandardSs;
+  const bool withSz = counting || src == TextTypes::StandardSz;
+  for (; i < n; i += 16) {
+    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+    __m128i vowel = _mm_cmpeq_epi8(b0, vowels[0]);
+    for (int k = 1; k < 6; ++k) vowel = _mm_or_si128(vowel, _mm_cmpeq_epi8(b0, vowels[k]));
+    __m128i second = _mm_setzero_si128();
+    if (withSs) second = _mm_or_si128(second, _mm_cmpeq_epi8(b1, s));
+    if (withSz) second = _mm_or_si128(second, _mm_cmpeq_epi8(b1, z));
+    const __m128i stop = _mm_or_si128(_mm_and_si128(vowel, _mm_cmpeq_epi8(b1, e)),
+                                      _mm_and_si128(_mm_cmpeq_epi8(b0, s), second));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    if (counting) mask |= static_cast<unsigned>(_mm_movemask_epi8(b0));
+    if (n - i < 16) mask &= (1u << (n - i)) - 1;
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  return n;
+#else
+  for (; i < n; ++i) {
+    if (counting ? (p[i] >= 0x80 || IsCountCandidate(p[i], p[i + 1]))
+                 : IsConvertCandidate(p[i], p[i + 1], src))
+      return i;
+  }
+  return n;
+#endif
+}
 
 }  // namespace zv::bulk

@@ -302,7 +302,7 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
       const std::int32_t heldBefore = inQueue.GetCount();
       const std::int32_t bulkRoom = heldBefore - (kRefillThreshold - 1);
       std::int32_t taken = 0;
-      if (bulk && bulkRoom > 0) taken = counting ? BulkCountSteps(bulkRoom) : BulkConvertSteps(bulkRoom);
+      if (bulk && bulkRoom > 0) taken = BulkSteps(counting, bulkRoom);
       if (taken == 0 && (counting ? CountStep() : ConvertStep()) != 1) ok = 0;
       consumed += static_cast<std::uint64_t>(heldBefore - inQueue.GetCount());
 
@@ -346,14 +346,29 @@ void CTextConverter::PrepareForms() {
   }
 }
 
-// Makes the steps of up to maxTake bytes at the front of inQueue at once, as long as none of
-// them needs a rule: code-page letters are replaced through the job's form table; for a
-// transliterated source, bytes are copied up to the next candidate pair, which is left to
-// ConvertStep. Stops right after the step that brings outQueue to the flush threshold.
-// Returns the bytes taken (0: the front needs a single step).
-std::int32_t CTextConverter::BulkConvertSteps(std::int32_t maxTake) {
+// Makes the steps of up to maxTake bytes at the front of inQueue at once: runs of bytes that
+// no rule needs to see in bulk, each candidate pair between them through the ordinary step.
+// Stops once maxTake bytes are taken (one more when a pair straddles the limit, as single
+// steps would) or right after the step that brings outQueue to the flush threshold.
+// Returns the bytes taken.
+std::int32_t CTextConverter::BulkSteps(bool counting, std::int32_t maxTake) {
+  std::int32_t taken = 0;
+  while (taken < maxTake && outQueue.GetCount() < kFlushThreshold) {
+    taken += counting ? CountRun(maxTake - taken) : ConvertRun(maxTake - taken);
+    if (taken >= maxTake || outQueue.GetCount() >= kFlushThreshold) break;
+    const std::int32_t held = inQueue.GetCount();
+    if ((counting ? CountStep() : ConvertStep()) != 1) break;
+    taken += held - inQueue.GetCount();
+  }
+  return taken;
+}
+
+// The conversion steps of a run of up to maxTake bytes that needs no rule: code-page letters
+// are replaced through the job's form table; a transliterated source is copied up to the
+// next candidate pair. Returns the bytes taken.
+std::int32_t CTextConverter::ConvertRun(std::int32_t maxTake) {
   const std::int32_t budget = kFlushThreshold - outQueue.GetCount();
-  if (budget <= 0) return 0;
+  if (budget <= 0 || maxTake <= 0) return 0;
   if (outQueue.TailRoom() < budget + 1) outQueue.Compact();
   const std::uint8_t* in = inQueue.Front();
   std::uint8_t* out = outQueue.TailSpace();
@@ -382,10 +397,9 @@ std::int32_t CTextConverter::BulkConvertSteps(std::int32_t maxTake) {
       if (last >= 0) iLastUmlaut = last;
     }
   } else {
-    // in[i + 1] exists: at least kRefillThreshold - 1 bytes stay behind maxTake.
+    // At least kRefillThreshold - 1 bytes stay behind maxTake, as FindStop needs.
     const std::int32_t n = std::min(maxTake, budget);
-    while (i < n && !(bulk::kPairStarts.starts[in[i]] && bulk::IsConvertCandidate(in[i], in[i + 1], iSrcType)))
-      ++i;
+    i = static_cast<std::int32_t>(bulk::FindStop(in, static_cast<std::size_t>(n), iSrcType, false));
     std::memcpy(out, in, static_cast<std::size_t>(i));
     o = i;
     if (i > 0) bLastUmlaut = 0;
@@ -395,21 +409,25 @@ std::int32_t CTextConverter::BulkConvertSteps(std::int32_t maxTake) {
   return i;
 }
 
-// The statistics steps of up to maxTake bytes at once, up to the next pair that a rule must
-// judge: code-page letters are counted, every byte moves unchanged to outQueue.
-std::int32_t CTextConverter::BulkCountSteps(std::int32_t maxTake) {
+// The statistics steps of a run of up to maxTake bytes up to the next pair that a rule must
+// judge: code-page letters are counted, every byte moves unchanged to outQueue. Returns the
+// bytes taken.
+std::int32_t CTextConverter::CountRun(std::int32_t maxTake) {
   const std::int32_t budget = kFlushThreshold - outQueue.GetCount();
-  if (budget <= 0) return 0;
+  if (budget <= 0 || maxTake <= 0) return 0;
   if (outQueue.TailRoom() < budget) outQueue.Compact();
   const std::uint8_t* in = inQueue.Front();
   const std::int32_t n = std::min(maxTake, budget);
   std::uint32_t rowHits[3] = {0, 0, 0};
   std::int32_t last = -1;
   std::int32_t i = 0;
-  for (; i < n; ++i) {
-    const std::uint8_t b = in[i];
-    if (bulk::kPairStarts.starts[b] && bulk::IsCountCandidate(b, in[i + 1])) break;
-    const bulk::CountEntry e = bulk::kCountTable.e[b];
+  while (i < n) {
+    const auto stop = static_cast<std::int32_t>(
+        i + bulk::FindStop(in + i, static_cast<std::size_t>(n - i), TextTypes::Autodetect, true));
+    if (stop > i) last = -1;
+    i = stop;
+    if (i >= n || in[i] < 0x80) break;  // the end, or a pair for the rules
+    const bulk::CountEntry e = bulk::kCountTable.e[in[i++]];
     rowHits[0] += e.rows & 1u;
     rowHits[1] += (e.rows >> 1) & 1u;
     rowHits[2] += (e.rows >> 2) & 1u;

@@ -99,8 +99,9 @@ class CTextConverter {
   bool CancelRequested();
   std::int32_t RunPass(bool counting, std::int32_t ok);
   void PrepareForms();
-  std::int32_t BulkConvertSteps(std::int32_t maxTake);
-  std::int32_t BulkCountSteps(std::int32_t maxTake);
+  std::int32_t BulkSteps(bool counting, std::int32_t maxTake);
+  std::int32_t ConvertRun(std::int32_t maxTake);
+  std::int32_t CountRun(std::int32_t maxTake);
 
   // Target form of every source byte for the bulk conversion steps of a code-page source.
   struct Form {

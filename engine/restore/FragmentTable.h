@@ -21,6 +21,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "engine/TextTypes.h"
@@ -60,16 +61,33 @@ struct Spelling {
 
 enum Cell : std::uint8_t { kPre = 0, kNotPre = 1, kPost = 2, kNotPost = 3 };
 
+// A set of byte values.
+struct ByteSet {
+  std::uint64_t bits[4] = {};
+  constexpr void Add(std::uint8_t b) { bits[b >> 6] |= std::uint64_t{1} << (b & 63); }
+  constexpr bool Has(std::uint8_t b) const { return (bits[b >> 6] >> (b & 63)) & 1; }
+};
+
 struct CompiledRow {
   std::uint16_t begin[4] = {};  // spelling ranges [begin, end) per cell
   std::uint16_t end[4] = {};
   Cond cond{};
+  // A quick filter made from the two positive cells: the row can hold only when the byte
+  // before the pair is the last byte of one of its preceding fragments and the byte after
+  // the pair the first byte of one of its following fragments (an empty cell allows any).
+  ByteSet lastBefore;
+  ByteSet firstAfter;
 };
 
-template <std::size_t NRows, std::size_t NSpellings>
+template <std::size_t NRows, std::size_t NSpellings, std::size_t NIndex>
 struct Table {
   std::array<CompiledRow, NRows> rows{};
   std::array<Spelling, NSpellings> spellings{};
+  // Rows by the byte before the pair: byRow[byFirst[b] .. byFirst[b + 1]) are the rows, in
+  // table order, whose filter admits b; entry 256 lists the rows that may hold when nothing
+  // precedes the pair (those without a preceding fragment).
+  std::array<std::uint16_t, 258> byFirst{};
+  std::array<std::uint8_t, NIndex> byRow{};
 };
 
 namespace detail {
@@ -168,12 +186,45 @@ constexpr void Append(Spelling& s, std::string_view part) {
 
 }  // namespace detail
 
+namespace detail {
+// Number of (byte, row) entries of the index by the byte before the pair: a row with a
+// preceding fragment is listed under the last byte of each of its spellings (once per byte),
+// a row without one under every byte and under "nothing before".
+template <std::size_t N>
+constexpr std::size_t IndexEntries(const Row (&rows)[N]) {
+  std::size_t n = 0;
+  for (const Row& r : rows) {
+    if (r.precededBy.empty()) {
+      n += 257;
+      continue;
+    }
+    bool seen[256] = {};
+    ForEachAlternative(r.precededBy, [&](std::string_view alt) {
+      int letter = -1;
+      const int pos = SpecialPosition(alt, &letter);
+      const bool special = pos >= 0 && static_cast<std::size_t>(pos) + 2 == alt.size();
+      if (!special) {
+        seen[static_cast<std::uint8_t>(alt.back())] = true;
+        return;
+      }
+      for (int k = 0; k < SpellingCount(letter); ++k) {
+        char one[2] = {};
+        seen[static_cast<std::uint8_t>(LetterSpelling(letter, k, one).back())] = true;
+      }
+    });
+    for (bool b : seen) n += b ? 1 : 0;
+  }
+  return n;
+}
+}  // namespace detail
+
 // Expands a row table into its spellings at compile time.
 template <const auto& R>
 constexpr auto Compile() {
   constexpr std::size_t nRows = std::size(R);
   constexpr std::size_t nSpellings = detail::TotalSpellings(R);
-  Table<nRows, nSpellings> t{};
+  static_assert(nRows < 256, "a table holds at most 255 rows");
+  Table<nRows, nSpellings, detail::IndexEntries(R)> t{};
   std::size_t k = 0;
   for (std::size_t i = 0; i < nRows; ++i) {
     t.rows[i].cond = R[i].cond;
@@ -196,21 +247,65 @@ constexpr auto Compile() {
       });
       t.rows[i].end[cell] = static_cast<std::uint16_t>(k);
     }
+    CompiledRow& row = t.rows[i];
+    for (int b = 0; b < 256; ++b) {
+      if (row.begin[kPre] == row.end[kPre]) row.lastBefore.Add(static_cast<std::uint8_t>(b));
+      if (row.begin[kPost] == row.end[kPost]) row.firstAfter.Add(static_cast<std::uint8_t>(b));
+    }
+    for (std::uint16_t k2 = row.begin[kPre]; k2 < row.end[kPre]; ++k2)
+      row.lastBefore.Add(t.spellings[k2].bytes[t.spellings[k2].len - 1]);
+    for (std::uint16_t k2 = row.begin[kPost]; k2 < row.end[kPost]; ++k2)
+      row.firstAfter.Add(t.spellings[k2].bytes[0]);
   }
+  std::size_t entry = 0;
+  for (int b = 0; b <= 256; ++b) {
+    t.byFirst[static_cast<std::size_t>(b)] = static_cast<std::uint16_t>(entry);
+    for (std::size_t i = 0; i < nRows; ++i) {
+      const CompiledRow& row = t.rows[i];
+      const bool admits = b == 256 ? row.begin[kPre] == row.end[kPre]
+                                   : row.lastBefore.Has(static_cast<std::uint8_t>(b));
+      if (admits) t.byRow[entry++] = static_cast<std::uint8_t>(i);
+    }
+  }
+  t.byFirst[257] = static_cast<std::uint16_t>(entry);
+  if (entry != t.byRow.size()) detail::FragmentError("index size mismatch");
   return t;
 }
 
+// The two ends of the context as plain byte ranges, taken once per evaluation.
+struct View {
+  const std::uint8_t* outEnd;  // one past the byte emitted last
+  std::uint32_t outCount;
+  const std::uint8_t* after;  // the first byte after the pair
+  std::uint32_t afterCount;
+};
+inline View MakeView(const RuleContext& c) {
+  const auto outCount = static_cast<std::uint32_t>(c.out.GetCount());
+  const std::int32_t inCount = c.in.GetCount();
+  return {c.out.Front() + outCount, outCount, c.in.Front() + (inCount > 2 ? 2 : inCount),
+          static_cast<std::uint32_t>(inCount > 2 ? inCount - 2 : 0)};
+}
+// Same results as PrecededBy / FollowedBy on the queues.
+inline bool EndsWith(const View& v, const Spelling& s) {
+  return s.len <= v.outCount && std::memcmp(v.outEnd - s.len, s.bytes, s.len) == 0;
+}
+inline bool BeginsWith(const View& v, const Spelling& s) {
+  return s.len <= v.afterCount && std::memcmp(v.after, s.bytes, s.len) == 0;
+}
+
 // The one matcher.
-template <std::size_t NR, std::size_t NS>
-bool RowHolds(const Table<NR, NS>& t, const CompiledRow& r, const RuleContext& c) {
+template <class T>
+bool RowHolds(const T& t, const CompiledRow& r, const RuleContext& c, const View& v) {
+  if (v.outCount == 0 ? r.begin[kPre] != r.end[kPre] : !r.lastBefore.Has(v.outEnd[-1])) return false;
+  if (v.afterCount == 0 ? r.begin[kPost] != r.end[kPost] : !r.firstAfter.Has(v.after[0])) return false;
   auto anyPre = [&](int cell) {
     for (std::uint16_t i = r.begin[cell]; i < r.end[cell]; ++i)
-      if (PrecededBy(c, t.spellings[i].bytes, t.spellings[i].len)) return true;
+      if (EndsWith(v, t.spellings[i])) return true;
     return false;
   };
   auto anyPost = [&](int cell) {
     for (std::uint16_t i = r.begin[cell]; i < r.end[cell]; ++i)
-      if (FollowedBy(c, t.spellings[i].bytes, t.spellings[i].len)) return true;
+      if (BeginsWith(v, t.spellings[i])) return true;
     return false;
   };
   if (r.begin[kPre] != r.end[kPre] && !anyPre(kPre)) return false;
@@ -225,10 +320,19 @@ bool RowHolds(const Table<NR, NS>& t, const CompiledRow& r, const RuleContext& c
   return false;
 }
 
-template <std::size_t NR, std::size_t NS>
-bool AnyRowHolds(const Table<NR, NS>& t, const RuleContext& c) {
-  for (const CompiledRow& r : t.rows)
-    if (RowHolds(t, r, c)) return true;
+template <class T>
+bool RowHolds(const T& t, const CompiledRow& r, const RuleContext& c) {
+  return RowHolds(t, r, c, MakeView(c));
+}
+
+// Whether any row of the table holds; only the rows that the byte before the pair admits are
+// looked at.
+template <class T>
+bool AnyRowHolds(const T& t, const RuleContext& c) {
+  const View v = MakeView(c);
+  const std::size_t key = v.outCount == 0 ? 256 : v.outEnd[-1];
+  for (std::uint16_t k = t.byFirst[key]; k < t.byFirst[key + 1]; ++k)
+    if (RowHolds(t, t.rows[t.byRow[k]], c, v)) return true;
   return false;
 }
 
