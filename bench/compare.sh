@@ -1,0 +1,140 @@
+#!/bin/bash
+# Compares zarvendi-convert with the usual tools on one large German text, in wall time and
+# peak memory (medians of several runs), and prints the ratios.
+#
+#   bench/compare.sh [BUILD_DIR]        (default: build-rel beside this folder's parent)
+#
+# Environment: RUNS (runs per case, default 5), SIZE (bytes of the DOS text, default 256 MiB),
+# WORK (folder for the texts, default a new one in $TMPDIR, removed at the end).
+#
+# BUILD_DIR is configured as a Release build without the Qt parts, and only the three
+# programs needed here are built. The DOS text and its "ss" transliteration come from
+# zarvendi-gentext (fixed seed: the same bytes every time); zarvendi-measure runs each command
+# and reports its wall time and the peak resident set of it and everything it waited for.
+# Not part of the tests.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-rel}
+runs=${RUNS:-5}
+size=${SIZE:-268435456}
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZARVENDI_GUI=OFF > /dev/null
+cmake --build "$build" -j2 --target zarvendi-convert zarvendi-gentext zarvendi-measure > /dev/null
+zv=$build/bin/zarvendi-convert
+measure=$build/bin/zarvendi-measure
+
+if [ -n "${WORK:-}" ]; then
+  work=$WORK
+  mkdir -p "$work"
+else
+  work=$(mktemp -d "${TMPDIR:-/tmp}/zarvendi-compare-XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+fi
+# The two texts, one output kept for the check, and the copy that -f auto makes of a pipe.
+need=$((size * 4 + (64 << 20)))
+avail=$(df --output=avail -B1 "$work" | tail -1 | tr -d ' ')
+if [ "$avail" -lt "$need" ]; then
+  echo "compare.sh: $work has $((avail >> 20)) MiB free, $((need >> 20)) MiB needed" >&2
+  exit 1
+fi
+export TMPDIR=$work  # where -f auto on a pipe puts its copy
+
+dos=$work/dos.txt
+ss=$work/ss.txt
+"$build/bin/zarvendi-gentext" "$dos" "$ss" "$size" 2> "$work/gentext.log"
+
+export LC_ALL=C
+dos_bytes=$'\204\216\224\231\201\232\341'
+win_bytes=$'\344\304\366\326\374\334\337'
+printf 's/ae/\344/g\ns/Ae/\304/g\ns/oe/\366/g\ns/Oe/\326/g\ns/ue/\374/g\ns/Ue/\334/g\ns/ss/\337/g\n' \
+  > "$work/map.sed"
+
+# The same result from all three tools for dos -> windows (the text has no other bytes above
+# 0x7F, where the code pages would differ).
+"$zv" -f dos -t windows "$dos" > "$work/zv.out"
+tr "$dos_bytes" "$win_bytes" < "$dos" | cmp -s - "$work/zv.out" && same_tr=same || same_tr=DIFFERENT
+iconv -f CP437 -t WINDOWS-1252 "$dos" | cmp -s - "$work/zv.out" && same_iconv=same || same_iconv=DIFFERENT
+rm -f "$work/zv.out"
+cat "$dos" "$ss" > /dev/null  # into the page cache before anything is timed
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+declare -A time_of mem_of
+# run KEY [-i IN] COMMAND...: RUNS runs to /dev/null; median seconds and median peak KiB.
+run() {
+  local key=$1
+  shift
+  local times=() mems=() line
+  for ((i = 0; i < runs; i++)); do
+    line=$("$measure" -o /dev/null "$@" 2>&1 > /dev/null | tail -1)
+    read -r t m status <<< "$line"
+    if [ "$status" != 0 ]; then
+      echo "compare.sh: $key failed: $line" >&2
+      exit 1
+    fi
+    times+=("$t")
+    mems+=("$m")
+  done
+  time_of[$key]=$(printf '%s\n' "${times[@]}" | median)
+  mem_of[$key]=$(printf '%s\n' "${mems[@]}" | median)
+}
+
+row() {
+  printf '  %-44s %8.3f s %8.1f MiB\n' "$2" "${time_of[$1]}" "$(awk -v k="${mem_of[$1]}" 'BEGIN { print k / 1024 }')"
+}
+ratio() { awk -v a="${time_of[$1]}" -v b="${time_of[$2]}" 'BEGIN { printf "%.2f", a / b }'; }
+mib() { awk -v k="${mem_of[$1]}" 'BEGIN { printf "%.1f", k / 1024 }'; }
+
+run cat_dos -i "$dos" cat
+run tr_dos -i "$dos" tr "$dos_bytes" "$win_bytes"
+run iconv_dos iconv -f CP437 -t WINDOWS-1252 "$dos"
+run zv_dos "$zv" -f dos -t windows "$dos"
+run zv_dos_auto "$zv" -f auto -t windows "$dos"
+run zv_dos_pipe sh -c "cat '$dos' | '$zv' -f dos -t windows"
+run zv_dos_auto_pipe sh -c "cat '$dos' | '$zv' -f auto -t windows"
+
+run cat_ss -i "$ss" cat
+run tr_ss -i "$ss" tr "$dos_bytes" "$win_bytes"
+run sed_ss sed -f "$work/map.sed" "$ss"
+run zv_ss "$zv" -f ss -t windows "$ss"
+run zv_ss_auto "$zv" -f auto -t windows "$ss"
+run zv_ss_pipe sh -c "cat '$ss' | '$zv' -f ss -t windows"
+run zv_ss_auto_pipe sh -c "cat '$ss' | '$zv' -f auto -t windows"
+
+commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
+if ! git -C "$root" diff --quiet HEAD -- engine cli platform 2>/dev/null; then
+  commit="$commit + uncommitted changes in engine/, cli/ or platform/"
+fi
+echo "zarvendi-convert compared with tr, iconv and sed"
+echo "  commit $commit, Release build in $build"
+echo "  $(nproc) cores, $(uname -sr), medians of $runs runs, output to /dev/null"
+echo "  texts: $(stat -c %s "$dos") bytes DOS ($(cat "$work/gentext.log")), $(stat -c %s "$ss") bytes ss"
+echo "  same output for dos -> windows: zarvendi-convert and tr $same_tr, zarvendi-convert and iconv $same_iconv"
+echo
+echo "dos -> windows (the DOS text)"
+row cat_dos "cat (reading alone)"
+row tr_dos "tr, the seven bytes"
+row iconv_dos "iconv -f CP437 -t WINDOWS-1252"
+row zv_dos "zarvendi-convert -f dos -t windows FILE"
+row zv_dos_auto "zarvendi-convert -f auto -t windows FILE"
+row zv_dos_pipe "cat | zarvendi-convert -f dos -t windows"
+row zv_dos_auto_pipe "cat | zarvendi-convert -f auto -t windows"
+echo
+echo "ss -> windows (the ss text)"
+row cat_ss "cat (reading alone)"
+row tr_ss "tr, the seven bytes"
+row sed_ss "sed, the seven pairs without rules"
+row zv_ss "zarvendi-convert -f ss -t windows FILE"
+row zv_ss_auto "zarvendi-convert -f auto -t windows FILE"
+row zv_ss_pipe "cat | zarvendi-convert -f ss -t windows"
+row zv_ss_auto_pipe "cat | zarvendi-convert -f auto -t windows"
+echo
+echo "ratios of wall time (goal in brackets), peak memory (goal <= 16 MiB)"
+echo "  dos -> windows: zarvendi-convert / tr    = $(ratio zv_dos tr_dos)  (<= 1.0), $(mib zv_dos) MiB"
+echo "  dos -> windows: zarvendi-convert / iconv = $(ratio zv_dos iconv_dos)"
+echo "  ss -> windows:  zarvendi-convert / tr    = $(ratio zv_ss tr_ss)  (<= 3.0), $(mib zv_ss) MiB"
+echo "  ss -> windows:  zarvendi-convert / sed   = $(ratio zv_ss sed_ss)"
+echo "  -f auto / fixed type, from a file: dos $(ratio zv_dos_auto zv_dos), ss $(ratio zv_ss_auto zv_ss)  (<= 2.0)"
+echo "  from a pipe: dos $(mib zv_dos_pipe) MiB, ss $(mib zv_ss_pipe) MiB;" \
+     "-f auto (copied to \$TMPDIR): dos $(mib zv_dos_auto_pipe) MiB, ss $(mib zv_ss_auto_pipe) MiB"
