@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "res/ProductInfo.h"
+
 namespace zv::res {
 namespace {
 
@@ -47,7 +49,34 @@ constexpr std::array kOptionsControls{
     ControlTemplate{IDCANCEL, K::PushButton, "Abbrechen", 153, 134, 50, 14, TabStop},
 };
 
+// About box. The link texts and the notice lines are product configuration.
+constexpr std::array kAboutControls{
+    ControlTemplate{IDC_STATIC, K::Icon, "128", 11, 17, 20, 20, 0},
+    ControlTemplate{1004, K::Static, "Zarvendi, Version 1.0 (Build 9999)", 50, 10, 162, 8,
+                    AlignCenter | NoPrefix},
+    ControlTemplate{IDC_STATIC, K::Static, kRightsLine1, 50, 26, 162, 8, AlignCenter},
+    ControlTemplate{IDOK, K::DefPushButton, "OK", 115, 187, 32, 14, Group | TabStop},
+    ControlTemplate{IDC_STATIC, K::Static, kRightsLine2, 50, 38, 162, 8, AlignCenter},
+    ControlTemplate{1005, K::Edit, "", 7, 116, 249, 67, Multiline | ReadOnly | Border | VScroll | TabStop},
+    ControlTemplate{IDC_STATIC, K::Static, kPersonalLine, 93, 95, 77, 15, AlignCenter | VCenter | Sunken},
+    ControlTemplate{IDC_STATIC, K::Static, "Email:", 64, 59, 25, 8, AlignRight},
+    ControlTemplate{IDC_STATIC, K::Static, "WWW:", 64, 69, 25, 8, AlignRight},
+    ControlTemplate{1010, K::Static, kMailText, 95, 59, 140, 8, AlignLeft},
+    ControlTemplate{1009, K::Static, kWebText, 95, 69, 140, 8, AlignLeft},
+};
+
+// The page of the link properties sheet; its caption is the tab text.
+constexpr std::array kHLinkPageControls{
+    ControlTemplate{IDC_STATIC, K::Icon, "131", 7, 7, 18, 20, 0},
+    ControlTemplate{1009, K::Edit, "", 44, 14, 156, 25, Multiline | ReadOnly | AutoHScroll},
+    ControlTemplate{IDC_STATIC, K::EtchedLine, "", 7, 44, 193, 1, 0},
+    ControlTemplate{1010, K::Static, "Addresse (URL):", 7, 60, 32, 24, AlignLeft | Group},
+    ControlTemplate{1011, K::Edit, "", 44, 63, 156, 14, ReadOnly | AutoHScroll},
+};
+
 constexpr DialogTemplate kTemplates[] = {
+    {IDD_ABOUTBOX, "Info über Zarvendi", 263, 208, "MS Sans Serif", 8, false, kAboutControls},
+    {IDD_HLINK_PAGE, "General", 207, 169, "MS Sans Serif", 8, true, kHLinkPageControls},
     {IDD_ZARVENDI_DIALOG, "Zarvendi", 256, 158, "MS Sans Serif", 8, false, kMainControls},
     {IDD_OPTIONS, "Zarvendi: Optionen", 290, 155, "MS Sans Serif", 8, false, kOptionsControls},
 };

@@ -139,7 +139,8 @@ QString DialogBuilder::TemplateText(const QWidget* control) {
   return control ? control->property(kTemplateTextProperty).toString() : QString();
 }
 
-DialogBuilder::DialogBuilder(const res::DialogTemplate& t, QWidget* host) : m_template(&t) {
+DialogBuilder::DialogBuilder(const res::DialogTemplate& t, QWidget* host, const LabelFactory& makeLabel)
+    : m_template(&t) {
   const QFont font = TemplateFont(t);
   host->setFont(font);
   m_base = BaseUnits(font);
@@ -159,7 +160,7 @@ DialogBuilder::DialogBuilder(const res::DialogTemplate& t, QWidget* host) : m_te
   int groupFirstId = 0;
   int index = 0;
   for (const auto& c : t.controls) {
-    QWidget* w = Make(c, host);
+    QWidget* w = Make(c, host, makeLabel);
     w->setObjectName(c.id == res::IDC_STATIC ? QStringLiteral("ctlStatic%1").arg(index)
                                              : QStringLiteral("ctl%1").arg(c.id));
     w->setProperty("ctlId", c.id);
@@ -202,14 +203,18 @@ DialogBuilder::DialogBuilder(const res::DialogTemplate& t, QWidget* host) : m_te
   }
 }
 
-QWidget* DialogBuilder::Make(const res::ControlTemplate& c, QWidget* host) {
+QWidget* DialogBuilder::Make(const res::ControlTemplate& c, QWidget* host,
+                             const LabelFactory& makeLabel) {
   const QString text = QString::fromUtf8(c.text.data(), static_cast<qsizetype>(c.text.size()));
   const QRect r = ToPixels(c.x, c.y, c.w, c.h);
   QWidget* w = nullptr;
   switch (c.kind) {
     case ControlKind::Static: {
-      auto* label = new QLabel(text, host);
+      QLabel* label = makeLabel ? makeLabel(c.id, host) : nullptr;
+      if (!label) label = new QLabel(host);
+      label->setText(text);
       label->setTextFormat(Qt::PlainText);
+      label->setProperty("zvNoPrefix", (c.style & St::NoPrefix) != 0);
       label->setAlignment(StaticAlignment(c.style));
       label->setWordWrap(true);
       if (c.style & St::Sunken) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);

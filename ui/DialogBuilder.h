@@ -9,21 +9,26 @@
 #include <QHash>
 #include <QRect>
 #include <QSizeF>
+#include <functional>
 #include <vector>
 
 #include "res/DialogTemplates.h"
 
 class QButtonGroup;
 class QFont;
+class QLabel;
 class QWidget;
 
 namespace zv {
 
 class DialogBuilder {
  public:
-  // Builds every control of t as a child of host, sets host's font, fixed size and (for a
-  // pop-up template) caption.
-  DialogBuilder(const res::DialogTemplate& t, QWidget* host);
+  // Makes the widget of a static text control in place of a plain QLabel (a QLabel subclass
+  // that takes the control over), or returns nullptr for a plain one.
+  using LabelFactory = std::function<QLabel*(int id, QWidget* host)>;
+
+  // Builds every control of t as a child of host, sets host's font, fixed size and caption.
+  DialogBuilder(const res::DialogTemplate& t, QWidget* host, const LabelFactory& makeLabel = {});
 
   const res::DialogTemplate& Template() const { return *m_template; }
   // The control of number id (the first one for IDC_STATIC), or nullptr.
@@ -48,7 +53,7 @@ class DialogBuilder {
   static QString TemplateText(const QWidget* control);
 
  private:
-  QWidget* Make(const res::ControlTemplate& c, QWidget* host);
+  QWidget* Make(const res::ControlTemplate& c, QWidget* host, const LabelFactory& makeLabel);
 
   const res::DialogTemplate* m_template;
   QSizeF m_base;

@@ -16,8 +16,9 @@ const res::DialogTemplate& TemplateOf(int id) {
 }
 }  // namespace
 
-TemplateDialog::TemplateDialog(int templateId, QWidget* parent)
-    : QDialog(parent), m_builder(TemplateOf(templateId), this) {
+TemplateDialog::TemplateDialog(int templateId, QWidget* parent,
+                               const DialogBuilder::LabelFactory& makeLabel)
+    : QDialog(parent), m_builder(TemplateOf(templateId), this, makeLabel) {
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   if (auto* ok = ItemAs<QAbstractButton>(res::IDOK))
     connect(ok, &QAbstractButton::clicked, this, [this] { accept(); });

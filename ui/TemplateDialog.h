@@ -15,7 +15,8 @@ namespace zv {
 class TemplateDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit TemplateDialog(int templateId, QWidget* parent = nullptr);
+  explicit TemplateDialog(int templateId, QWidget* parent = nullptr,
+                          const DialogBuilder::LabelFactory& makeLabel = {});
 
   QWidget* Item(int id) const { return m_builder.Control(id); }
   template <class T>

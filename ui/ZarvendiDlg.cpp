@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "res/StringTable.h"
+#include "ui/AboutDlg.h"
 #include "ui/AppIcons.h"
 #include "ui/AppMessageBox.h"
 #include "ui/ConvertFilesThread.h"
@@ -55,8 +56,8 @@ CZarvendiDlg::CZarvendiDlg(QWidget* parent)
     return true;
   };
   m_about = [](QWidget* owner) {
-    AppMessageBox::Show(owner, QStringLiteral("Zarvendi, Version 1.6 (Build #1)"),
-                        QMessageBox::Information);
+    CAboutDlg about(owner);
+    about.exec();
   };
   if (auto* add = ItemAs<QAbstractButton>(IDC_ADD))
     connect(add, &QAbstractButton::clicked, this, &CZarvendiDlg::OnAddFiles);

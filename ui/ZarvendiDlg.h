@@ -35,7 +35,7 @@ class CZarvendiDlg : public TemplateDialog {
       std::function<QStringList(QWidget* owner, const QString& startFolder, const QString& filter)>;
   // The folder picker: true and folder set to the choice, or false and folder unchanged.
   using FolderPicker = std::function<bool(QWidget* owner, QString& folder, const QString& title)>;
-  // The About box (replaced by tests and until a real one exists).
+  // The About box (tests replace it).
   using AboutBox = std::function<void(QWidget* owner)>;
 
   explicit CZarvendiDlg(QWidget* parent = nullptr);

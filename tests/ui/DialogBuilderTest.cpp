@@ -35,6 +35,8 @@ void DialogBuilderTest::controlsAreFoundByNumberWithTemplateGeometryAndText_data
   QTest::addColumn<int>("templateId");
   QTest::newRow("main dialog 102") << res::IDD_ZARVENDI_DIALOG;
   QTest::newRow("options 129") << res::IDD_OPTIONS;
+  QTest::newRow("about box 100") << res::IDD_ABOUTBOX;
+  QTest::newRow("link page 130") << res::IDD_HLINK_PAGE;
 }
 
 void DialogBuilderTest::controlsAreFoundByNumberWithTemplateGeometryAndText() {
@@ -94,6 +96,7 @@ void DialogBuilderTest::singleLineTextsFit_data() {
   for (int points : {8, 10, 12}) {
     QTest::addRow("102 at %d pt", points) << res::IDD_ZARVENDI_DIALOG << points;
     QTest::addRow("129 at %d pt", points) << res::IDD_OPTIONS << points;
+    QTest::addRow("100 at %d pt", points) << res::IDD_ABOUTBOX << points;
   }
 }
 

@@ -7,6 +7,9 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include "ui/AboutDlg.h"
+#include "ui/HLink.h"
+#include "ui/HLinkSheet.h"
 #include "ui/OptionsDlg.h"
 #include "ui/ZarvendiDlg.h"
 
@@ -52,6 +55,14 @@ int main(int argc, char** argv) {
     dlg.m_nSourceIndex = 0;
     dlg.m_nTargetIndex = 1;
     ok = Save(dlg, dir + QStringLiteral("/options-dialog.png")) && ok;
+  }
+  {
+    // The licence lies beside the program; the About box reads it from there.
+    CAboutDlg dlg;
+    ok = Save(dlg, QDir(dir).absoluteFilePath(QStringLiteral("about-box.png"))) && ok;
+    CHLinkSheet sheet(134, nullptr, 0);
+    sheet.m_page.m_pLink = dlg.m_linkWeb;
+    ok = Save(sheet, QDir(dir).absoluteFilePath(QStringLiteral("link-properties.png"))) && ok;
   }
   return ok ? 0 : 1;
 }

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMenu>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -75,6 +77,13 @@ class ModalDriver : public QObject {
  private:
   std::function<void(D*)> m_action;
 };
+
+// Chooses entry a of an open menu as a user does: it becomes the active entry and Return
+// activates it, so the menu closes and hands it back to its caller.
+inline void Choose(QMenu* menu, QAction* a) {
+  menu->setActiveAction(a);
+  QTest::keyClick(menu, Qt::Key_Return);
+}
 
 // The GUI host as the process's engine host while it lives.
 class InstalledGuiHost {

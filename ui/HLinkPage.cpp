@@ -1,0 +1,29 @@
+#include "ui/HLinkPage.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "ui/HLink.h"
+
+namespace zv {
+
+CHLinkPage::CHLinkPage() : m_builder(*res::FindDialogTemplate(res::IDD_HLINK_PAGE), this) {}
+
+void CHLinkPage::showEvent(QShowEvent* e) {
+  if (!m_initialised) {
+    m_initialised = true;
+    OnInitDialog();
+  }
+  QWidget::showEvent(e);
+}
+
+void CHLinkPage::OnInitDialog() {
+  if (!m_pLink) return;
+  if (auto* text = ItemAs<QPlainTextEdit>(IDC_TEXT)) text->setPlainText(m_pLink->text());
+  if (auto* url = ItemAs<QLineEdit>(IDC_URL)) {
+    url->setText(m_pLink->GetURL());
+    url->setCursorPosition(0);
+  }
+}
+
+}  // namespace zv
