@@ -21,7 +21,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "engine/TextTypes.h"
@@ -61,33 +60,26 @@ struct Spelling {
 
 enum Cell : std::uint8_t { kPre = 0, kNotPre = 1, kPost = 2, kNotPost = 3 };
 
-// A set of byte values.
-struct ByteSet {
-  std::uint64_t bits[4] = {};
-  constexpr void Add(std::uint8_t b) { bits[b >> 6] |= std::uint64_t{1} << (b & 63); }
-  constexpr bool Has(std::uint8_t b) const { return (bits[b >> 6] >> (b & 63)) & 1; }
-};
-
 struct CompiledRow {
   std::uint16_t begin[4] = {};  // spelling ranges [begin, end) per cell
   std::uint16_t end[4] = {};
   Cond cond{};
-  // A quick filter made from the two positive cells: the row can hold only when the byte
-  // before the pair is the last byte of one of its preceding fragments and the byte after
-  // the pair the first byte of one of its following fragments (an empty cell allows any).
-  ByteSet lastBefore;
-  ByteSet firstAfter;
 };
 
-template <std::size_t NRows, std::size_t NSpellings, std::size_t NIndex>
+// How near the pair a quick filter looks: the two bytes before it and the two after it.
+inline constexpr int kFilterDepth = 2;
+
+template <std::size_t NRows, std::size_t NSpellings>
 struct Table {
   std::array<CompiledRow, NRows> rows{};
   std::array<Spelling, NSpellings> spellings{};
-  // Rows by the byte before the pair: byRow[byFirst[b] .. byFirst[b + 1]) are the rows, in
-  // table order, whose filter admits b; entry 256 lists the rows that may hold when nothing
-  // precedes the pair (those without a preceding fragment).
-  std::array<std::uint16_t, 258> byFirst{};
-  std::array<std::uint8_t, NIndex> byRow{};
+  // A quick filter made from the two positive cells. before[k][b] holds a bit for every row
+  // (bit i for row i) that can hold when the (k+1)-th byte before the pair is b: the row has
+  // no preceding fragment, or one that is shorter than k+1 bytes or has b there. Entry 256
+  // stands for "no such byte" (the output is shorter). after[k][b] likewise for the following
+  // fragments and the (k+1)-th byte after the pair.
+  std::array<std::array<std::uint64_t, 257>, kFilterDepth> before{};
+  std::array<std::array<std::uint64_t, 257>, kFilterDepth> after{};
 };
 
 namespace detail {
@@ -186,45 +178,13 @@ constexpr void Append(Spelling& s, std::string_view part) {
 
 }  // namespace detail
 
-namespace detail {
-// Number of (byte, row) entries of the index by the byte before the pair: a row with a
-// preceding fragment is listed under the last byte of each of its spellings (once per byte),
-// a row without one under every byte and under "nothing before".
-template <std::size_t N>
-constexpr std::size_t IndexEntries(const Row (&rows)[N]) {
-  std::size_t n = 0;
-  for (const Row& r : rows) {
-    if (r.precededBy.empty()) {
-      n += 257;
-      continue;
-    }
-    bool seen[256] = {};
-    ForEachAlternative(r.precededBy, [&](std::string_view alt) {
-      int letter = -1;
-      const int pos = SpecialPosition(alt, &letter);
-      const bool special = pos >= 0 && static_cast<std::size_t>(pos) + 2 == alt.size();
-      if (!special) {
-        seen[static_cast<std::uint8_t>(alt.back())] = true;
-        return;
-      }
-      for (int k = 0; k < SpellingCount(letter); ++k) {
-        char one[2] = {};
-        seen[static_cast<std::uint8_t>(LetterSpelling(letter, k, one).back())] = true;
-      }
-    });
-    for (bool b : seen) n += b ? 1 : 0;
-  }
-  return n;
-}
-}  // namespace detail
-
 // Expands a row table into its spellings at compile time.
 template <const auto& R>
 constexpr auto Compile() {
   constexpr std::size_t nRows = std::size(R);
   constexpr std::size_t nSpellings = detail::TotalSpellings(R);
-  static_assert(nRows < 256, "a table holds at most 255 rows");
-  Table<nRows, nSpellings, detail::IndexEntries(R)> t{};
+  static_assert(nRows <= 64, "a table holds at most 64 rows");
+  Table<nRows, nSpellings> t{};
   std::size_t k = 0;
   for (std::size_t i = 0; i < nRows; ++i) {
     t.rows[i].cond = R[i].cond;
@@ -247,28 +207,34 @@ constexpr auto Compile() {
       });
       t.rows[i].end[cell] = static_cast<std::uint16_t>(k);
     }
-    CompiledRow& row = t.rows[i];
-    for (int b = 0; b < 256; ++b) {
-      if (row.begin[kPre] == row.end[kPre]) row.lastBefore.Add(static_cast<std::uint8_t>(b));
-      if (row.begin[kPost] == row.end[kPost]) row.firstAfter.Add(static_cast<std::uint8_t>(b));
-    }
-    for (std::uint16_t k2 = row.begin[kPre]; k2 < row.end[kPre]; ++k2)
-      row.lastBefore.Add(t.spellings[k2].bytes[t.spellings[k2].len - 1]);
-    for (std::uint16_t k2 = row.begin[kPost]; k2 < row.end[kPost]; ++k2)
-      row.firstAfter.Add(t.spellings[k2].bytes[0]);
   }
-  std::size_t entry = 0;
-  for (int b = 0; b <= 256; ++b) {
-    t.byFirst[static_cast<std::size_t>(b)] = static_cast<std::uint16_t>(entry);
-    for (std::size_t i = 0; i < nRows; ++i) {
-      const CompiledRow& row = t.rows[i];
-      const bool admits = b == 256 ? row.begin[kPre] == row.end[kPre]
-                                   : row.lastBefore.Has(static_cast<std::uint8_t>(b));
-      if (admits) t.byRow[entry++] = static_cast<std::uint8_t>(i);
+  for (std::size_t i = 0; i < nRows; ++i) {
+    const CompiledRow& row = t.rows[i];
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    for (int k = 0; k < kFilterDepth; ++k) {
+      // Which bytes at distance k+1 the positive cell admits; `any` when it sets no condition
+      // there.
+      auto admit = [&](int cell, bool fromEnd, std::array<std::uint64_t, 257>& into) {
+        if (row.begin[cell] == row.end[cell]) {
+          for (auto& m : into) m |= bit;
+          return;
+        }
+        bool any = false;
+        for (std::uint16_t j = row.begin[cell]; j < row.end[cell]; ++j) {
+          const Spelling& sp = t.spellings[j];
+          if (sp.len <= k) {
+            any = true;
+            continue;
+          }
+          into[fromEnd ? sp.bytes[sp.len - 1 - k] : sp.bytes[k]] |= bit;
+        }
+        if (any)
+          for (auto& m : into) m |= bit;
+      };
+      admit(kPre, true, t.before[static_cast<std::size_t>(k)]);
+      admit(kPost, false, t.after[static_cast<std::size_t>(k)]);
     }
   }
-  t.byFirst[257] = static_cast<std::uint16_t>(entry);
-  if (entry != t.byRow.size()) detail::FragmentError("index size mismatch");
   return t;
 }
 
@@ -285,19 +251,26 @@ inline View MakeView(const RuleContext& c) {
   return {c.out.Front() + outCount, outCount, c.in.Front() + (inCount > 2 ? 2 : inCount),
           static_cast<std::uint32_t>(inCount > 2 ? inCount - 2 : 0)};
 }
-// Same results as PrecededBy / FollowedBy on the queues.
+// Same results as PrecededBy / FollowedBy on the queues. Fragments are short: compared in
+// place, from the byte next to the pair outwards, so most mismatches cost one comparison.
 inline bool EndsWith(const View& v, const Spelling& s) {
-  return s.len <= v.outCount && std::memcmp(v.outEnd - s.len, s.bytes, s.len) == 0;
+  if (s.len > v.outCount) return false;
+  const std::uint8_t* p = v.outEnd - s.len;
+  for (int i = s.len - 1; i >= 0; --i)
+    if (p[i] != s.bytes[i]) return false;
+  return true;
 }
 inline bool BeginsWith(const View& v, const Spelling& s) {
-  return s.len <= v.afterCount && std::memcmp(v.after, s.bytes, s.len) == 0;
+  if (s.len > v.afterCount) return false;
+  for (int i = 0; i < s.len; ++i)
+    if (v.after[i] != s.bytes[i]) return false;
+  return true;
 }
 
-// The one matcher.
+// The one matcher: the cells and the further condition of one row whose quick filter has
+// admitted the bytes around the pair.
 template <class T>
-bool RowHolds(const T& t, const CompiledRow& r, const RuleContext& c, const View& v) {
-  if (v.outCount == 0 ? r.begin[kPre] != r.end[kPre] : !r.lastBefore.Has(v.outEnd[-1])) return false;
-  if (v.afterCount == 0 ? r.begin[kPost] != r.end[kPost] : !r.firstAfter.Has(v.after[0])) return false;
+bool CellsHold(const T& t, const CompiledRow& r, const RuleContext& c, const View& v) {
   auto anyPre = [&](int cell) {
     for (std::uint16_t i = r.begin[cell]; i < r.end[cell]; ++i)
       if (EndsWith(v, t.spellings[i])) return true;
@@ -320,19 +293,37 @@ bool RowHolds(const T& t, const CompiledRow& r, const RuleContext& c, const View
   return false;
 }
 
+// The rows of a table that the bytes around the pair admit.
 template <class T>
-bool RowHolds(const T& t, const CompiledRow& r, const RuleContext& c) {
-  return RowHolds(t, r, c, MakeView(c));
+std::uint64_t AdmittedRows(const T& t, const View& v) {
+  std::uint64_t rows = ~std::uint64_t{0};
+  for (int k = 0; k < kFilterDepth; ++k) {
+    const auto uk = static_cast<std::uint32_t>(k);
+    rows &= t.before[uk][v.outCount > uk ? v.outEnd[-1 - k] : 256];
+    rows &= t.after[uk][v.afterCount > uk ? v.after[k] : 256];
+  }
+  return rows;
 }
 
-// Whether any row of the table holds; only the rows that the byte before the pair admits are
-// looked at.
+// Whether one row holds.
+template <class T>
+bool RowHolds(const T& t, const CompiledRow& r, const RuleContext& c) {
+  const View v = MakeView(c);
+  const auto i = static_cast<std::size_t>(&r - t.rows.data());
+  return ((AdmittedRows(t, v) >> i) & 1) != 0 && CellsHold(t, r, c, v);
+}
+
+// Whether any row of the table holds; only the rows that the bytes around the pair admit
+// are looked at.
 template <class T>
 bool AnyRowHolds(const T& t, const RuleContext& c) {
   const View v = MakeView(c);
-  const std::size_t key = v.outCount == 0 ? 256 : v.outEnd[-1];
-  for (std::uint16_t k = t.byFirst[key]; k < t.byFirst[key + 1]; ++k)
-    if (RowHolds(t, t.rows[t.byRow[k]], c, v)) return true;
+  std::uint64_t rows = AdmittedRows(t, v);
+  while (rows != 0) {
+    const int i = __builtin_ctzll(rows);
+    rows &= rows - 1;
+    if (CellsHold(t, t.rows[static_cast<std::size_t>(i)], c, v)) return true;
+  }
   return false;
 }
 
