@@ -88,15 +88,19 @@ inline std::size_t FindStop(const std::uint8_t* p, std::size_t n, TextType src, 
   const __m128i e = _mm_set1_epi8('e');
   const __m128i s = _mm_set1_epi8('s');
   const __m128i z = _mm_set1_epi8('z');
-  const __m128i vowels[6] = {_mm_set1_epi8('a'), _mm_set1_epi8('A'), _mm_set1_epi8('o'),
-                             _mm_set1_epi8('O'), _mm_set1_epi8('u'), _mm_set1_epi8('U')};
+  const __m128i a = _mm_set1_epi8('a');
+  const __m128i o = _mm_set1_epi8('o');
+  const __m128i u = _mm_set1_epi8('u');
+  const __m128i caseBit = _mm_set1_epi8(0x20);
   const bool withSs = counting || src == TextTypes::StandardSs;
   const bool withSz = counting || src == TextTypes::StandardSz;
   for (; i < n; i += 16) {
     const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-    __m128i vowel = _mm_cmpeq_epi8(b0, vowels[0]);
-    for (int k = 1; k < 6; ++k) vowel = _mm_or_si128(vowel, _mm_cmpeq_epi8(b0, vowels[k]));
+    // Only 'A' and 'a' give 'a' with the case bit set, and so on for o and u.
+    const __m128i lower = _mm_or_si128(b0, caseBit);
+    const __m128i vowel = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, a), _mm_cmpeq_epi8(lower, o)),
+                                       _mm_cmpeq_epi8(lower, u));
     __m128i second = _mm_setzero_si128();
     if (withSs) second = _mm_or_si128(second, _mm_cmpeq_epi8(b1, s));
     if (withSz) second = _mm_or_si128(second, _mm_cmpeq_epi8(b1, z));
@@ -115,6 +119,19 @@ inline std::size_t FindStop(const std::uint8_t* p, std::size_t n, TextType src, 
       return i;
   }
   return n;
+#endif
+}
+
+// Copies n bytes from src to dest in sixteen-byte blocks: it may read and write up to 15
+// bytes beyond n, so both buffers must have that room. Short runs between candidate pairs
+// are the common case, and this costs no call.
+inline void CopyWithSlack(std::uint8_t* dest, const std::uint8_t* src, std::size_t n) {
+#if defined(__SSE2__)
+  for (std::size_t i = 0; i < n; i += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+#else
+  std::memcpy(dest, src, n);
 #endif
 }
 

@@ -52,6 +52,9 @@ class CByteQueue {
   // held once Commit() appends them. No compaction check.
   std::uint8_t* TailSpace() { return m_storage + m_tail; }
   void Commit(std::int32_t n) { m_tail += n; }
+  // Drops n front bytes (n <= GetCount()) without the compaction check: the held bytes stay
+  // where they are, so pointers from Front() remain valid.
+  void Skip(std::int32_t n) { m_head += n; }
   void Discard(std::int32_t n) {
     m_head += n;
     CompactionCheck();

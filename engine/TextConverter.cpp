@@ -13,6 +13,9 @@ namespace zv {
 
 namespace {
 std::string Text(int id) { return std::string(res::String(id)); }
+// Bytes that the bulk runs may write past their end: the second byte of a two-byte form and
+// the overshoot of bulk::CopyWithSlack.
+constexpr std::int32_t kCopySlack = 32;
 }  // namespace
 
 // ---------------------------------------------------------------- construction
@@ -369,7 +372,9 @@ std::int32_t CTextConverter::BulkSteps(bool counting, std::int32_t maxTake) {
 std::int32_t CTextConverter::ConvertRun(std::int32_t maxTake) {
   const std::int32_t budget = kFlushThreshold - outQueue.GetCount();
   if (budget <= 0 || maxTake <= 0) return 0;
-  if (outQueue.TailRoom() < budget + 1) outQueue.Compact();
+  // Room for the last step's two bytes and the slack of CopyWithSlack; after a compaction
+  // outQueue has at least half its capacity free.
+  if (outQueue.TailRoom() < budget + kCopySlack) outQueue.Compact();
   const std::uint8_t* in = inQueue.Front();
   std::uint8_t* out = outQueue.TailSpace();
   std::int32_t i = 0;
@@ -397,51 +402,96 @@ std::int32_t CTextConverter::ConvertRun(std::int32_t maxTake) {
       if (last >= 0) iLastUmlaut = last;
     }
   } else {
-    // At least kRefillThreshold - 1 bytes stay behind maxTake, as FindStop needs.
-    const std::int32_t n = std::min(maxTake, budget);
-    i = static_cast<std::int32_t>(bulk::FindStop(in, static_cast<std::size_t>(n), iSrcType, false));
-    std::memcpy(out, in, static_cast<std::size_t>(i));
-    o = i;
-    if (i > 0) bLastUmlaut = 0;
+    // Plain bytes are copied up to the next candidate pair, whose rule then sees the queues
+    // exactly as single steps would leave them. At least kRefillThreshold - 1 bytes stay
+    // behind maxTake, as FindStop and the rules' look-ahead need.
+    std::int32_t doneIn = 0;
+    std::int32_t doneOut = 0;
+    while (i < maxTake && o < budget) {
+      const auto n = static_cast<std::size_t>(std::min(maxTake - i, budget - o));
+      const auto j = i + static_cast<std::int32_t>(bulk::FindStop(in + i, n, iSrcType, false));
+      bulk::CopyWithSlack(out + o, in + i, static_cast<std::size_t>(j - i));
+      if (j > i) bLastUmlaut = 0;
+      o += j - i;
+      i = j;
+      if (i >= maxTake || o >= budget) break;
+      inQueue.Skip(i - doneIn);
+      outQueue.Commit(o - doneOut);
+      doneIn = i;
+      doneOut = o;
+      const PairVerdict v = OfferConvertPair(Context(), iSrcType);
+      iLastUmlaut = v.index;
+      if (v.stands) {
+        const std::string_view form = TargetForm(iDestType, v.index);
+        std::memcpy(out + o, form.data(), form.size());
+        o += static_cast<std::int32_t>(form.size());
+        i += 2;
+        bLastUmlaut = 1;
+      } else {
+        out[o++] = in[i++];
+        bLastUmlaut = 0;
+      }
+    }
+    inQueue.Discard(i - doneIn);
+    outQueue.Commit(o - doneOut);
+    return i;
   }
   inQueue.Discard(i);
   outQueue.Commit(o);
   return i;
 }
 
-// The statistics steps of a run of up to maxTake bytes up to the next pair that a rule must
-// judge: code-page letters are counted, every byte moves unchanged to outQueue. Returns the
-// bytes taken.
+// The statistics steps of a run of up to maxTake bytes: code-page letters are counted, every
+// byte moves unchanged to outQueue, and each pair that a rule must judge is asked with the
+// queues and the last-step record as single steps would leave them. Returns the bytes taken.
 std::int32_t CTextConverter::CountRun(std::int32_t maxTake) {
   const std::int32_t budget = kFlushThreshold - outQueue.GetCount();
   if (budget <= 0 || maxTake <= 0) return 0;
-  if (outQueue.TailRoom() < budget) outQueue.Compact();
+  if (outQueue.TailRoom() < budget + kCopySlack) outQueue.Compact();
   const std::uint8_t* in = inQueue.Front();
+  std::uint8_t* out = outQueue.TailSpace();
   const std::int32_t n = std::min(maxTake, budget);
-  std::uint32_t rowHits[3] = {0, 0, 0};
-  std::int32_t last = -1;
+  std::int32_t last = -2;  // -2: nothing taken yet, -1: a plain byte, else the letter's index
   std::int32_t i = 0;
+  std::int32_t done = 0;
+  auto settle = [&] {  // brings the queues and the record up to the bytes taken so far
+    bulk::CopyWithSlack(out + done, in + done, static_cast<std::size_t>(i - done));
+    inQueue.Skip(i - done);
+    outQueue.Commit(i - done);
+    done = i;
+    if (last != -2) {
+      bLastUmlaut = last >= 0 ? 1 : 0;
+      if (last >= 0) iLastUmlaut = last;
+    }
+  };
   while (i < n) {
-    const auto stop = static_cast<std::int32_t>(
-        i + bulk::FindStop(in + i, static_cast<std::size_t>(n - i), TextTypes::Autodetect, true));
+    const auto stop = i + static_cast<std::int32_t>(bulk::FindStop(
+                              in + i, static_cast<std::size_t>(n - i), TextTypes::Autodetect, true));
     if (stop > i) last = -1;
     i = stop;
-    if (i >= n || in[i] < 0x80) break;  // the end, or a pair for the rules
-    const bulk::CountEntry e = bulk::kCountTable.e[in[i++]];
-    rowHits[0] += e.rows & 1u;
-    rowHits[1] += (e.rows >> 1) & 1u;
-    rowHits[2] += (e.rows >> 2) & 1u;
-    last = e.lastIndex;
+    if (i >= n) break;
+    if (in[i] >= 0x80) {
+      const bulk::CountEntry e = bulk::kCountTable.e[in[i++]];
+      nCountDos += e.rows & 1u;
+      nCountWindows += (e.rows >> 1) & 1u;
+      nCountMac += (e.rows >> 2) & 1u;
+      last = e.lastIndex;
+      continue;
+    }
+    settle();
+    const PairCount pair = OfferCountPair(Context());
+    if (pair.stands) {
+      if (pair.countSs) ++nCountSs;
+      if (pair.countSz) ++nCountSz;
+      i += 2;
+      last = pair.index;
+    } else {
+      i += 1;
+      last = -1;
+    }
   }
-  if (i == 0) return 0;
-  nCountDos += rowHits[0];
-  nCountWindows += rowHits[1];
-  nCountMac += rowHits[2];
-  std::memcpy(outQueue.TailSpace(), in, static_cast<std::size_t>(i));
-  outQueue.Commit(i);
-  inQueue.Discard(i);
-  bLastUmlaut = last >= 0 ? 1 : 0;
-  if (last >= 0) iLastUmlaut = last;
+  settle();
+  inQueue.Discard(0);  // the compaction check that single steps make
   return i;
 }
 
