@@ -30,6 +30,9 @@ class IEndpointFile {
   // Goes back to where the file started, for a second pass over the same source. False when
   // the file cannot go back (a pipe, a terminal).
   virtual bool Rewind() { return false; }
+  // Whether a read failed (as opposed to reaching the end). A source of unknown length ends
+  // with a short read, so this is what tells a broken pipe from the end of the text.
+  virtual bool ReadFailed() const { return false; }
 };
 
 using EndpointFileFactory = std::unique_ptr<IEndpointFile> (*)();

@@ -146,7 +146,7 @@ std::uint32_t CTextConverter::ReadChunk(std::uint32_t n) {
   if (iSrcMode == 0) {
     got = fileSrc->Read(inQueue.TailSpace(), n);
     // A source of unknown length ends with a short read; anything else is a read error.
-    if (got < n && GetSourceSize() >= 0)
+    if (got < n && (GetSourceSize() >= 0 || fileSrc->ReadFailed()))
       EngineHost().ShowError(Text(res::IDS_READ_FAILED) + cstrSrcFile);
   } else {
     const auto left = static_cast<std::uint32_t>(nSrcLength - (pSrcCursor - pSrcBase));
@@ -296,6 +296,10 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
           break;
         }
       } else if (got < want) {
+        if (iSrcMode == 0 && fileSrc->ReadFailed()) {
+          ok = 0;
+          break;
+        }
         endOfInput = true;
         if (inQueue.IsEmpty()) break;
       }

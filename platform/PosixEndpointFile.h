@@ -34,6 +34,7 @@ class PosixEndpointFile final : public IEndpointFile {
   // Open(): after a failed read every further read returns 0, so a source of unknown length
   // that broke off looks like its end to the job, and only this tells the two apart.
   int ReadError() const { return m_readError; }
+  bool ReadFailed() const override { return m_readError != 0; }
 
   static std::unique_ptr<IEndpointFile> Make();
   // Installs PosixEndpointFile as the engine's file factory.
