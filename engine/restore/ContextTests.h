@@ -2,29 +2,55 @@
 // job's two queues: no copy, no allocation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/restore/RuleContext.h"
 
 namespace zv {
 
-// 1 when the preceding text ends with the n bytes at s.
+// 1 when the preceding text ends with the n bytes at s (what CompareTailBytes calls equal).
 inline bool PrecededBy(const RuleContext& c, const std::uint8_t* s, std::uint32_t n) {
-  return c.out.CompareTailBytes(s, n) == 0;
+  const auto held = static_cast<std::uint32_t>(c.out.GetCount());
+  return n <= held && std::memcmp(c.out.Front() + (held - n), s, n) == 0;
 }
-// 1 when the input from position 2 (after the pair) begins with the n bytes at s.
+// 1 when the input from position 2 (after the pair) begins with the n bytes at s (what
+// CompareBytesAt with offset 2 calls equal).
 inline bool FollowedBy(const RuleContext& c, const std::uint8_t* s, std::uint32_t n) {
-  return c.in.CompareBytesAt(s, n, 2) == 0;
+  const auto held = static_cast<std::uint32_t>(c.in.GetCount());
+  return held >= 2 && n <= held - 2 && std::memcmp(c.in.Front() + 2, s, n) == 0;
 }
-bool PrecededBy(const RuleContext& c, const char* text);
-bool FollowedBy(const RuleContext& c, const char* text);
+// The same for a text written in the rule itself; its length is known when compiling.
+template <std::size_t N>
+bool PrecededBy(const RuleContext& c, const char (&text)[N]) {
+  return PrecededBy(c, reinterpret_cast<const std::uint8_t*>(text), N - 1);
+}
+template <std::size_t N>
+bool FollowedBy(const RuleContext& c, const char (&text)[N]) {
+  return FollowedBy(c, reinterpret_cast<const std::uint8_t*>(text), N - 1);
+}
 
 // Consecutive letters directly before the pair, at most n.
-std::int32_t LettersBefore(const RuleContext& c, std::int32_t n);
+inline std::int32_t LettersBefore(const RuleContext& c, std::int32_t n) {
+  const std::int32_t held = c.out.GetCount();
+  const std::uint8_t* end = c.out.Front() + held;
+  std::int32_t count = 0;
+  while (count < n && count < held && IsLetter(end[-1 - count])) ++count;
+  return count;
+}
 // Consecutive letters directly after the pair, at most n.
-std::int32_t LettersAfter(const RuleContext& c, std::int32_t n);
+inline std::int32_t LettersAfter(const RuleContext& c, std::int32_t n) {
+  const std::int32_t after = c.in.GetCount() - 2;
+  const std::uint8_t* p = c.in.Front() + 2;
+  std::int32_t count = 0;
+  while (count < n && count < after && IsLetter(p[count])) ++count;
+  return count;
+}
 // 1 when the input holds at least 3 bytes and the byte at position 2 is a letter.
-bool LetterFollows(const RuleContext& c);
+inline bool LetterFollows(const RuleContext& c) {
+  return c.in.GetCount() >= 3 && IsLetter(c.in.Front()[2]);
+}
 
 // The byte directly before the pair; only meaningful when the output is not empty.
 inline std::uint8_t LastByte(const RuleContext& c) { return c.out.PeekBack(); }

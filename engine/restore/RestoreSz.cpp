@@ -52,9 +52,10 @@ std::int32_t RestoreSz(const RuleContext& c) {
       return (twoEmitted && OutputFromEnd(c, 1) == 'i') ? 1 : 0;
     case 'i':
       if (!PrecededBy(c, "ei")) return 0;
-      for (const char* f : {"eich", "eit", "ett", "um", "ylind"})
-        if (FollowedBy(c, f)) return 0;
-      return 1;
+      return (FollowedBy(c, "eich") || FollowedBy(c, "eit") || FollowedBy(c, "ett") ||
+              FollowedBy(c, "um") || FollowedBy(c, "ylind"))
+                 ? 0
+                 : 1;
     case 'o':
       if (FollowedBy(c, "ill")) return 0;
       if (PrecededBy(c, "lo") && FollowedBy(c, "u")) return 0;
