@@ -18,11 +18,13 @@ extern char** environ;
 namespace zv {
 namespace {
 
-// Sets or clears the display variables for one test and restores them afterwards.
+// Sets or clears the display variables for one test and restores them afterwards. A platform
+// forced through QT_QPA_PLATFORM (the test script runs everything offscreen) is cleared too:
+// the probe is about a real display.
 class DisplayVariables : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
       const char* v = std::getenv(name);
       saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
       ::unsetenv(name);
