@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "engine/BulkScan.h"
 #include "engine/restore/PairSteps.h"
@@ -82,8 +81,6 @@ std::int32_t CTextConverter::Init(TextType iSrc, TextType iDest, WindowHandle hP
   iDestType = iDest;
   hProgressWnd = hProgress;
   hNotifyWnd = hNotify;
-  pIoBuffer.reset(new (std::nothrow) std::uint8_t[kIoBufferSize]);
-  if (!pIoBuffer) return 0;
   inQueue.Clear();
   outQueue.Clear();
   bLastUmlaut = 0;
@@ -137,8 +134,8 @@ std::int64_t CTextConverter::GetSourceSize() const {
 
 std::uint32_t CTextConverter::ReadChunk(std::uint32_t n) {
   if (n == 0) return 0;
-  // The bytes go straight to the free end of inQueue (after the compaction that Write would
-  // make), which holds the same bytes as a detour through the transfer buffer.
+  // The bytes go straight to the free end of inQueue, after the compaction that appending
+  // with Write would make.
   inQueue.Compact();
   const auto room = static_cast<std::uint32_t>(inQueue.TailRoom());
   if (n > room) n = room;
@@ -163,7 +160,7 @@ std::uint32_t CTextConverter::WriteChunk(std::uint32_t n) {
   // Written straight from the front of outQueue, then taken from it.
   const auto held = static_cast<std::uint32_t>(outQueue.GetCount());
   if (n > held) n = held;
-  if (n > static_cast<std::uint32_t>(kIoBufferSize)) n = kIoBufferSize;
+  if (n > static_cast<std::uint32_t>(kMaxTransfer)) n = kMaxTransfer;
   const std::uint8_t* front = outQueue.Front();
   if (iDestMode == 1) {
     // A job without a target region (made for autodetection) cannot take converted bytes.

@@ -19,7 +19,7 @@ class CTextConverter {
  public:
   static constexpr std::int32_t kInQueueCapacity = 50000;
   static constexpr std::int32_t kOutQueueCapacity = 100000;
-  static constexpr std::int32_t kIoBufferSize = 50000;
+  static constexpr std::int32_t kMaxTransfer = 50000;  // most bytes one read or write moves
   static constexpr std::int32_t kRefillThreshold = 100;  // also the percentage divisor base
   static constexpr std::int32_t kFlushThreshold = 50000;
   static constexpr std::int32_t kFlushSize = 49900;
@@ -136,7 +136,6 @@ class CTextConverter {
   std::uint32_t nCountSz = 0;
   CByteQueue inQueue{kInQueueCapacity};
   CByteQueue outQueue{kOutQueueCapacity};
-  std::unique_ptr<std::uint8_t[]> pIoBuffer;
   std::int32_t bLastUmlaut = 0;
   std::int32_t iLastUmlaut = 0;
 
