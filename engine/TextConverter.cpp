@@ -301,12 +301,14 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
         if (inQueue.IsEmpty()) break;
       }
 
-      // Bulk steps take what no rule needs to see, but never so much that a refill or a flush
-      // would come at another place than after single steps.
+      // A bulk run makes many steps at once, but never so many that a refill or a flush would
+      // come at another place than after single steps: it leaves kRefillThreshold - 1 bytes
+      // (one fewer when a pair straddles the limit, as a single step would) and stops right
+      // after the step that brings outQueue to the flush threshold.
       const std::int32_t heldBefore = inQueue.GetCount();
       const std::int32_t bulkRoom = heldBefore - (kRefillThreshold - 1);
       std::int32_t taken = 0;
-      if (bulk && bulkRoom > 0) taken = BulkSteps(counting, bulkRoom);
+      if (bulk && bulkRoom > 0) taken = counting ? CountRun(bulkRoom) : ConvertRun(bulkRoom);
       if (taken == 0 && (counting ? CountStep() : ConvertStep()) != 1) ok = 0;
       consumed += static_cast<std::uint64_t>(heldBefore - inQueue.GetCount());
 
@@ -350,26 +352,10 @@ void CTextConverter::PrepareForms() {
   }
 }
 
-// Makes the steps of up to maxTake bytes at the front of inQueue at once: runs of bytes that
-// no rule needs to see in bulk, each candidate pair between them through the ordinary step.
-// Stops once maxTake bytes are taken (one more when a pair straddles the limit, as single
-// steps would) or right after the step that brings outQueue to the flush threshold.
-// Returns the bytes taken.
-std::int32_t CTextConverter::BulkSteps(bool counting, std::int32_t maxTake) {
-  std::int32_t taken = 0;
-  while (taken < maxTake && outQueue.GetCount() < kFlushThreshold) {
-    taken += counting ? CountRun(maxTake - taken) : ConvertRun(maxTake - taken);
-    if (taken >= maxTake || outQueue.GetCount() >= kFlushThreshold) break;
-    const std::int32_t held = inQueue.GetCount();
-    if ((counting ? CountStep() : ConvertStep()) != 1) break;
-    taken += held - inQueue.GetCount();
-  }
-  return taken;
-}
-
-// The conversion steps of a run of up to maxTake bytes that needs no rule: code-page letters
-// are replaced through the job's form table; a transliterated source is copied up to the
-// next candidate pair. Returns the bytes taken.
+// The conversion steps of up to maxTake bytes at once: code-page letters are replaced
+// through the job's form table; a transliterated source is copied up to each candidate pair,
+// which its rule judges as a single step would. Stops once maxTake bytes are taken or right
+// after the step that brings outQueue to the flush threshold. Returns the bytes taken.
 std::int32_t CTextConverter::ConvertRun(std::int32_t maxTake) {
   const std::int32_t budget = kFlushThreshold - outQueue.GetCount();
   if (budget <= 0 || maxTake <= 0) return 0;

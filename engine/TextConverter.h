@@ -99,7 +99,6 @@ class CTextConverter {
   bool CancelRequested();
   std::int32_t RunPass(bool counting, std::int32_t ok);
   void PrepareForms();
-  std::int32_t BulkSteps(bool counting, std::int32_t maxTake);
   std::int32_t ConvertRun(std::int32_t maxTake);
   std::int32_t CountRun(std::int32_t maxTake);
 
