@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "res/StringTable.h"
 #include "tests/cli/ToolRunner.h"
 
 namespace zv {
@@ -67,12 +68,18 @@ TEST_F(StreamTool, ReadErrorIsNoEndOfInput) {
       {"--detect"},
       {"--stats", "-"},
   };
+  const std::string reason =
+      "zarvendi-convert: standard input: read error: " + std::string(std::strerror(EBADF)) + "\n";
+  // When the engine met the error itself, its read-error message comes first.
+  const std::string engineMessage =
+      "Zarvendi: " + std::string(res::String(res::IDS_READ_FAILED)) + "standard input\n";
   for (const auto& args : cases) {
     const auto r = RunTool(args, "", test::Options(Stdin::WriteOnly));
     EXPECT_EQ(r.status, 1) << args[0];
-    EXPECT_EQ(r.err, "zarvendi-convert: standard input: read error: " +
-                         std::string(std::strerror(EBADF)) + "\n")
-        << args[0];
+    ASSERT_GE(r.err.size(), reason.size()) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - reason.size()), reason) << args[0];
+    const std::string before = r.err.substr(0, r.err.size() - reason.size());
+    EXPECT_TRUE(before.empty() || before == engineMessage) << args[0] << ": " << before;
     EXPECT_EQ(r.out, "") << args[0];
   }
 }
