@@ -352,16 +352,30 @@ void CTextConverter::PrepareForms() {
   }
 }
 
+// What a bulk run may add to outQueue before the flush threshold, with room behind it for
+// the last step's second byte and the slack of bulk::CopyWithSlack (after a compaction
+// outQueue has at least half its capacity free).
+std::int32_t CTextConverter::RunBudget() {
+  const std::int32_t budget = kFlushThreshold - outQueue.GetCount();
+  if (outQueue.TailRoom() < budget + kCopySlack) outQueue.Compact();
+  return budget;
+}
+
+// The last-step record after a bulk run whose last step met `last`: -2 nothing (the record
+// stays), -1 a plain byte, otherwise the index of a letter.
+void CTextConverter::RecordLastStep(std::int32_t last) {
+  if (last == -2) return;
+  bLastUmlaut = last >= 0 ? 1 : 0;
+  if (last >= 0) iLastUmlaut = last;
+}
+
 // The conversion steps of up to maxTake bytes at once: code-page letters are replaced
 // through the job's form table; a transliterated source is copied up to each candidate pair,
 // which its rule judges as a single step would. Stops once maxTake bytes are taken or right
 // after the step that brings outQueue to the flush threshold. Returns the bytes taken.
 std::int32_t CTextConverter::ConvertRun(std::int32_t maxTake) {
-  const std::int32_t budget = kFlushThreshold - outQueue.GetCount();
+  const std::int32_t budget = RunBudget();
   if (budget <= 0 || maxTake <= 0) return 0;
-  // Room for the last step's two bytes and the slack of CopyWithSlack; after a compaction
-  // outQueue has at least half its capacity free.
-  if (outQueue.TailRoom() < budget + kCopySlack) outQueue.Compact();
   const std::uint8_t* in = inQueue.Front();
   std::uint8_t* out = outQueue.TailSpace();
   std::int32_t i = 0;
@@ -384,10 +398,7 @@ std::int32_t CTextConverter::ConvertRun(std::int32_t maxTake) {
       o += f.len;
       last = f.index;
     }
-    if (last != -2) {
-      bLastUmlaut = last >= 0 ? 1 : 0;
-      if (last >= 0) iLastUmlaut = last;
-    }
+    RecordLastStep(last);
   } else {
     // Plain bytes are copied up to the next candidate pair, whose rule then sees the queues
     // exactly as single steps would leave them. At least kRefillThreshold - 1 bytes stay
@@ -432,9 +443,8 @@ std::int32_t CTextConverter::ConvertRun(std::int32_t maxTake) {
 // byte moves unchanged to outQueue, and each pair that a rule must judge is asked with the
 // queues and the last-step record as single steps would leave them. Returns the bytes taken.
 std::int32_t CTextConverter::CountRun(std::int32_t maxTake) {
-  const std::int32_t budget = kFlushThreshold - outQueue.GetCount();
+  const std::int32_t budget = RunBudget();
   if (budget <= 0 || maxTake <= 0) return 0;
-  if (outQueue.TailRoom() < budget + kCopySlack) outQueue.Compact();
   const std::uint8_t* in = inQueue.Front();
   std::uint8_t* out = outQueue.TailSpace();
   const std::int32_t n = std::min(maxTake, budget);
@@ -446,10 +456,7 @@ std::int32_t CTextConverter::CountRun(std::int32_t maxTake) {
     inQueue.Skip(i - done);
     outQueue.Commit(i - done);
     done = i;
-    if (last != -2) {
-      bLastUmlaut = last >= 0 ? 1 : 0;
-      if (last >= 0) iLastUmlaut = last;
-    }
+    RecordLastStep(last);
   };
   while (i < n) {
     const auto stop = i + static_cast<std::int32_t>(bulk::FindStop(

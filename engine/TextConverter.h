@@ -99,6 +99,8 @@ class CTextConverter {
   bool CancelRequested();
   std::int32_t RunPass(bool counting, std::int32_t ok);
   void PrepareForms();
+  std::int32_t RunBudget();
+  void RecordLastStep(std::int32_t last);
   std::int32_t ConvertRun(std::int32_t maxTake);
   std::int32_t CountRun(std::int32_t maxTake);
 
