@@ -255,6 +255,10 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
   m_bytesWritten = 0;
   SendStartMessages();
   if (counting) ResetCounters();
+  if (counting)
+    m_countVerdicts.Clear();
+  else
+    m_convertVerdicts.Clear();
 
   if (ok == 1) {
     const std::int64_t size = GetSourceSize();
@@ -369,6 +373,20 @@ void CTextConverter::RecordLastStep(std::int32_t last) {
   if (last >= 0) iLastUmlaut = last;
 }
 
+// The key under which a bulk run remembers the verdict on the pair at `pair`, when the step
+// before it met `last` (as for RecordLastStep; -2 stands for the job's own record).
+template <class Verdict>
+bool CTextConverter::VerdictKey(std::int32_t last, const std::uint8_t* before,
+                                std::int32_t beforeCount, const std::uint8_t* pair,
+                                std::int32_t pairCount,
+                                typename CVerdictCache<Verdict>::Key& key) const {
+  const std::int32_t met = last == -2 ? bLastUmlaut : (last >= 0 ? 1 : 0);
+  const std::int32_t index = last == -2 ? iLastUmlaut : last;
+  if (met == 1 && (index < 0 || index > Umlauts::sz)) return false;
+  const auto record = static_cast<std::uint8_t>(met == 1 ? index : 7);
+  return CVerdictCache<Verdict>::MakeKey(before, beforeCount, pair, pairCount, record, key);
+}
+
 // The conversion steps of up to maxTake bytes at once: code-page letters are replaced
 // through the job's form table; a transliterated source is copied up to each candidate pair,
 // which its rule judges as a single step would. Stops once maxTake bytes are taken or right
@@ -401,8 +419,11 @@ std::int32_t CTextConverter::ConvertRun(std::int32_t maxTake) {
     RecordLastStep(last);
   } else {
     // Plain bytes are copied up to the next candidate pair, whose rule then sees the queues
-    // exactly as single steps would leave them. At least kRefillThreshold - 1 bytes stay
-    // behind maxTake, as FindStop and the rules' look-ahead need.
+    // exactly as single steps would leave them, unless its verdict is known from the same
+    // word. At least kRefillThreshold - 1 bytes stay behind maxTake, as FindStop and the
+    // rules' look-ahead need.
+    const std::int32_t outHeld = outQueue.GetCount();
+    const std::int32_t inHeld = inQueue.GetCount();
     std::int32_t doneIn = 0;
     std::int32_t doneOut = 0;
     while (i < maxTake && o < budget) {
@@ -413,11 +434,20 @@ std::int32_t CTextConverter::ConvertRun(std::int32_t maxTake) {
       o += j - i;
       i = j;
       if (i >= maxTake || o >= budget) break;
-      inQueue.Skip(i - doneIn);
-      outQueue.Commit(o - doneOut);
-      doneIn = i;
-      doneOut = o;
-      const PairVerdict v = OfferConvertPair(Context(), iSrcType);
+      CVerdictCache<PairVerdict>::Key key;
+      const bool keyed = VerdictKey<PairVerdict>(-2, out + o, outHeld + o, in + i, inHeld - i, key);
+      const PairVerdict* known = keyed ? m_convertVerdicts.Find(key) : nullptr;
+      PairVerdict v;
+      if (known) {
+        v = *known;
+      } else {
+        inQueue.Skip(i - doneIn);
+        outQueue.Commit(o - doneOut);
+        doneIn = i;
+        doneOut = o;
+        v = OfferConvertPair(Context(), iSrcType);
+        if (keyed) m_convertVerdicts.Store(key, v);
+      }
       iLastUmlaut = v.index;
       if (v.stands) {
         const std::string_view form = TargetForm(iDestType, v.index);
@@ -441,18 +471,23 @@ std::int32_t CTextConverter::ConvertRun(std::int32_t maxTake) {
 
 // The statistics steps of a run of up to maxTake bytes: code-page letters are counted, every
 // byte moves unchanged to outQueue, and each pair that a rule must judge is asked with the
-// queues and the last-step record as single steps would leave them. Returns the bytes taken.
+// queues and the last-step record as single steps would leave them, unless its verdict is
+// known from the same word. Returns the bytes taken.
 std::int32_t CTextConverter::CountRun(std::int32_t maxTake) {
   const std::int32_t budget = RunBudget();
   if (budget <= 0 || maxTake <= 0) return 0;
   const std::uint8_t* in = inQueue.Front();
   std::uint8_t* out = outQueue.TailSpace();
   const std::int32_t n = std::min(maxTake, budget);
+  const std::int32_t outHeld = outQueue.GetCount();
+  const std::int32_t inHeld = inQueue.GetCount();
+  // The bytes move unchanged, so the whole run (and the second byte of a pair at its end) goes
+  // behind outQueue's last byte at once; it counts as held as the steps reach it.
+  std::memcpy(out, in, static_cast<std::size_t>(n + 1));
   std::int32_t last = -2;  // -2: nothing taken yet, -1: a plain byte, else the letter's index
   std::int32_t i = 0;
   std::int32_t done = 0;
   auto settle = [&] {  // brings the queues and the record up to the bytes taken so far
-    bulk::CopyWithSlack(out + done, in + done, static_cast<std::size_t>(i - done));
     inQueue.Skip(i - done);
     outQueue.Commit(i - done);
     done = i;
@@ -472,8 +507,17 @@ std::int32_t CTextConverter::CountRun(std::int32_t maxTake) {
       last = e.lastIndex;
       continue;
     }
-    settle();
-    const PairCount pair = OfferCountPair(Context());
+    CVerdictCache<PairCount>::Key key;
+    const bool keyed = VerdictKey<PairCount>(last, out + i, outHeld + i, in + i, inHeld - i, key);
+    const PairCount* known = keyed ? m_countVerdicts.Find(key) : nullptr;
+    PairCount pair;
+    if (known) {
+      pair = *known;
+    } else {
+      settle();
+      pair = OfferCountPair(Context());
+      if (keyed) m_countVerdicts.Store(key, pair);
+    }
     if (pair.stands) {
       if (pair.countSs) ++nCountSs;
       if (pair.countSz) ++nCountSz;

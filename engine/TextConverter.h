@@ -10,6 +10,8 @@
 #include "engine/EndpointFile.h"
 #include "engine/EngineHost.h"
 #include "engine/TextTypes.h"
+#include "engine/restore/PairSteps.h"
+#include "engine/restore/VerdictCache.h"
 
 namespace zv {
 
@@ -101,6 +103,10 @@ class CTextConverter {
   void PrepareForms();
   std::int32_t RunBudget();
   void RecordLastStep(std::int32_t last);
+  template <class Verdict>
+  bool VerdictKey(std::int32_t last, const std::uint8_t* before, std::int32_t beforeCount,
+                  const std::uint8_t* pair, std::int32_t pairCount,
+                  typename CVerdictCache<Verdict>::Key& key) const;
   std::int32_t ConvertRun(std::int32_t maxTake);
   std::int32_t CountRun(std::int32_t maxTake);
 
@@ -111,6 +117,9 @@ class CTextConverter {
     std::uint8_t bytes[2];
   };
   Form m_forms[256] = {};
+  // Verdicts of the rules within the current pass, by word (bulk runs only).
+  CVerdictCache<PairCount> m_countVerdicts;
+  CVerdictCache<PairVerdict> m_convertVerdicts;
 
   volatile std::int32_t* pCancelFlag = nullptr;
   std::int32_t iSrcMode = 0;

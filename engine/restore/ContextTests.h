@@ -10,6 +10,11 @@
 
 namespace zv {
 
+// The bytes a word is made of, as far as the rules are concerned: the ASCII letters and every
+// byte 0x80-0xFF (where the code pages keep their special letters). A rule compares word
+// bytes only, and each of its tests stops at the first byte of any other kind.
+constexpr bool IsWordByte(std::uint8_t b) { return IsLetter(b) || b >= 0x80; }
+
 // 1 when the preceding text ends with the n bytes at s (what CompareTailBytes calls equal).
 inline bool PrecededBy(const RuleContext& c, const std::uint8_t* s, std::uint32_t n) {
   const auto held = static_cast<std::uint32_t>(c.out.GetCount());

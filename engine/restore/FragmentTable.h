@@ -172,6 +172,7 @@ constexpr std::size_t TotalSpellings(const Row (&rows)[N]) {
 constexpr void Append(Spelling& s, std::string_view part) {
   for (char ch : part) {
     if (s.len >= kMaxSpelling) FragmentError("fragment too long");
+    if (!IsWordByte(static_cast<std::uint8_t>(ch))) FragmentError("a fragment holds word bytes only");
     s.bytes[s.len++] = static_cast<std::uint8_t>(ch);
   }
 }
