@@ -1,10 +1,13 @@
-// Conversion speed in memory mode over a generated 64 MiB German-like text.
+// Conversion speed in memory mode over two generated 64 MiB German-like texts: letters drawn
+// one by one by their frequency (no word comes twice, the hardest case for the rules), and
+// sentences from a fixed vocabulary (words repeat, as in natural text).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "bench/WordText.h"
 #include "engine/TextConverter.h"
 
 namespace zv {
@@ -46,30 +49,47 @@ std::string GermanLikeText(TextType codePage) {
   return text;
 }
 
-// The text in representation `type`: a code page directly, a transliteration by converting
-// the Windows text.
-const std::string& TextIn(TextType type) {
-  static std::string texts[5];
-  std::string& t = texts[type];
+std::string WordText() {
+  bench::SentenceSource sentences;
+  std::string text;
+  std::string sentence;
+  text.reserve(kTextSize + 256);
+  while (text.size() < kTextSize) {
+    sentences.Next(sentence);
+    text += sentence;
+  }
+  text.resize(kTextSize);
+  return text;
+}
+
+enum class Kind { Letters, Words };
+
+std::string Converted(const std::string& text, TextType from, TextType to) {
+  std::vector<std::uint8_t> out(2 * text.size() + 2);
+  CTextConverter job(reinterpret_cast<const std::uint8_t*>(text.data()),
+                     static_cast<std::int32_t>(text.size()), from, out.data(), to, 0, 0);
+  job.Convert();
+  return std::string(reinterpret_cast<const char*>(out.data()), job.BytesWritten());
+}
+
+// The text of a kind in representation `type`, made from its Windows text when needed.
+const std::string& TextIn(TextType type, Kind kind = Kind::Letters) {
+  static std::string texts[2][5];
+  std::string& t = texts[kind == Kind::Words][type];
   if (t.empty()) {
-    if (IsCodePageType(type)) {
-      t = GermanLikeText(type);
-    } else {
-      const std::string& win = TextIn(TextTypes::Windows);
-      std::vector<std::uint8_t> out(2 * win.size() + 2);
-      CTextConverter job(reinterpret_cast<const std::uint8_t*>(win.data()),
-                         static_cast<std::int32_t>(win.size()), TextTypes::Windows, out.data(), type, 0, 0);
-      job.Convert();
-      t.assign(reinterpret_cast<const char*>(out.data()), job.BytesWritten());
-    }
+    if (kind == Kind::Words)
+      t = type == TextTypes::Windows ? WordText() : Converted(TextIn(TextTypes::Windows, kind), TextTypes::Windows, type);
+    else
+      t = IsCodePageType(type) ? GermanLikeText(type) : Converted(TextIn(TextTypes::Windows), TextTypes::Windows, type);
   }
   return t;
 }
 
 // Converts the text of type `from` (or, for 255, the text of type `textType` with
 // autodetection) to `to`; `reference` selects the plain per-step driver.
-void Convert(benchmark::State& state, TextType textType, TextType from, TextType to, bool reference) {
-  const std::string& src = TextIn(textType);
+void Convert(benchmark::State& state, TextType textType, TextType from, TextType to, bool reference,
+             Kind kind = Kind::Letters) {
+  const std::string& src = TextIn(textType, kind);
   std::vector<std::uint8_t> dest(2 * src.size() + 2);
   for (auto _ : state) {
     CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()),
@@ -91,6 +111,15 @@ void BM_SsToWindows_PerStep(benchmark::State& s) { Convert(s, 3, 3, 1, true); }
 void BM_SzToDos(benchmark::State& s) { Convert(s, 2, 2, 0, false); }
 void BM_AutoDosToWindows(benchmark::State& s) { Convert(s, 0, TextTypes::Autodetect, 1, false); }
 void BM_AutoSsToWindows(benchmark::State& s) { Convert(s, 3, TextTypes::Autodetect, 1, false); }
+void BM_Words_DosToWindows(benchmark::State& s) { Convert(s, 0, 0, 1, false, Kind::Words); }
+void BM_Words_SsToWindows(benchmark::State& s) { Convert(s, 3, 3, 1, false, Kind::Words); }
+void BM_Words_SsToWindows_PerStep(benchmark::State& s) { Convert(s, 3, 3, 1, true, Kind::Words); }
+void BM_Words_AutoDosToWindows(benchmark::State& s) {
+  Convert(s, 0, TextTypes::Autodetect, 1, false, Kind::Words);
+}
+void BM_Words_AutoSsToWindows(benchmark::State& s) {
+  Convert(s, 3, TextTypes::Autodetect, 1, false, Kind::Words);
+}
 
 BENCHMARK(BM_DosToWindows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DosToWindows_PerStep)->Unit(benchmark::kMillisecond);
@@ -101,6 +130,11 @@ BENCHMARK(BM_SsToWindows_PerStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SzToDos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutoDosToWindows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutoSsToWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Words_DosToWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Words_SsToWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Words_SsToWindows_PerStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Words_AutoDosToWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Words_AutoSsToWindows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zv
