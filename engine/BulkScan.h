@@ -76,13 +76,12 @@ constexpr CountTable MakeCountTable() {
 }
 inline constexpr CountTable kCountTable = MakeCountTable();
 
-// Position of the first stop in p[0, n): for `counting` false, the first pair b0 b1 that the
-// conversion step offers for source type src; for `counting` true, the first pair that the
-// statistics step offers or the first byte from 0x80 up (a possible code-page letter).
+// Position of the first candidate pair in p[0, n): a pair b0 b1 that the conversion step
+// offers for source type src, or for src 255 (Autodetect) one that the statistics step offers.
 // Returns n when there is none. p[n, n + 16] must be readable: the driver always keeps at
 // least 99 bytes behind a bulk run. Sixteen positions at a time where the processor allows,
 // byte by byte otherwise; both give the same answer.
-inline std::size_t FindStop(const std::uint8_t* p, std::size_t n, TextType src, bool counting) {
+inline std::size_t FindStop(const std::uint8_t* p, std::size_t n, TextType src) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i e = _mm_set1_epi8('e');
@@ -92,6 +91,7 @@ inline std::size_t FindStop(const std::uint8_t* p, std::size_t n, TextType src, 
   const __m128i o = _mm_set1_epi8('o');
   const __m128i u = _mm_set1_epi8('u');
   const __m128i caseBit = _mm_set1_epi8(0x20);
+  const bool counting = src == TextTypes::Autodetect;
   const bool withSs = counting || src == TextTypes::StandardSs;
   const bool withSz = counting || src == TextTypes::StandardSz;
   for (; i < n; i += 16) {
@@ -107,15 +107,14 @@ inline std::size_t FindStop(const std::uint8_t* p, std::size_t n, TextType src, 
     const __m128i stop = _mm_or_si128(_mm_and_si128(vowel, _mm_cmpeq_epi8(b1, e)),
                                       _mm_and_si128(_mm_cmpeq_epi8(b0, s), second));
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
-    if (counting) mask |= static_cast<unsigned>(_mm_movemask_epi8(b0));
     if (n - i < 16) mask &= (1u << (n - i)) - 1;
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
   }
   return n;
 #else
   for (; i < n; ++i) {
-    if (counting ? (p[i] >= 0x80 || IsCountCandidate(p[i], p[i + 1]))
-                 : IsConvertCandidate(p[i], p[i + 1], src))
+    if (src == TextTypes::Autodetect ? IsCountCandidate(p[i], p[i + 1])
+                                     : IsConvertCandidate(p[i], p[i + 1], src))
       return i;
   }
   return n;

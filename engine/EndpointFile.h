@@ -33,6 +33,16 @@ class IEndpointFile {
   // Whether a read failed (as opposed to reaching the end). A source of unknown length ends
   // with a short read, so this is what tells a broken pipe from the end of the text.
   virtual bool ReadFailed() const { return false; }
+  // Reads up to n bytes at `offset`, counted from where the file's content begins, without
+  // moving the position; several threads may call it at once. Returns the count read (fewer
+  // than n only at the end), or -1 when the file cannot be read at an offset (a pipe, a
+  // terminal) or the read failed.
+  virtual std::int64_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::uint32_t n) const {
+    (void)offset;
+    (void)buffer;
+    (void)n;
+    return -1;
+  }
 };
 
 using EndpointFileFactory = std::unique_ptr<IEndpointFile> (*)();

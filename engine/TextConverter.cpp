@@ -1,9 +1,15 @@
 #include "engine/TextConverter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <system_error>
+#include <thread>
 
 #include "engine/BulkScan.h"
+#include "engine/CountSpan.h"
+#include "engine/PartCounter.h"
 #include "engine/restore/PairSteps.h"
 #include "engine/restore/RuleContext.h"
 #include "res/StringTable.h"
@@ -275,57 +281,65 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
                                                                IsTransliterationType(iSrcType))));
     if (bulk && !counting) PrepareForms();
 
-    while (known ? consumed != total : !(endOfInput && inQueue.IsEmpty())) {
-      std::uint32_t want = 0;
-      if (inQueue.GetCount() < kRefillThreshold) {
-        const auto room = static_cast<std::uint32_t>(kInQueueCapacity - inQueue.GetCount());
+    // Without a window to tell, a large source that can be read at any offset is counted in
+    // two halves at once, and the loop below is not needed.
+    const std::int32_t inParts =
+        (counting && bulk && hProgressWnd == 0 && known) ? CountInParts(total) : -1;
+    if (inParts >= 0) {
+      ok = inParts;
+    } else {
+      while (known ? consumed != total : !(endOfInput && inQueue.IsEmpty())) {
+        std::uint32_t want = 0;
+        if (inQueue.GetCount() < kRefillThreshold) {
+          const auto room = static_cast<std::uint32_t>(kInQueueCapacity - inQueue.GetCount());
+          if (known) {
+            want = remaining < room ? static_cast<std::uint32_t>(remaining) : room;
+            remaining -= want;
+            if (hProgressWnd)
+              EngineHost().SendToWindow(hProgressWnd, Msg::PBM_SETPOS,
+                                        static_cast<std::uint32_t>(read / divisor), 0);
+          } else if (!endOfInput) {
+            want = room;
+          }
+        }
+        const std::uint32_t got = ReadChunk(want);
+        read += got;
         if (known) {
-          want = remaining < room ? static_cast<std::uint32_t>(remaining) : room;
-          remaining -= want;
-          if (hProgressWnd)
-            EngineHost().SendToWindow(hProgressWnd, Msg::PBM_SETPOS,
-                                      static_cast<std::uint32_t>(read / divisor), 0);
-        } else if (!endOfInput) {
-          want = room;
+          if (read + remaining != total) {
+            ok = 0;
+            break;
+          }
+        } else if (got < want) {
+          if (iSrcMode == 0 && fileSrc->ReadFailed()) {
+            ok = 0;
+            break;
+          }
+          endOfInput = true;
+          if (inQueue.IsEmpty()) break;
         }
-      }
-      const std::uint32_t got = ReadChunk(want);
-      read += got;
-      if (known) {
-        if (read + remaining != total) {
-          ok = 0;
-          break;
-        }
-      } else if (got < want) {
-        if (iSrcMode == 0 && fileSrc->ReadFailed()) {
-          ok = 0;
-          break;
-        }
-        endOfInput = true;
-        if (inQueue.IsEmpty()) break;
-      }
 
-      // A bulk run makes many steps at once, but never so many that a refill or a flush would
-      // come at another place than after single steps: it leaves kRefillThreshold - 1 bytes
-      // (one fewer when a pair straddles the limit, as a single step would) and stops right
-      // after the step that brings outQueue to the flush threshold.
-      const std::int32_t heldBefore = inQueue.GetCount();
-      const std::int32_t bulkRoom = heldBefore - (kRefillThreshold - 1);
-      std::int32_t taken = 0;
-      if (bulk && bulkRoom > 0) taken = counting ? CountRun(bulkRoom) : ConvertRun(bulkRoom);
-      if (taken == 0 && (counting ? CountStep() : ConvertStep()) != 1) ok = 0;
-      consumed += static_cast<std::uint64_t>(heldBefore - inQueue.GetCount());
+        // A bulk run makes many steps at once, but never so many that a refill or a flush would
+        // come at another place than after single steps: it leaves kRefillThreshold - 1 bytes
+        // (one fewer when a pair straddles the limit, as a single step would) and stops right
+        // after the step that brings outQueue to the flush threshold.
+        const std::int32_t heldBefore = inQueue.GetCount();
+        const std::int32_t bulkRoom = heldBefore - (kRefillThreshold - 1);
+        std::int32_t taken = 0;
+        if (bulk && bulkRoom > 0) taken = counting ? CountRun(bulkRoom) : ConvertRun(bulkRoom);
+        if (taken == 0 && (counting ? CountStep() : ConvertStep()) != 1) ok = 0;
+        consumed += static_cast<std::uint64_t>(heldBefore - inQueue.GetCount());
 
-      if (outQueue.GetCount() >= kFlushThreshold) {
-        if (counting) {
-          outQueue.Discard(kFlushSize);
-        } else if (WriteChunk(kFlushSize) != static_cast<std::uint32_t>(kFlushSize)) {
-          ok = 0;
-          break;
+        if (outQueue.GetCount() >= kFlushThreshold) {
+          if (counting) {
+            outQueue.Discard(kFlushSize);
+          } else if (WriteChunk(kFlushSize) != static_cast<std::uint32_t>(kFlushSize)) {
+            ok = 0;
+            break;
+          }
         }
+        if (CancelRequested()) ok = 0;
+        if (ok != 1) break;
       }
-      if (CancelRequested()) ok = 0;
-      if (ok != 1) break;
     }
   }
 
@@ -342,6 +356,77 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
 }
 
 // ---------------------------------------------------------------- bulk steps
+
+// The statistics pass over a source of `total` bytes in two parts, the second on a thread of
+// its own. -1 when that cannot be done (a small source, one processor, a source that cannot
+// be read at an offset, no place to divide at): nothing was counted then, and the caller
+// makes the pass itself. Otherwise 1 when the whole source was counted, 0 when a read failed
+// (message 109) or the job was cancelled; the counters then hold what both parts counted.
+std::int32_t CTextConverter::CountInParts(std::uint64_t total) {
+  if (total < kPartsMinimum || std::thread::hardware_concurrency() < 2) return -1;
+  CPartCounter::ReadAtFn readAt;
+  if (iSrcMode == 0) {
+    const IEndpointFile* file = fileSrc.get();
+    readAt = [file](std::uint64_t at, std::uint8_t* buffer, std::uint32_t n) {
+      return file->ReadAt(at, buffer, n);
+    };
+  } else {
+    const std::uint8_t* base = pSrcBase;
+    readAt = [base, total](std::uint64_t at, std::uint8_t* buffer, std::uint32_t n) -> std::int64_t {
+      if (at > total) return -1;
+      const std::uint64_t got = std::min<std::uint64_t>(n, total - at);
+      std::memcpy(buffer, base + at, static_cast<std::size_t>(got));
+      return static_cast<std::int64_t>(got);
+    };
+  }
+
+  // The second part begins near the middle, at a byte where a step is sure to begin with a
+  // known record: neither the two bytes before it nor the byte before it and itself form a
+  // pair, so the byte before it was a step of its own.
+  constexpr std::uint32_t kProbe = 4096;
+  std::uint8_t probe[kProbe];
+  const std::uint64_t from = total / 2;
+  if (readAt(from, probe, kProbe) != kProbe) return -1;
+  std::uint32_t at = 2;
+  while (at < kProbe && (bulk::IsCountCandidate(probe[at - 2], probe[at - 1]) ||
+                         bulk::IsCountCandidate(probe[at - 1], probe[at])))
+    ++at;
+  if (at == kProbe) return -1;
+  const std::uint64_t split = from + at;
+  const std::uint8_t stepBefore = probe[at - 1];
+  const std::int32_t lastAtSplit = stepBefore >= 0x80 ? bulk::kCountTable.e[stepBefore].lastIndex : -1;
+
+  volatile std::int32_t* flag = pCancelFlag;
+  const std::function<bool()> cancelled = [flag] { return flag != nullptr && *flag != 0; };
+  std::atomic<bool> stop{false};
+  CPartCounter first(readAt, total, iDestType);
+  CPartCounter second(readAt, total, iDestType);
+  bool secondOk = false;
+  std::thread helper;
+  try {
+    helper = std::thread([&] {
+      secondOk = second.Count(split, total, lastAtSplit, 0, -1, stop, cancelled);
+      if (!secondOk) stop = true;
+    });
+  } catch (const std::system_error&) {
+    return -1;
+  }
+  const bool firstOk = first.Count(0, split, -2, bLastUmlaut, iLastUmlaut, stop, cancelled);
+  if (!firstOk) stop = true;
+  helper.join();
+
+  for (const CPartCounter* part : {&first, &second}) {
+    nCountDos += part->Counts().dos;
+    nCountWindows += part->Counts().windows;
+    nCountMac += part->Counts().mac;
+    nCountSs += part->Counts().ss;
+    nCountSz += part->Counts().sz;
+    RecordLastStep(part->Last());
+  }
+  if (first.ReadFailed() || second.ReadFailed())
+    EngineHost().ShowError(Text(res::IDS_READ_FAILED) + cstrSrcFile);
+  return firstOk && secondOk ? 1 : 0;
+}
 
 void CTextConverter::PrepareForms() {
   for (int b = 0; b < 256; ++b) {
@@ -371,20 +456,6 @@ void CTextConverter::RecordLastStep(std::int32_t last) {
   if (last == -2) return;
   bLastUmlaut = last >= 0 ? 1 : 0;
   if (last >= 0) iLastUmlaut = last;
-}
-
-// The key under which a bulk run remembers the verdict on the pair at `pair`, when the step
-// before it met `last` (as for RecordLastStep; -2 stands for the job's own record).
-template <class Verdict>
-bool CTextConverter::VerdictKey(std::int32_t last, const std::uint8_t* before,
-                                std::int32_t beforeCount, const std::uint8_t* pair,
-                                std::int32_t pairCount,
-                                typename CVerdictCache<Verdict>::Key& key) const {
-  const std::int32_t met = last == -2 ? bLastUmlaut : (last >= 0 ? 1 : 0);
-  const std::int32_t index = last == -2 ? iLastUmlaut : last;
-  if (met == 1 && (index < 0 || index > Umlauts::sz)) return false;
-  const auto record = static_cast<std::uint8_t>(met == 1 ? index : 7);
-  return CVerdictCache<Verdict>::MakeKey(before, beforeCount, pair, pairCount, record, key);
 }
 
 // The conversion steps of up to maxTake bytes at once: code-page letters are replaced
@@ -428,14 +499,17 @@ std::int32_t CTextConverter::ConvertRun(std::int32_t maxTake) {
     std::int32_t doneOut = 0;
     while (i < maxTake && o < budget) {
       const auto n = static_cast<std::size_t>(std::min(maxTake - i, budget - o));
-      const auto j = i + static_cast<std::int32_t>(bulk::FindStop(in + i, n, iSrcType, false));
+      const auto j = i + static_cast<std::int32_t>(bulk::FindStop(in + i, n, iSrcType));
       bulk::CopyWithSlack(out + o, in + i, static_cast<std::size_t>(j - i));
       if (j > i) bLastUmlaut = 0;
       o += j - i;
       i = j;
       if (i >= maxTake || o >= budget) break;
       CVerdictCache<PairVerdict>::Key key;
-      const bool keyed = VerdictKey<PairVerdict>(-2, out + o, outHeld + o, in + i, inHeld - i, key);
+      std::uint8_t record = 0;
+      const bool keyed =
+          bulk::RecordOf(-2, bLastUmlaut, iLastUmlaut, record) &&
+          m_convertVerdicts.MakeKey(out + o, outHeld + o, in + i, inHeld - i, record, key);
       const PairVerdict* known = keyed ? m_convertVerdicts.Find(key) : nullptr;
       PairVerdict v;
       if (known) {
@@ -469,10 +543,10 @@ std::int32_t CTextConverter::ConvertRun(std::int32_t maxTake) {
   return i;
 }
 
-// The statistics steps of a run of up to maxTake bytes: code-page letters are counted, every
-// byte moves unchanged to outQueue, and each pair that a rule must judge is asked with the
-// queues and the last-step record as single steps would leave them, unless its verdict is
-// known from the same word. Returns the bytes taken.
+// The statistics steps of a run of up to maxTake bytes: every byte moves unchanged to
+// outQueue, and each pair that a rule must judge is asked with the queues and the last-step
+// record as single steps would leave them, unless its verdict is known from the same word.
+// Returns the bytes taken.
 std::int32_t CTextConverter::CountRun(std::int32_t maxTake) {
   const std::int32_t budget = RunBudget();
   if (budget <= 0 || maxTake <= 0) return 0;
@@ -480,57 +554,32 @@ std::int32_t CTextConverter::CountRun(std::int32_t maxTake) {
   std::uint8_t* out = outQueue.TailSpace();
   const std::int32_t n = std::min(maxTake, budget);
   const std::int32_t outHeld = outQueue.GetCount();
-  const std::int32_t inHeld = inQueue.GetCount();
-  // The bytes move unchanged, so the whole run (and the second byte of a pair at its end) goes
-  // behind outQueue's last byte at once; it counts as held as the steps reach it.
+  // The whole run (and the second byte of a pair at its end) goes behind outQueue's last byte
+  // at once; it counts as held as the steps reach it.
   std::memcpy(out, in, static_cast<std::size_t>(n + 1));
-  std::int32_t last = -2;  // -2: nothing taken yet, -1: a plain byte, else the letter's index
-  std::int32_t i = 0;
   std::int32_t done = 0;
-  auto settle = [&] {  // brings the queues and the record up to the bytes taken so far
-    inQueue.Skip(i - done);
-    outQueue.Commit(i - done);
-    done = i;
+  auto settle = [&](std::int32_t upTo, std::int32_t last) {
+    inQueue.Skip(upTo - done);
+    outQueue.Commit(upTo - done);
+    done = upTo;
     RecordLastStep(last);
   };
-  while (i < n) {
-    const auto stop = i + static_cast<std::int32_t>(bulk::FindStop(
-                              in + i, static_cast<std::size_t>(n - i), TextTypes::Autodetect, true));
-    if (stop > i) last = -1;
-    i = stop;
-    if (i >= n) break;
-    if (in[i] >= 0x80) {
-      const bulk::CountEntry e = bulk::kCountTable.e[in[i++]];
-      nCountDos += e.rows & 1u;
-      nCountWindows += (e.rows >> 1) & 1u;
-      nCountMac += (e.rows >> 2) & 1u;
-      last = e.lastIndex;
-      continue;
-    }
-    CVerdictCache<PairCount>::Key key;
-    const bool keyed = VerdictKey<PairCount>(last, out + i, outHeld + i, in + i, inHeld - i, key);
-    const PairCount* known = keyed ? m_countVerdicts.Find(key) : nullptr;
-    PairCount pair;
-    if (known) {
-      pair = *known;
-    } else {
-      settle();
-      pair = OfferCountPair(Context());
-      if (keyed) m_countVerdicts.Store(key, pair);
-    }
-    if (pair.stands) {
-      if (pair.countSs) ++nCountSs;
-      if (pair.countSz) ++nCountSz;
-      i += 2;
-      last = pair.index;
-    } else {
-      i += 1;
-      last = -1;
-    }
-  }
-  settle();
+  std::int32_t last = -2;
+  bulk::Counts counts;
+  const std::int32_t taken = bulk::CountSpan(
+      in, n, inQueue.GetCount(), out, outHeld, bLastUmlaut, iLastUmlaut, last, counts,
+      m_countVerdicts, [&](std::int32_t i, std::int32_t lastNow) {
+        settle(i, lastNow);
+        return OfferCountPair(Context());
+      });
+  settle(taken, last);
   inQueue.Discard(0);  // the compaction check that single steps make
-  return i;
+  nCountDos += counts.dos;
+  nCountWindows += counts.windows;
+  nCountMac += counts.mac;
+  nCountSs += counts.ss;
+  nCountSz += counts.sz;
+  return taken;
 }
 
 // ---------------------------------------------------------------- steps

@@ -25,6 +25,9 @@ class CTextConverter {
   static constexpr std::int32_t kRefillThreshold = 100;  // also the percentage divisor base
   static constexpr std::int32_t kFlushThreshold = 50000;
   static constexpr std::int32_t kFlushSize = 49900;
+  // A statistics pass over at least this many bytes, with no window to tell, counts the two
+  // halves of the source on two threads when the source can be read at any offset.
+  static constexpr std::uint64_t kPartsMinimum = 1u << 20;
   static constexpr std::size_t kStatisticsTextSize = 1000;
 
   // File mode. The job becomes ready only when both paths are given and non-empty.
@@ -103,12 +106,9 @@ class CTextConverter {
   void PrepareForms();
   std::int32_t RunBudget();
   void RecordLastStep(std::int32_t last);
-  template <class Verdict>
-  bool VerdictKey(std::int32_t last, const std::uint8_t* before, std::int32_t beforeCount,
-                  const std::uint8_t* pair, std::int32_t pairCount,
-                  typename CVerdictCache<Verdict>::Key& key) const;
   std::int32_t ConvertRun(std::int32_t maxTake);
   std::int32_t CountRun(std::int32_t maxTake);
+  std::int32_t CountInParts(std::uint64_t total);
 
   // Target form of every source byte for the bulk conversion steps of a code-page source.
   struct Form {

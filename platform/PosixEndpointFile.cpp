@@ -1,6 +1,7 @@
 #include "platform/PosixEndpointFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -79,6 +80,26 @@ bool PosixEndpointFile::Rewind() {
   }
   m_position = 0;
   return true;
+}
+
+std::int64_t PosixEndpointFile::ReadAt(std::uint64_t offset, std::uint8_t* buffer,
+                                      std::uint32_t n) const {
+  struct stat st {};
+  if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  const auto start = static_cast<std::uint64_t>(m_start);
+  if (offset > static_cast<std::uint64_t>(INT64_MAX) - start - n) return -1;
+  std::uint32_t done = 0;
+  while (done < n) {
+    const ssize_t r = ::pread(m_fd, buffer + done, n - done, static_cast<off_t>(start + offset + done));
+    if (r > 0) {
+      done += static_cast<std::uint32_t>(r);
+    } else if (r == 0) {
+      break;
+    } else if (errno != EINTR) {
+      return -1;
+    }
+  }
+  return done;
 }
 
 std::uint32_t PosixEndpointFile::Read(std::uint8_t* buffer, std::uint32_t n) {

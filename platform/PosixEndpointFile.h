@@ -26,6 +26,7 @@ class PosixEndpointFile final : public IEndpointFile {
   std::int64_t Position() const override { return m_position; }
   void Close() override;
   bool Rewind() override;
+  std::int64_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::uint32_t n) const override;
 
   int Descriptor() const { return m_fd; }
   // errno of the last failed operation, 0 when none failed.

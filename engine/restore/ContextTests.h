@@ -15,6 +15,11 @@ namespace zv {
 // bytes only, and each of its tests stops at the first byte of any other kind.
 constexpr bool IsWordByte(std::uint8_t b) { return IsLetter(b) || b >= 0x80; }
 
+// How far a rule looks: no test reaches more than this many bytes before the pair or after
+// it. The driver's queues always hold more than that on both sides (or everything up to the
+// start or the end of the text), so a rule never sees where the queues happen to end.
+inline constexpr std::int32_t kRuleReach = 32;
+
 // 1 when the preceding text ends with the n bytes at s (what CompareTailBytes calls equal).
 inline bool PrecededBy(const RuleContext& c, const std::uint8_t* s, std::uint32_t n) {
   const auto held = static_cast<std::uint32_t>(c.out.GetCount());
@@ -29,23 +34,27 @@ inline bool FollowedBy(const RuleContext& c, const std::uint8_t* s, std::uint32_
 // The same for a text written in the rule itself; its length is known when compiling.
 template <std::size_t N>
 bool PrecededBy(const RuleContext& c, const char (&text)[N]) {
+  static_assert(N - 1 <= kRuleReach, "a rule looks no further than kRuleReach bytes");
   return PrecededBy(c, reinterpret_cast<const std::uint8_t*>(text), N - 1);
 }
 template <std::size_t N>
 bool FollowedBy(const RuleContext& c, const char (&text)[N]) {
+  static_assert(N - 1 <= kRuleReach, "a rule looks no further than kRuleReach bytes");
   return FollowedBy(c, reinterpret_cast<const std::uint8_t*>(text), N - 1);
 }
 
-// Consecutive letters directly before the pair, at most n.
+// Consecutive letters directly before the pair, at most n (and at most kRuleReach).
 inline std::int32_t LettersBefore(const RuleContext& c, std::int32_t n) {
+  if (n > kRuleReach) n = kRuleReach;
   const std::int32_t held = c.out.GetCount();
   const std::uint8_t* end = c.out.Front() + held;
   std::int32_t count = 0;
   while (count < n && count < held && IsLetter(end[-1 - count])) ++count;
   return count;
 }
-// Consecutive letters directly after the pair, at most n.
+// Consecutive letters directly after the pair, at most n (and at most kRuleReach).
 inline std::int32_t LettersAfter(const RuleContext& c, std::int32_t n) {
+  if (n > kRuleReach) n = kRuleReach;
   const std::int32_t after = c.in.GetCount() - 2;
   const std::uint8_t* p = c.in.Front() + 2;
   std::int32_t count = 0;

@@ -52,6 +52,7 @@ struct Row {
 };
 
 inline constexpr std::size_t kMaxSpelling = 20;
+static_assert(kMaxSpelling <= kRuleReach, "a fragment lies within a rule's reach");
 
 struct Spelling {
   std::uint8_t len = 0;

@@ -1,0 +1,61 @@
+#include "engine/PartCounter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/restore/RuleContext.h"
+
+namespace zv {
+
+CPartCounter::CPartCounter(ReadAtFn readAt, std::uint64_t total, TextType destType)
+    : m_readAt(std::move(readAt)),
+      m_total(total),
+      m_destType(destType),
+      m_buffer(static_cast<std::size_t>(kMargin + kBlock + kMargin), 0) {}
+
+bool CPartCounter::Count(std::uint64_t begin, std::uint64_t end, std::int32_t last,
+                         std::int32_t met, std::int32_t index, const std::atomic<bool>& stop,
+                         const std::function<bool()>& cancelled) {
+  m_last = last;
+  std::uint64_t pos = begin;
+  while (pos < end) {
+    if (stop.load(std::memory_order_relaxed) || cancelled()) return false;
+    const auto len = static_cast<std::int32_t>(std::min<std::uint64_t>(kBlock, end - pos));
+    const auto behind = static_cast<std::int32_t>(std::min<std::uint64_t>(kMargin, pos));
+    const auto ahead =
+        static_cast<std::int32_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(len) + kMargin, m_total - pos));
+    std::uint8_t* p = m_buffer.data() + kMargin;
+    const auto want = static_cast<std::uint32_t>(behind + ahead);
+    if (m_readAt(pos - static_cast<std::uint64_t>(behind), p - behind, want) != want) {
+      m_readFailed = true;
+      return false;
+    }
+    // What lies beyond the end of the text is never in view, but FindStop reads it.
+    std::memset(p + ahead, 0, static_cast<std::size_t>(len + kMargin - ahead));
+    const std::int32_t taken = bulk::CountSpan(
+        p, len, ahead, p, behind, met, index, m_last, m_counts, m_verdicts,
+        [&](std::int32_t i, std::int32_t lastNow) {
+          return Ask(p + i, behind + i, ahead - i, lastNow, met, index);
+        });
+    pos += static_cast<std::uint64_t>(taken);
+  }
+  return true;
+}
+
+// The rule's verdict with the queues holding what is in view around the pair, as far as any
+// rule can look.
+PairCount CPartCounter::Ask(const std::uint8_t* pair, std::int32_t behind, std::int32_t ahead,
+                            std::int32_t last, std::int32_t met, std::int32_t index) {
+  m_out.Clear();
+  m_in.Clear();
+  const std::int32_t b = std::min(behind, kMargin);
+  m_out.Write(pair - b, b);
+  m_in.Write(pair, std::min(ahead, kMargin));
+  if (last != -2) {
+    met = last >= 0 ? 1 : 0;
+    if (last >= 0) index = last;
+  }
+  return OfferCountPair(RuleContext{m_in, m_out, met, index, m_destType});
+}
+
+}  // namespace zv

@@ -1,0 +1,64 @@
+// Counts one part of a source for the statistics pass, reading it block by block at its own
+// offsets, so that the parts of a large source can be counted on several threads at once and
+// their counts added up.
+//
+// The counts do not depend on how a pass cuts the text into runs: a rule looks no further than
+// kRuleReach bytes from its pair, and here as in the driver's queues more than that is in view
+// on both sides (or everything up to either end of the text). A part must begin where a step
+// begins, with the last-step record that the step before it left.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/ByteQueue.h"
+#include "engine/CountSpan.h"
+#include "engine/TextTypes.h"
+
+namespace zv {
+
+class CPartCounter {
+ public:
+  // Reads up to n bytes at an offset of the source; returns the count read or -1.
+  using ReadAtFn = std::function<std::int64_t(std::uint64_t, std::uint8_t*, std::uint32_t)>;
+
+  CPartCounter(ReadAtFn readAt, std::uint64_t total, TextType destType);
+
+  // Counts the steps in [begin, end), the first of them after the record `last` (as for
+  // bulk::CountSpan; -2 takes met/index). Between blocks it gives up, returning false, once
+  // `stop` is set or `cancelled` answers true; it returns false as well when a read fails or
+  // comes short.
+  bool Count(std::uint64_t begin, std::uint64_t end, std::int32_t last, std::int32_t met,
+             std::int32_t index, const std::atomic<bool>& stop, const std::function<bool()>& cancelled);
+
+  const bulk::Counts& Counts() const { return m_counts; }
+  // The record after the last step counted (-2 when none was).
+  std::int32_t Last() const { return m_last; }
+  // Whether Count gave up on a read.
+  bool ReadFailed() const { return m_readFailed; }
+
+  // Bytes per block: within one of the driver's chunks, so a cancel is seen as soon.
+  static constexpr std::int32_t kBlock = 48 * 1024;
+
+ private:
+  PairCount Ask(const std::uint8_t* pair, std::int32_t behind, std::int32_t ahead, std::int32_t last,
+                std::int32_t met, std::int32_t index);
+
+  // Bytes kept in view on each side of a block: beyond any rule's reach and FindStop's look.
+  static constexpr std::int32_t kMargin = 64;
+
+  ReadAtFn m_readAt;
+  std::uint64_t m_total;
+  TextType m_destType;
+  std::vector<std::uint8_t> m_buffer;
+  CByteQueue m_in{2 * kMargin};
+  CByteQueue m_out{2 * kMargin};
+  CVerdictCache<PairCount> m_verdicts;
+  bulk::Counts m_counts;
+  std::int32_t m_last = -2;
+  bool m_readFailed = false;
+};
+
+}  // namespace zv
