@@ -120,6 +120,18 @@ void BM_Words_AutoDosToWindows(benchmark::State& s) {
 void BM_Words_AutoSsToWindows(benchmark::State& s) {
   Convert(s, 3, TextTypes::Autodetect, 1, false, Kind::Words);
 }
+// The statistics pass alone, on the DOS word text.
+void BM_Words_StatisticsDos(benchmark::State& state) {
+  const std::string& src = TextIn(TextTypes::DOS, Kind::Words);
+  std::uint8_t unused = 0;  // a memory job needs a target, though this pass writes nothing
+  for (auto _ : state) {
+    CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()),
+                       static_cast<std::int32_t>(src.size()), TextTypes::Autodetect, &unused,
+                       TextTypes::Windows, 0, 0);
+    if (job.CollectStatistics(nullptr) != 1) state.SkipWithError("statistics failed");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * src.size()));
+}
 
 BENCHMARK(BM_DosToWindows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DosToWindows_PerStep)->Unit(benchmark::kMillisecond);
@@ -135,6 +147,7 @@ BENCHMARK(BM_Words_SsToWindows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Words_SsToWindows_PerStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Words_AutoDosToWindows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Words_AutoSsToWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Words_StatisticsDos)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zv

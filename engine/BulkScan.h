@@ -76,49 +76,57 @@ constexpr CountTable MakeCountTable() {
 }
 inline constexpr CountTable kCountTable = MakeCountTable();
 
-// Position of the first candidate pair in p[0, n): a pair b0 b1 that the conversion step
-// offers for source type src, or for src 255 (Autodetect) one that the statistics step offers.
-// Returns n when there is none. p[n, n + 16] must be readable: the driver always keeps at
-// least 99 bytes behind a bulk run. Sixteen positions at a time where the processor allows,
-// byte by byte otherwise; both give the same answer.
-inline std::size_t FindStop(const std::uint8_t* p, std::size_t n, TextType src) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i e = _mm_set1_epi8('e');
-  const __m128i s = _mm_set1_epi8('s');
-  const __m128i z = _mm_set1_epi8('z');
-  const __m128i a = _mm_set1_epi8('a');
-  const __m128i o = _mm_set1_epi8('o');
-  const __m128i u = _mm_set1_epi8('u');
-  const __m128i caseBit = _mm_set1_epi8(0x20);
+// The candidate pairs that begin in p[0, 16), a bit per position: pairs b0 b1 that the
+// conversion step offers for source type src, or for src 255 (Autodetect) those that the
+// statistics step offers. Reads p[0, 17). Sixteen positions at once where the processor
+// allows, one by one otherwise; both give the same answer.
+inline unsigned CandidateMask(const std::uint8_t* p, TextType src) {
   const bool counting = src == TextTypes::Autodetect;
-  const bool withSs = counting || src == TextTypes::StandardSs;
-  const bool withSz = counting || src == TextTypes::StandardSz;
-  for (; i < n; i += 16) {
-    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-    // Only 'A' and 'a' give 'a' with the case bit set, and so on for o and u.
-    const __m128i lower = _mm_or_si128(b0, caseBit);
-    const __m128i vowel = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, a), _mm_cmpeq_epi8(lower, o)),
-                                       _mm_cmpeq_epi8(lower, u));
-    __m128i second = _mm_setzero_si128();
-    if (withSs) second = _mm_or_si128(second, _mm_cmpeq_epi8(b1, s));
-    if (withSz) second = _mm_or_si128(second, _mm_cmpeq_epi8(b1, z));
-    const __m128i stop = _mm_or_si128(_mm_and_si128(vowel, _mm_cmpeq_epi8(b1, e)),
-                                      _mm_and_si128(_mm_cmpeq_epi8(b0, s), second));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+#if defined(__SSE2__)
+  const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+  // Only 'A' and 'a' give 'a' with the case bit set, and so on for o and u.
+  const __m128i lower = _mm_or_si128(b0, _mm_set1_epi8(0x20));
+  const __m128i vowel = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('a')),
+                                                  _mm_cmpeq_epi8(lower, _mm_set1_epi8('o'))),
+                                     _mm_cmpeq_epi8(lower, _mm_set1_epi8('u')));
+  __m128i second = _mm_setzero_si128();
+  if (counting || src == TextTypes::StandardSs) second = _mm_or_si128(second, _mm_cmpeq_epi8(b1, _mm_set1_epi8('s')));
+  if (counting || src == TextTypes::StandardSz) second = _mm_or_si128(second, _mm_cmpeq_epi8(b1, _mm_set1_epi8('z')));
+  const __m128i stop =
+      _mm_or_si128(_mm_and_si128(vowel, _mm_cmpeq_epi8(b1, _mm_set1_epi8('e'))),
+                   _mm_and_si128(_mm_cmpeq_epi8(b0, _mm_set1_epi8('s')), second));
+  return static_cast<unsigned>(_mm_movemask_epi8(stop));
+#else
+  unsigned mask = 0;
+  for (int i = 0; i < 16; ++i)
+    if (counting ? IsCountCandidate(p[i], p[i + 1]) : IsConvertCandidate(p[i], p[i + 1], src))
+      mask |= 1u << i;
+  return mask;
+#endif
+}
+
+// The bytes from 0x80 up in p[0, 16), a bit per position.
+inline unsigned HighBytes(const std::uint8_t* p) {
+#if defined(__SSE2__)
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+#else
+  unsigned mask = 0;
+  for (int i = 0; i < 16; ++i) mask |= static_cast<unsigned>(p[i] >> 7) << i;
+  return mask;
+#endif
+}
+
+// Position of the first candidate pair (as CandidateMask has them) in p[0, n), or n when there
+// is none. p[n, n + 16] must be readable: the driver always keeps at least 99 bytes behind a
+// bulk run.
+inline std::size_t FindStop(const std::uint8_t* p, std::size_t n, TextType src) {
+  for (std::size_t i = 0; i < n; i += 16) {
+    unsigned mask = CandidateMask(p + i, src);
     if (n - i < 16) mask &= (1u << (n - i)) - 1;
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
   }
   return n;
-#else
-  for (; i < n; ++i) {
-    if (src == TextTypes::Autodetect ? IsCountCandidate(p[i], p[i + 1])
-                                     : IsConvertCandidate(p[i], p[i + 1], src))
-      return i;
-  }
-  return n;
-#endif
 }
 
 // Copies n bytes from src to dest in sixteen-byte blocks: it may read and write up to 15

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "engine/BulkScan.h"
 #include "engine/restore/PairSteps.h"
@@ -33,77 +32,65 @@ inline bool RecordOf(std::int32_t last, std::int32_t met, std::int32_t index, st
   return true;
 }
 
-// The code-page hits among p[0, n): each byte from 0x80 up counts for every row that holds
-// it. Such bytes are single steps of their own (no pair holds one), so they are counted apart
-// from the pairs.
-inline void CountCodePageBytes(const std::uint8_t* p, std::int32_t n, Counts& counts) {
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  auto count = [&](std::uint8_t b) {
-    const CountEntry e = kCountTable.e[b];
-    counts.dos += e.rows & 1u;
-    counts.windows += (e.rows >> 1) & 1u;
-    counts.mac += (e.rows >> 2) & 1u;
-  };
-  std::int32_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    if ((w & kHigh) == 0) continue;
-    for (int k = 0; k < 8; ++k)
-      if (p[i + k] >= 0x80) count(p[i + k]);
-  }
-  for (; i < n; ++i)
-    if (p[i] >= 0x80) count(p[i]);
-}
-
-// The statistics steps over p[0, n), the first of them after the record `last` as above
-// (`met`/`index` the job's record): code-page letters are counted, and each pair that a rule
-// must judge gets the verdict remembered for its word or, failing that, ask(i, record) at
-// offset i. `aheadCount` bytes are in view from p[0] on (at least n + 17, as FindStop and a
-// pair at the end need); before offset i the bytes in view end at behind + i, behindCount + i
-// of them. Leaves in `last` the record after the last step and returns the bytes taken: n, or
-// n + 1 when the last step took a pair across the end.
+// The statistics steps over p[0, n), the first of them after the record `last` (-2, -1 or a
+// letter's index as above; `met`/`index` the job's record): code-page letters are counted,
+// and each pair that a rule must judge gets the verdict remembered for its word or, failing
+// that, ask(i, record) at offset i. `aheadCount` bytes are in view from p[0] on (at least
+// n + 17, as the scan and a pair at the end need); before offset i the bytes in view end at
+// behind + i, behindCount + i of them. Leaves in `last` the record after the last step and
+// returns the bytes taken: n, or n + 1 when the last step took a pair across the end.
 template <class Ask>
 std::int32_t CountSpan(const std::uint8_t* p, std::int32_t n, std::int32_t aheadCount,
                        const std::uint8_t* behind, std::int32_t behindCount, std::int32_t met,
                        std::int32_t index, std::int32_t& last, Counts& counts,
-                       CVerdictCache<PairCount>& verdicts, Ask&& ask) {
-  CountCodePageBytes(p, n, counts);
-  // The record a step boundary at `at` has: the pair that ended there, or the single step
-  // on the byte before it (a letter of a code page, or a plain byte).
-  const std::int32_t lastBefore = last;
-  std::int32_t pairEnd = -1;
-  std::int32_t pairIndex = 0;
-  auto recordAt = [&](std::int32_t at) -> std::int32_t {
-    if (at == pairEnd) return pairIndex;
-    if (at == 0) return lastBefore;
-    const std::uint8_t b = p[at - 1];
-    return b >= 0x80 ? kCountTable.e[b].lastIndex : -1;
-  };
-  std::int32_t i = 0;
-  while (i < n) {
-    i += static_cast<std::int32_t>(
-        FindStop(p + i, static_cast<std::size_t>(n - i), TextTypes::Autodetect));
-    if (i >= n) break;
-    const std::int32_t before = recordAt(i);
-    typename CVerdictCache<PairCount>::Key key;
-    std::uint8_t record = 0;
-    const bool keyed = RecordOf(before, met, index, record) &&
-                       verdicts.MakeKey(behind + i, behindCount + i, p + i, aheadCount - i, record, key);
-    const PairCount* known = keyed ? verdicts.Find(key) : nullptr;
-    const PairCount pair = known ? *known : ask(i, before);
-    if (keyed && !known) verdicts.Store(key, pair);
-    if (pair.stands) {
-      counts.ss += pair.countSs ? 1u : 0u;
-      counts.sz += pair.countSz ? 1u : 0u;
-      i += 2;
-      pairEnd = i;
-      pairIndex = pair.index;
-    } else {
-      i += 1;
+                       CVerdictCache& verdicts, Ask&& ask) {
+  Counts c = counts;
+  std::int32_t now = last;  // the record so far
+  std::int32_t i = 0;       // where the next step begins
+  for (std::int32_t block = 0; block < n; block += 16) {
+    // The steps that are not a plain byte: candidate pairs and bytes from 0x80 up (never part
+    // of a pair). A pair that stood may have taken the block's first byte.
+    unsigned mask = CandidateMask(p + block, TextTypes::Autodetect);
+    if (i > block) mask &= ~0u << (i - block);
+    mask |= HighBytes(p + block);
+    if (n - block < 16) mask &= (1u << (n - block)) - 1;
+    while (mask != 0) {
+      const std::int32_t at = block + __builtin_ctz(mask);
+      mask &= mask - 1;
+      if (at < i) continue;  // the second byte of a pair that stood
+      if (at > i) now = -1;  // plain bytes came between
+      if (p[at] >= 0x80) {
+        const CountEntry e = kCountTable.e[p[at]];
+        c.dos += e.rows & 1u;
+        c.windows += (e.rows >> 1) & 1u;
+        c.mac += (e.rows >> 2) & 1u;
+        now = e.lastIndex;
+        i = at + 1;
+        continue;
+      }
+      CVerdictCache::Key key;
+      std::uint8_t record = 0;
+      const bool keyed = RecordOf(now, met, index, record) &&
+                         CVerdictCache::MakeKey(behind + at, behindCount + at, p + at, aheadCount - at, record, key);
+      std::uint8_t v = keyed ? verdicts.Find(key) : 0;
+      if (v == 0) {
+        v = ask(at, now).Packed();
+        if (keyed) verdicts.Store(key, v);
+      }
+      // Read straight from the packed form (PairCount::Packed), as this runs for every pair.
+      const unsigned stands = (v >> 3) & 1u;
+      c.ss += (v >> 4) & 1u;
+      c.sz += (v >> 5) & 1u;
+      i = at + 1 + static_cast<std::int32_t>(stands);
+      now = stands != 0 ? (v & 0x07) - 1 : -1;
     }
   }
-  last = recordAt(i);
+  if (i < n) {  // plain bytes up to the end
+    i = n;
+    now = -1;
+  }
+  counts = c;
+  last = now;
   return i;
 }
 

@@ -55,7 +55,7 @@ class CPartCounter {
   std::vector<std::uint8_t> m_buffer;
   CByteQueue m_in{2 * kMargin};
   CByteQueue m_out{2 * kMargin};
-  CVerdictCache<PairCount> m_verdicts;
+  CVerdictCache m_verdicts;
   bulk::Counts m_counts;
   std::int32_t m_last = -2;
   bool m_readFailed = false;

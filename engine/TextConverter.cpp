@@ -505,22 +505,22 @@ std::int32_t CTextConverter::ConvertRun(std::int32_t maxTake) {
       o += j - i;
       i = j;
       if (i >= maxTake || o >= budget) break;
-      CVerdictCache<PairVerdict>::Key key;
+      CVerdictCache::Key key;
       std::uint8_t record = 0;
       const bool keyed =
           bulk::RecordOf(-2, bLastUmlaut, iLastUmlaut, record) &&
-          m_convertVerdicts.MakeKey(out + o, outHeld + o, in + i, inHeld - i, record, key);
-      const PairVerdict* known = keyed ? m_convertVerdicts.Find(key) : nullptr;
+          CVerdictCache::MakeKey(out + o, outHeld + o, in + i, inHeld - i, record, key);
+      const std::uint8_t known = keyed ? m_convertVerdicts.Find(key) : 0;
       PairVerdict v;
-      if (known) {
-        v = *known;
+      if (known != 0) {
+        v = PairVerdict::FromPacked(known);
       } else {
         inQueue.Skip(i - doneIn);
         outQueue.Commit(o - doneOut);
         doneIn = i;
         doneOut = o;
         v = OfferConvertPair(Context(), iSrcType);
-        if (keyed) m_convertVerdicts.Store(key, v);
+        if (keyed) m_convertVerdicts.Store(key, v.Packed());
       }
       iLastUmlaut = v.index;
       if (v.stands) {

@@ -118,8 +118,8 @@ class CTextConverter {
   };
   Form m_forms[256] = {};
   // Verdicts of the rules within the current pass, by word (bulk runs only).
-  CVerdictCache<PairCount> m_countVerdicts;
-  CVerdictCache<PairVerdict> m_convertVerdicts;
+  CVerdictCache m_countVerdicts;
+  CVerdictCache m_convertVerdicts;
 
   volatile std::int32_t* pCancelFlag = nullptr;
   std::int32_t iSrcMode = 0;

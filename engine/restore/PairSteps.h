@@ -11,6 +11,12 @@ namespace zv {
 struct PairVerdict {
   std::int32_t index = -1;  // UmlautIndex of the candidate, -1 when there is none
   bool stands = false;      // the rule accepted it
+
+  // One byte, never 0, for CVerdictCache.
+  std::uint8_t Packed() const {
+    return static_cast<std::uint8_t>(0x80 | (stands ? 0x08 : 0) | ((index + 1) & 0x07));
+  }
+  static PairVerdict FromPacked(std::uint8_t b) { return {(b & 0x07) - 1, (b & 0x08) != 0}; }
 };
 
 // Conversion step, source type 2 or 3: the candidate at the front of the input ("sz" only for
@@ -24,6 +30,15 @@ struct PairCount {
   bool stands = false;
   bool countSs = false;
   bool countSz = false;
+
+  // One byte, never 0, for CVerdictCache.
+  std::uint8_t Packed() const {
+    return static_cast<std::uint8_t>(0x80 | (countSz ? 0x20 : 0) | (countSs ? 0x10 : 0) |
+                                     (stands ? 0x08 : 0) | ((index + 1) & 0x07));
+  }
+  static PairCount FromPacked(std::uint8_t b) {
+    return {(b & 0x07) - 1, (b & 0x08) != 0, (b & 0x10) != 0, (b & 0x20) != 0};
+  }
 };
 PairCount OfferCountPair(const RuleContext& c);
 

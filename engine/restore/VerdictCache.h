@@ -11,7 +11,9 @@
 // The key is the sixteen bytes in view before the pair and the sixteen from the pair on, with
 // every byte outside the word set to 0 (never a word byte). A word with more than 15 bytes
 // before the pair or more than 13 after it, or whose ends are not in view, gets no key; its
-// pairs go to their rules every time.
+// pairs go to their rules every time. The first byte before the pair and the last byte from
+// it are therefore always 0 in a key: the first carries the last-step record, and the last
+// holds the verdict in the table.
 #pragma once
 
 #include <cstdint>
@@ -26,16 +28,14 @@
 
 namespace zv {
 
-template <class Verdict>
+// A verdict is kept as one byte that is never 0 (PairVerdict::Packed, PairCount::Packed).
 class CVerdictCache {
  public:
   static constexpr std::int32_t kSide = 16;
 
   struct Key {
-    alignas(16) std::uint8_t before[kSide];  // the word's bytes before the pair, at the end
-    alignas(16) std::uint8_t from[kSide];    // the pair and the word's bytes after it
-    std::uint8_t record;                     // the last-step record: 0-6 the letter, 7 none
-    std::uint64_t hash;  // its top bits choose the slot (the low bits of products mix little)
+    alignas(16) std::uint8_t bytes[2 * kSide];  // before the pair, then from the pair on
+    std::uint32_t set;  // where in the table it belongs
   };
 
   // The key of the pair at `pair`: `before` points just past the last byte in view before the
@@ -59,67 +59,87 @@ class CVerdictCache {
     }
 #endif
     // The word begins after the last non-word byte before the pair and ends at the first
-    // non-word byte after it; both must lie within the sixteen bytes.
+    // non-word byte after it; both must lie within the sixteen bytes on their side.
     const std::uint32_t gapsB = ~wordB & 0xFFFFu;
     const std::uint32_t gapsF = ~wordF & 0xFFFCu;  // the pair itself is two letters
     if (gapsB == 0 || gapsF == 0) return false;
-    const int first = 32 - __builtin_clz(gapsB);  // lane of the word's first byte before the pair
-    const int end = __builtin_ctz(gapsF);         // lane of the byte that ends the word
+    const int first = 32 - __builtin_clz(gapsB);  // where the word begins before the pair
+    const int end = __builtin_ctz(gapsF);         // where it ends after the pair
 #if defined(__SSE2__)
-    const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i keepB = _mm_cmpgt_epi8(lanes, _mm_set1_epi8(static_cast<char>(first - 1)));
-    const __m128i keepF = _mm_cmplt_epi8(lanes, _mm_set1_epi8(static_cast<char>(end)));
-    const __m128i kb = _mm_and_si128(b, keepB);
+    const __m128i keepB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneMasks + 32 - first));
+    const __m128i keepF = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneMasks + 16 - end));
+    const __m128i kb = _mm_or_si128(_mm_and_si128(b, keepB), _mm_cvtsi32_si128(record));
     const __m128i kf = _mm_and_si128(f, keepF);
-    _mm_store_si128(reinterpret_cast<__m128i*>(key.before), kb);
-    _mm_store_si128(reinterpret_cast<__m128i*>(key.from), kf);
+    _mm_store_si128(reinterpret_cast<__m128i*>(key.bytes), kb);
+    _mm_store_si128(reinterpret_cast<__m128i*>(key.bytes + kSide), kf);
+    // The eight bytes on each side next to the pair say most about the word: they decide the
+    // set, taken from the registers rather than from the key just stored.
+    const auto nearBefore = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(kb, kb)));
+    const auto nearFrom = static_cast<std::uint64_t>(_mm_cvtsi128_si64(kf));
 #else
     for (int i = 0; i < kSide; ++i) {
-      key.before[i] = i >= first ? before[i - kSide] : 0;
-      key.from[i] = i < end ? pair[i] : 0;
+      key.bytes[i] = i >= first ? before[i - kSide] : 0;
+      key.bytes[kSide + i] = i < end ? pair[i] : 0;
     }
+    key.bytes[0] = record;
+    std::uint64_t nearBefore;
+    std::uint64_t nearFrom;
+    std::memcpy(&nearBefore, key.bytes + 8, 8);
+    std::memcpy(&nearFrom, key.bytes + kSide, 8);
 #endif
-    key.record = record;
-    std::uint64_t w[4];
-    std::memcpy(w, key.before, 16);
-    std::memcpy(w + 2, key.from, 16);
-    const std::uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^
-                            (w[2] * 0x165667B19E3779F9ull) ^ (w[3] * 0x27D4EB2F165667C5ull) ^
-                            record;
-    key.hash = h;
+    const std::uint64_t h = (nearBefore * 0x9E3779B97F4A7C15ull) ^ (nearFrom * 0xC2B2AE3D27D4EB4Full) ^
+                            (static_cast<std::uint64_t>(end) << 40) ^ record;
+    key.set = static_cast<std::uint32_t>((h * 0x165667B19E3779F9ull) >> (64 - kSetBits));
     return true;
   }
 
-  // The verdict remembered for the key, or null.
-  const Verdict* Find(const Key& key) const {
-    if (!m_slots) return nullptr;
-    const Slot& s = m_slots[key.hash >> (64 - kSlotBits)];
-    if (s.generation != m_generation || s.record != key.record ||
-        std::memcmp(s.before, key.before, kSide) != 0 || std::memcmp(s.from, key.from, kSide) != 0)
-      return nullptr;
-    return &s.verdict;
+  // The packed verdict remembered for the key, or 0.
+  std::uint8_t Find(const Key& key) const {
+    if (!m_slots) return 0;
+    const Slot* set = &m_slots[key.set * kWays];
+    for (int w = 0; w < kWays; ++w)
+      if (SameKey(set[w].bytes, key.bytes)) return set[w].bytes[2 * kSide - 1];
+    return 0;
   }
 
-  void Store(const Key& key, const Verdict& verdict) {
-    if (!m_slots) m_slots = std::make_unique<Slot[]>(kSlots);
-    Slot& s = m_slots[key.hash >> (64 - kSlotBits)];
-    std::memcpy(s.before, key.before, kSide);
-    std::memcpy(s.from, key.from, kSide);
-    s.record = key.record;
-    s.generation = m_generation;
-    s.verdict = verdict;
+  // Remembers the verdict in the first way of its set; what was there moves to the second.
+  void Store(const Key& key, std::uint8_t packed) {
+    if (!m_slots) m_slots = std::make_unique<Slot[]>(kSets * kWays);
+    Slot* set = &m_slots[key.set * kWays];
+    set[1] = set[0];
+    std::memcpy(set[0].bytes, key.bytes, 2 * kSide - 1);
+    set[0].bytes[2 * kSide - 1] = packed;
   }
 
-  // Forgets every verdict, as a new pass (with its own target type) must.
+  // Forgets every verdict, as a new pass (with its own target type) must. An empty slot is
+  // all zero, which no key is: the pair's bytes are letters.
   void Clear() {
-    if (++m_generation == 0 && m_slots) {
-      for (std::int32_t i = 0; i < kSlots; ++i) m_slots[i].generation = 0;
-      m_generation = 1;
-    }
+    if (m_slots) std::memset(static_cast<void*>(m_slots.get()), 0, sizeof(Slot) * kSets * kWays);
   }
 
  private:
+  // Whether a slot holds the key: all but the last byte (the verdict) are equal.
+  static bool SameKey(const std::uint8_t* slot, const std::uint8_t* key) {
 #if defined(__SSE2__)
+    const auto* s = reinterpret_cast<const __m128i*>(slot);
+    const auto* k = reinterpret_cast<const __m128i*>(key);
+    const auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(s), _mm_load_si128(k))));
+    const auto high =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(s + 1), _mm_load_si128(k + 1))));
+    return (low & (high | 0x8000u)) == 0xFFFFu;
+#else
+    return std::memcmp(slot, key, 2 * kSide - 1) == 0;
+#endif
+  }
+
+#if defined(__SSE2__)
+  // Sixteen bytes from kLaneMasks + 16 - n are 0xFF in the first n lanes and 0 after them;
+  // from kLaneMasks + 32 - n they are 0 in the first n lanes and 0xFF after them.
+  static constexpr std::uint8_t kLaneMasks[48] = {
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
   // 0xFF in every lane that holds a word byte.
   static __m128i WordBytes(__m128i v) {
     // Lower-case letters start at -128 after the shift; 0x80-0xFF are negative as they are.
@@ -130,17 +150,14 @@ class CVerdictCache {
   }
 #endif
 
-  static constexpr int kSlotBits = 12;
-  static constexpr std::int32_t kSlots = 1 << kSlotBits;
+  // 2048 sets of two ways: 128 KiB.
+  static constexpr int kSetBits = 11;
+  static constexpr std::int32_t kSets = 1 << kSetBits;
+  static constexpr std::int32_t kWays = 2;
   struct Slot {
-    std::uint8_t before[kSide];
-    std::uint8_t from[kSide];
-    std::uint8_t record;
-    std::uint32_t generation;
-    Verdict verdict;
+    alignas(32) std::uint8_t bytes[2 * kSide];  // the key, its last byte the packed verdict
   };
   std::unique_ptr<Slot[]> m_slots;
-  std::uint32_t m_generation = 1;
 };
 
 }  // namespace zv
