@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/BulkScan.h"
+#include "engine/StopScan.h"
 #include "engine/restore/PairSteps.h"
 #include "engine/restore/VerdictCache.h"
 
@@ -32,11 +33,33 @@ inline bool RecordOf(std::int32_t last, std::int32_t met, std::int32_t index, st
   return true;
 }
 
+// What a pair step does, by the packed verdict (PairCount::Packed): the counts it adds, the
+// bytes it takes and the record it leaves.
+struct PairStep {
+  std::uint8_t ss;
+  std::uint8_t sz;
+  std::uint8_t taken;
+  std::int8_t last;
+};
+struct PairStepTable {
+  PairStep of[256];
+};
+constexpr PairStepTable MakePairSteps() {
+  PairStepTable t{};
+  for (int v = 0; v < 256; ++v) {
+    const PairCount pair = PairCount::FromPacked(static_cast<std::uint8_t>(v));
+    t.of[v] = {static_cast<std::uint8_t>(pair.countSs), static_cast<std::uint8_t>(pair.countSz),
+               static_cast<std::uint8_t>(pair.stands ? 2 : 1), static_cast<std::int8_t>(pair.stands ? pair.index : -1)};
+  }
+  return t;
+}
+inline constexpr PairStepTable kPairSteps = MakePairSteps();
+
 // The statistics steps over p[0, n), the first of them after the record `last` (-2, -1 or a
 // letter's index as above; `met`/`index` the job's record): code-page letters are counted,
 // and each pair that a rule must judge gets the verdict remembered for its word or, failing
-// that, ask(i, record) at offset i. `aheadCount` bytes are in view from p[0] on (at least
-// n + 17, as the scan and a pair at the end need); before offset i the bytes in view end at
+// that, ask(i, record) at offset i. `aheadCount` bytes are in view from p[0] on, and p[0,
+// n + 65) must be readable for the scan; before offset i the bytes in view end at
 // behind + i, behindCount + i of them. Leaves in `last` the record after the last step and
 // returns the bytes taken: n, or n + 1 when the last step took a pair across the end.
 template <class Ask>
@@ -44,18 +67,20 @@ std::int32_t CountSpan(const std::uint8_t* p, std::int32_t n, std::int32_t ahead
                        const std::uint8_t* behind, std::int32_t behindCount, std::int32_t met,
                        std::int32_t index, std::int32_t& last, Counts& counts,
                        CVerdictCache& verdicts, Ask&& ask) {
+  const StopScanFn scan = BestStopScan();
   Counts c = counts;
   std::int32_t now = last;  // the record so far
   std::int32_t i = 0;       // where the next step begins
-  for (std::int32_t block = 0; block < n; block += 16) {
-    // The steps that are not a plain byte: candidate pairs and bytes from 0x80 up (never part
-    // of a pair). A pair that stood may have taken the block's first byte.
-    unsigned mask = CandidateMask(p + block, TextTypes::Autodetect);
-    if (i > block) mask &= ~0u << (i - block);
-    mask |= HighBytes(p + block);
-    if (n - block < 16) mask &= (1u << (n - block)) - 1;
+  for (std::int32_t block = 0; block < n; block += 64) {
+    // The steps that are not a plain byte, 64 positions at a time: candidate pairs and bytes
+    // from 0x80 up (never part of a pair). A pair that stood may have taken the first byte.
+    const StopMasks stops = scan(p + block);
+    std::uint64_t mask = stops.pairs;
+    if (i > block) mask &= ~std::uint64_t{0} << (i - block);
+    mask |= stops.high;
+    if (n - block < 64) mask &= (std::uint64_t{1} << (n - block)) - 1;
     while (mask != 0) {
-      const std::int32_t at = block + __builtin_ctz(mask);
+      const std::int32_t at = block + __builtin_ctzll(mask);
       mask &= mask - 1;
       if (at < i) continue;  // the second byte of a pair that stood
       if (at > i) now = -1;  // plain bytes came between
@@ -77,12 +102,11 @@ std::int32_t CountSpan(const std::uint8_t* p, std::int32_t n, std::int32_t ahead
         v = ask(at, now).Packed();
         if (keyed) verdicts.Store(key, v);
       }
-      // Read straight from the packed form (PairCount::Packed), as this runs for every pair.
-      const unsigned stands = (v >> 3) & 1u;
-      c.ss += (v >> 4) & 1u;
-      c.sz += (v >> 5) & 1u;
-      i = at + 1 + static_cast<std::int32_t>(stands);
-      now = stands != 0 ? (v & 0x07) - 1 : -1;
+      const PairStep& step = kPairSteps.of[v];
+      c.ss += step.ss;
+      c.sz += step.sz;
+      i = at + step.taken;
+      now = step.last;
     }
   }
   if (i < n) {  // plain bytes up to the end

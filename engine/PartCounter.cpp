@@ -11,7 +11,7 @@ CPartCounter::CPartCounter(ReadAtFn readAt, std::uint64_t total, TextType destTy
     : m_readAt(std::move(readAt)),
       m_total(total),
       m_destType(destType),
-      m_buffer(static_cast<std::size_t>(kMargin + kBlock + kMargin), 0) {}
+      m_buffer(static_cast<std::size_t>(kMargin + kBlock + kMargin + kScanSlack), 0) {}
 
 bool CPartCounter::Count(std::uint64_t begin, std::uint64_t end, std::int32_t last,
                          std::int32_t met, std::int32_t index, const std::atomic<bool>& stop,
@@ -30,8 +30,8 @@ bool CPartCounter::Count(std::uint64_t begin, std::uint64_t end, std::int32_t la
       m_readFailed = true;
       return false;
     }
-    // What lies beyond the end of the text is never in view, but FindStop reads it.
-    std::memset(p + ahead, 0, static_cast<std::size_t>(len + kMargin - ahead));
+    // What lies beyond the end of the text is never in view, but the scan reads it.
+    std::memset(p + ahead, 0, static_cast<std::size_t>(len + kScanSlack - ahead));
     const std::int32_t taken = bulk::CountSpan(
         p, len, ahead, p, behind, met, index, m_last, m_counts, m_verdicts,
         [&](std::int32_t i, std::int32_t lastNow) {

@@ -27,14 +27,14 @@ class CPartCounter {
   CPartCounter(ReadAtFn readAt, std::uint64_t total, TextType destType);
 
   // Counts the steps in [begin, end), the first of them after the record `last` (as for
-  // bulk::CountSpan; -2 takes met/index). Between blocks it gives up, returning false, once
-  // `stop` is set or `cancelled` answers true; it returns false as well when a read fails or
-  // comes short.
+  // bulk::CountSpan; -2 takes met/index), adding to what earlier calls counted. Between
+  // blocks it gives up, returning false, once `stop` is set or `cancelled` answers true; it
+  // returns false as well when a read fails or comes short.
   bool Count(std::uint64_t begin, std::uint64_t end, std::int32_t last, std::int32_t met,
              std::int32_t index, const std::atomic<bool>& stop, const std::function<bool()>& cancelled);
 
   const bulk::Counts& Counts() const { return m_counts; }
-  // The record after the last step counted (-2 when none was).
+  // The record after the last step of the last call (-2 when it counted none).
   std::int32_t Last() const { return m_last; }
   // Whether Count gave up on a read.
   bool ReadFailed() const { return m_readFailed; }
@@ -46,8 +46,10 @@ class CPartCounter {
   PairCount Ask(const std::uint8_t* pair, std::int32_t behind, std::int32_t ahead, std::int32_t last,
                 std::int32_t met, std::int32_t index);
 
-  // Bytes kept in view on each side of a block: beyond any rule's reach and FindStop's look.
+  // Bytes kept in view on each side of a block: beyond any rule's reach.
   static constexpr std::int32_t kMargin = 64;
+  // What the scan of bulk::CountSpan reads past a block.
+  static constexpr std::int32_t kScanSlack = 65;
 
   ReadAtFn m_readAt;
   std::uint64_t m_total;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "engine/BulkScan.h"
 #include "engine/CountSpan.h"
@@ -357,11 +358,12 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
 
 // ---------------------------------------------------------------- bulk steps
 
-// The statistics pass over a source of `total` bytes in two parts, the second on a thread of
-// its own. -1 when that cannot be done (a small source, one processor, a source that cannot
-// be read at an offset, no place to divide at): nothing was counted then, and the caller
-// makes the pass itself. Otherwise 1 when the whole source was counted, 0 when a read failed
-// (message 109) or the job was cancelled; the counters then hold what both parts counted.
+// The statistics pass over a source of `total` bytes in parts, counted on two threads: each
+// takes the next part that nobody has taken yet, so a thread that runs slower takes fewer.
+// -1 when that cannot be done (a small source, one processor, a source that cannot be read at
+// an offset, no place to divide at): nothing was counted then, and the caller makes the pass
+// itself. Otherwise 1 when the whole source was counted, 0 when a read failed (message 109) or
+// the job was cancelled; the counters then hold what was counted.
 std::int32_t CTextConverter::CountInParts(std::uint64_t total) {
   if (total < kPartsMinimum || std::thread::hardware_concurrency() < 2) return -1;
   CPartCounter::ReadAtFn readAt;
@@ -380,52 +382,70 @@ std::int32_t CTextConverter::CountInParts(std::uint64_t total) {
     };
   }
 
-  // The second part begins near the middle, at a byte where a step is sure to begin with a
-  // known record: neither the two bytes before it nor the byte before it and itself form a
-  // pair, so the byte before it was a step of its own.
+  // A part begins at a byte where a step is sure to begin with a known record: neither the two
+  // bytes before it nor the byte before it and itself form a pair, so the byte before it was a
+  // step of its own. One is looked for after every partSize bytes.
+  struct Part {
+    std::uint64_t begin;
+    std::int32_t last;  // the record the step before it leaves (-2 for the job's own)
+  };
   constexpr std::uint32_t kProbe = 4096;
+  const std::uint64_t partSize = std::clamp<std::uint64_t>(total / 32, 256u << 10, 8u << 20);
+  std::vector<Part> parts{{0, -2}};
   std::uint8_t probe[kProbe];
-  const std::uint64_t from = total / 2;
-  if (readAt(from, probe, kProbe) != kProbe) return -1;
-  std::uint32_t at = 2;
-  while (at < kProbe && (bulk::IsCountCandidate(probe[at - 2], probe[at - 1]) ||
-                         bulk::IsCountCandidate(probe[at - 1], probe[at])))
-    ++at;
-  if (at == kProbe) return -1;
-  const std::uint64_t split = from + at;
-  const std::uint8_t stepBefore = probe[at - 1];
-  const std::int32_t lastAtSplit = stepBefore >= 0x80 ? bulk::kCountTable.e[stepBefore].lastIndex : -1;
+  for (std::uint64_t from = partSize; from + kProbe <= total; from += partSize) {
+    if (readAt(from, probe, kProbe) != kProbe) return -1;
+    std::uint32_t at = 2;
+    while (at < kProbe && (bulk::IsCountCandidate(probe[at - 2], probe[at - 1]) ||
+                           bulk::IsCountCandidate(probe[at - 1], probe[at])))
+      ++at;
+    if (at == kProbe) continue;  // this part runs on into the next
+    const std::uint8_t before = probe[at - 1];
+    parts.push_back({from + at, before >= 0x80 ? bulk::kCountTable.e[before].lastIndex : -1});
+  }
+  if (parts.size() < 2) return -1;
 
+  const std::int32_t met = bLastUmlaut;
+  const std::int32_t index = iLastUmlaut;
   volatile std::int32_t* flag = pCancelFlag;
   const std::function<bool()> cancelled = [flag] { return flag != nullptr && *flag != 0; };
   std::atomic<bool> stop{false};
-  CPartCounter first(readAt, total, iDestType);
-  CPartCounter second(readAt, total, iDestType);
-  bool secondOk = false;
+  std::atomic<std::size_t> next{0};
+  std::vector<std::int32_t> lasts(parts.size(), -2);
+  auto work = [&](CPartCounter& counter) {
+    for (std::size_t k = next++; k < parts.size(); k = next++) {
+      const std::uint64_t end = k + 1 < parts.size() ? parts[k + 1].begin : total;
+      if (!counter.Count(parts[k].begin, end, parts[k].last, met, index, stop, cancelled)) {
+        stop = true;
+        return false;
+      }
+      lasts[k] = counter.Last();
+    }
+    return true;
+  };
+  CPartCounter mine(readAt, total, iDestType);
+  CPartCounter theirs(readAt, total, iDestType);
+  bool theirsOk = false;
   std::thread helper;
   try {
-    helper = std::thread([&] {
-      secondOk = second.Count(split, total, lastAtSplit, 0, -1, stop, cancelled);
-      if (!secondOk) stop = true;
-    });
+    helper = std::thread([&] { theirsOk = work(theirs); });
   } catch (const std::system_error&) {
     return -1;
   }
-  const bool firstOk = first.Count(0, split, -2, bLastUmlaut, iLastUmlaut, stop, cancelled);
-  if (!firstOk) stop = true;
+  const bool mineOk = work(mine);
   helper.join();
 
-  for (const CPartCounter* part : {&first, &second}) {
-    nCountDos += part->Counts().dos;
-    nCountWindows += part->Counts().windows;
-    nCountMac += part->Counts().mac;
-    nCountSs += part->Counts().ss;
-    nCountSz += part->Counts().sz;
-    RecordLastStep(part->Last());
+  for (const CPartCounter* counter : {&mine, &theirs}) {
+    nCountDos += counter->Counts().dos;
+    nCountWindows += counter->Counts().windows;
+    nCountMac += counter->Counts().mac;
+    nCountSs += counter->Counts().ss;
+    nCountSz += counter->Counts().sz;
   }
-  if (first.ReadFailed() || second.ReadFailed())
+  for (const std::int32_t last : lasts) RecordLastStep(last);
+  if (mine.ReadFailed() || theirs.ReadFailed())
     EngineHost().ShowError(Text(res::IDS_READ_FAILED) + cstrSrcFile);
-  return firstOk && secondOk ? 1 : 0;
+  return mineOk && theirsOk ? 1 : 0;
 }
 
 void CTextConverter::PrepareForms() {

@@ -13,10 +13,10 @@ struct PairVerdict {
   bool stands = false;      // the rule accepted it
 
   // One byte, never 0, for CVerdictCache.
-  std::uint8_t Packed() const {
+  constexpr std::uint8_t Packed() const {
     return static_cast<std::uint8_t>(0x80 | (stands ? 0x08 : 0) | ((index + 1) & 0x07));
   }
-  static PairVerdict FromPacked(std::uint8_t b) { return {(b & 0x07) - 1, (b & 0x08) != 0}; }
+  static constexpr PairVerdict FromPacked(std::uint8_t b) { return {(b & 0x07) - 1, (b & 0x08) != 0}; }
 };
 
 // Conversion step, source type 2 or 3: the candidate at the front of the input ("sz" only for
@@ -32,11 +32,11 @@ struct PairCount {
   bool countSz = false;
 
   // One byte, never 0, for CVerdictCache.
-  std::uint8_t Packed() const {
+  constexpr std::uint8_t Packed() const {
     return static_cast<std::uint8_t>(0x80 | (countSz ? 0x20 : 0) | (countSs ? 0x10 : 0) |
                                      (stands ? 0x08 : 0) | ((index + 1) & 0x07));
   }
-  static PairCount FromPacked(std::uint8_t b) {
+  static constexpr PairCount FromPacked(std::uint8_t b) {
     return {(b & 0x07) - 1, (b & 0x08) != 0, (b & 0x10) != 0, (b & 0x20) != 0};
   }
 };
