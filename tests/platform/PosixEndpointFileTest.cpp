@@ -79,12 +79,31 @@ TEST(PosixEndpointFile, WrappedDescriptorCountsFromItsOffset) {
   ::close(fd);
 }
 
+TEST(PosixEndpointFile, ReadAtCountsFromTheContentAndLeavesThePosition) {
+  test::TempDir dir;
+  const std::string path = dir.File("f.txt");
+  WriteFile(path, "headerBODY and more");
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::lseek(fd, 6, SEEK_SET), 6);
+  PosixEndpointFile f(fd, true);
+  std::uint8_t buf[32] = {};
+  EXPECT_EQ(f.ReadAt(4, buf, 4), 4);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 4), " and");
+  EXPECT_EQ(f.ReadAt(9, buf, 32), 4) << "short only at the end";
+  EXPECT_EQ(f.ReadAt(13, buf, 8), 0);
+  EXPECT_EQ(f.Read(buf, 4), 4u) << "the position is where it was";
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 4), "BODY");
+}
+
 TEST(PosixEndpointFile, PipeHasNoLengthAndCannotRewind) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   PosixEndpointFile r(fds[0], true);
   EXPECT_EQ(r.Length(), -1);
   EXPECT_FALSE(r.Rewind());
+  std::uint8_t buf[4];
+  EXPECT_EQ(r.ReadAt(0, buf, 4), -1);
   ::close(fds[1]);
 }
 
@@ -107,6 +126,31 @@ TEST(StreamJob, RegularFileWithAutodetectionIsReadTwice) {
   ::close(outFd);
   EXPECT_EQ(ok, 1);
   EXPECT_EQ(ReadFile(out), "Gruesze");
+  EXPECT_TRUE(host.boxes.empty());
+}
+
+// A large regular file is counted in parts read at their offsets, from two threads.
+TEST(StreamJob, LargeFileWithAutodetectionMatchesThePerStepPass) {
+  test::TempDir dir;
+  test::RecordingHost host;
+  std::string src;
+  while (src.size() < CTextConverter::kPartsMinimum * 2)
+    src += "Die Strasse ist nass, der Kapitaen gruesst. Gefaesse, Masse, Michael. ";
+  const std::string in = dir.File("in.txt"), out = dir.File("out.txt");
+  WriteFile(in, src);
+  const int inFd = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
+  const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int ok = RunStream(inFd, outFd, TextTypes::Autodetect, TextTypes::Windows);
+  ::close(inFd);
+  ::close(outFd);
+  ASSERT_EQ(ok, 1);
+  std::vector<std::uint8_t> expect(2 * src.size() + 2);
+  CTextConverter reference(reinterpret_cast<const std::uint8_t*>(src.data()), static_cast<std::int32_t>(src.size()),
+                           TextTypes::Autodetect, expect.data(), TextTypes::Windows, 0, 0);
+  reference.UseReferencePath(true);
+  ASSERT_EQ(reference.Convert(), 1);
+  EXPECT_EQ(reference.GetSrcType(), TextTypes::StandardSs);
+  EXPECT_TRUE(ReadFile(out) == std::string(reinterpret_cast<const char*>(expect.data()), reference.BytesWritten()));
   EXPECT_TRUE(host.boxes.empty());
 }
 
