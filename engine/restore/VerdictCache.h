@@ -13,9 +13,9 @@
 // bytes on either side of it (most words), else the sixteen bytes before the pair and the
 // sixteen from it on. A word with more than 15 bytes before the pair or more than 13 after
 // it, or whose ends are not in view, gets no key; its pairs go to their rules every time.
-// The first and the last byte of a window are therefore always 0 in a key: the first
-// carries the last-step record, and the last holds the verdict in the table. Short and long
-// keys have tables of their own.
+// The first and the last byte of a key are therefore always 0: the first carries the
+// last-step record, and the last holds the verdict in the table. Short and long keys have
+// tables of their own.
 #pragma once
 
 #include <cstdint>
@@ -55,50 +55,21 @@ class CVerdictCache {
     return MakeLongKey(before, beforeCount, pair, pairCount, record, key);
   }
 
-  // The packed verdict remembered for the key, or 0. The record is compared apart from the
-  // word, which is known sooner.
-  std::uint8_t Find(const Key& key) const {
-    if (key.wide) {
-      if (!m_long) return 0;
-      const LongSlot* set = &m_long[key.set * kWays];
-      for (int w = 0; w < kWays; ++w)
-        if (SameWindow(set[w].bytes, key.bytes, 0xFFFEu) && SameWindow(set[w].bytes + kSide, key.bytes + kSide) &&
-            set[w].bytes[0] == key.record)
-          return set[w].bytes[2 * kSide - 1];
-      return 0;
-    }
-    if (!m_short) return 0;
-    const ShortSlot* set = &m_short[key.set * kWays];
-    for (int w = 0; w < kWays; ++w)
-      if (SameWindow(set[w].bytes, key.bytes, 0x7FFEu) && set[w].bytes[0] == key.record)
-        return set[w].bytes[kSide - 1];
-    return 0;
-  }
+  // The packed verdict remembered for the key, or 0.
+  std::uint8_t Find(const Key& key) const { return key.wide ? m_long.Find(key) : m_short.Find(key); }
 
   // Remembers the verdict in the first way of its set; what was there moves to the second.
   void Store(const Key& key, std::uint8_t packed) {
-    if (key.wide) {
-      if (!m_long) m_long = std::make_unique<LongSlot[]>(kSets * kWays);
-      LongSlot* set = &m_long[key.set * kWays];
-      set[1] = set[0];
-      std::memcpy(set[0].bytes, key.bytes, 2 * kSide - 1);
-      set[0].bytes[0] = key.record;
-      set[0].bytes[2 * kSide - 1] = packed;
-    } else {
-      if (!m_short) m_short = std::make_unique<ShortSlot[]>(kSets * kWays);
-      ShortSlot* set = &m_short[key.set * kWays];
-      set[1] = set[0];
-      std::memcpy(set[0].bytes, key.bytes, kSide - 1);
-      set[0].bytes[0] = key.record;
-      set[0].bytes[kSide - 1] = packed;
-    }
+    if (key.wide)
+      m_long.Store(key, packed);
+    else
+      m_short.Store(key, packed);
   }
 
-  // Forgets every verdict, as a new pass (with its own target type) must. An empty slot is
-  // all zero, which no key is: the pair's bytes are letters.
+  // Forgets every verdict, as a new pass (with its own target type) must.
   void Clear() {
-    if (m_short) std::memset(static_cast<void*>(m_short.get()), 0, sizeof(ShortSlot) * kSets * kWays);
-    if (m_long) std::memset(static_cast<void*>(m_long.get()), 0, sizeof(LongSlot) * kSets * kWays);
+    m_short.Clear();
+    m_long.Clear();
   }
 
  private:
@@ -191,9 +162,8 @@ class CVerdictCache {
     return (low * 0x9E3779B97F4A7C15ull) ^ (high * 0xC2B2AE3D27D4EB4Full);
   }
 
-  // Whether sixteen bytes of a slot hold the sixteen of a key; `compared` leaves out the last
-  // by default (the verdict, where a slot ends).
-  static bool SameWindow(const std::uint8_t* slot, const std::uint8_t* key, unsigned compared = 0x7FFFu) {
+  // Whether sixteen bytes of a slot hold the sixteen of a key in the lanes `compared` has.
+  static bool SameWindow(const std::uint8_t* slot, const std::uint8_t* key, unsigned compared) {
 #if defined(__SSE2__)
     const __m128i eq = _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(slot)),
                                       _mm_load_si128(reinterpret_cast<const __m128i*>(key)));
@@ -216,14 +186,50 @@ class CVerdictCache {
   static constexpr int kSetBits = 11;
   static constexpr std::int32_t kSets = 1 << kSetBits;
   static constexpr std::int32_t kWays = 2;
-  struct ShortSlot {
-    alignas(16) std::uint8_t bytes[kSide];  // the key, its last byte the packed verdict
+
+  // The keys of one size: `Windows` sixteen-byte windows a slot, the last byte holding the
+  // packed verdict. An empty slot is all zero, which no key is: the pair's bytes are letters.
+  template <int Windows>
+  class Table {
+   public:
+    std::uint8_t Find(const Key& key) const {
+      if (!m_slots) return 0;
+      const Slot* set = &m_slots[key.set * kWays];
+      for (int w = 0; w < kWays; ++w)
+        if (Holds(set[w], key)) return set[w].bytes[kBytes - 1];
+      return 0;
+    }
+    void Store(const Key& key, std::uint8_t packed) {
+      if (!m_slots) m_slots = std::make_unique<Slot[]>(kSets * kWays);
+      Slot* set = &m_slots[key.set * kWays];
+      set[1] = set[0];
+      std::memcpy(set[0].bytes, key.bytes, kBytes - 1);
+      set[0].bytes[0] = key.record;
+      set[0].bytes[kBytes - 1] = packed;
+    }
+    void Clear() {
+      if (m_slots) std::memset(static_cast<void*>(m_slots.get()), 0, sizeof(Slot) * kSets * kWays);
+    }
+
+   private:
+    static constexpr int kBytes = Windows * kSide;
+    struct Slot {
+      alignas(16) std::uint8_t bytes[kBytes];
+    };
+    // The word bytes are compared first: they are known before the record is.
+    static bool Holds(const Slot& slot, const Key& key) {
+      for (int w = 0; w < Windows; ++w) {
+        unsigned compared = 0xFFFFu;
+        if (w == 0) compared &= ~1u;                // the record
+        if (w == Windows - 1) compared &= 0x7FFFu;  // the verdict
+        if (!SameWindow(slot.bytes + w * kSide, key.bytes + w * kSide, compared)) return false;
+      }
+      return slot.bytes[0] == key.record;
+    }
+    std::unique_ptr<Slot[]> m_slots;
   };
-  struct LongSlot {
-    alignas(32) std::uint8_t bytes[2 * kSide];  // the key, its last byte the packed verdict
-  };
-  std::unique_ptr<ShortSlot[]> m_short;
-  std::unique_ptr<LongSlot[]> m_long;
+  Table<1> m_short;
+  Table<2> m_long;
 };
 
 }  // namespace zv
