@@ -1,5 +1,5 @@
 // The statistics steps over a span of text, as the driver's bulk runs make them and as the
-// statistics pass makes them when it counts two parts of a source at once.
+// statistics pass makes them when it counts a large source in parts on two threads.
 #pragma once
 
 #include <cstdint>

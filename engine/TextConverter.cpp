@@ -283,7 +283,7 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
     if (bulk && !counting) PrepareForms();
 
     // Without a window to tell, a large source that can be read at any offset is counted in
-    // two halves at once, and the loop below is not needed.
+    // parts on two threads, and the loop below is not needed.
     const std::int32_t inParts =
         (counting && bulk && hProgressWnd == 0 && known) ? CountInParts(total) : -1;
     if (inParts >= 0) {

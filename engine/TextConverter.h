@@ -25,8 +25,8 @@ class CTextConverter {
   static constexpr std::int32_t kRefillThreshold = 100;  // also the percentage divisor base
   static constexpr std::int32_t kFlushThreshold = 50000;
   static constexpr std::int32_t kFlushSize = 49900;
-  // A statistics pass over at least this many bytes, with no window to tell, counts the two
-  // halves of the source on two threads when the source can be read at any offset.
+  // A statistics pass over at least this many bytes, with no window to tell, counts the
+  // source in parts on two threads when the source can be read at any offset.
   static constexpr std::uint64_t kPartsMinimum = 1u << 20;
   static constexpr std::size_t kStatisticsTextSize = 1000;
 
