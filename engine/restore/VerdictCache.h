@@ -150,10 +150,14 @@ class CVerdictCache {
                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneMasks + 16 - end)));
     const __m128i word = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), keep);
     _mm_store_si128(reinterpret_cast<__m128i*>(out), word);
+#else
+    for (int i = 0; i < kSide; ++i) out[i] = (i >= first && i < end) ? p[i] : 0;
+#endif
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Straight from the register: reading back what was just stored would wait for the store.
     const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(word));
     const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(word, word)));
 #else
-    for (int i = 0; i < kSide; ++i) out[i] = (i >= first && i < end) ? p[i] : 0;
     std::uint64_t low;
     std::uint64_t high;
     std::memcpy(&low, out, 8);
