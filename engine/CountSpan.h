@@ -19,15 +19,20 @@ struct Counts {
   std::uint32_t sz = 0;
 };
 
-// What the step before a pair met, the way the bulk runs track it: -2 nothing yet (the job's
-// own last-step record `met`/`index` stands), -1 a plain byte, otherwise a letter's index.
-// Gives the record a verdict is remembered under (0-6 the letter, 7 none), or false when the
-// job's own record holds no letter index.
+// A last-step record (`met`, `index`: what bLastUmlaut and iLastUmlaut hold) brought up to a
+// step that met `last`, the way the bulk runs track it: -2 no step (the record stays), -1 a
+// plain byte, otherwise a letter's index (which the record then keeps).
+inline void AdvanceRecord(std::int32_t last, std::int32_t& met, std::int32_t& index) {
+  if (last == -2) return;
+  met = last >= 0 ? 1 : 0;
+  if (last >= 0) index = last;
+}
+
+// The record a verdict is remembered under after a step that met `last` (as above, with the
+// job's own record `met`/`index`): 0-6 the letter, 7 none; false when the record holds no
+// letter index.
 inline bool RecordOf(std::int32_t last, std::int32_t met, std::int32_t index, std::uint8_t& record) {
-  if (last != -2) {
-    met = last >= 0 ? 1 : 0;
-    index = last;
-  }
+  AdvanceRecord(last, met, index);
   if (met == 1 && (index < 0 || index > Umlauts::sz)) return false;
   record = static_cast<std::uint8_t>(met == 1 ? index : 7);
   return true;

@@ -51,10 +51,7 @@ PairCount CPartCounter::Ask(const std::uint8_t* pair, std::int32_t behind, std::
   const std::int32_t b = std::min(behind, kMargin);
   m_out.Write(pair - b, b);
   m_in.Write(pair, std::min(ahead, kMargin));
-  if (last != -2) {
-    met = last >= 0 ? 1 : 0;
-    if (last >= 0) index = last;
-  }
+  bulk::AdvanceRecord(last, met, index);
   return OfferCountPair(RuleContext{m_in, m_out, met, index, m_destType});
 }
 

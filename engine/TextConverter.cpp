@@ -435,13 +435,8 @@ std::int32_t CTextConverter::CountInParts(std::uint64_t total) {
   const bool mineOk = work(mine);
   helper.join();
 
-  for (const CPartCounter* counter : {&mine, &theirs}) {
-    nCountDos += counter->Counts().dos;
-    nCountWindows += counter->Counts().windows;
-    nCountMac += counter->Counts().mac;
-    nCountSs += counter->Counts().ss;
-    nCountSz += counter->Counts().sz;
-  }
+  AddCounts(mine.Counts());
+  AddCounts(theirs.Counts());
   for (const std::int32_t last : lasts) RecordLastStep(last);
   if (mine.ReadFailed() || theirs.ReadFailed())
     EngineHost().ShowError(Text(res::IDS_READ_FAILED) + cstrSrcFile);
@@ -473,9 +468,16 @@ std::int32_t CTextConverter::RunBudget() {
 // The last-step record after a bulk run whose last step met `last`: -2 nothing (the record
 // stays), -1 a plain byte, otherwise the index of a letter.
 void CTextConverter::RecordLastStep(std::int32_t last) {
-  if (last == -2) return;
-  bLastUmlaut = last >= 0 ? 1 : 0;
-  if (last >= 0) iLastUmlaut = last;
+  bulk::AdvanceRecord(last, bLastUmlaut, iLastUmlaut);
+}
+
+// Adds the counts of a bulk run or of a part to the job's counters.
+void CTextConverter::AddCounts(const bulk::Counts& counts) {
+  nCountDos += counts.dos;
+  nCountWindows += counts.windows;
+  nCountMac += counts.mac;
+  nCountSs += counts.ss;
+  nCountSz += counts.sz;
 }
 
 // The conversion steps of up to maxTake bytes at once: code-page letters are replaced
@@ -594,11 +596,7 @@ std::int32_t CTextConverter::CountRun(std::int32_t maxTake) {
       });
   settle(taken, last);
   inQueue.Discard(0);  // the compaction check that single steps make
-  nCountDos += counts.dos;
-  nCountWindows += counts.windows;
-  nCountMac += counts.mac;
-  nCountSs += counts.ss;
-  nCountSz += counts.sz;
+  AddCounts(counts);
   return taken;
 }
 

@@ -16,6 +16,9 @@
 namespace zv {
 
 struct RuleContext;
+namespace bulk {
+struct Counts;
+}
 
 class CTextConverter {
  public:
@@ -106,6 +109,7 @@ class CTextConverter {
   void PrepareForms();
   std::int32_t RunBudget();
   void RecordLastStep(std::int32_t last);
+  void AddCounts(const bulk::Counts& counts);
   std::int32_t ConvertRun(std::int32_t maxTake);
   std::int32_t CountRun(std::int32_t maxTake);
   std::int32_t CountInParts(std::uint64_t total);
