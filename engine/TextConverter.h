@@ -10,6 +10,7 @@
 #include "engine/EndpointFile.h"
 #include "engine/EngineHost.h"
 #include "engine/TextTypes.h"
+#include "engine/Utf8Validator.h"
 #include "engine/restore/PairSteps.h"
 #include "engine/restore/VerdictCache.h"
 
@@ -65,6 +66,29 @@ class CTextConverter {
     cstrSrcFile = src;
     cstrDestFile = dest;
   }
+
+  // Conversions between DOS and UTF-8 use this full table: 850 (the default) or 437.
+  void SetDosCodePage(std::int32_t cp) { m_dosCodePage = cp; }
+  // From UTF-8 into a code page: a character that the code page lacks, or bytes that are not
+  // UTF-8, are left out instead of failing the run (as iconv -c does).
+  void SetOmitUnconvertible(bool on) { m_omitUnconvertible = on; }
+  // Whether detection calls a valid UTF-8 text with a multi-byte sequence UTF-8 before the
+  // counting rule decides. On by default; the automation interface keeps to the five
+  // original types.
+  void SetDetectUtf8(bool on) { m_detectUtf8 = on; }
+  // The UTF-8 evidence of the last statistics pass (complete only after a pass that
+  // succeeded).
+  const CUtf8Validator& Utf8Evidence() const { return m_utf8Evidence; }
+
+  // Why and where the last run out of UTF-8 stopped on a character (kind None otherwise).
+  struct CharFailure {
+    enum class Kind { None, Unmappable, Invalid };
+    Kind kind = Kind::None;
+    std::uint64_t line = 0;    // 1-based
+    std::uint64_t column = 0;  // 1-based, in characters
+    char32_t cp = 0;           // the character a code page lacks (Unmappable)
+  };
+  const CharFailure& LastCharFailure() const { return m_charFailure; }
 
   // A caller may point the cancel flag at a flag of its own after construction.
   void SetCancelFlag(volatile std::int32_t* pFlag) { pCancelFlag = pFlag; }
@@ -157,6 +181,12 @@ class CTextConverter {
   bool m_streamUsed = false;  // a pass has read from the stream source
   bool m_referencePath = false;
   std::uint64_t m_bytesWritten = 0;
+
+  std::int32_t m_dosCodePage = 850;
+  bool m_omitUnconvertible = false;
+  bool m_detectUtf8 = true;
+  CUtf8Validator m_utf8Evidence;
+  CharFailure m_charFailure;
 };
 
 }  // namespace zv

@@ -1,6 +1,9 @@
 #include "engine/TextTypes.h"
 
+#include <cctype>
 #include <charconv>
+
+#include "engine/CodePageTable.h"
 
 namespace zv {
 
@@ -10,6 +13,36 @@ constexpr char kCodePageBytes[3][7] = {
     {'\xE4', '\xC4', '\xF6', '\xD6', '\xFC', '\xDC', '\xDF'},
     {'\x8A', '\x80', '\x9A', '\x85', '\x9F', '\x86', '\xA7'},
 };
+// The seven letters in UTF-8, in UmlautIndex order.
+constexpr char kUtf8Letters[] = "\xC3\xA4\xC3\x84\xC3\xB6\xC3\x96\xC3\xBC\xC3\x9C\xC3\x9F";
+
+// Other names of the types, as users type them (compared without regard to case).
+struct Alias {
+  std::string_view name;
+  TextType type;
+  std::int32_t dosCodePage;
+};
+constexpr Alias kAliases[] = {
+    {"utf-8", TextTypes::UTF8, CCodePageTable::kDos850},
+    {"cp850", TextTypes::DOS, CCodePageTable::kDos850},
+    {"ibm850", TextTypes::DOS, CCodePageTable::kDos850},
+    {"cp437", TextTypes::DOS, CCodePageTable::kDos437},
+    {"ibm437", TextTypes::DOS, CCodePageTable::kDos437},
+    {"cp1252", TextTypes::Windows, CCodePageTable::kDos850},
+    {"windows-1252", TextTypes::Windows, CCodePageTable::kDos850},
+    {"latin1", TextTypes::Windows, CCodePageTable::kDos850},
+    {"iso-8859-1", TextTypes::Windows, CCodePageTable::kDos850},
+    {"macintosh", TextTypes::MacOS, CCodePageTable::kDos850},
+    {"macroman", TextTypes::MacOS, CCodePageTable::kDos850},
+};
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
 }  // namespace
 
 std::string_view TargetForm(TextType t, UmlautIndex i) {
@@ -20,6 +53,7 @@ std::string_view TargetForm(TextType t, UmlautIndex i) {
     case TextTypes::MacOS: return {&kCodePageBytes[2][i], 1};
     case TextTypes::StandardSz: return {TransliterationPairs[0] + 2 * i, 2};
     case TextTypes::StandardSs: return {TransliterationPairs[1] + 2 * i, 2};
+    case TextTypes::UTF8: return {kUtf8Letters + 2 * i, 2};
     default: return {};
   }
 }
@@ -31,6 +65,7 @@ std::string_view TypeShortName(TextType t) {
     case TextTypes::StandardSz: return "sz";
     case TextTypes::StandardSs: return "ss";
     case TextTypes::MacOS: return "mac";
+    case TextTypes::UTF8: return "utf8";
     case TextTypes::Autodetect: return "auto";
     default: return {};
   }
@@ -43,22 +78,31 @@ std::string_view TypeLabel(TextType t) {
     case TextTypes::StandardSz: return "Standard (sz)";
     case TextTypes::StandardSs: return "Standard (ss)";
     case TextTypes::MacOS: return "Mac-OS";
+    case TextTypes::UTF8: return "UTF-8";
     default: return {};
   }
 }
 
-std::optional<TextType> ParseTypeName(std::string_view name, bool allowAutodetect) {
-  for (TextType t : {0, 1, 2, 3, 4, 255}) {
+std::optional<TypeSpec> ParseTypeSpec(std::string_view name, bool allowAutodetect) {
+  for (TextType t : {0, 1, 2, 3, 4, 5, 255}) {
     if (t == TextTypes::Autodetect && !allowAutodetect) continue;
-    if (name == TypeShortName(t)) return t;
+    if (SameIgnoringCase(name, TypeShortName(t))) return TypeSpec{t, CCodePageTable::kDos850};
   }
+  for (const Alias& a : kAliases)
+    if (SameIgnoringCase(name, a.name)) return TypeSpec{a.type, a.dosCodePage};
   int value = -1;
   auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), value);
   if (!name.empty() && ec == std::errc() && end == name.data() + name.size()) {
-    if (IsValidType(value)) return value;
-    if (value == TextTypes::Autodetect && allowAutodetect) return value;
+    if (IsValidType(value) || (value == TextTypes::Autodetect && allowAutodetect))
+      return TypeSpec{value, CCodePageTable::kDos850};
   }
   return std::nullopt;
+}
+
+std::optional<TextType> ParseTypeName(std::string_view name, bool allowAutodetect) {
+  const auto spec = ParseTypeSpec(name, allowAutodetect);
+  if (!spec) return std::nullopt;
+  return spec->type;
 }
 
 }  // namespace zv

@@ -1,4 +1,5 @@
-// The five representations of the German special letters and their byte tables.
+// The representations of the German special letters and their byte tables: the five of the
+// original program and UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,9 @@ inline constexpr TextType Windows = 1;
 inline constexpr TextType StandardSz = 2;
 inline constexpr TextType StandardSs = 3;
 inline constexpr TextType MacOS = 4;
+// UTF-8: the seven letters as their two-byte characters (a letter written as its vowel and
+// U+0308 counts as well); towards a code page every character converts.
+inline constexpr TextType UTF8 = 5;
 inline constexpr TextType Autodetect = 255;  // source only
 }  // namespace TextTypes
 
@@ -52,7 +56,15 @@ constexpr bool IsCodePageType(TextType t) {
 constexpr bool IsTransliterationType(TextType t) {
   return t == TextTypes::StandardSz || t == TextTypes::StandardSs;
 }
-constexpr bool IsValidType(TextType t) { return t >= 0 && t <= 4; }
+constexpr bool IsValidType(TextType t) { return t >= 0 && t <= 5; }
+// The five types of the original program, which the automation interface keeps to.
+constexpr bool IsClassicType(TextType t) { return t >= 0 && t <= 4; }
+
+// The most target bytes that one source byte can give: a code-page byte becomes up to three
+// bytes of UTF-8, a code-page letter two transliterated ones; UTF-8 never grows.
+constexpr std::int32_t MaxGrowth(TextType src, TextType dest) {
+  return dest == TextTypes::UTF8 && src != TextTypes::UTF8 && !IsTransliterationType(src) ? 3 : 2;
+}
 
 // Row of UmlautByteTable for a code-page type (0, 1, 4), or nullptr.
 constexpr const std::uint8_t* CodePageRow(TextType t) {
@@ -88,8 +100,8 @@ constexpr int LookupCodePage(TextType t, std::uint8_t b) {
   }
 }
 
-// The target form of letter i in type t: one byte for code pages, two for transliterations,
-// an empty view for any other type (the caller treats that as a failure).
+// The target form of letter i in type t: one byte for code pages, two for transliterations
+// and for UTF-8, an empty view for any other type (the caller treats that as a failure).
 std::string_view TargetForm(TextType t, UmlautIndex i);
 
 // Candidate recognition for a transliterated source from the first two pending bytes.
@@ -121,11 +133,22 @@ constexpr bool IsLetterOrUmlaut(std::uint8_t b) {
   return IsLetter(b) || kCodePageIndex.index[0][b] >= 0 || kCodePageIndex.index[1][b] >= 0;
 }
 
-// Short names used on command lines ("dos", "windows", "sz", "ss", "mac", "auto").
+// Short names used on command lines ("dos", "windows", "sz", "ss", "mac", "utf8", "auto").
 std::string_view TypeShortName(TextType t);
-// The label of the statistics text without its colons ("DOS", "Standard (ss)"), or "".
+// The label of the statistics text without its colons ("DOS", "Standard (ss)", "UTF-8"), or "".
 std::string_view TypeLabel(TextType t);
-// Parses a short name or a number; std::nullopt when unknown.
+
+// A type as a user names it, with the DOS table it asks for (cp437 picks 437; every other
+// name leaves the default, 850).
+struct TypeSpec {
+  TextType type;
+  std::int32_t dosCodePage;
+};
+// Parses a short name, another name of a type (utf-8, cp850, cp437, ibm850, ibm437, cp1252,
+// windows-1252, latin1, iso-8859-1, macintosh, macroman), without regard to case, or a
+// number; std::nullopt when unknown.
+std::optional<TypeSpec> ParseTypeSpec(std::string_view name, bool allowAutodetect);
+// The same, the type alone.
 std::optional<TextType> ParseTypeName(std::string_view name, bool allowAutodetect);
 
 }  // namespace zv

@@ -21,6 +21,10 @@ inline constexpr int IDS_OLE_INIT_FAILED = 113;
 // Start refused: a group of the options dialog has no choice, so there is no type to use.
 inline constexpr int IDS_NO_TYPE_CHOSEN = 114;
 inline constexpr int IDS_PROPERTIES = 134;
+// Conversions out of UTF-8 into a code page: %1 the character (U+XXXX), %2 the line, %3 the
+// column; the file name follows.
+inline constexpr int IDS_CHAR_UNMAPPABLE = 115;
+inline constexpr int IDS_INVALID_UTF8 = 116;
 
 // The text of string id, or an empty view for an unknown id.
 constexpr std::string_view String(int id) {
@@ -52,6 +56,12 @@ constexpr std::string_view String(int id) {
              "keine Zieldarstellung ausgewählt ist.\nBitte wählen Sie unter \"Quelle\" und unter "
              "\"Ziel\" je eine Einstellung aus und starten Sie die Bearbeitung erneut.";
     case IDS_PROPERTIES: return "Eigenschaften";
+    case IDS_CHAR_UNMAPPABLE:
+      return "Fehler beim Umwandeln der Datei !\nDas Zeichen %1 in Zeile %2, Spalte %3 gibt es im "
+             "Zielzeichensatz nicht, der Bearbeitungsvorgang wurde abgebrochen.\nDateiname :\n";
+    case IDS_INVALID_UTF8:
+      return "Fehler beim Umwandeln der Datei !\nIn Zeile %2, Spalte %3 steht kein gültiges UTF-8, "
+             "der Bearbeitungsvorgang wurde abgebrochen.\nDateiname :\n";
     default: return {};
   }
 }
