@@ -18,6 +18,8 @@ bool CPartCounter::Count(std::uint64_t begin, std::uint64_t end, std::int32_t la
                          const std::function<bool()>& cancelled) {
   m_last = last;
   std::uint64_t pos = begin;
+  CUtf8Validator utf8(begin == 0);
+  bool first = true;
   while (pos < end) {
     if (stop.load(std::memory_order_relaxed) || cancelled()) return false;
     const auto len = static_cast<std::int32_t>(std::min<std::uint64_t>(kBlock, end - pos));
@@ -37,8 +39,15 @@ bool CPartCounter::Count(std::uint64_t begin, std::uint64_t end, std::int32_t la
         [&](std::int32_t i, std::int32_t lastNow) {
           return Ask(p + i, behind + i, ahead - i, lastNow, met, index);
         });
+    // The bytes of a sequence that began before the part were checked with the part before.
+    const std::size_t owed = first ? CUtf8Validator::OwedContinuations(p, static_cast<std::size_t>(behind)) : 0;
+    if (owed < static_cast<std::size_t>(taken)) utf8.Feed(p + owed, static_cast<std::size_t>(taken) - owed);
+    first = false;
     pos += static_cast<std::uint64_t>(taken);
+    if (pos >= end) utf8.FeedOpenSequence(p + taken, static_cast<std::size_t>(ahead - taken));
   }
+  utf8.Finish();
+  m_utf8.Merge(utf8);
   return true;
 }
 

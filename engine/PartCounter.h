@@ -16,6 +16,7 @@
 #include "engine/ByteQueue.h"
 #include "engine/CountSpan.h"
 #include "engine/TextTypes.h"
+#include "engine/Utf8Validator.h"
 
 namespace zv {
 
@@ -38,6 +39,9 @@ class CPartCounter {
   std::int32_t Last() const { return m_last; }
   // Whether Count gave up on a read.
   bool ReadFailed() const { return m_readFailed; }
+  // The UTF-8 evidence of every part counted in full: each part checks the sequences that
+  // begin in it, including one that runs on into the next part.
+  const CUtf8Validator& Utf8() const { return m_utf8; }
 
   // Bytes per block: within one of the driver's chunks, so a cancel is seen as soon.
   static constexpr std::int32_t kBlock = 48 * 1024;
@@ -59,6 +63,7 @@ class CPartCounter {
   CByteQueue m_out{2 * kMargin};
   CVerdictCache m_verdicts;
   bulk::Counts m_counts;
+  CUtf8Validator m_utf8;
   std::int32_t m_last = -2;
   bool m_readFailed = false;
 };

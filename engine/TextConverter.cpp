@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <system_error>
@@ -261,11 +262,16 @@ std::int32_t CTextConverter::CollectStatistics(std::string* pText) {
 std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
   m_bytesWritten = 0;
   SendStartMessages();
-  if (counting) ResetCounters();
-  if (counting)
+  if (counting) {
+    ResetCounters();
+    m_utf8Evidence = CUtf8Validator();
     m_countVerdicts.Clear();
-  else
+  } else {
     m_convertVerdicts.Clear();
+    m_charFailure = {};
+    m_line = 1;
+    m_column = 0;
+  }
 
   if (ok == 1) {
     const std::int64_t size = GetSourceSize();
@@ -278,9 +284,8 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
     bool endOfInput = false;
     // With a notify window every step is answered by a cancel query, so single steps only.
     const bool bulk = !m_referencePath && hNotifyWnd == 0 &&
-                      (counting || (IsValidType(iDestType) && (IsCodePageType(iSrcType) ||
-                                                               IsTransliterationType(iSrcType))));
-    if (bulk && !counting) PrepareForms();
+                      (counting || (IsValidType(iDestType) && IsValidType(iSrcType)));
+    if (!counting) PrepareForms();
 
     // Without a window to tell, a large source that can be read at any offset is counted in
     // parts on two threads, and the loop below is not needed.
@@ -326,7 +331,9 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
         const std::int32_t heldBefore = inQueue.GetCount();
         const std::int32_t bulkRoom = heldBefore - (kRefillThreshold - 1);
         std::int32_t taken = 0;
-        if (bulk && bulkRoom > 0) taken = counting ? CountRun(bulkRoom) : ConvertRun(bulkRoom);
+        if (bulk && bulkRoom > 0)
+          taken = counting ? CountRun(bulkRoom)
+                           : (iSrcType == TextTypes::UTF8 ? Utf8Run(bulkRoom) : ConvertRun(bulkRoom));
         if (taken == 0 && (counting ? CountStep() : ConvertStep()) != 1) ok = 0;
         consumed += static_cast<std::uint64_t>(heldBefore - inQueue.GetCount());
 
@@ -345,6 +352,7 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
   }
 
   if (counting) {
+    if (ok == 1) m_utf8Evidence.Finish();
     outQueue.Clear();
   } else {
     // The final flush runs after a cancel or a failure too: the target keeps what was converted.
@@ -437,17 +445,29 @@ std::int32_t CTextConverter::CountInParts(std::uint64_t total) {
 
   AddCounts(mine.Counts());
   AddCounts(theirs.Counts());
+  m_utf8Evidence.Merge(mine.Utf8());
+  m_utf8Evidence.Merge(theirs.Utf8());
   for (const std::int32_t last : lasts) RecordLastStep(last);
   if (mine.ReadFailed() || theirs.ReadFailed())
     EngineHost().ShowError(Text(res::IDS_READ_FAILED) + cstrSrcFile);
   return mineOk && theirsOk ? 1 : 0;
 }
 
+// The full tables a conversion between a code page and UTF-8 needs, and the target form of
+// every byte of a code-page source: a letter's form, its character in UTF-8, or itself.
 void CTextConverter::PrepareForms() {
+  m_table = CCodePageTable::For(iSrcType == TextTypes::UTF8 ? iDestType : iSrcType, m_dosCodePage);
   for (int b = 0; b < 256; ++b) {
     Form& f = m_forms[b];
-    f = {1, -1, {static_cast<std::uint8_t>(b), 0}};
-    const int i = IsCodePageType(iSrcType) ? LookupCodePage(iSrcType, static_cast<std::uint8_t>(b)) : -1;
+    const auto byte = static_cast<std::uint8_t>(b);
+    f = {1, -1, {byte, 0, 0, 0}};
+    const int i = IsCodePageType(iSrcType) ? LookupCodePage(iSrcType, byte) : -1;
+    if (m_table && iDestType == TextTypes::UTF8 && iSrcType != TextTypes::UTF8) {
+      f.len = m_table->Utf8Length(byte);
+      f.index = static_cast<std::int8_t>(i);
+      std::memcpy(f.bytes, m_table->Utf8(byte), 4);
+      continue;
+    }
     if (i < 0) continue;
     const std::string_view form = TargetForm(iDestType, i);
     f.len = static_cast<std::uint8_t>(form.size());
@@ -504,8 +524,7 @@ std::int32_t CTextConverter::ConvertRun(std::int32_t maxTake) {
         continue;
       }
       const Form& f = m_forms[in[i++]];
-      out[o] = f.bytes[0];
-      if (f.len == 2) out[o + 1] = f.bytes[1];
+      std::memcpy(out + o, f.bytes, 4);
       o += f.len;
       last = f.index;
     }
@@ -541,7 +560,7 @@ std::int32_t CTextConverter::ConvertRun(std::int32_t maxTake) {
         outQueue.Commit(o - doneOut);
         doneIn = i;
         doneOut = o;
-        v = OfferConvertPair(Context(), iSrcType);
+        v = JudgePair();
         if (keyed) m_convertVerdicts.Store(key, v.Packed());
       }
       iLastUmlaut = v.index;
@@ -594,10 +613,129 @@ std::int32_t CTextConverter::CountRun(std::int32_t maxTake) {
         settle(i, lastNow);
         return OfferCountPair(Context());
       });
+  m_utf8Evidence.Feed(in, static_cast<std::size_t>(taken));
   settle(taken, last);
   inQueue.Discard(0);  // the compaction check that single steps make
   AddCounts(counts);
   return taken;
+}
+
+// The rule's verdict on the pair at the front of inQueue. Restoring into UTF-8, the rules see
+// the text in its Windows form, so every pair is decided as when restoring into Windows.
+PairVerdict CTextConverter::JudgePair() {
+  if (iDestType != TextTypes::UTF8) return OfferConvertPair(Context(), iSrcType);
+  return OfferConvertPair(m_windowsView.Of(inQueue, outQueue, bLastUmlaut, iLastUmlaut), iSrcType);
+}
+
+// Keeps the line and column of a conversion out of UTF-8 up to date over ASCII bytes.
+void CTextConverter::AdvancePosition(const std::uint8_t* p, std::size_t n) {
+  const void* nl = ::memrchr(p, '\n', n);
+  if (nl == nullptr) {
+    m_column += n;
+    return;
+  }
+  const auto* last = static_cast<const std::uint8_t*>(nl);
+  m_line += static_cast<std::uint64_t>(std::count(p, last + 1, '\n'));
+  m_column = static_cast<std::uint64_t>(p + n - (last + 1));
+}
+
+void CTextConverter::FailOnCharacter(CharFailure::Kind kind, char32_t cp) {
+  m_charFailure = {kind, m_line, m_column + 1, cp};
+  if (iSrcMode == 1) return;  // memory jobs show no messages
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+  std::string text = Text(kind == CharFailure::Kind::Invalid ? res::IDS_INVALID_UTF8 : res::IDS_CHAR_UNMAPPABLE);
+  auto put = [&text](std::string_view mark, const std::string& value) {
+    const std::size_t at = text.find(mark);
+    if (at != std::string::npos) text.replace(at, mark.size(), value);
+  };
+  put("%1", code);
+  put("%2", std::to_string(m_charFailure.line));
+  put("%3", std::to_string(m_charFailure.column));
+  EngineHost().ShowError(text + cstrSrcFile);
+}
+
+// The target bytes of one character u of a UTF-8 source at p, written to out (room for 4):
+// their number, or -1 when the conversion fails on it (nothing changes then). Towards a transliteration or UTF-8
+// only the seven letters change; towards a code page every character converts, and one the
+// code page lacks, or bytes that are not UTF-8, fail the conversion or are left out. A
+// byte-order mark at the start of the text has no place in a code page and is left out.
+std::int32_t CTextConverter::EmitUnit(const std::uint8_t* p, const utf8::Unit& u, std::uint8_t* out) {
+  if (u.letter >= 0) {
+    const std::string_view form = TargetForm(iDestType, u.letter);
+    std::memcpy(out, form.data(), form.size());
+    if (u.length == 3) m_column += 1;  // the letter, decomposed
+    else ++m_column;
+    return static_cast<std::int32_t>(form.size());
+  }
+  if (!IsCodePageType(iDestType)) {
+    std::memcpy(out, p, static_cast<std::size_t>(u.length));
+    if (p[0] == '\n') {
+      ++m_line;
+      m_column = 0;
+    } else {
+      ++m_column;
+    }
+    return u.length;
+  }
+  std::int32_t b = -1;
+  if (u.valid) {
+    if (u.cp == '\n') {
+      ++m_line;
+      m_column = 0;
+      out[0] = '\n';
+      return 1;
+    }
+    if (u.cp == utf8::kByteOrderMark && m_line == 1 && m_column == 0) return 0;
+    b = m_table->FromUnicode(u.cp);
+  }
+  if (b < 0) {
+    if (!m_omitUnconvertible) return -1;
+    ++m_column;
+    return 0;
+  }
+  out[0] = static_cast<std::uint8_t>(b);
+  ++m_column;
+  return 1;
+}
+
+// The conversion steps of a UTF-8 source over up to maxTake bytes at once: ASCII is copied in
+// runs, every other character goes through EmitUnit. A character on which the conversion
+// fails ends the run before it, and the single step after the run reports it. Stops as
+// ConvertRun does; returns the bytes taken.
+std::int32_t CTextConverter::Utf8Run(std::int32_t maxTake) {
+  const std::int32_t budget = RunBudget();
+  if (budget <= 0 || maxTake <= 0) return 0;
+  const std::uint8_t* in = inQueue.Front();
+  const std::int32_t held = inQueue.GetCount();
+  std::uint8_t* out = outQueue.TailSpace();
+  std::int32_t i = 0;
+  std::int32_t o = 0;
+  std::int32_t last = -2;
+  while (i < maxTake && o < budget) {
+    auto run = static_cast<std::int32_t>(bulk::AsciiRun(
+        in + i, static_cast<std::size_t>(std::min(maxTake - i, budget - o))));
+    // A vowel before a combining diaeresis is part of its letter.
+    if (run > 0 && in[i + run] == utf8::kDiaeresis0 && utf8::DiaeresisBase(in[i + run - 1]) >= 0) --run;
+    if (run > 0) {
+      std::memcpy(out + o, in + i, static_cast<std::size_t>(run));
+      AdvancePosition(in + i, static_cast<std::size_t>(run));
+      i += run;
+      o += run;
+      last = -1;
+      continue;
+    }
+    const utf8::Unit u = utf8::ReadUnit(in + i, static_cast<std::size_t>(held - i));
+    const std::int32_t len = EmitUnit(in + i, u, out + o);
+    if (len < 0) break;  // left for the single step, which reports it
+    i += u.length;
+    o += len;
+    last = u.letter >= 0 ? u.letter : -1;
+  }
+  RecordLastStep(last);
+  inQueue.Discard(i);
+  outQueue.Commit(o);
+  return i;
 }
 
 // ---------------------------------------------------------------- steps
@@ -605,6 +743,31 @@ std::int32_t CTextConverter::CountRun(std::int32_t maxTake) {
 std::int32_t CTextConverter::ConvertStep() {
   std::int32_t index = -1;
   bool stands = false;
+  if (iSrcType == TextTypes::UTF8) {
+    if (!IsValidType(iDestType)) return 0;
+    const auto n = static_cast<std::size_t>(inQueue.GetCount());
+    const utf8::Unit u = utf8::ReadUnit(inQueue.Front(), n);
+    std::uint8_t form[4];
+    const std::int32_t len = EmitUnit(inQueue.Front(), u, form);
+    if (len < 0) {
+      FailOnCharacter(u.valid ? CharFailure::Kind::Unmappable : CharFailure::Kind::Invalid, u.cp);
+      return 0;
+    }
+    for (int k = 0; k < u.length; ++k) inQueue.Pop();
+    for (int k = 0; k < len; ++k) outQueue.Push(form[k]);
+    bLastUmlaut = u.letter >= 0 ? 1 : 0;
+    if (u.letter >= 0) iLastUmlaut = u.letter;
+    return 1;
+  }
+  if (IsCodePageType(iSrcType) && iDestType == TextTypes::UTF8) {
+    // Towards UTF-8 every byte is a character of the code page.
+    const std::uint8_t b = inQueue.Pop();
+    index = LookupCodePage(iSrcType, b);
+    bLastUmlaut = index >= 0 ? 1 : 0;
+    if (index >= 0) iLastUmlaut = index;
+    for (int k = 0; k < m_table->Utf8Length(b); ++k) outQueue.Push(m_table->Utf8(b)[k]);
+    return 1;
+  }
   if (IsCodePageType(iSrcType)) {
     index = LookupCodePage(iSrcType, inQueue.PeekFront());
     if (index >= 0) {
@@ -612,7 +775,7 @@ std::int32_t CTextConverter::ConvertStep() {
       stands = true;
     }
   } else if (IsTransliterationType(iSrcType)) {
-    const PairVerdict v = OfferConvertPair(Context(), iSrcType);
+    const PairVerdict v = JudgePair();
     index = v.index;
     stands = v.stands;
     if (stands) {
@@ -653,6 +816,8 @@ std::int32_t CTextConverter::CountStep() {
     if (pair.countSz) ++nCountSz;
     index = pair.index;
   }
+  const std::uint8_t taken[2] = {inQueue.GetAt(0), inQueue.GetAt(1)};
+  m_utf8Evidence.Feed(taken, pair.stands ? 2 : 1);
   outQueue.Push(inQueue.Pop());
   if (pair.stands) outQueue.Push(inQueue.Pop());
   bLastUmlaut = (met || pair.stands) ? 1 : 0;
@@ -670,6 +835,11 @@ std::int32_t CTextConverter::DetectSourceType(TextType* pType) {
   if (pType) *pType = TextTypes::Autodetect;
   const std::int32_t result = CollectStatistics(nullptr);
   if (result != 1 || !pType) return result;
+  // Valid UTF-8 with a multi-byte sequence is UTF-8, whatever the counts say.
+  if (m_detectUtf8 && m_utf8Evidence.IsUtf8()) {
+    *pType = TextTypes::UTF8;
+    return 1;
+  }
   const std::uint32_t halfSs = nCountSs / 2;
   const std::uint32_t halfSz = nCountSz / 2;
   if (nCountDos > nCountWindows && nCountDos > halfSs && nCountDos > halfSz && nCountDos > nCountMac)

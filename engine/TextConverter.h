@@ -8,11 +8,14 @@
 
 #include "engine/ByteQueue.h"
 #include "engine/EndpointFile.h"
+#include "engine/CodePageTable.h"
 #include "engine/EngineHost.h"
 #include "engine/TextTypes.h"
+#include "engine/Utf8.h"
 #include "engine/Utf8Validator.h"
 #include "engine/restore/PairSteps.h"
 #include "engine/restore/VerdictCache.h"
+#include "engine/restore/WindowsFormView.h"
 
 namespace zv {
 
@@ -137,17 +140,29 @@ class CTextConverter {
   std::int32_t ConvertRun(std::int32_t maxTake);
   std::int32_t CountRun(std::int32_t maxTake);
   std::int32_t CountInParts(std::uint64_t total);
+  PairVerdict JudgePair();
+  std::int32_t Utf8Run(std::int32_t maxTake);
+  std::int32_t EmitUnit(const std::uint8_t* p, const utf8::Unit& u, std::uint8_t* out);
+  void AdvancePosition(const std::uint8_t* p, std::size_t n);
+  void FailOnCharacter(CharFailure::Kind kind, char32_t cp);
 
   // Target form of every source byte for the bulk conversion steps of a code-page source.
   struct Form {
     std::uint8_t len;
     std::int8_t index;  // UmlautIndex of a letter, -1 for a byte that passes unchanged
-    std::uint8_t bytes[2];
+    std::uint8_t bytes[4];
   };
   Form m_forms[256] = {};
   // Verdicts of the rules within the current pass, by word (bulk runs only).
   CVerdictCache m_countVerdicts;
   CVerdictCache m_convertVerdicts;
+  // Restoring into UTF-8: the rules see the text around each pair in its Windows form.
+  CWindowsFormView m_windowsView;
+  // The full table of the code page on the other side of a conversion to or from UTF-8.
+  const CCodePageTable* m_table = nullptr;
+  // Where a conversion out of UTF-8 stands: the line, and the characters before it in it.
+  std::uint64_t m_line = 1;
+  std::uint64_t m_column = 0;
 
   volatile std::int32_t* pCancelFlag = nullptr;
   std::int32_t iSrcMode = 0;

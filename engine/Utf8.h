@@ -116,4 +116,28 @@ constexpr int LetterAfterC3(std::uint8_t b) {
   }
 }
 
+// One character of a UTF-8 source as the conversions out of UTF-8 take it.
+struct Unit {
+  int length = 1;    // bytes taken
+  int letter = -1;   // UmlautIndex of a special letter (single or decomposed), else -1
+  char32_t cp = 0;   // the character (the letter's own for a decomposed one)
+  bool valid = true;  // false: bytes that are not UTF-8 (length of them, at least 1)
+};
+
+// The character at the front of p[0, n), n > 0, where n reaches the end of the text or far
+// enough beyond the character: a, o, u, A, O, U followed by U+0308 is its special letter; a
+// sequence cut off by the end of the text is not UTF-8.
+constexpr Unit ReadUnit(const std::uint8_t* p, std::size_t n) {
+  constexpr char32_t kLetters[7] = {0xE4, 0xC4, 0xF6, 0xD6, 0xFC, 0xDC, 0xDF};
+  const std::uint8_t b = p[0];
+  if (b < 0x80) {
+    const int base = DiaeresisBase(b);
+    if (base >= 0 && n >= 3 && p[1] == kDiaeresis0 && p[2] == kDiaeresis1) return {3, base, kLetters[base], true};
+    return {1, -1, b, true};
+  }
+  const Decoded d = Decode(p, n);
+  if (!d.valid) return {d.length > 0 ? d.length : 1, -1, 0, false};
+  return {d.length, b == 0xC3 ? LetterAfterC3(p[1]) : -1, d.cp, true};
+}
+
 }  // namespace zv::utf8

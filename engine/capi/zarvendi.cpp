@@ -40,9 +40,9 @@ int ConvertImpl(const void* src, std::size_t src_len, int src_type, int dest_typ
       !zv::IsValidType(dest_type))
     return ZARVENDI_ERROR_BAD_TYPE;
 
-  // Every source byte gives at most two target bytes. A caller's buffer of that size takes
-  // the result directly; otherwise it goes through a region of the library's own.
-  const std::size_t worst = 2 * src_len;
+  // Every source byte gives at most MaxGrowth target bytes. A caller's buffer of that size
+  // takes the result directly; otherwise it goes through a region of the library's own.
+  const std::size_t worst = static_cast<std::size_t>(zv::MaxGrowth(src_type, dest_type)) * src_len;
   std::unique_ptr<std::uint8_t[]> own;
   std::uint8_t spare[2];
   std::uint8_t* region = nullptr;
@@ -60,7 +60,10 @@ int ConvertImpl(const void* src, std::size_t src_len, int src_type, int dest_typ
                      static_cast<TextType>(src_type), region, static_cast<TextType>(dest_type), 0,
                      0);
   if (!job.IsReady()) return ZARVENDI_ERROR_NO_MEMORY;
-  if (job.Convert() != 1) return ZARVENDI_ERROR_CONVERSION_FAILED;
+  if (job.Convert() != 1)
+    return job.LastCharFailure().kind != CTextConverter::CharFailure::Kind::None
+               ? ZARVENDI_ERROR_UNCONVERTIBLE
+               : ZARVENDI_ERROR_CONVERSION_FAILED;
   const std::size_t written = static_cast<std::size_t>(job.BytesWritten());
   *out_len = written;
   if (region != out) {
@@ -139,6 +142,8 @@ const char* zarvendi_error_text(int code) {
     case ZARVENDI_ERROR_CONVERSION_FAILED: return "the text could not be converted";
     case ZARVENDI_ERROR_TOO_LARGE: return "source longer than 2147483647 bytes";
     case ZARVENDI_ERROR_NO_MEMORY: return "out of memory";
+    case ZARVENDI_ERROR_UNCONVERTIBLE:
+      return "a character has no form in the target type, or the source is not valid UTF-8";
     default: return "unknown error code";
   }
 }

@@ -66,17 +66,49 @@ TEST(TextTypes, LetterClasses) {
 }
 
 TEST(TextTypes, NamesParseAndRoundTrip) {
-  for (TextType t : {0, 1, 2, 3, 4}) {
+  for (TextType t : {0, 1, 2, 3, 4, 5}) {
     EXPECT_EQ(ParseTypeName(TypeShortName(t), false), t);
     EXPECT_EQ(ParseTypeName(std::to_string(t), false), t);
   }
   EXPECT_EQ(ParseTypeName("auto", true), TextTypes::Autodetect);
   EXPECT_EQ(ParseTypeName("255", true), TextTypes::Autodetect);
   EXPECT_EQ(ParseTypeName("auto", false), std::nullopt);
-  EXPECT_EQ(ParseTypeName("5", true), std::nullopt);
+  EXPECT_EQ(ParseTypeName("6", true), std::nullopt);
   EXPECT_EQ(ParseTypeName("", true), std::nullopt);
   EXPECT_EQ(ParseTypeName("1x", true), std::nullopt);
-  EXPECT_EQ(ParseTypeName("latin1", true), std::nullopt);
+  EXPECT_EQ(ParseTypeName("utf", true), std::nullopt);
+  EXPECT_EQ(ParseTypeName("latin-1x", true), std::nullopt);
+}
+
+// Other names of the types, as users type them, without regard to case; cp437 alone asks
+// for the 437 table.
+TEST(TextTypes, OtherNamesParseWithoutRegardToCase) {
+  struct Case {
+    const char* name;
+    TextType type;
+    int dosCodePage;
+  } cases[] = {
+      {"UTF8", 5, 850},         {"utf-8", 5, 850},      {"UTF-8", 5, 850},
+      {"cp437", 0, 437},        {"IBM437", 0, 437},     {"CP850", 0, 850},
+      {"ibm850", 0, 850},       {"Dos", 0, 850},        {"cp1252", 1, 850},
+      {"Windows-1252", 1, 850}, {"LATIN1", 1, 850},     {"iso-8859-1", 1, 850},
+      {"macintosh", 4, 850},    {"MacRoman", 4, 850},   {"SS", 3, 850},
+      {"Auto", 255, 850},
+  };
+  for (const Case& c : cases) {
+    const auto spec = ParseTypeSpec(c.name, true);
+    ASSERT_TRUE(spec.has_value()) << c.name;
+    EXPECT_EQ(spec->type, c.type) << c.name;
+    EXPECT_EQ(spec->dosCodePage, c.dosCodePage) << c.name;
+  }
+  EXPECT_FALSE(ParseTypeSpec("AUTO", false).has_value());
+}
+
+// The seven letters in UTF-8 are their two-byte characters, as TargetForm writes them.
+TEST(TextTypes, Utf8FormsOfTheLetters) {
+  const char* letters[7] = {"ä", "Ä", "ö", "Ö", "ü", "Ü", "ß"};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(TargetForm(TextTypes::UTF8, i), letters[i]);
+  EXPECT_EQ(TypeLabel(TextTypes::UTF8), "UTF-8");
 }
 
 }  // namespace
