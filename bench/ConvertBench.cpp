@@ -1,12 +1,16 @@
-// Conversion speed in memory mode over two generated 64 MiB German-like texts: letters drawn
-// one by one by their frequency (no word comes twice, the hardest case for the rules), and
-// sentences from a fixed vocabulary (words repeat, as in natural text).
+// Conversion speed in memory mode over generated 64 MiB German-like texts: letters drawn
+// one by one by their frequency (no word comes twice, the hardest case for the rules),
+// sentences from a fixed vocabulary (words repeat, as in natural text), and prose made of those
+// sentences with loan words, quotation marks and dashes for the conversions to and from UTF-8.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bench/ProseText.h"
 #include "bench/WordText.h"
 #include "engine/TextConverter.h"
 
@@ -85,12 +89,36 @@ const std::string& TextIn(TextType type, Kind kind = Kind::Letters) {
   return t;
 }
 
-// Converts the text of type `from` (or, for 255, the text of type `textType` with
-// autodetection) to `to`; `reference` selects the plain per-step driver.
-void Convert(benchmark::State& state, TextType textType, TextType from, TextType to, bool reference,
-             Kind kind = Kind::Letters) {
-  const std::string& src = TextIn(textType, kind);
-  std::vector<std::uint8_t> dest(2 * src.size() + 2);
+// Prose of kTextSize characters in `form`: with the characters that code page 850 has for the
+// DOS form, with „ “ – € for the others. Made without the engine.
+const std::string& ProseIn(bench::ProseForm form) {
+  static std::map<bench::ProseForm, std::string> texts;
+  std::string& t = texts[form];
+  if (t.empty()) {
+    bench::ProseSource sentences(form == bench::ProseForm::DOS
+                                     ? bench::ProseRepertoire::Cp850
+                                     : bench::ProseRepertoire::Windows1252);
+    std::string utf8, sentence;
+    std::size_t chars = 0;
+    while (chars < kTextSize) {
+      sentences.Next(sentence);
+      utf8 += sentence;
+      chars += bench::Utf8Length(sentence);
+    }
+    utf8.resize(bench::Utf8PrefixBytes(utf8, kTextSize));
+    t.reserve(utf8.size());
+    bench::EncodeProse(utf8, form, t);
+  }
+  return t;
+}
+
+// Converts `src` from `from` to `to` in memory mode; `reference` selects the plain per-step
+// driver.
+void ConvertText(benchmark::State& state, const std::string& src, TextType from, TextType to,
+                 bool reference) {
+  // Autodetection may find a code page, which grows the most.
+  const TextType growthFrom = from == TextTypes::Autodetect ? TextTypes::DOS : from;
+  std::vector<std::uint8_t> dest(MaxGrowth(growthFrom, to) * src.size() + 2);
   for (auto _ : state) {
     CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()),
                        static_cast<std::int32_t>(src.size()), from, dest.data(), to, 0, 0);
@@ -100,6 +128,18 @@ void Convert(benchmark::State& state, TextType textType, TextType from, TextType
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * src.size()));
+}
+
+// Converts the text of type `from` (or, for 255, the text of type `textType` with
+// autodetection) to `to`; `reference` selects the plain per-step driver.
+void Convert(benchmark::State& state, TextType textType, TextType from, TextType to, bool reference,
+             Kind kind = Kind::Letters) {
+  ConvertText(state, TextIn(textType, kind), from, to, reference);
+}
+
+// Converts the prose in `form` from `from` (255: autodetection) to `to`.
+void ConvertProse(benchmark::State& state, bench::ProseForm form, TextType from, TextType to) {
+  ConvertText(state, ProseIn(form), from, to, false);
 }
 
 void BM_DosToWindows(benchmark::State& s) { Convert(s, 0, 0, 1, false); }
@@ -133,6 +173,28 @@ void BM_Words_StatisticsDos(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * src.size()));
 }
 
+// Between a code page and UTF-8 every character converts; between UTF-8 and a
+// transliteration only the seven letters. SsToWindows on the same text as SsToUtf8 shows what
+// a UTF-8 target costs over a code page.
+void BM_Prose_DosToUtf8(benchmark::State& s) {
+  ConvertProse(s, bench::ProseForm::DOS, TextTypes::DOS, TextTypes::UTF8);
+}
+void BM_Prose_Utf8ToWindows(benchmark::State& s) {
+  ConvertProse(s, bench::ProseForm::UTF8, TextTypes::UTF8, TextTypes::Windows);
+}
+void BM_Prose_SsToUtf8(benchmark::State& s) {
+  ConvertProse(s, bench::ProseForm::Ss, TextTypes::StandardSs, TextTypes::UTF8);
+}
+void BM_Prose_SsToWindows(benchmark::State& s) {
+  ConvertProse(s, bench::ProseForm::Ss, TextTypes::StandardSs, TextTypes::Windows);
+}
+void BM_Prose_Utf8ToSs(benchmark::State& s) {
+  ConvertProse(s, bench::ProseForm::UTF8, TextTypes::UTF8, TextTypes::StandardSs);
+}
+void BM_Prose_AutoUtf8ToWindows(benchmark::State& s) {
+  ConvertProse(s, bench::ProseForm::UTF8, TextTypes::Autodetect, TextTypes::Windows);
+}
+
 BENCHMARK(BM_DosToWindows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DosToWindows_PerStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowsToSs)->Unit(benchmark::kMillisecond);
@@ -148,6 +210,12 @@ BENCHMARK(BM_Words_SsToWindows_PerStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Words_AutoDosToWindows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Words_AutoSsToWindows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Words_StatisticsDos)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Prose_DosToUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Prose_Utf8ToWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Prose_SsToUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Prose_SsToWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Prose_Utf8ToSs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Prose_AutoUtf8ToWindows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zv

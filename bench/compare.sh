@@ -1,28 +1,34 @@
 #!/bin/bash
-# Compares zarvendi-convert with the usual tools on one large German text, in wall time and
+# Compares zarvendi-convert with the usual tools on large German texts, in wall time and
 # peak memory (medians of several runs), and prints the ratios.
 #
 #   bench/compare.sh [BUILD_DIR]        (default: build-rel beside this folder's parent)
 #
-# Environment: RUNS (runs per case, default 5), SIZE (bytes of the DOS text, default 256 MiB),
-# WORK (folder for the texts, default a new one in $TMPDIR, removed at the end).
+# Environment: RUNS (runs per case, default 5), SIZE (bytes of the DOS texts, default 256 MiB),
+# WORK (folder for the texts, default a new one in $TMPDIR, removed at the end), PARTS (which
+# comparisons, default "classic utf8"): classic = dos -> windows and ss -> windows on the word
+# text, utf8 = the conversions to and from UTF-8 on prose.
 #
 # BUILD_DIR is configured as a Release build without the Qt parts, and only the three
-# programs needed here are built. The DOS text and its "ss" transliteration come from
-# zarvendi-gentext (fixed seed: the same bytes every time); zarvendi-measure runs each command
-# and reports its wall time and the peak resident set of it and everything it waited for.
-# Not part of the tests.
+# programs needed here are built. The texts come from zarvendi-gentext (fixed seed: the same
+# bytes every time): a DOS text and its "ss" transliteration; prose in code page 850 (SIZE
+# bytes); prose with „ “ – € in UTF-8 (SIZE characters) and the same with the seven letters
+# transliterated with "ss". zarvendi-measure runs each command and reports its wall time and
+# the peak resident set of it and everything it waited for. Not part of the tests.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-rel}
 runs=${RUNS:-5}
 size=${SIZE:-268435456}
+parts=" ${PARTS:-classic utf8} "
+part() { [[ $parts == *" $1 "* ]]; }
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZARVENDI_GUI=OFF > /dev/null
 cmake --build "$build" -j2 --target zarvendi-convert zarvendi-gentext zarvendi-measure > /dev/null
 zv=$build/bin/zarvendi-convert
 measure=$build/bin/zarvendi-measure
+gentext=$build/bin/zarvendi-gentext
 
 if [ -n "${WORK:-}" ]; then
   work=$WORK
@@ -31,8 +37,11 @@ else
   work=$(mktemp -d "${TMPDIR:-/tmp}/zarvendi-compare-XXXXXX")
   trap 'rm -rf "$work"' EXIT
 fi
-# The two texts, one output kept for the check, and the copy that -f auto makes of a pipe.
-need=$((size * 4 + (64 << 20)))
+# classic: the two texts, one output kept for the check, and the copy that -f auto makes of a
+# pipe. utf8: the three prose texts (UTF-8 about 2 % longer) and the copy of -f auto.
+need=$((64 << 20))
+part classic && need=$((need + size * 4))
+part utf8 && need=$((need + size * 9 / 2))
 avail=$(df --output=avail -B1 "$work" | tail -1 | tr -d ' ')
 if [ "$avail" -lt "$need" ]; then
   echo "compare.sh: $work has $((avail >> 20)) MiB free, $((need >> 20)) MiB needed" >&2
@@ -40,23 +49,41 @@ if [ "$avail" -lt "$need" ]; then
 fi
 export TMPDIR=$work  # where -f auto on a pipe puts its copy
 
-dos=$work/dos.txt
-ss=$work/ss.txt
-"$build/bin/zarvendi-gentext" "$dos" "$ss" "$size" 2> "$work/gentext.log"
-
 export LC_ALL=C
 dos_bytes=$'\204\216\224\231\201\232\341'
 win_bytes=$'\344\304\366\326\374\334\337'
-printf 's/ae/\344/g\ns/Ae/\304/g\ns/oe/\366/g\ns/Oe/\326/g\ns/ue/\374/g\ns/Ue/\334/g\ns/ss/\337/g\n' \
-  > "$work/map.sed"
+same() { cmp -s "$1" "$2" && echo same || echo DIFFERENT; }
 
-# The same result from all three tools for dos -> windows (the text has no other bytes above
-# 0x7F, where the code pages would differ).
-"$zv" -f dos -t windows "$dos" > "$work/zv.out"
-tr "$dos_bytes" "$win_bytes" < "$dos" | cmp -s - "$work/zv.out" && same_tr=same || same_tr=DIFFERENT
-iconv -f CP437 -t WINDOWS-1252 "$dos" | cmp -s - "$work/zv.out" && same_iconv=same || same_iconv=DIFFERENT
-rm -f "$work/zv.out"
-cat "$dos" "$ss" > /dev/null  # into the page cache before anything is timed
+if part classic; then
+  dos=$work/dos.txt
+  ss=$work/ss.txt
+  "$gentext" "$dos" "$ss" "$size" 2> "$work/gentext.log"
+  printf 's/ae/\344/g\ns/Ae/\304/g\ns/oe/\366/g\ns/Oe/\326/g\ns/ue/\374/g\ns/Ue/\334/g\ns/ss/\337/g\n' \
+    > "$work/map.sed"
+
+  # The same result from all three tools for dos -> windows (the text has no other bytes above
+  # 0x7F, where the code pages would differ).
+  "$zv" -f dos -t windows "$dos" > "$work/zv.out"
+  tr "$dos_bytes" "$win_bytes" < "$dos" | cmp -s - "$work/zv.out" && same_tr=same || same_tr=DIFFERENT
+  iconv -f CP437 -t WINDOWS-1252 "$dos" | cmp -s - "$work/zv.out" && same_iconv=same || same_iconv=DIFFERENT
+  rm -f "$work/zv.out"
+fi
+
+if part utf8; then
+  pdos=$work/prose-dos.txt
+  putf8=$work/prose-utf8.txt
+  pss=$work/prose-ss.txt
+  "$gentext" --prose --cp850 --dos "$pdos" "$size" 2> "$work/gentext-dos.log"
+  "$gentext" --prose --utf8 "$putf8" --ss "$pss" "$size" 2> "$work/gentext-utf8.log"
+  # The conversions between a code page and UTF-8 against the forms that the generator writes
+  # of the same prose, without keeping them on disk.
+  form() { "$gentext" --prose "$@" /dev/stdout "$size" 2> /dev/null; }
+  same_p_zv=$(same <("$zv" -f dos -t utf8 "$pdos") <(form --cp850 --utf8))
+  same_p_iconv=$(same <(iconv -f CP850 -t UTF-8 "$pdos") <(form --cp850 --utf8))
+  same_u_zv=$(same <("$zv" -f utf8 -t windows "$putf8") <(form --windows))
+  same_u_auto=$(same <("$zv" -f auto -t windows "$putf8") <(form --windows))
+  same_u_iconv=$(same <(iconv -f UTF-8 -t WINDOWS-1252 "$putf8") <(form --windows))
+fi
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -86,21 +113,48 @@ row() {
 ratio() { awk -v a="${time_of[$1]}" -v b="${time_of[$2]}" 'BEGIN { printf "%.2f", a / b }'; }
 mib() { awk -v k="${mem_of[$1]}" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
-run cat_dos -i "$dos" cat
-run tr_dos -i "$dos" tr "$dos_bytes" "$win_bytes"
-run iconv_dos iconv -f CP437 -t WINDOWS-1252 "$dos"
-run zv_dos "$zv" -f dos -t windows "$dos"
-run zv_dos_auto "$zv" -f auto -t windows "$dos"
-run zv_dos_pipe sh -c "cat '$dos' | '$zv' -f dos -t windows"
-run zv_dos_auto_pipe sh -c "cat '$dos' | '$zv' -f auto -t windows"
+if part classic; then
+  cat "$dos" "$ss" > /dev/null  # into the page cache before anything is timed
+  run cat_dos -i "$dos" cat
+  run tr_dos -i "$dos" tr "$dos_bytes" "$win_bytes"
+  run iconv_dos iconv -f CP437 -t WINDOWS-1252 "$dos"
+  run zv_dos "$zv" -f dos -t windows "$dos"
+  run zv_dos_auto "$zv" -f auto -t windows "$dos"
+  run zv_dos_pipe sh -c "cat '$dos' | '$zv' -f dos -t windows"
+  run zv_dos_auto_pipe sh -c "cat '$dos' | '$zv' -f auto -t windows"
 
-run cat_ss -i "$ss" cat
-run tr_ss -i "$ss" tr "$dos_bytes" "$win_bytes"
-run sed_ss sed -f "$work/map.sed" "$ss"
-run zv_ss "$zv" -f ss -t windows "$ss"
-run zv_ss_auto "$zv" -f auto -t windows "$ss"
-run zv_ss_pipe sh -c "cat '$ss' | '$zv' -f ss -t windows"
-run zv_ss_auto_pipe sh -c "cat '$ss' | '$zv' -f auto -t windows"
+  run cat_ss -i "$ss" cat
+  run tr_ss -i "$ss" tr "$dos_bytes" "$win_bytes"
+  run sed_ss sed -f "$work/map.sed" "$ss"
+  run zv_ss "$zv" -f ss -t windows "$ss"
+  run zv_ss_auto "$zv" -f auto -t windows "$ss"
+  run zv_ss_pipe sh -c "cat '$ss' | '$zv' -f ss -t windows"
+  run zv_ss_auto_pipe sh -c "cat '$ss' | '$zv' -f auto -t windows"
+fi
+
+if part utf8; then
+  cat "$pdos" "$putf8" "$pss" > /dev/null
+  # tr maps the seven DOS bytes on every text: the cost of one table look-up a byte.
+  run cat_pdos -i "$pdos" cat
+  run tr_pdos -i "$pdos" tr "$dos_bytes" "$win_bytes"
+  run iconv_pdos iconv -f CP850 -t UTF-8 "$pdos"
+  run zv_pdos "$zv" -f dos -t utf8 "$pdos"
+  run zv_pdos_pipe sh -c "cat '$pdos' | '$zv' -f dos -t utf8"
+
+  run cat_putf8 -i "$putf8" cat
+  run tr_putf8 -i "$putf8" tr "$dos_bytes" "$win_bytes"
+  run iconv_putf8 iconv -f UTF-8 -t WINDOWS-1252 "$putf8"
+  run zv_putf8 "$zv" -f utf8 -t windows "$putf8"
+  run zv_putf8_auto "$zv" -f auto -t windows "$putf8"
+  run zv_putf8_pipe sh -c "cat '$putf8' | '$zv' -f utf8 -t windows"
+  run zv_putf8_auto_pipe sh -c "cat '$putf8' | '$zv' -f auto -t windows"
+
+  run cat_pss -i "$pss" cat
+  run zv_pss_utf8 "$zv" -f ss -t utf8 "$pss"
+  run zv_pss_win "$zv" -f ss -t windows "$pss"
+  run zv_pss_utf8_pipe sh -c "cat '$pss' | '$zv' -f ss -t utf8"
+  run zv_pss_win_pipe sh -c "cat '$pss' | '$zv' -f ss -t windows"
+fi
 
 commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
 if ! git -C "$root" diff --quiet HEAD -- engine cli platform 2>/dev/null; then
@@ -109,32 +163,86 @@ fi
 echo "zarvendi-convert compared with tr, iconv and sed"
 echo "  commit $commit, Release build in $build"
 echo "  $(nproc) cores, $(uname -sr), medians of $runs runs, output to /dev/null"
-echo "  texts: $(stat -c %s "$dos") bytes DOS ($(cat "$work/gentext.log")), $(stat -c %s "$ss") bytes ss"
-echo "  same output for dos -> windows: zarvendi-convert and tr $same_tr, zarvendi-convert and iconv $same_iconv"
-echo
-echo "dos -> windows (the DOS text)"
-row cat_dos "cat (reading alone)"
-row tr_dos "tr, the seven bytes"
-row iconv_dos "iconv -f CP437 -t WINDOWS-1252"
-row zv_dos "zarvendi-convert -f dos -t windows FILE"
-row zv_dos_auto "zarvendi-convert -f auto -t windows FILE"
-row zv_dos_pipe "cat | zarvendi-convert -f dos -t windows"
-row zv_dos_auto_pipe "cat | zarvendi-convert -f auto -t windows"
-echo
-echo "ss -> windows (the ss text)"
-row cat_ss "cat (reading alone)"
-row tr_ss "tr, the seven bytes"
-row sed_ss "sed, the seven pairs without rules"
-row zv_ss "zarvendi-convert -f ss -t windows FILE"
-row zv_ss_auto "zarvendi-convert -f auto -t windows FILE"
-row zv_ss_pipe "cat | zarvendi-convert -f ss -t windows"
-row zv_ss_auto_pipe "cat | zarvendi-convert -f auto -t windows"
-echo
-echo "ratios of wall time (goal in brackets), peak memory (goal <= 16 MiB)"
-echo "  dos -> windows: zarvendi-convert / tr    = $(ratio zv_dos tr_dos)  (<= 1.0), $(mib zv_dos) MiB"
-echo "  dos -> windows: zarvendi-convert / iconv = $(ratio zv_dos iconv_dos)"
-echo "  ss -> windows:  zarvendi-convert / tr    = $(ratio zv_ss tr_ss)  (<= 3.0), $(mib zv_ss) MiB"
-echo "  ss -> windows:  zarvendi-convert / sed   = $(ratio zv_ss sed_ss)"
-echo "  -f auto / fixed type, from a file: dos $(ratio zv_dos_auto zv_dos), ss $(ratio zv_ss_auto zv_ss)  (<= 2.0)"
-echo "  from a pipe: dos $(mib zv_dos_pipe) MiB, ss $(mib zv_ss_pipe) MiB;" \
-     "-f auto (copied to \$TMPDIR): dos $(mib zv_dos_auto_pipe) MiB, ss $(mib zv_ss_auto_pipe) MiB"
+if part classic; then
+  echo "  texts: $(stat -c %s "$dos") bytes DOS ($(cat "$work/gentext.log")), $(stat -c %s "$ss") bytes ss"
+  echo "  same output for dos -> windows: zarvendi-convert and tr $same_tr, zarvendi-convert and iconv $same_iconv"
+fi
+if part utf8; then
+  echo "  prose: $(stat -c %s "$pdos") bytes DOS 850 ($(cat "$work/gentext-dos.log")),"
+  echo "    $(stat -c %s "$putf8") bytes UTF-8 ($(cat "$work/gentext-utf8.log")),"
+  echo "    $(stat -c %s "$pss") bytes ss (the UTF-8 prose, the seven letters transliterated)"
+  echo "  output as the generator's own form: dos -> utf8 zarvendi-convert $same_p_zv, iconv $same_p_iconv;"
+  echo "    utf8 -> windows zarvendi-convert $same_u_zv, -f auto $same_u_auto, iconv $same_u_iconv"
+fi
+if part classic; then
+  echo
+  echo "dos -> windows (the DOS text)"
+  row cat_dos "cat (reading alone)"
+  row tr_dos "tr, the seven bytes"
+  row iconv_dos "iconv -f CP437 -t WINDOWS-1252"
+  row zv_dos "zarvendi-convert -f dos -t windows FILE"
+  row zv_dos_auto "zarvendi-convert -f auto -t windows FILE"
+  row zv_dos_pipe "cat | zarvendi-convert -f dos -t windows"
+  row zv_dos_auto_pipe "cat | zarvendi-convert -f auto -t windows"
+  echo
+  echo "ss -> windows (the ss text)"
+  row cat_ss "cat (reading alone)"
+  row tr_ss "tr, the seven bytes"
+  row sed_ss "sed, the seven pairs without rules"
+  row zv_ss "zarvendi-convert -f ss -t windows FILE"
+  row zv_ss_auto "zarvendi-convert -f auto -t windows FILE"
+  row zv_ss_pipe "cat | zarvendi-convert -f ss -t windows"
+  row zv_ss_auto_pipe "cat | zarvendi-convert -f auto -t windows"
+  echo
+  echo "ratios of wall time (goal in brackets), peak memory (goal <= 16 MiB)"
+  echo "  dos -> windows: zarvendi-convert / tr    = $(ratio zv_dos tr_dos)  (<= 1.0), $(mib zv_dos) MiB"
+  echo "  dos -> windows: zarvendi-convert / iconv = $(ratio zv_dos iconv_dos)"
+  echo "  ss -> windows:  zarvendi-convert / tr    = $(ratio zv_ss tr_ss)  (<= 3.0), $(mib zv_ss) MiB"
+  echo "  ss -> windows:  zarvendi-convert / sed   = $(ratio zv_ss sed_ss)"
+  echo "  -f auto / fixed type, from a file: dos $(ratio zv_dos_auto zv_dos), ss $(ratio zv_ss_auto zv_ss)  (<= 2.0)"
+  echo "  from a pipe: dos $(mib zv_dos_pipe) MiB, ss $(mib zv_ss_pipe) MiB;" \
+       "-f auto (copied to \$TMPDIR): dos $(mib zv_dos_auto_pipe) MiB, ss $(mib zv_ss_auto_pipe) MiB"
+fi
+
+if part utf8; then
+  echo
+  echo "dos -> utf8 (the DOS prose, code page 850)"
+  row cat_pdos "cat (reading alone)"
+  row tr_pdos "tr, the seven bytes"
+  row iconv_pdos "iconv -f CP850 -t UTF-8"
+  row zv_pdos "zarvendi-convert -f dos -t utf8 FILE"
+  row zv_pdos_pipe "cat | zarvendi-convert -f dos -t utf8"
+  echo
+  echo "utf8 -> windows (the UTF-8 prose)"
+  row cat_putf8 "cat (reading alone)"
+  row tr_putf8 "tr, the seven DOS bytes"
+  row iconv_putf8 "iconv -f UTF-8 -t WINDOWS-1252"
+  row zv_putf8 "zarvendi-convert -f utf8 -t windows FILE"
+  row zv_putf8_auto "zarvendi-convert -f auto -t windows FILE"
+  row zv_putf8_pipe "cat | zarvendi-convert -f utf8 -t windows"
+  row zv_putf8_auto_pipe "cat | zarvendi-convert -f auto -t windows"
+  echo
+  echo "ss -> utf8 and ss -> windows (the ss prose)"
+  row cat_pss "cat (reading alone)"
+  row zv_pss_utf8 "zarvendi-convert -f ss -t utf8 FILE"
+  row zv_pss_win "zarvendi-convert -f ss -t windows FILE"
+  row zv_pss_utf8_pipe "cat | zarvendi-convert -f ss -t utf8"
+  row zv_pss_win_pipe "cat | zarvendi-convert -f ss -t windows"
+  echo
+  most=0
+  for key in zv_pdos zv_pdos_pipe zv_putf8 zv_putf8_auto zv_putf8_pipe zv_putf8_auto_pipe \
+             zv_pss_utf8 zv_pss_win zv_pss_utf8_pipe zv_pss_win_pipe; do
+    most=$(awk -v a="$most" -v b="${mem_of[$key]}" 'BEGIN { print (b > a) ? b : a }')
+  done
+  echo "ratios of wall time (goal in brackets), peak memory (goal <= 16 MiB)"
+  echo "  dos -> utf8:     zarvendi-convert / tr    = $(ratio zv_pdos tr_pdos)  (<= 1.5), $(mib zv_pdos) MiB"
+  echo "  dos -> utf8:     zarvendi-convert / iconv = $(ratio zv_pdos iconv_pdos)"
+  echo "  utf8 -> windows: zarvendi-convert / tr    = $(ratio zv_putf8 tr_putf8)  (<= 1.5), $(mib zv_putf8) MiB"
+  echo "  utf8 -> windows: zarvendi-convert / iconv = $(ratio zv_putf8 iconv_putf8)"
+  echo "  ss -> utf8 / ss -> windows, the same text = $(ratio zv_pss_utf8 zv_pss_win)  (<= 1.15)," \
+       "$(mib zv_pss_utf8) MiB"
+  echo "  -f auto / -f utf8 -> windows, from a file = $(ratio zv_putf8_auto zv_putf8)"
+  echo "  from a pipe: dos -> utf8 $(mib zv_pdos_pipe) MiB, utf8 -> windows $(mib zv_putf8_pipe) MiB," \
+       "ss -> utf8 $(mib zv_pss_utf8_pipe) MiB; -f auto (copied to \$TMPDIR) $(mib zv_putf8_auto_pipe) MiB"
+  echo "  peak memory, the most of any zarvendi-convert row above: $(awk -v k="$most" 'BEGIN { printf "%.1f", k / 1024 }') MiB  (<= 16)"
+fi
