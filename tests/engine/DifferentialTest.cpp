@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/TextConverter.h"
+#include "engine/Utf8.h"
 #include "tests/support/RecordingHost.h"
 
 namespace zv {
@@ -25,7 +26,7 @@ struct Outcome {
 
 Outcome RunJob(const std::string& src, TextType from, TextType to, bool reference) {
   test::RecordingHost host;
-  std::vector<std::uint8_t> out(2 * src.size() + 2, 0);
+  std::vector<std::uint8_t> out(3 * src.size() + 2, 0);
   CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()),
                      static_cast<std::int32_t>(src.size()), from, out.data(), to, kProgress, 0);
   job.UseReferencePath(reference);
@@ -51,6 +52,9 @@ std::string GermanLike(std::mt19937& rng, std::size_t size, bool anyBytes) {
       "Masse", "Aussenmasse", "Strasze", "Fasz", "grosz", "hiesz", "auszer", "Faszination",
       "Eiszeit", "oszillieren", "Gruesze", "Asz", "ss", "sz", "s", "a", "u", "und", "der",
       "Gr\x81\xe1" "e", "K\xF6nig", "Gr\xFC\xDF" "e", "\x9A" "bel", "Fu\xA7", "M\x9F" "ller",
+      // UTF-8: the letters single and decomposed, other characters, a lone lead byte
+      "Gr\xC3\xBC\xC3\x9F" "e", "Ka\xCC\x88se", "U\xCC\x88" "ber", "Caf\xC3\xA9",
+      "\xE2\x80\x9E" "Strasse\xE2\x80\x9C", "5 \xE2\x82\xAC", "\xF0\x9F\x99\x82", "\xC3",
   };
   static const char* const kGaps[] = {" ", " ", " ", ", ", ". ", "\n", "\r\n", "-", "  ", "\t"};
   std::string s;
@@ -91,8 +95,8 @@ std::string PairsOnBorders() {
 }
 
 void ExpectSame(const std::string& src, const std::string& what) {
-  for (TextType from : {0, 1, 2, 3, 4, 255}) {
-    for (TextType to : {0, 1, 2, 3, 4}) {
+  for (TextType from : {0, 1, 2, 3, 4, 5, 255}) {
+    for (TextType to : {0, 1, 2, 3, 4, 5}) {
       const Outcome ref = RunJob(src, from, to, true);
       const Outcome fast = RunJob(src, from, to, false);
       const std::string ctx = what + " " + std::to_string(from) + "->" + std::to_string(to);
@@ -123,6 +127,23 @@ TEST(Differential, GermanLikeTextsWithAnyBytes) {
     ExpectSame(GermanLike(rng, 60000 + round * 33333, true), "mixed round " + std::to_string(round));
 }
 
+// Valid UTF-8 throughout (so that detection picks type 5), with transliterations, single and
+// decomposed letters and characters that no code page has.
+TEST(Differential, Utf8Texts) {
+  std::mt19937 rng(5);
+  for (std::size_t size : {0u, 2u, 150u, 70000u, 130000u}) {
+    std::string s = GermanLike(rng, size, false);
+    // Cut back to whole characters, dropping the lone lead bytes and the code-page words.
+    std::string valid;
+    for (std::size_t i = 0; i < s.size();) {
+      const auto u = utf8::ReadUnit(reinterpret_cast<const std::uint8_t*>(s.data()) + i, s.size() - i);
+      if (u.valid) valid.append(s, i, static_cast<std::size_t>(u.length));
+      i += static_cast<std::size_t>(u.length);
+    }
+    ExpectSame(valid, "utf8 " + std::to_string(size));
+  }
+}
+
 TEST(Differential, RandomBytesIncludingNul) {
   std::mt19937 rng(1);
   for (std::size_t size : {3u, 5000u, 110000u}) ExpectSame(RandomBytes(rng, size), "random " + std::to_string(size));
@@ -132,7 +153,7 @@ TEST(Differential, PairsOnRefillAndFlushBorders) { ExpectSame(PairsOnBorders(), 
 
 TEST(Differential, InvalidTypesFailAlike) {
   const std::string src = "Gr\x81\xe1" "e K\xE4se Kapitaen und Strasse";
-  for (auto [from, to] : {std::pair{7, 1}, {0, 7}, {3, 9}, {1, 255}}) {
+  for (auto [from, to] : {std::pair{7, 1}, {0, 7}, {3, 9}, {1, 255}, {6, 5}, {5, 255}}) {
     const Outcome ref = RunJob(src, from, to, true);
     const Outcome fast = RunJob(src, from, to, false);
     EXPECT_EQ(ref.ok, 0);

@@ -7,7 +7,7 @@
 namespace zv::test {
 
 MemoryResult ConvertMemory(const std::string& src, TextType from, TextType to, bool referencePath) {
-  std::vector<std::uint8_t> out(2 * src.size() + 2, 0);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(MaxGrowth(from, to)) * src.size() + 2, 0);
   CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()),
                      static_cast<std::int32_t>(src.size()), from, out.data(), to, 0, 0);
   job.UseReferencePath(referencePath);
