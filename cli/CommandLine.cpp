@@ -61,6 +61,10 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
       cl.stats = true;
       continue;
     }
+    if (arg == "-c") {
+      cl.omitUnconvertible = true;
+      continue;
+    }
     if (arg == "-i" || arg == "--in-place") {
       cl.inPlace = true;
       continue;
@@ -76,11 +80,13 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
         *error = "option " + std::string(arg) + " needs a type";
         return std::nullopt;
       }
-      cl.from = ParseTypeName(value, true);
-      if (!cl.from) {
+      const auto spec = ParseTypeSpec(value, true);
+      if (!spec) {
         *error = "unknown source type '" + value + "' (see --list)";
         return std::nullopt;
       }
+      cl.from = spec->type;
+      cl.fromDosCodePage = spec->dosCodePage;
       continue;
     }
     if (TakeValue(arg, "-t", "--to", i, argc, argv, &value, &missing)) {
@@ -88,13 +94,14 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
         *error = "option " + std::string(arg) + " needs a type";
         return std::nullopt;
       }
-      cl.to = ParseTypeName(value, false);
-      if (!cl.to) {
-        *error = value == "auto" || value == "255"
-                     ? "'auto' is a source type only"
-                     : "unknown target type '" + value + "' (see --list)";
+      const auto spec = ParseTypeSpec(value, true);
+      if (!spec || spec->type == TextTypes::Autodetect) {
+        *error = spec ? "'auto' is a source type only"
+                      : "unknown target type '" + value + "' (see --list)";
         return std::nullopt;
       }
+      cl.to = spec->type;
+      cl.toDosCodePage = spec->dosCodePage;
       continue;
     }
     if (TakeValue(arg, "-o", "--output", i, argc, argv, &value, &missing)) {
@@ -122,8 +129,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
     return cl;
   }
   if (cl.detect || cl.stats) {
-    if (cl.from || cl.to || cl.output || cl.inPlace) {
-      *error = "--detect and --stats take no -f, -t, -o or -i";
+    if (cl.from || cl.to || cl.output || cl.inPlace || cl.omitUnconvertible) {
+      *error = "--detect and --stats take no -f, -t, -o, -i or -c";
       return std::nullopt;
     }
     cl.action = CommandLine::Action::Inspect;
@@ -152,24 +159,31 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
 }
 
 std::string UsageText() {
-  return "Usage: zarvendi-convert -f FROM -t TO [-o OUT] [FILE...]\n"
-         "       zarvendi-convert -f FROM -t TO -i FILE...\n"
+  return "Usage: zarvendi-convert -f FROM -t TO [-c] [-o OUT] [FILE...]\n"
+         "       zarvendi-convert -f FROM -t TO [-c] -i FILE...\n"
          "       zarvendi-convert --detect [--stats] [FILE...]\n"
          "       zarvendi-convert --stats [FILE...]\n"
          "       zarvendi-convert --list | --help\n"
          "\n"
          "Converts the German letters \xC3\xA4 \xC3\x84 \xC3\xB6 \xC3\x96 \xC3\xBC \xC3\x9C "
          "\xC3\x9F between the DOS, Windows and Mac-OS\n"
-         "character sets and the transliterations \"ae ... sz\" and \"ae ... ss\". Every other "
-         "byte\n"
-         "passes unchanged. Without FILE, or for \"-\", standard input is read; the result goes\n"
-         "to standard output unless -o names a file. Several files are converted one after the\n"
-         "other and their results joined, as cat would; with -i each file is converted into\n"
-         "itself.\n"
+         "character sets, UTF-8 and the transliterations \"ae ... sz\" and \"ae ... ss\". Every\n"
+         "other byte passes unchanged, except between UTF-8 and a character set: there every\n"
+         "character converts (Windows-1252, Mac OS Roman, DOS code page 850 or 437), and a\n"
+         "character that the target lacks, or bytes that are not UTF-8, stop the conversion\n"
+         "(see -c). A letter written as its vowel and U+0308 counts as that letter; UTF-8\n"
+         "output always has the single character.\n"
+         "\n"
+         "Without FILE, or for \"-\", standard input is read; the result goes to standard\n"
+         "output unless -o names a file. Several files are converted one after the other and\n"
+         "their results joined, as cat would; with -i each file is converted into itself.\n"
          "\n"
          "  -f, --from FROM   source type: a name or number from --list, or auto (255)\n"
          "  -t, --to TO       target type: a name or number from --list; the same type as\n"
          "                    FROM is allowed and copies the text unchanged, as iconv does\n"
+         "                    (UTF-8 into UTF-8 writes a vowel + U+0308 as its one letter)\n"
+         "  -c                leave out the characters that the target lacks and bytes that\n"
+         "                    are not UTF-8, instead of failing (as iconv -c does)\n"
          "  -o, --output OUT  write to OUT; it is cut only once every input is open\n"
          "  -i, --in-place    convert each FILE into itself: the result goes to a temporary\n"
          "                    file beside it, which replaces the file (keeping its mode) only\n"
@@ -178,17 +192,39 @@ std::string UsageText() {
          "      --no-progress no progress bar; without either option a bar is drawn when\n"
          "                    standard error is a terminal, standard output is not, and the\n"
          "                    input is a file over 4 MiB\n"
-         "      --detect      print the detected type of each input, e.g. \"ss 3\"\n"
-         "      --stats       print the statistics text of each input\n"
-         "      --list        list the types\n"
+         "      --detect      print the detected type of each input, e.g. \"ss 3\" or \"utf8 5\"\n"
+         "      --stats       print the statistics text of each input, then a line with its\n"
+         "                    UTF-8 evidence: \"UTF-8: valid, 12 multi-byte sequences\",\n"
+         "                    \"UTF-8: valid, ASCII only\" or \"UTF-8: not valid\", followed\n"
+         "                    by \", byte-order mark\" when the text begins with one\n"
+         "      --list        list the types and their other names\n"
          "  -h, --help        show this help\n"
+         "\n"
+         "Type names are read without regard to case. Other names: utf-8; cp850, ibm850,\n"
+         "cp437, ibm437 (dos); cp1252, windows-1252, latin1, iso-8859-1 (windows, read as\n"
+         "Windows-1252); macintosh, macroman (mac). The seven letters have the same bytes in\n"
+         "code pages 850 and 437; where DOS meets UTF-8 the whole table counts, and it is 850\n"
+         "unless cp437 or ibm437 names one of the two sides.\n"
+         "\n"
+         "-f auto and --detect call a text UTF-8 when it is valid UTF-8 and holds at least\n"
+         "one multi-byte character (a byte-order mark counts); any other text is decided by\n"
+         "counting the letters of each type. A byte-order mark passes unchanged, except into\n"
+         "a character set, where a leading one is dropped.\n"
+         "\n"
+         "Examples:\n"
+         "  zarvendi-convert -f dos -t utf8 alt.txt > neu.txt\n"
+         "  zarvendi-convert -f utf8 -t windows -o win.txt brief.txt\n"
+         "  zarvendi-convert -f ss -t utf8 brief-ascii.txt > brief.txt\n"
+         "  zarvendi-convert -c -f utf8 -t cp437 notiz.txt > notiz.dos\n"
          "\n"
          "Input is read in fixed-size pieces, so memory stays small whatever its length. -f auto\n"
          "reads the text twice (once to detect its type, once to convert it); an input that\n"
          "is not a regular file (a pipe, a terminal) is therefore first copied to an unnamed\n"
          "temporary file in $TMPDIR (/tmp when unset), which needs as much free space.\n"
          "\n"
-         "Exit status: 0 success, 1 a conversion or file failed, 2 bad usage.\n";
+         "Exit status: 0 success, 1 a conversion or file failed (a character that cannot be\n"
+         "converted is named as FILE:LINE:COLUMN, the column counted in characters), 2 bad\n"
+         "usage.\n";
 }
 
 }  // namespace zv::cli

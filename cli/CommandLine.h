@@ -1,6 +1,7 @@
 // The command line of zarvendi-convert.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@ struct CommandLine {
   Action action = Action::Convert;
   std::optional<TextType> from;
   std::optional<TextType> to;
+  // The DOS table that each side's name asked for (cp437 and ibm437 ask for 437).
+  std::int32_t fromDosCodePage = 850;
+  std::int32_t toDosCodePage = 850;
+  bool omitUnconvertible = false;     // -c
   std::optional<std::string> output;  // -o; standard output when absent
   bool detect = false;                // --detect
   bool stats = false;                 // --stats
@@ -21,6 +26,11 @@ struct CommandLine {
   enum class Progress { Auto, On, Off };
   Progress progress = Progress::Auto;  // --progress, --no-progress
   std::vector<std::string> inputs;    // empty or "-": standard input
+
+  // The DOS table where DOS meets UTF-8: 437 when either side asked for it, else 850.
+  std::int32_t DosCodePage() const {
+    return fromDosCodePage == 437 || toDosCodePage == 437 ? 437 : 850;
+  }
 };
 
 // Parses argv. On bad usage returns std::nullopt and sets *error to a one-line reason.

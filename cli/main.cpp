@@ -138,6 +138,8 @@ bool OpenOutput(const std::string& path, const std::vector<Input>& inputs, Outpu
 struct Settings {
   TextType from = TextTypes::Autodetect;
   TextType to = TextTypes::Autodetect;
+  std::int32_t dosCodePage = 850;
+  bool omitUnconvertible = false;
   CommandLine::Progress progress = CommandLine::Progress::Auto;
   bool stderrIsTerminal = false;
   bool stdoutIsTerminal = false;
@@ -149,6 +151,18 @@ bool WantsBar(const Settings& s, const PosixEndpointFile& source) {
   if (length < 0 || s.progress == CommandLine::Progress::Off) return false;
   if (s.progress == CommandLine::Progress::On) return true;
   return s.stderrIsTerminal && !s.stdoutIsTerminal && length > kProgressMinBytes;
+}
+
+// Why a run stopped, after the input's name: where and on what character, as iconv says it,
+// or only that it failed when the engine stopped for another reason (and told it already).
+std::string CharFailureText(const CTextConverter::CharFailure& f, TextType to) {
+  using Kind = CTextConverter::CharFailure::Kind;
+  if (f.kind == Kind::None) return ": conversion failed";
+  const std::string where = ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": ";
+  if (f.kind == Kind::Invalid) return where + "invalid UTF-8";
+  char cp[16];
+  std::snprintf(cp, sizeof cp, "U+%04X", static_cast<unsigned>(f.cp));
+  return where + "cannot convert " + cp + " to " + std::string(TypeShortName(to));
 }
 
 // Converts one input onto `dest`; false with a reason on failure. What was converted before
@@ -165,6 +179,8 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
   CTextConverter job(std::move(in.file), s.from, std::make_unique<PosixEndpointFile>(destFd, false),
                      s.to, bar ? ProgressBarHost::kBarWindow : 0, 0);
   job.SetEndpointNames(in.name, destName);
+  job.SetDosCodePage(s.dosCodePage);
+  job.SetOmitUnconvertible(s.omitUnconvertible);
   if (bar) g_host->Begin(in.name);
   const std::int32_t ok = job.Convert();
   g_host->End();
@@ -174,7 +190,7 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
     return false;
   }
   if (ok != 1) {
-    *error = in.name + ": conversion failed";
+    *error = in.name + CharFailureText(job.LastCharFailure(), s.to);
     return false;
   }
   return true;
@@ -182,7 +198,8 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
 
 // The statistics pass over one input (a job whose target type is 255). It reads the input
 // once, so a pipe is read as it comes.
-bool InspectInput(Input& in, TextType* type, std::string* text, std::string* error) {
+bool InspectInput(Input& in, TextType* type, std::string* text, CUtf8Validator* utf8,
+                  std::string* error) {
   PosixEndpointFile* source = in.file.get();
   // A statistics pass never writes; the target endpoint is only a stand-in.
   CTextConverter job(std::move(in.file), TextTypes::Autodetect,
@@ -199,7 +216,22 @@ bool InspectInput(Input& in, TextType* type, std::string* text, std::string* err
     return false;
   }
   *text = job.StatisticsText();
+  *utf8 = job.Utf8Evidence();
   return true;
+}
+
+// The line of --stats that follows the statistics text: what the pass saw of UTF-8.
+std::string Utf8EvidenceText(const CUtf8Validator& v) {
+  std::string line = "UTF-8: ";
+  if (!v.Valid())
+    line += "not valid";
+  else if (v.MultiByte() == 0)
+    line += "valid, ASCII only";
+  else
+    line += "valid, " + std::to_string(v.MultiByte()) +
+            (v.MultiByte() == 1 ? " multi-byte sequence" : " multi-byte sequences");
+  if (v.ByteOrderMark()) line += ", byte-order mark";
+  return line;
 }
 
 // -i: converts the file at `name` into a temporary beside it and renames that over it.
@@ -243,11 +275,20 @@ bool ConvertInPlace(const std::string& name, const Settings& s, std::set<std::st
 }
 
 void PrintList() {
-  for (TextType t : {0, 1, 2, 3, 4}) {
+  for (TextType t : {0, 1, 2, 3, 4, 5}) {
     std::printf("%-4d %-8s %s\n", t, std::string(TypeShortName(t)).c_str(),
                 std::string(TypeLabel(t)).c_str());
   }
   std::printf("%-4d %-8s %s\n", TextTypes::Autodetect, "auto", "detect the type (source only)");
+  // The same names that ParseTypeSpec knows besides the short ones.
+  std::printf(
+      "\n"
+      "Other names, in any case:\n"
+      "  utf-8                                     utf8\n"
+      "  cp850 ibm850                              dos, code page 850 (the default)\n"
+      "  cp437 ibm437                              dos, code page 437\n"
+      "  cp1252 windows-1252 latin1 iso-8859-1     windows (Windows-1252)\n"
+      "  macintosh macroman                        mac (Mac OS Roman)\n");
 }
 
 int FinishStdout(int status) {
@@ -283,14 +324,18 @@ int Run(int argc, char** argv) {
       Input in;
       TextType type = TextTypes::Autodetect;
       std::string text;
-      if (!OpenInput(name, name, &in, &error) || !InspectInput(in, &type, &text, &error)) {
+      CUtf8Validator utf8;
+      if (!OpenInput(name, name, &in, &error) || !InspectInput(in, &type, &text, &utf8, &error)) {
         status = Fail(kFailed, error);
         continue;
       }
       const std::string prefix = names.size() > 1 ? in.name + ": " : "";
       if (cl->detect)
         std::printf("%s%s %d\n", prefix.c_str(), std::string(TypeShortName(type)).c_str(), type);
-      if (cl->stats) std::printf("%s%s\n", prefix.c_str(), text.c_str());
+      if (cl->stats) {
+        std::printf("%s%s\n", prefix.c_str(), text.c_str());
+        std::printf("%s%s\n", prefix.c_str(), Utf8EvidenceText(utf8).c_str());
+      }
     }
     return FinishStdout(status);
   }
@@ -298,6 +343,8 @@ int Run(int argc, char** argv) {
   Settings settings;
   settings.from = *cl->from;
   settings.to = *cl->to;
+  settings.dosCodePage = cl->DosCodePage();
+  settings.omitUnconvertible = cl->omitUnconvertible;
   settings.progress = cl->progress;
   settings.stderrIsTerminal = ::isatty(STDERR_FILENO) == 1;
   settings.stdoutIsTerminal = ::isatty(STDOUT_FILENO) == 1;

@@ -121,15 +121,16 @@ TEST_F(ConvertTool, BadUsage) {
       {},
       {"-f", "dos"},
       {"-t", "dos"},
-      {"-f", "latin1", "-t", "dos"},
+      {"-f", "latin2", "-t", "dos"},
       {"-f", "dos", "-t", "auto"},
-      {"-f", "dos", "-t", "5"},
+      {"-f", "dos", "-t", "6"},
       {"-f", "dos", "-t", "windows", "-x"},
       {"-f", "dos", "-t", "windows", "-o"},
       {"-f", "dos", "-t", "windows", "-o", "a", "-o", "b"},
       {"-f"},
       {"--detect", "-t", "dos"},
       {"--detect", "-i", "a.txt"},
+      {"--stats", "-c"},
       {"-f", "dos", "-t", "windows", "-i"},
       {"-f", "dos", "-t", "windows", "-i", "-"},
       {"-f", "dos", "-t", "windows", "-i", "-o", "b.txt", "a.txt"},
@@ -161,8 +162,8 @@ TEST_F(ConvertTool, MessagesForBadInputs) {
       {{"-f", "dos", "-t", "windows", "-i", folder}, 1, folder + ": is a directory"},
       {{"-f", "dos", "-t", "windows", "-o", folder, file}, 1, folder + ": is a directory"},
       {{"--detect", folder}, 1, folder + ": is a directory"},
-      {{"-f", "latin1", "-t", "windows", file}, 2, "unknown source type 'latin1' (see --list)"},
-      {{"-f", "dos", "-t", "utf8", file}, 2, "unknown target type 'utf8' (see --list)"},
+      {{"-f", "latin2", "-t", "windows", file}, 2, "unknown source type 'latin2' (see --list)"},
+      {{"-f", "dos", "-t", "utf16", file}, 2, "unknown target type 'utf16' (see --list)"},
   };
   for (const auto& c : cases) {
     const Result r = RunTool(c.args);
@@ -188,7 +189,7 @@ TEST_F(ConvertTool, SameTypeOnBothSidesCopies) {
   for (int i = 0; i < 3; ++i)
     for (int b = 0; b < 256; ++b) text += static_cast<char>(b);
   text += "\x84\x8E\x94\x99\x81\x9A\xE1 \xE4\xC4\xF6\xD6\xFC\xDC\xDF ae oe ue ss sz";
-  for (const char* type : {"dos", "windows", "sz", "ss", "mac"}) {
+  for (const char* type : {"dos", "windows", "sz", "ss", "mac", "utf8"}) {
     const Result r = RunTool({"-f", type, "-t", type}, text);
     EXPECT_EQ(r.status, 0) << type << ": " << r.err;
     EXPECT_EQ(r.out, text) << type;
@@ -204,13 +205,25 @@ TEST_F(ConvertTool, ListAndHelp) {
             "2    sz       Standard (sz)\n"
             "3    ss       Standard (ss)\n"
             "4    mac      Mac-OS\n"
-            "255  auto     detect the type (source only)\n");
+            "5    utf8     UTF-8\n"
+            "255  auto     detect the type (source only)\n"
+            "\n"
+            "Other names, in any case:\n"
+            "  utf-8                                     utf8\n"
+            "  cp850 ibm850                              dos, code page 850 (the default)\n"
+            "  cp437 ibm437                              dos, code page 437\n"
+            "  cp1252 windows-1252 latin1 iso-8859-1     windows (Windows-1252)\n"
+            "  macintosh macroman                        mac (Mac OS Roman)\n");
   r = RunTool({"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("Usage: zarvendi-convert -f FROM -t TO", 0), 0u) << r.out;
   // The help tells where -f auto on a pipe keeps its copy and how the same type behaves.
   EXPECT_NE(r.out.find("$TMPDIR"), std::string::npos);
   EXPECT_NE(r.out.find("copies the text unchanged"), std::string::npos);
+  // It names UTF-8, -c and the evidence line of --stats.
+  for (const char* part : {"-f dos -t utf8", "-f utf8 -t windows", "-f ss -t utf8", "  -c  ",
+                           "UTF-8: valid, ASCII only", "cp437"})
+    EXPECT_NE(r.out.find(part), std::string::npos) << part;
 }
 
 TEST_F(ConvertTool, DetectAndStatistics) {
@@ -221,14 +234,17 @@ TEST_F(ConvertTool, DetectAndStatistics) {
 
   r = RunTool({"--stats"}, windows);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "0:DOS:0 # 1:Windows:3 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##\n");
+  EXPECT_EQ(r.out,
+            "0:DOS:0 # 1:Windows:3 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##\n"
+            "UTF-8: not valid\n");
 
   // 0x9A is a DOS and a Mac-OS letter at once: no code page wins.
   r = RunTool({"--detect", "--stats"}, "\x9A\x9A");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "ss 3\n"
-            "0:DOS:2 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:2 ##\n");
+            "0:DOS:2 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:2 ##\n"
+            "UTF-8: not valid\n");
 
   const std::string a = dir.File("a.txt"), b = dir.File("b.txt");
   WriteFile(a, "\x84\x94");
