@@ -142,12 +142,13 @@ std::uint32_t CControlFile::Read(int fd) {
   std::uint16_t type = 0;
   if (in.ReadU16(&type) != Reader::Ok) return kReadError;
   nSrcType = type;
-  if (!(type <= 4 || type == 255)) return CF_ERR_DATA;
+  // Types 0-5 (5 is UTF-8) and 255 (detect it) as source, 0-5 as target, never the same twice.
+  if (!(type <= 5 || type == 255)) return CF_ERR_DATA;
 
   if (std::uint32_t e = ReadText(in, &pszDestFile)) return e;
   if (in.ReadU16(&type) != Reader::Ok) return kReadError;
   nDestType = type;
-  if (type > 4 || nDestType == nSrcType) return CF_ERR_DATA;
+  if (type > 5 || nDestType == nSrcType) return CF_ERR_DATA;
 
   std::uint32_t progress = 0, notify = 0;
   if (in.ReadU32(&progress) != Reader::Ok || in.ReadU32(&notify) != Reader::Ok) return kReadError;

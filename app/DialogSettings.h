@@ -10,8 +10,8 @@ namespace zv {
 struct DialogSettings {
   std::string strSourceFolder;  // folder from which files were last added
   std::string strTargetFolder;  // target folder
-  std::int32_t nSourceIndex = 0;  // source option index, 0-5
-  std::int32_t nTargetIndex = 1;  // target option index, 0-4
+  std::int32_t nSourceIndex = 0;  // source option index, 0-6 (6 UTF-8)
+  std::int32_t nTargetIndex = 1;  // target option index, 0-5 (5 UTF-8)
   bool operator==(const DialogSettings&) const = default;
 };
 

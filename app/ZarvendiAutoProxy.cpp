@@ -19,6 +19,11 @@ const std::uint8_t* Bytes(std::string_view text) {
   return text.data() ? reinterpret_cast<const std::uint8_t*>(text.data()) : kEmpty;
 }
 
+// The interface knows the five original types and 255. UTF-8 is handed to the engine as a
+// type it does not know, so it fails exactly where any other unknown type fails.
+constexpr TextType kUnknownType = -1;
+TextType InterfaceType(std::int32_t t) { return t == TextTypes::UTF8 ? kUnknownType : t; }
+
 }  // namespace
 
 std::int32_t CZarvendiAutoProxy::UsableLength(std::string_view text, std::int32_t nLength) {
@@ -36,6 +41,7 @@ std::string CZarvendiAutoProxy::AutodetectTextType(std::string_view /*lpszReserv
   try {
     CTextConverter converter(Bytes(lpszText), length, TextTypes::Autodetect, nullptr,
                              TextTypes::Autodetect, 0, 0);
+    converter.SetDetectUtf8(false);
     std::string statistics;
     if (converter.CollectStatistics(&statistics) == 1) return statistics;
     // The partial statistics of a failed pass are dropped.
@@ -57,7 +63,10 @@ std::string CZarvendiAutoProxy::ConvertText(std::string_view /*lpszReserved1*/,
   if (!region) return std::string();
   std::memset(region.get(), 0, regionSize);
   try {
-    CTextConverter converter(Bytes(lpszText), length, nSrcType, region.get(), nDestType, 0, 0);
+    CTextConverter converter(Bytes(lpszText), length, InterfaceType(nSrcType), region.get(),
+                             InterfaceType(nDestType), 0, 0);
+    // Detection chooses among the five original types only.
+    converter.SetDetectUtf8(false);
     if (converter.Convert() != 1) return std::string();
   } catch (const std::bad_alloc&) {
     return std::string();

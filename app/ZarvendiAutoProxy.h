@@ -20,7 +20,8 @@ class CZarvendiAutoProxy {
 
   // The first nLength bytes of lpszText converted from nSrcType (255: detect it first) to
   // nDestType, cut at the first zero byte; the empty string when the conversion fails.
-  // The two reserved strings are not used.
+  // Types are those of the original interface (0-4, 255 as source): 5 (UTF-8) counts as an
+  // unknown type, and detection never answers UTF-8. The two reserved strings are not used.
   std::string ConvertText(std::string_view lpszReserved1, std::string_view lpszReserved2,
                           std::string_view lpszText, std::int32_t nLength, std::int32_t nSrcType,
                           std::int32_t nDestType) const;

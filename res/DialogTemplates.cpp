@@ -29,9 +29,10 @@ constexpr std::array kMainControls{
     ControlTemplate{1008, K::Progress, "Progress1", 7, 119, 242, 11, Border | ClientEdge},
 };
 
-// Options dialog. A button's option index is its position inside its group.
+// Options dialog. A button's option index is its position inside its group, so a new choice
+// is appended as the last button of its group and stored indexes keep their meaning.
 constexpr std::array kOptionsControls{
-    ControlTemplate{IDC_STATIC, K::GroupBox, "&Quelle", 7, 7, 131, 118, 0},
+    ControlTemplate{IDC_STATIC, K::GroupBox, "&Quelle", 7, 7, 131, 134, 0},
     ControlTemplate{1008, K::AutoRadio, "&Autodetect", 15, 22, 48, 10, Group | TabStop},
     ControlTemplate{1000, K::AutoRadio, "Ä, ä ..., ß (&DOS-Zeichensatz)", 15, 38, 99, 10, 0},
     ControlTemplate{1001, K::AutoRadio, "Ä, ä ..., ß (&Windows-Zeichensatz)", 15, 54, 112, 10, 0},
@@ -39,14 +40,16 @@ constexpr std::array kOptionsControls{
     ControlTemplate{1002, K::AutoRadio, "Ae, ae ..., s&z (systemunabhängig)", 15, 86, 114, 10, 0},
     ControlTemplate{1003, K::AutoRadio, "Ae, ae ..., s&s (systemunabhängig, ss mit Einschränkungen)",
                     15, 102, 115, 18, Multiline | AlignTop},
-    ControlTemplate{IDC_STATIC, K::GroupBox, "Z&iel", 152, 7, 131, 118, Group},
+    ControlTemplate{1011, K::AutoRadio, "Ä, ä ..., ß (&UTF-8)", 15, 126, 80, 10, 0},
+    ControlTemplate{IDC_STATIC, K::GroupBox, "Z&iel", 152, 7, 131, 134, Group},
     ControlTemplate{1004, K::AutoRadio, "Ä, ä ..., ß (&DOS-Zeichensatz)", 160, 22, 99, 10, Group | TabStop},
     ControlTemplate{1005, K::AutoRadio, "Ä, ä ..., ß (&Windows-Zeichensatz)", 160, 38, 112, 10, 0},
     ControlTemplate{1010, K::AutoRadio, "Ä, ä ..., ß (&Mac-OS-Zeichensatz)", 160, 54, 109, 10, 0},
     ControlTemplate{1006, K::AutoRadio, "Ae, ae ..., s&z (systemunabhängig)", 160, 70, 114, 10, 0},
     ControlTemplate{1007, K::AutoRadio, "Ae, ae ..., s&s (systemunabhängig)", 160, 86, 114, 10, 0},
-    ControlTemplate{IDOK, K::DefPushButton, "OK", 87, 134, 50, 14, Group | TabStop},
-    ControlTemplate{IDCANCEL, K::PushButton, "Abbrechen", 153, 134, 50, 14, TabStop},
+    ControlTemplate{1012, K::AutoRadio, "Ä, ä ..., ß (&UTF-8)", 160, 102, 80, 10, 0},
+    ControlTemplate{IDOK, K::DefPushButton, "OK", 87, 150, 50, 14, Group | TabStop},
+    ControlTemplate{IDCANCEL, K::PushButton, "Abbrechen", 153, 150, 50, 14, TabStop},
 };
 
 // About box. The link texts and the notice lines are product configuration.
@@ -78,7 +81,7 @@ constexpr DialogTemplate kTemplates[] = {
     {IDD_ABOUTBOX, "Info über Zarvendi", 263, 208, "MS Sans Serif", 8, false, kAboutControls},
     {IDD_HLINK_PAGE, "General", 207, 169, "MS Sans Serif", 8, true, kHLinkPageControls},
     {IDD_ZARVENDI_DIALOG, "Zarvendi", 256, 158, "MS Sans Serif", 8, false, kMainControls},
-    {IDD_OPTIONS, "Zarvendi: Optionen", 290, 155, "MS Sans Serif", 8, false, kOptionsControls},
+    {IDD_OPTIONS, "Zarvendi: Optionen", 290, 171, "MS Sans Serif", 8, false, kOptionsControls},
 };
 
 }  // namespace

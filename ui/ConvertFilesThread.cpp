@@ -13,11 +13,13 @@
 namespace zv {
 namespace {
 
-// The buttons of the options dialog do not follow the numbering of the text types.
+// The buttons of the options dialog do not follow the numbering of the text types. UTF-8 came
+// last and is the last button of each group, so older stored indexes keep their meaning.
 constexpr TextType kSourceTypes[] = {TextTypes::Autodetect, TextTypes::DOS, TextTypes::Windows,
-                                     TextTypes::MacOS, TextTypes::StandardSz, TextTypes::StandardSs};
+                                     TextTypes::MacOS, TextTypes::StandardSz, TextTypes::StandardSs,
+                                     TextTypes::UTF8};
 constexpr TextType kTargetTypes[] = {TextTypes::DOS, TextTypes::Windows, TextTypes::MacOS,
-                                     TextTypes::StandardSz, TextTypes::StandardSs};
+                                     TextTypes::StandardSz, TextTypes::StandardSs, TextTypes::UTF8};
 
 }  // namespace
 

@@ -17,9 +17,9 @@ class COptionsDlg : public TemplateDialog {
 
   explicit COptionsDlg(QWidget* parent = nullptr);
 
-  // 0 DOS, 1 Windows, 2 Mac-OS, 3 "sz", 4 "ss"; -1 none.
+  // 0 DOS, 1 Windows, 2 Mac-OS, 3 "sz", 4 "ss", 5 UTF-8; -1 none.
   std::int32_t m_nTargetIndex = -1;
-  // 0 Autodetect, 1 DOS, 2 Windows, 3 Mac-OS, 4 "sz", 5 "ss"; -1 none.
+  // 0 Autodetect, 1 DOS, 2 Windows, 3 Mac-OS, 4 "sz", 5 "ss", 6 UTF-8; -1 none.
   std::int32_t m_nSourceIndex = -1;
 
   void accept() override;

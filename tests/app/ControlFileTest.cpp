@@ -89,6 +89,17 @@ TEST_F(ControlFileLoad, FieldsAreLittleEndianInTheirOrder) {
   EXPECT_EQ(cf.GetNotifyWnd(), 0xFFFFFFFEu);
 }
 
+TEST_F(ControlFileLoad, Utf8TypeIsKeptOnBothSides) {
+  for (const auto& [src, dest] : {std::pair<std::uint16_t, std::uint16_t>{5, 2}, {1, 5}}) {
+    ControlFileBytes f;
+    f.srcType = src;
+    f.destType = dest;
+    ASSERT_EQ(LoadBytes(f.Bytes()), 0u) << src << " -> " << dest;
+    EXPECT_EQ(cf.GetSrcType(), src);
+    EXPECT_EQ(cf.GetDestType(), dest);
+  }
+}
+
 TEST_F(ControlFileLoad, TableOfFiles) {
   struct Case {
     const char* what;
@@ -105,7 +116,13 @@ TEST_F(ControlFileLoad, TableOfFiles) {
       {"target type 255", [](auto& f) { f.destType = 255; }, CF_ERR_DATA},
       {"equal types", [](auto& f) { f.srcType = 3, f.destType = 3; }, CF_ERR_DATA},
       {"source type 256", [](auto& f) { f.srcType = 256; }, CF_ERR_DATA},
-      {"source type 5", [](auto& f) { f.srcType = 5; }, CF_ERR_DATA},
+      {"source type 5 (UTF-8)", [](auto& f) { f.srcType = 5; }, 0},
+      {"target type 5 (UTF-8)", [](auto& f) { f.srcType = 0, f.destType = 5; }, 0},
+      {"UTF-8 target of autodetection", [](auto& f) { f.srcType = 255, f.destType = 5; }, 0},
+      {"UTF-8 on both sides", [](auto& f) { f.srcType = 5, f.destType = 5; }, CF_ERR_DATA},
+      {"source type 6", [](auto& f) { f.srcType = 6; }, CF_ERR_DATA},
+      {"target type 6", [](auto& f) { f.destType = 6; }, CF_ERR_DATA},
+      {"source type 254", [](auto& f) { f.srcType = 254; }, CF_ERR_DATA},
       {"target type 256", [](auto& f) { f.destType = 256; }, CF_ERR_DATA},
       {"first text of length 0", [](auto& f) { f.reserved1 = LE32(0); }, CF_ERR_DATA},
       {"target text of length 0", [](auto& f) { f.dest = LE32(0); }, CF_ERR_DATA},

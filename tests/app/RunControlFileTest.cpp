@@ -95,6 +95,71 @@ TEST_F(BatchRun, ConvertsTheFileAndTalksToTheCallersWindows) {
   EXPECT_EQ(notify.back(), Msg::PassDone);
 }
 
+// "Grüße, Café ½" in UTF-8 and in code page 850, the DOS table of UTF-8 conversions.
+const std::string kUtf8Text = "Gr\xC3\xBC\xC3\x9F" "e, Caf\xC3\xA9 \xC2\xBD\n";
+const std::string kDosText = "Gr\x81\xE1" "e, Caf\x82 \xAB\n";
+
+TEST_F(BatchRun, ConvertsFromAndIntoUtf8) {
+  const struct {
+    const char* what;
+    std::uint16_t srcType, destType;
+    std::string in, out;
+  } cases[] = {
+      {"UTF-8 to DOS", 5, 0, kUtf8Text, kDosText},
+      {"DOS to UTF-8", 0, 5, kDosText, kUtf8Text},
+      {"detected UTF-8 to DOS", 255, 0, kUtf8Text, kDosText},
+  };
+  for (const auto& c : cases) {
+    const std::string src = dir.File("quelle.txt");
+    const std::string dest = dir.File(std::string("ziel-") + std::to_string(c.srcType) + ".txt");
+    test::WriteFile(src, c.in);
+    ControlFileBytes f;
+    f.src = Text(src);
+    f.srcType = c.srcType;
+    f.dest = Text(dest);
+    f.destType = c.destType;
+    f.notify = 6;
+    host.windows.clear();
+    Run(f);
+    EXPECT_EQ(test::ReadFile(dest), c.out) << c.what;
+    EXPECT_EQ(host.MessagesTo(6).back(), Msg::PassDone) << c.what;
+  }
+  EXPECT_TRUE(host.boxes.empty());
+}
+
+// A character that the target code page lacks fails the run like a read error: the engine's
+// box names it with its place, and the batch run adds its own message when nobody is notified.
+TEST_F(BatchRun, CharacterTheTargetLacksFailsTheConversion) {
+  const std::string src = dir.File("euro.txt");
+  const std::string dest = dir.File("ziel.txt");
+  test::WriteFile(src, kUtf8Text + "Preis: 5 \xE2\x82\xAC\n");
+  std::string unmappable(res::String(res::IDS_CHAR_UNMAPPABLE));
+  unmappable.replace(unmappable.find("%1"), 2, "U+20AC");
+  unmappable.replace(unmappable.find("%2"), 2, "2");
+  unmappable.replace(unmappable.find("%3"), 2, "10");
+  unmappable += src;
+  const std::string failure =
+      "Beim Konvertieren der Datei '" + src + "' trat ein Fehler oder Benutzerabbruch auf !";
+
+  ControlFileBytes f;
+  f.src = Text(src);
+  f.srcType = 5;
+  f.dest = Text(dest);
+  f.destType = 0;
+  Run(f);
+  EXPECT_EQ(host.boxes, (std::vector<BoxEvent>{{BoxEvent::Error, unmappable},
+                                               {BoxEvent::Message, failure}}));
+  // The target keeps what was converted before the stop, as after a cancel.
+  EXPECT_EQ(test::ReadFile(dest), kDosText + "Preis: 5 ");
+
+  host.boxes.clear();
+  f.dest = Text(dir.File("ziel-2.txt"));
+  f.notify = 5;
+  Run(f);
+  EXPECT_EQ(host.boxes, (std::vector<BoxEvent>{{BoxEvent::Error, unmappable}}));
+  EXPECT_EQ(host.MessagesTo(5).back(), Msg::PassFailed);
+}
+
 TEST_F(BatchRun, FailureMessageOnlyWithoutNotifyWindow) {
   const std::string missing = dir.File("fehlt.txt");
   const std::string dest = dir.File("ziel.txt");

@@ -192,6 +192,12 @@ TEST_F(AutomationBus, ConvertText) {
       {"source 255 detects DOS", Chars({'G', 'r', 0x0081, 0x00E1, 'e'}), 5, 255, 1,
        QStringLiteral(u"Gr\u00FC\u00DFe")},
       {"failed conversion", QStringLiteral("Kapitaen"), 8, 3, 7, QString()},
+      // The interface keeps to its five types: 5 (UTF-8) is unknown on either side.
+      {"type 5 as target", QStringLiteral(u"Gr\u00FC\u00DFe"), 5, 1, 5, QString()},
+      {"type 5 as source", Chars({'G', 'r', 0x00C3, 0x00BC, 'e'}), 5, 5, 1, QString()},
+      // "Grüße" as UTF-8 bytes (C3 BC C3 9F) is detected as Mac-OS text, by its 0x9F.
+      {"source 255 never detects UTF-8", Chars({'G', 'r', 0x00C3, 0x00BC, 0x00C3, 0x0178, 'e'}), 7,
+       255, 1, Chars({'G', 'r', 0x00C3, 0x00BC, 0x00C3, 0x00FC, 'e'})},
       {"character outside the code page", QStringLiteral(u"Stra\u4E2De"), 6, 1, 1, QStringLiteral("Stra?e")},
       {"length beyond the text", QStringLiteral("Kapitaen"), 100, 3, 1, QStringLiteral(u"Kapit\u00E4n")},
       {"first nLength bytes only", QStringLiteral("Kapitaen"), 6, 3, 1, QStringLiteral("Kapita")},

@@ -44,6 +44,46 @@ TEST(ZarvendiAutoProxy, ConvertText) {
   }
 }
 
+// The interface keeps to the five original types: 5 (UTF-8) fails as the unknown type 9 does,
+// as source and as target, whatever the text holds.
+TEST(ZarvendiAutoProxy, TypeFiveIsAnUnknownType) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::int32_t nSrcType;
+    std::int32_t nDestType;
+    std::string expected;
+  } cases[] = {
+      {"UTF-8 source of UTF-8 letters", "Gr\xC3\xBC\xC3\x9F" "e", 5, 1, ""},
+      {"UTF-8 source of plain text", "Kapitaen", 5, 3, ""},
+      {"UTF-8 target of a DOS letter", "Gr\x81\xE1" "e", 0, 5, ""},
+      {"UTF-8 target of a standing pair", "Kapitaen", 3, 5, ""},
+      {"UTF-8 target after detection", "Gr\x81\xE1" "e", 255, 5, ""},
+      {"UTF-8 target of a DOS character outside the letters", "Caf\x82", 0, 5, "Caf\x82"},
+  };
+  CZarvendiAutoProxy proxy;
+  for (const auto& c : cases) {
+    const auto n = static_cast<std::int32_t>(c.text.size());
+    EXPECT_EQ(proxy.ConvertText("", "", c.text, n, c.nSrcType, c.nDestType), c.expected) << c.name;
+    const std::int32_t src = c.nSrcType == 5 ? 9 : c.nSrcType;
+    const std::int32_t dest = c.nDestType == 5 ? 9 : c.nDestType;
+    EXPECT_EQ(proxy.ConvertText("", "", c.text, n, src, dest), c.expected) << c.name << ", as 9";
+  }
+}
+
+// Text that is valid UTF-8 is still judged among the five original types: "Grüße" as UTF-8
+// bytes holds 0x9F, the Mac-OS ü, and so converts as Mac-OS text.
+TEST(ZarvendiAutoProxy, DetectionChoosesAmongTheFiveOriginalTypes) {
+  const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e";
+  CZarvendiAutoProxy proxy;
+  EXPECT_EQ(proxy.ConvertText("", "", utf8, 7, 255, 1), "Gr\xC3\xBC\xC3\xFC" "e");
+  EXPECT_EQ(proxy.ConvertText("", "", utf8, 7, 255, 0), "Gr\xC3\xBC\xC3\x81" "e");
+  EXPECT_EQ(proxy.AutodetectTextType("", "", utf8, 7),
+            "0:DOS:0 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:1 ##");
+  // Two-byte letters only, each read as two code-page bytes: ä is C3 A4.
+  EXPECT_EQ(proxy.AutodetectTextType("", "", "\xC3\xA4\xC3\xB6", 4), kNoHits);
+}
+
 TEST(ZarvendiAutoProxy, EveryNonZeroByteSurvivesAnIdentityConversion) {
   std::string all;
   for (int b = 1; b <= 0xFF; ++b) all.push_back(static_cast<char>(b));

@@ -125,12 +125,13 @@ void DialogBuilderTest::radioGroupsFollowGroupStarts() {
   QButtonGroup* source = b.RadioGroup(1008);
   QButtonGroup* target = b.RadioGroup(1004);
   QVERIFY(source && target && source != target);
-  const int sourceOrder[] = {1008, 1000, 1001, 1009, 1002, 1003};
-  const int targetOrder[] = {1004, 1005, 1010, 1006, 1007};
-  QCOMPARE(source->buttons().size(), 6);
-  QCOMPARE(target->buttons().size(), 5);
-  for (int i = 0; i < 6; ++i) QCOMPARE(source->id(qobject_cast<QAbstractButton*>(b.Control(sourceOrder[i]))), i);
-  for (int i = 0; i < 5; ++i) QCOMPARE(target->id(qobject_cast<QAbstractButton*>(b.Control(targetOrder[i]))), i);
+  // UTF-8 is the last button of each group, so the older buttons keep their indexes.
+  const int sourceOrder[] = {1008, 1000, 1001, 1009, 1002, 1003, 1011};
+  const int targetOrder[] = {1004, 1005, 1010, 1006, 1007, 1012};
+  QCOMPARE(source->buttons().size(), 7);
+  QCOMPARE(target->buttons().size(), 6);
+  for (int i = 0; i < 7; ++i) QCOMPARE(source->id(qobject_cast<QAbstractButton*>(b.Control(sourceOrder[i]))), i);
+  for (int i = 0; i < 6; ++i) QCOMPARE(target->id(qobject_cast<QAbstractButton*>(b.Control(targetOrder[i]))), i);
 
   // Exclusive inside a group, independent across the groups.
   host.show();

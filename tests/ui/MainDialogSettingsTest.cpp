@@ -42,7 +42,8 @@ Shown Start(const QString& serviceFolder, const std::function<void(CZarvendiDlg&
         {
           // The options dialog shows the remembered indexes.
           ModalDriver<COptionsDlg> look([&](COptionsDlg* d) {
-            for (int id : {1008, 1000, 1001, 1009, 1002, 1003, 1004, 1005, 1010, 1006, 1007})
+            for (int id : {1008, 1000, 1001, 1009, 1002, 1003, 1011, 1004, 1005, 1010, 1006, 1007,
+                           1012})
               if (d->ItemAs<QAbstractButton>(id)->isChecked()) shown.checkedOptions << id;
             d->ItemAs<QAbstractButton>(res::IDCANCEL)->click();
           });
@@ -67,6 +68,7 @@ class MainDialogSettingsTest : public QObject {
  private slots:
   void initTestCase();
   void firstAndSecondStart();
+  void utf8ChoicesAreStoredAsTheLastIndexes();
 
  private:
   QTemporaryDir m_home;
@@ -123,6 +125,34 @@ void MainDialogSettingsTest::firstAndSecondStart() {
   QCOMPARE(second.targetLabel, m_home.path() + "/Ziel");
   QCOMPARE(second.pickerStart, m_home.path() + "/Quelle/");
   QCOMPARE(second.checkedOptions, (QList<int>{1009, 1007}));
+}
+
+void MainDialogSettingsTest::utf8ChoicesAreStoredAsTheLastIndexes() {
+  const QString services = m_home.path() + "/services";
+  const QString file = m_home.path() + "/config/Pelkor/Zarvendi.conf";
+  Start(services, [](CZarvendiDlg& dlg) {
+    ModalDriver<COptionsDlg> choose([](COptionsDlg* d) {
+      d->ItemAs<QAbstractButton>(1011)->click();  // source UTF-8: 6
+      d->ItemAs<QAbstractButton>(1012)->click();  // target UTF-8: 5
+      d->ItemAs<QAbstractButton>(res::IDOK)->click();
+    });
+    dlg.OnOptions();
+  });
+  {
+    QSettings stored(file, QSettings::NativeFormat);
+    QCOMPARE(stored.value("Settings/iSourceType").toInt(), 6);
+    QCOMPARE(stored.value("Settings/iDestinationType").toInt(), 5);
+  }
+  QCOMPARE(Start(services, [](CZarvendiDlg&) {}).checkedOptions, (QList<int>{1011, 1012}));
+
+  // Indexes stored before UTF-8 existed keep their buttons: 5 is still "ss" as source and 4
+  // "ss" as target.
+  {
+    QSettings stored(file, QSettings::NativeFormat);
+    stored.setValue("Settings/iSourceType", 5);
+    stored.setValue("Settings/iDestinationType", 4);
+  }
+  QCOMPARE(Start(services, [](CZarvendiDlg&) {}).checkedOptions, (QList<int>{1003, 1007}));
 }
 
 QTEST_MAIN(MainDialogSettingsTest)

@@ -26,8 +26,8 @@ int Run(COptionsDlg& dlg, std::int32_t source, std::int32_t target,
   return driver.shown == 1 ? result : -100;
 }
 
-const int kSource[] = {1008, 1000, 1001, 1009, 1002, 1003};
-const int kTarget[] = {1004, 1005, 1010, 1006, 1007};
+const int kSource[] = {1008, 1000, 1001, 1009, 1002, 1003, 1011};
+const int kTarget[] = {1004, 1005, 1010, 1006, 1007, 1012};
 
 }  // namespace
 
@@ -36,10 +36,12 @@ class OptionsDlgTest : public QObject {
 
  private slots:
   void textsOfBothGroups();
+  void alt_U_belongsToTheUtf8ButtonsOnly();
   void openingSelectsTheButtonsOfTheIndexes_data();
   void openingSelectsTheButtonsOfTheIndexes();
   void okGivesThePositionOfTheChosenButton_data();
   void okGivesThePositionOfTheChosenButton();
+  void outOfRangeIndexLeavesGroupEmptyAndOkGivesMinusOne_data();
   void outOfRangeIndexLeavesGroupEmptyAndOkGivesMinusOne();
   void cancelKeepsTheCallersValues_data();
   void cancelKeepsTheCallersValues();
@@ -51,19 +53,42 @@ void OptionsDlgTest::textsOfBothGroups() {
   const QStringList source = {
       "&Autodetect", "Ä, ä ..., ß (&DOS-Zeichensatz)", "Ä, ä ..., ß (&Windows-Zeichensatz)",
       "Ä, ä ..., ß (&Mac-OS-Zeichensatz)", "Ae, ae ..., s&z (systemunabhängig)",
-      "Ae, ae ..., s&s (systemunabhängig, ss mit Einschränkungen)"};
+      "Ae, ae ..., s&s (systemunabhängig, ss mit Einschränkungen)", "Ä, ä ..., ß (&UTF-8)"};
   const QStringList target = {
       "Ä, ä ..., ß (&DOS-Zeichensatz)", "Ä, ä ..., ß (&Windows-Zeichensatz)",
       "Ä, ä ..., ß (&Mac-OS-Zeichensatz)", "Ae, ae ..., s&z (systemunabhängig)",
-      "Ae, ae ..., s&s (systemunabhängig)"};
-  for (int i = 0; i < 6; ++i) QCOMPARE(Button(&dlg, kSource[i])->text().replace(u'\n', u' '), source[i]);
-  for (int i = 0; i < 5; ++i) QCOMPARE(Button(&dlg, kTarget[i])->text().replace(u'\n', u' '), target[i]);
+      "Ae, ae ..., s&s (systemunabhängig)", "Ä, ä ..., ß (&UTF-8)"};
+  for (int i = 0; i < 7; ++i) QCOMPARE(Button(&dlg, kSource[i])->text().replace(u'\n', u' '), source[i]);
+  for (int i = 0; i < 6; ++i) QCOMPARE(Button(&dlg, kTarget[i])->text().replace(u'\n', u' '), target[i]);
   const auto boxes = dlg.findChildren<QGroupBox*>();
   QCOMPARE(boxes.size(), 2);
   QCOMPARE(boxes[0]->title(), QStringLiteral("&Quelle"));
   QCOMPARE(boxes[1]->title(), QStringLiteral("Z&iel"));
   QCOMPARE(Button(&dlg, res::IDOK)->text(), QStringLiteral("OK"));
   QCOMPARE(Button(&dlg, res::IDCANCEL)->text(), QStringLiteral("Abbrechen"));
+}
+
+void OptionsDlgTest::alt_U_belongsToTheUtf8ButtonsOnly() {
+  COptionsDlg dlg;
+  const QKeySequence altU(Qt::ALT | Qt::Key_U);
+  QStringList owners;
+  for (QWidget* w : dlg.findChildren<QWidget*>()) {
+    QString text;
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) text = g->title();
+    if (QKeySequence::mnemonic(text) == altU) owners << w->objectName();
+  }
+  owners.sort();
+  QCOMPARE(owners, (QStringList{"ctl1011", "ctl1012"}));
+
+  // Like the other letters that both groups share, it takes the focus to one of its buttons
+  // without choosing it.
+  dlg.show();
+  QVERIFY(QTest::qWaitForWindowActive(&dlg));
+  QTest::keyClick(&dlg, Qt::Key_U, Qt::AltModifier);
+  QTRY_VERIFY(QApplication::focusWidget() == Button(&dlg, 1011) ||
+              QApplication::focusWidget() == Button(&dlg, 1012));
+  QVERIFY(!Button(&dlg, 1011)->isChecked() && !Button(&dlg, 1012)->isChecked());
 }
 
 void OptionsDlgTest::openingSelectsTheButtonsOfTheIndexes_data() {
@@ -73,6 +98,8 @@ void OptionsDlgTest::openingSelectsTheButtonsOfTheIndexes_data() {
   QTest::newRow("Mac-OS, Mac-OS") << 3 << 2;
   QTest::newRow("ss, ss") << 5 << 4;
   QTest::newRow("DOS, sz") << 1 << 3;
+  QTest::newRow("UTF-8, UTF-8") << 6 << 5;
+  QTest::newRow("UTF-8, DOS") << 6 << 0;
 }
 
 void OptionsDlgTest::openingSelectsTheButtonsOfTheIndexes() {
@@ -101,6 +128,7 @@ void OptionsDlgTest::okGivesThePositionOfTheChosenButton_data() {
   QTest::newRow("ss both sides") << 1003 << 1007 << 5 << 4;
   QTest::newRow("DOS both sides") << 1000 << 1004 << 1 << 0;
   QTest::newRow("Windows, Autodetect") << 1008 << 1005 << 0 << 1;
+  QTest::newRow("UTF-8 both sides") << 1011 << 1012 << 6 << 5;
 }
 
 void OptionsDlgTest::okGivesThePositionOfTheChosenButton() {
@@ -119,11 +147,20 @@ void OptionsDlgTest::okGivesThePositionOfTheChosenButton() {
   QCOMPARE(dlg.m_nTargetIndex, target);
 }
 
+void OptionsDlgTest::outOfRangeIndexLeavesGroupEmptyAndOkGivesMinusOne_data() {
+  QTest::addColumn<int>("source");
+  QTest::addColumn<int>("target");
+  QTest::newRow("past the UTF-8 button, none") << 7 << -1;
+  QTest::newRow("none, past the UTF-8 button") << -1 << 6;
+}
+
 void OptionsDlgTest::outOfRangeIndexLeavesGroupEmptyAndOkGivesMinusOne() {
+  QFETCH(int, source);
+  QFETCH(int, target);
   COptionsDlg dlg;
   int checkedSource = 0;
   int checkedTarget = 0;
-  const int result = Run(dlg, 6, -1, [&](COptionsDlg* d) {
+  const int result = Run(dlg, source, target, [&](COptionsDlg* d) {
     for (int id : kSource) checkedSource += Button(d, id)->isChecked();
     for (int id : kTarget) checkedTarget += Button(d, id)->isChecked();
     QTest::keyClick(d, Qt::Key_Return);  // the default button

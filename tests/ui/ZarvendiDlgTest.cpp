@@ -41,6 +41,10 @@ QByteArray Read(const QString& path) {
 const QByteArray kMacText = "M\x8A" "dchen gr\x9F\xA7" "en \x85" "fen, \x80" "rger: \x9F" "ber\n";
 const QByteArray kSzText = "Maedchen grueszen Oefen, Aerger: ueber\n";
 
+// "Grüße, Café ½" in UTF-8 and in code page 850, the DOS table of UTF-8 conversions.
+const QByteArray kUtf8Text = "Gr\xC3\xBC\xC3\x9F" "e, Caf\xC3\xA9 \xC2\xBD\n";
+const QByteArray kDosText = "Gr\x81\xE1" "e, Caf\x82 \xAB\n";
+
 struct Fixture {
   Fixture() {
     PosixEndpointFile::Install();
@@ -87,6 +91,16 @@ struct Fixture {
   QStringList pickerFilters;
 };
 
+// Chooses a source and a target button in every options dialog that opens, then OK.
+struct ChooseOptions : ModalDriver<COptionsDlg> {
+  ChooseOptions(int sourceButton, int targetButton)
+      : ModalDriver<COptionsDlg>([=](COptionsDlg* d) {
+          QTest::mouseClick(d->ItemAs<QAbstractButton>(sourceButton), Qt::LeftButton);
+          QTest::mouseClick(d->ItemAs<QAbstractButton>(targetButton), Qt::LeftButton);
+          d->ItemAs<QAbstractButton>(res::IDOK)->click();
+        }) {}
+};
+
 // Presses OK in every options dialog that opens.
 struct ConfirmOptions : ModalDriver<COptionsDlg> {
   ConfirmOptions()
@@ -109,6 +123,9 @@ class ZarvendiDlgTest : public QObject {
   void optionsButtonAndCancelledOptionsAtStart();
   void indexThatCannotBeMappedRefusesToStart();
   void runConvertsEveryFile();
+  void utf8RunsFromTheOptionButtons_data();
+  void utf8RunsFromTheOptionButtons();
+  void characterTheTargetLacksEndsTheRunAsAFailure();
   void existingTargetAnsweredNoStopsWithThatEntryFirst();
   void confirmedCancelDuringALargeFile();
   void closeBoxDuringARunAsksTheCancelQuestion();
@@ -248,7 +265,7 @@ void ZarvendiDlgTest::indexThatCannotBeMappedRefusesToStart() {
   Fixture f;
   const QString a = f.Source("a.txt", kMacText);
   f.Add({a});
-  f.dlg.m_nSourceIndex = 6;  // a remembered value out of range: the source group stays empty
+  f.dlg.m_nSourceIndex = 7;  // a remembered value out of range: the source group stays empty
   ConfirmOptions options;
   QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
   QCOMPARE(options.shown, 1);
@@ -286,6 +303,73 @@ void ZarvendiDlgTest::runConvertsEveryFile() {
   // The bar was moved by the converter: each file ends at 100, the end of the run resets it.
   QCOMPARE(positions.count(100), 3);
   QCOMPARE(positions.last(), 0);
+}
+
+void ZarvendiDlgTest::utf8RunsFromTheOptionButtons_data() {
+  QTest::addColumn<int>("sourceButton");
+  QTest::addColumn<int>("targetButton");
+  QTest::addColumn<int>("sourceIndex");
+  QTest::addColumn<int>("targetIndex");
+  QTest::addColumn<QByteArray>("in");
+  QTest::addColumn<QByteArray>("out");
+  QTest::newRow("UTF-8 to DOS") << 1011 << 1004 << 6 << 0 << kUtf8Text << kDosText;
+  QTest::newRow("DOS to UTF-8") << 1000 << 1012 << 1 << 5 << kDosText << kUtf8Text;
+  QTest::newRow("detected UTF-8 to DOS") << 1008 << 1004 << 0 << 0 << kUtf8Text << kDosText;
+  QTest::newRow("UTF-8 to sz") << 1011 << 1006 << 6 << 3 << kUtf8Text
+                               << QByteArray("Gruesze, Caf\xC3\xA9 \xC2\xBD\n");
+}
+
+void ZarvendiDlgTest::utf8RunsFromTheOptionButtons() {
+  QFETCH(int, sourceButton);
+  QFETCH(int, targetButton);
+  QFETCH(int, sourceIndex);
+  QFETCH(int, targetIndex);
+  QFETCH(QByteArray, in);
+  QFETCH(QByteArray, out);
+  Fixture f;
+  f.Add({f.Source("brief.txt", in.repeated(3))});
+  ChooseOptions options(sourceButton, targetButton);
+  QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
+  QCOMPARE(options.shown, 1);
+  QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
+  QCOMPARE(f.dlg.m_nSourceIndex, sourceIndex);
+  QCOMPARE(f.dlg.m_nTargetIndex, targetIndex);
+  QCOMPARE(Read(f.out.filePath("brief.txt")), out.repeated(3));
+  QVERIFY(f.Entries().isEmpty());
+  QCOMPARE(f.Count(), QStringLiteral("0"));
+  QVERIFY(f.boxes.boxes.empty());
+  QVERIFY(f.Idle());
+}
+
+void ZarvendiDlgTest::characterTheTargetLacksEndsTheRunAsAFailure() {
+  Fixture f;
+  // The euro sign is not in code page 850; it stands in line 2, column 10.
+  const QString euro = f.Source("euro.txt", kUtf8Text + "Preis: 5 \xE2\x82\xAC\n");
+  const QString good = f.Source("gut.txt", kUtf8Text);
+  f.Add({euro, good});
+  ChooseOptions options(1011, 1004);
+  QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
+
+  // The engine's box, on the GUI thread, is the only one; the run stops at that entry.
+  QCOMPARE(f.boxes.boxes.size(), std::size_t{1});
+  const QString text = f.boxes.boxes[0].text;
+  QVERIFY2(text.contains(QStringLiteral("Zeile 2")) && text.contains(QStringLiteral("Spalte 10")),
+           qPrintable(text));
+  QCOMPARE(text, Str(res::IDS_CHAR_UNMAPPABLE)
+                     .replace(QStringLiteral("%1"), QStringLiteral("U+20AC"))
+                     .replace(QStringLiteral("%2"), QStringLiteral("2"))
+                     .replace(QStringLiteral("%3"), QStringLiteral("10")) +
+                     euro);
+  QCOMPARE(f.boxes.boxes[0].icon, QMessageBox::Critical);
+  QVERIFY(f.boxes.boxes[0].onGuiThread);
+  QCOMPARE(f.Entries(), (QStringList{euro, good}));
+  QCOMPARE(f.Count(), QStringLiteral("2"));
+  // As after a cancel or a read error, the target keeps what was converted before the stop.
+  QCOMPARE(Read(f.out.filePath("euro.txt")), kDosText + "Preis: 5 ");
+  QVERIFY(!QFile::exists(f.out.filePath("gut.txt")));
+  QCOMPARE(f.dlg.ItemAs<QProgressBar>(CZarvendiDlg::IDC_PROGRESS)->value(), 0);
+  QVERIFY(f.Idle());
 }
 
 void ZarvendiDlgTest::existingTargetAnsweredNoStopsWithThatEntryFirst() {
