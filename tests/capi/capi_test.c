@@ -42,6 +42,12 @@ static void conversions(void) {
        "Gr\xFC\xDF" "e", 5},
       {"NUL bytes are ordinary bytes", "a\0\x84\0b", 5, ZARVENDI_DOS, ZARVENDI_MACOS, "a\0\x8A\0b", 5},
       {"empty source", "", 0, ZARVENDI_DOS, ZARVENDI_WINDOWS, "", 0},
+      {"DOS to UTF-8", "Gr\x81\xE1" "e \xC9", 7, ZARVENDI_DOS, ZARVENDI_UTF8,
+       "Gr\xC3\xBC\xC3\x9F" "e \xE2\x95\x94", 11},
+      {"UTF-8 to Windows", "\xE2\x82\xAC \xC3\xA4", 6, ZARVENDI_UTF8, ZARVENDI_WINDOWS, "\x80 \xE4", 3},
+      {"restored into UTF-8", "Kapitaen", 8, ZARVENDI_STANDARD_SS, ZARVENDI_UTF8, "Kapit\xC3\xA4n", 8},
+      {"autodetected UTF-8", "Gr\xC3\xBC\xC3\x9F" "e", 7, ZARVENDI_AUTODETECT, ZARVENDI_STANDARD_SS,
+       "Gruesse", 7},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     unsigned char out[64];
@@ -65,6 +71,32 @@ static void conversions(void) {
                               &out_len),
              ZARVENDI_OK);
     CHECK(out_len == 7 && memcmp(out, "Kapit\xE4n", 7) == 0);
+  }
+
+  /* Into UTF-8 a code-page byte may take three bytes: "\x80\x80" is "\u20AC\u20AC". A buffer of
+     exactly that size takes it; one byte less is refused with the size needed. */
+  {
+    unsigned char out[6];
+    size_t out_len = 0;
+    CHECK_RC(zarvendi_convert("\x80\x80", 2, ZARVENDI_WINDOWS, ZARVENDI_UTF8, out, 6, &out_len), ZARVENDI_OK);
+    CHECK(out_len == 6 && memcmp(out, "\xE2\x82\xAC\xE2\x82\xAC", 6) == 0);
+    CHECK_RC(zarvendi_convert("\x80\x80", 2, ZARVENDI_WINDOWS, ZARVENDI_UTF8, out, 5, &out_len),
+             ZARVENDI_ERROR_OUTPUT_TOO_SMALL);
+    CHECK(out_len == 6);
+  }
+
+  /* A character that the target lacks, or bytes that are not UTF-8, have their own code. */
+  {
+    unsigned char out[16];
+    size_t out_len = 0;
+    CHECK_RC(zarvendi_convert("a \xE2\x86\x92", 5, ZARVENDI_UTF8, ZARVENDI_WINDOWS, out, sizeof out,
+                              &out_len),
+             ZARVENDI_ERROR_UNCONVERTIBLE);
+    CHECK_RC(zarvendi_convert("a \xFF", 3, ZARVENDI_UTF8, ZARVENDI_DOS, out, sizeof out, &out_len),
+             ZARVENDI_ERROR_UNCONVERTIBLE);
+    CHECK_RC(zarvendi_convert("a \xFF", 3, ZARVENDI_UTF8, ZARVENDI_STANDARD_SS, out, sizeof out, &out_len),
+             ZARVENDI_OK);
+    CHECK_RC(zarvendi_convert("a", 1, ZARVENDI_UTF8, 6, out, sizeof out, &out_len), ZARVENDI_ERROR_BAD_TYPE);
   }
 }
 
@@ -123,7 +155,7 @@ static void errors(void) {
 
   /* Bad types: 255 only as a source. */
   {
-    static const int bad[][2] = {{5, 1}, {-1, 1}, {1, 5}, {1, 255}, {0, -3}, {254, 1}, {256, 1}};
+    static const int bad[][2] = {{6, 1}, {-1, 1}, {1, 6}, {1, 255}, {0, -3}, {254, 1}, {256, 1}};
     for (size_t i = 0; i < sizeof bad / sizeof bad[0]; ++i) {
       int rc = zarvendi_convert("Kapitaen", 8, bad[i][0], bad[i][1], out, sizeof out, &out_len);
       if (rc != ZARVENDI_ERROR_BAD_TYPE) {
@@ -174,7 +206,8 @@ static void errors(void) {
   {
     static const int codes[] = {ZARVENDI_OK, ZARVENDI_ERROR_NULL_POINTER, ZARVENDI_ERROR_BAD_TYPE,
                                 ZARVENDI_ERROR_OUTPUT_TOO_SMALL, ZARVENDI_ERROR_CONVERSION_FAILED,
-                                ZARVENDI_ERROR_TOO_LARGE, ZARVENDI_ERROR_NO_MEMORY};
+                                ZARVENDI_ERROR_TOO_LARGE, ZARVENDI_ERROR_NO_MEMORY,
+                                ZARVENDI_ERROR_UNCONVERTIBLE};
     for (size_t i = 0; i < sizeof codes / sizeof codes[0]; ++i)
       CHECK(strcmp(zarvendi_error_text(codes[i]), zarvendi_error_text(12345)) != 0);
   }

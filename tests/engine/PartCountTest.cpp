@@ -22,6 +22,8 @@ struct Outcome {
   std::string statistics;
   TextType detected;
   std::string text;
+  bool utf8Valid;
+  std::uint64_t multiByte;
 };
 
 // CollectStatistics, then Convert with autodetection, on fresh jobs over the same text.
@@ -37,6 +39,8 @@ Outcome Run(const std::string& src, TextType to, bool reference) {
   std::string text;
   r.ok = stats.CollectStatistics(&text);
   r.statistics = text;
+  r.utf8Valid = stats.Utf8Evidence().Valid();
+  r.multiByte = stats.Utf8Evidence().MultiByte();
   std::vector<std::uint8_t> out(2 * src.size() + 2);
   CTextConverter job(bytes, size, TextTypes::Autodetect, out.data(), to, progress, 0);
   job.UseReferencePath(reference);
@@ -55,6 +59,8 @@ void ExpectSameAsPerStep(const std::string& src, const std::string& what) {
     EXPECT_EQ(parts.ok, 2) << what;
     EXPECT_EQ(parts.statistics, ref.statistics) << what;
     EXPECT_EQ(parts.detected, ref.detected) << what;
+    EXPECT_EQ(parts.utf8Valid, ref.utf8Valid) << what;
+    EXPECT_EQ(parts.multiByte, ref.multiByte) << what;
     EXPECT_TRUE(parts.text == ref.text) << what << ": the conversions differ";
   }
 }
@@ -99,6 +105,23 @@ TEST(PartCount, PartsThatBeginAfterALetterOrCannotBegin) {
   ExpectSameAsPerStep(WithAtEveryPartStart(words, "F\x81ssen F\x94sse "), "after a letter");
   // 4096 bytes of "s" where each part would begin: no part can begin there.
   ExpectSameAsPerStep(WithAtEveryPartStart(words, std::string(5000, 's')), "no place");
+}
+
+// UTF-8 whose sequences run across the places where parts begin: the parts check them
+// together, so a valid text stays valid (and is detected as UTF-8) and a stray byte there is
+// still found.
+TEST(PartCount, Utf8AcrossPartBorders) {
+  std::mt19937 rng(11);
+  std::string text = Words(rng, kLarge);
+  for (char& ch : text)
+    if (static_cast<std::uint8_t>(ch) >= 0x80) ch = 'x';
+  const std::string valid = WithAtEveryPartStart(text, "\xE2\x82\xAC\xE2\x80\x93\xC3\xBC" "ss");
+  ExpectSameAsPerStep(valid, "valid");
+  EXPECT_EQ(::zv::Run(valid, TextTypes::Windows, false).detected, TextTypes::UTF8);
+  // A continuation byte that follows a complete sequence: not UTF-8.
+  ExpectSameAsPerStep(WithAtEveryPartStart(text, "\xC3\xBC\x80\x80\x80 ss"), "stray");
+  // A sequence cut short at the very end of the text.
+  ExpectSameAsPerStep(valid + "\xE2\x82", "cut");
 }
 
 TEST(PartCount, CancelledPassFailsWithWhatItCounted) {

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(8 + texts + 4 + 8 <= size);
   const std::int32_t src = cf.GetSrcType();
   const std::int32_t dest = cf.GetDestType();
-  Check((src >= 0 && src <= 4) || src == 255);
-  Check(dest >= 0 && dest <= 4 && dest != src);
+  Check((src >= 0 && src <= 5) || src == 255);
+  Check(dest >= 0 && dest <= 5 && dest != src);
   return 0;
 }

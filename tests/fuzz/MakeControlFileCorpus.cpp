@@ -33,10 +33,10 @@ int main(int argc, char** argv) {
   full.progress = 3;
   full.notify = 4;
   add("valid-autodetect-windows", full);
-  for (int s = 0; s <= 4; ++s) {
+  for (int s = 0; s <= 5; ++s) {
     ControlFileBytes f = full;
     f.srcType = static_cast<std::uint16_t>(s);
-    f.destType = static_cast<std::uint16_t>((s + 1) % 5);
+    f.destType = static_cast<std::uint16_t>((s + 1) % 6);
     add("valid-types-" + std::to_string(s), f);
   }
   ControlFileBytes trailing = full;

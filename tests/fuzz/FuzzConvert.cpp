@@ -1,0 +1,67 @@
+// Feeds arbitrary bytes through a memory-mode conversion between any two types, UTF-8
+// included, on both driver paths, and checks what a conversion promises: the same result and
+// outcome from the per-step and the bulk path, never more than MaxGrowth bytes per source
+// byte, and a failure only where a conversion out of UTF-8 into a code page met a character
+// it cannot write.
+//
+// The first two bytes choose the job: source type, target type, the DOS table and omission.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "engine/TextConverter.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+struct Result {
+  std::int32_t ok;
+  std::vector<std::uint8_t> bytes;
+  zv::CTextConverter::CharFailure failure;
+};
+
+Result Run(const std::uint8_t* src, std::int32_t n, zv::TextType from, zv::TextType to, int dos,
+           bool omit, bool reference) {
+  const std::size_t room = static_cast<std::size_t>(zv::MaxGrowth(from, to)) * static_cast<std::size_t>(n);
+  // A guard of bytes that must stay untouched after the region the job may fill.
+  std::vector<std::uint8_t> out(room + 16, 0xA5);
+  zv::CTextConverter job(src, n, from, out.data(), to, 0, 0);
+  job.SetDosCodePage(dos);
+  job.SetOmitUnconvertible(omit);
+  job.UseReferencePath(reference);
+  Result r;
+  r.ok = job.Convert();
+  Check(job.BytesWritten() <= room);
+  for (std::size_t i = room; i < out.size(); ++i) Check(out[i] == 0xA5);
+  r.bytes.assign(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(job.BytesWritten()));
+  r.failure = job.LastCharFailure();
+  return r;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  constexpr zv::TextType kFrom[8] = {0, 1, 2, 3, 4, 5, 255, 5};
+  const zv::TextType from = kFrom[data[0] & 7];
+  const zv::TextType to = (data[0] >> 3) % 6;
+  const int dos = (data[1] & 1) ? 437 : 850;
+  const bool omit = (data[1] & 2) != 0;
+  const auto n = static_cast<std::int32_t>(size - 2);
+  const Result ref = Run(data + 2, n, from, to, dos, omit, true);
+  const Result fast = Run(data + 2, n, from, to, dos, omit, false);
+  Check(ref.ok == fast.ok);
+  Check(ref.bytes == fast.bytes);
+  Check(ref.failure.kind == fast.failure.kind && ref.failure.line == fast.failure.line &&
+        ref.failure.column == fast.failure.column);
+  // Only a conversion out of UTF-8 into a code page can fail on its text, and never when
+  // such characters are left out.
+  if (ref.ok != 1) {
+    Check(!omit && zv::IsCodePageType(to));
+    Check(ref.failure.kind != zv::CTextConverter::CharFailure::Kind::None);
+  }
+  return 0;
+}
