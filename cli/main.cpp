@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
-#include "cli/InPlaceFile.h"
 #include "cli/ProgressBarHost.h"
 #include "cli/SpoolFile.h"
 #include "engine/TextConverter.h"
+#include "platform/AtomicFile.h"
 #include "platform/PosixEndpointFile.h"
 
 namespace zv::cli {
@@ -261,8 +261,8 @@ bool ConvertInPlace(const std::string& name, const Settings& s, std::set<std::st
     *error = name + ": " + ErrnoText(errno);
     return false;
   }
-  InPlaceFile temp;
-  if (!temp.Create(resolved, st, error)) {
+  AtomicFile temp;
+  if (!temp.Create(resolved, &st, error)) {
     *error = name + ": " + *error;
     return false;
   }

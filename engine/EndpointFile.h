@@ -1,5 +1,6 @@
-// The file object behind a file-mode conversion job. Every open denies sharing: while a job
-// holds a file open, no other open of the same file succeeds.
+// The file object behind a file-mode conversion job. Any number of jobs may read one file at
+// once, but while a job reads or writes a file, no other job writes it. A target is written
+// whole or not at all: what a job writes becomes the target's content only by Commit().
 #pragma once
 
 #include <cstdint>
@@ -9,9 +10,10 @@
 namespace zv {
 
 enum class OpenMode {
-  Read,    // the source
+  Read,    // the source, shared with other readers
   Probe,   // an existing file for writing; never creates or truncates
-  Create,  // the target; creates it or truncates an existing one
+  Create,  // the target: written aside, replacing an existing file or creating a new one only
+           // when committed
 };
 
 class IEndpointFile {
@@ -26,7 +28,13 @@ class IEndpointFile {
   // Writes n bytes; returns the count written.
   virtual std::uint32_t Write(const std::uint8_t* buffer, std::uint32_t n) = 0;
   virtual std::int64_t Position() const = 0;
+  // Makes what was written the target's content (Create mode); true when nothing needs doing.
+  // False when that failed; the file is closed either way.
+  virtual bool Commit() { return true; }
+  // Closes the file; a target that was not committed is left as it was before the job.
   virtual void Close() = 0;
+  // errno of the last failed operation, 0 when none failed or none is known.
+  virtual int LastError() const { return 0; }
   // Goes back to where the file started, for a second pass over the same source. False when
   // the file cannot go back (a pipe, a terminal).
   virtual bool Rewind() { return false; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -20,6 +21,12 @@ namespace zv {
 
 namespace {
 std::string Text(int id) { return std::string(res::String(id)); }
+// The system's reason for a failure, on a line of its own after a message; nothing when there
+// is none, or when it is that another job holds the file (the messages say so themselves).
+std::string Reason(int err) {
+  if (err == 0 || err == EWOULDBLOCK) return {};
+  return "\n" + std::string(std::strerror(err));
+}
 // Bytes that the bulk runs may write past their end: the second byte of a two-byte form and
 // the overshoot of bulk::CopyWithSlack.
 constexpr std::int32_t kCopySlack = 32;
@@ -101,7 +108,7 @@ std::int32_t CTextConverter::OpenEndpoints(std::int32_t bInputOnly) {
   if (m_streamMode) {
     // Opened by the caller. A pass after the first one starts the source over again.
     if (m_streamUsed && !fileSrc->Rewind()) {
-      EngineHost().ShowError(Text(res::IDS_OPEN_SOURCE_FAILED) + cstrSrcFile);
+      EngineHost().ShowError(Text(res::IDS_OPEN_SOURCE_FAILED) + cstrSrcFile + Reason(fileSrc->LastError()));
       return 0;
     }
     m_streamUsed = true;
@@ -109,7 +116,7 @@ std::int32_t CTextConverter::OpenEndpoints(std::int32_t bInputOnly) {
   }
   if (iSrcMode == 0) {
     if (!fileSrc->Open(cstrSrcFile, OpenMode::Read)) {
-      EngineHost().ShowError(Text(res::IDS_OPEN_SOURCE_FAILED) + cstrSrcFile);
+      EngineHost().ShowError(Text(res::IDS_OPEN_SOURCE_FAILED) + cstrSrcFile + Reason(fileSrc->LastError()));
       return 0;
     }
   } else {
@@ -131,7 +138,7 @@ std::int32_t CTextConverter::OpenEndpoints(std::int32_t bInputOnly) {
   if (fileDest->Open(cstrDestFile, OpenMode::Create)) return 1;
   fileSrc->Close();
   EngineHost().ShowError(Text(res::IDS_OPEN_TARGET_FAILED) + "Eingabedatei:\n\t" + cstrSrcFile +
-                         "\n\nAusgabedatei:\n\t" + cstrDestFile);
+                         "\n\nAusgabedatei:\n\t" + cstrDestFile + Reason(fileDest->LastError()));
   return 0;
 }
 
@@ -150,9 +157,9 @@ std::uint32_t CTextConverter::ReadChunk(std::uint32_t n) {
   std::uint32_t got = 0;
   if (iSrcMode == 0) {
     got = fileSrc->Read(inQueue.TailSpace(), n);
-    // A source of unknown length ends with a short read; anything else is a read error.
-    if (got < n && (GetSourceSize() >= 0 || fileSrc->ReadFailed()))
-      EngineHost().ShowError(Text(res::IDS_READ_FAILED) + cstrSrcFile);
+    // A short read is the end of the text, unless the read failed.
+    if (got < n && fileSrc->ReadFailed())
+      EngineHost().ShowError(Text(res::IDS_READ_FAILED) + cstrSrcFile + Reason(fileSrc->LastError()));
   } else {
     const auto left = static_cast<std::uint32_t>(nSrcLength - (pSrcCursor - pSrcBase));
     got = n > left ? left : n;
@@ -182,23 +189,41 @@ std::uint32_t CTextConverter::WriteChunk(std::uint32_t n) {
     m_bytesWritten += n;
     return n;
   }
+  // After a failed write nothing more is written, and the failure was told once.
+  if (m_writeFailed) {
+    outQueue.Discard(static_cast<std::int32_t>(n));
+    return 0;
+  }
   const std::int64_t before = fileDest->Position();
   fileDest->Write(front, n);
   const std::int64_t after = fileDest->Position();
   outQueue.Discard(static_cast<std::int32_t>(n));
   const auto written = static_cast<std::uint32_t>(after - before);
   m_bytesWritten += written;
-  if (written != n) EngineHost().ShowError(Text(res::IDS_WRITE_FAILED) + cstrDestFile);
+  if (written != n) {
+    m_writeFailed = true;
+    EngineHost().ShowError(Text(res::IDS_WRITE_FAILED) + cstrDestFile + Reason(fileDest->LastError()));
+  }
   return written;
 }
 
-std::int32_t CTextConverter::CloseEndpoints() {
+// Closes the file endpoints after a pass; the target becomes the converted text only when the
+// pass succeeded (`ok`), and otherwise stays as it was. Returns `ok`, 0 when the target could not
+// be made the converted text.
+std::int32_t CTextConverter::CloseEndpoints(std::int32_t ok) {
   // Stream endpoints belong to the job until it is destroyed.
   if (iSrcMode == 0 && !m_streamMode) {
     if (fileSrc && fileSrc->IsOpen()) fileSrc->Close();
-    if (fileDest && fileDest->IsOpen()) fileDest->Close();
+    if (fileDest && fileDest->IsOpen()) {
+      if (ok != 1) {
+        fileDest->Close();
+      } else if (!fileDest->Commit()) {
+        EngineHost().ShowError(Text(res::IDS_WRITE_FAILED) + cstrDestFile + Reason(fileDest->LastError()));
+        ok = 0;
+      }
+    }
   }
-  return 1;
+  return ok;
 }
 
 // ---------------------------------------------------------------- messages
@@ -216,7 +241,7 @@ void CTextConverter::SendCompletion(std::int32_t ok) {
 bool CTextConverter::CancelRequested() {
   bool cancel = false;
   if (hNotifyWnd && EngineHost().SendToWindow(hNotifyWnd, Msg::CancelQuery, 0, 0) != 0) cancel = true;
-  if (pCancelFlag && *pCancelFlag != 0) cancel = true;
+  if (pCancelFlag && WaitUnlessCancelled(*pCancelFlag)) cancel = true;
   return cancel;
 }
 
@@ -261,6 +286,7 @@ std::int32_t CTextConverter::CollectStatistics(std::string* pText) {
 // endpoints are open when the job was ready; a job that was not ready only reports failure.
 std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
   m_bytesWritten = 0;
+  m_writeFailed = false;
   SendStartMessages();
   if (counting) {
     ResetCounters();
@@ -274,13 +300,16 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
   }
 
   if (ok == 1) {
+    // The size a source reports is a hint for the percentages and for counting in parts: the
+    // text is read to its real end, which may come before or after it (a file that changes,
+    // or one that reports 0 such as those under /proc). The announced bytes are read in the
+    // refill sizes; after them the source is read on until it ends.
     const std::int64_t size = GetSourceSize();
     const bool known = size >= 0;
     const std::uint64_t total = known ? static_cast<std::uint64_t>(size) : 0;
     const std::uint64_t divisor = (total + kRefillThreshold) / 100;
     std::uint64_t remaining = total;
     std::uint64_t read = 0;
-    std::uint64_t consumed = 0;
     bool endOfInput = false;
     // With a notify window every step is answered by a cancel query, so single steps only.
     const bool bulk = !m_referencePath && hNotifyWnd == 0 &&
@@ -294,28 +323,22 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
     if (inParts >= 0) {
       ok = inParts;
     } else {
-      while (known ? consumed != total : !(endOfInput && inQueue.IsEmpty())) {
+      while (!(endOfInput && inQueue.IsEmpty())) {
         std::uint32_t want = 0;
         if (inQueue.GetCount() < kRefillThreshold) {
           const auto room = static_cast<std::uint32_t>(kInQueueCapacity - inQueue.GetCount());
-          if (known) {
-            want = remaining < room ? static_cast<std::uint32_t>(remaining) : room;
-            remaining -= want;
-            if (hProgressWnd)
-              EngineHost().SendToWindow(hProgressWnd, Msg::PBM_SETPOS,
-                                        static_cast<std::uint32_t>(read / divisor), 0);
-          } else if (!endOfInput) {
-            want = room;
+          // A percentage at every refill while announced bytes are still to come.
+          if (known && hProgressWnd && (read < total || !inQueue.IsEmpty()))
+            EngineHost().SendToWindow(hProgressWnd, Msg::PBM_SETPOS,
+                                      static_cast<std::uint32_t>(std::min<std::uint64_t>(read / divisor, 100)), 0);
+          if (!endOfInput) {
+            want = remaining > 0 && remaining < room ? static_cast<std::uint32_t>(remaining) : room;
+            remaining -= std::min<std::uint64_t>(remaining, want);
           }
         }
         const std::uint32_t got = ReadChunk(want);
         read += got;
-        if (known) {
-          if (read + remaining != total) {
-            ok = 0;
-            break;
-          }
-        } else if (got < want) {
+        if (got < want) {
           if (iSrcMode == 0 && fileSrc->ReadFailed()) {
             ok = 0;
             break;
@@ -335,7 +358,6 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
           taken = counting ? CountRun(bulkRoom)
                            : (iSrcType == TextTypes::UTF8 ? Utf8Run(bulkRoom) : ConvertRun(bulkRoom));
         if (taken == 0 && (counting ? CountStep() : ConvertStep()) != 1) ok = 0;
-        consumed += static_cast<std::uint64_t>(heldBefore - inQueue.GetCount());
 
         if (outQueue.GetCount() >= kFlushThreshold) {
           if (counting) {
@@ -355,11 +377,12 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
     if (ok == 1) m_utf8Evidence.Finish();
     outQueue.Clear();
   } else {
-    // The final flush runs after a cancel or a failure too: the target keeps what was converted.
+    // The final flush runs after a cancel or a failure too: a memory target and a stream keep
+    // what was converted (a file target is then left as it was).
     const auto held = static_cast<std::uint32_t>(outQueue.GetCount());
     if (WriteChunk(held) < held) ok = 0;
   }
-  CloseEndpoints();
+  ok = CloseEndpoints(ok);
   SendCompletion(ok);
   return ok;
 }
@@ -369,8 +392,8 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
 // The statistics pass over a source of `total` bytes in parts, counted on two threads: each
 // takes the next part that nobody has taken yet, so a thread that runs slower takes fewer.
 // -1 when that cannot be done (a small source, one processor, a source that cannot be read at
-// an offset, no place to divide at): nothing was counted then, and the caller makes the pass
-// itself. Otherwise 1 when the whole source was counted, 0 when a read failed (message 109) or
+// an offset or not as far as its size says, no place to divide at): nothing was counted then,
+// and the caller makes the pass itself. Otherwise 1 when the whole source was counted, 0 when
 // the job was cancelled; the counters then hold what was counted.
 std::int32_t CTextConverter::CountInParts(std::uint64_t total) {
   if (total < kPartsMinimum || std::thread::hardware_concurrency() < 2) return -1;
@@ -415,8 +438,8 @@ std::int32_t CTextConverter::CountInParts(std::uint64_t total) {
 
   const std::int32_t met = bLastUmlaut;
   const std::int32_t index = iLastUmlaut;
-  volatile std::int32_t* flag = pCancelFlag;
-  const std::function<bool()> cancelled = [flag] { return flag != nullptr && *flag != 0; };
+  CancelFlag* flag = pCancelFlag;
+  const std::function<bool()> cancelled = [flag] { return flag != nullptr && WaitUnlessCancelled(*flag); };
   std::atomic<bool> stop{false};
   std::atomic<std::size_t> next{0};
   std::vector<std::int32_t> lasts(parts.size(), -2);
@@ -443,13 +466,15 @@ std::int32_t CTextConverter::CountInParts(std::uint64_t total) {
   const bool mineOk = work(mine);
   helper.join();
 
+  // A read that came short or failed: the source is not what its size said (it changed while
+  // it was counted, or cannot be read). The pass is left to the caller, which reads it to its
+  // real end and tells a read error itself.
+  if (mine.ReadFailed() || theirs.ReadFailed()) return -1;
   AddCounts(mine.Counts());
   AddCounts(theirs.Counts());
   m_utf8Evidence.Merge(mine.Utf8());
   m_utf8Evidence.Merge(theirs.Utf8());
   for (const std::int32_t last : lasts) RecordLastStep(last);
-  if (mine.ReadFailed() || theirs.ReadFailed())
-    EngineHost().ShowError(Text(res::IDS_READ_FAILED) + cstrSrcFile);
   return mineOk && theirsOk ? 1 : 0;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/ByteQueue.h"
+#include "engine/CancelFlag.h"
 #include "engine/EndpointFile.h"
 #include "engine/CodePageTable.h"
 #include "engine/EngineHost.h"
@@ -93,8 +94,10 @@ class CTextConverter {
   };
   const CharFailure& LastCharFailure() const { return m_charFailure; }
 
-  // A caller may point the cancel flag at a flag of its own after construction.
-  void SetCancelFlag(volatile std::int32_t* pFlag) { pCancelFlag = pFlag; }
+  // A caller may point the cancel flag at a flag of its own after construction. The run stops
+  // after the step that finds it set to Cancel, and waits before its next step while it is
+  // Paused.
+  void SetCancelFlag(CancelFlag* pFlag) { pCancelFlag = pFlag; }
 
   std::int32_t IsReady() const { return bReady; }
   TextType GetSrcType() const { return iSrcType; }
@@ -118,7 +121,7 @@ class CTextConverter {
   std::int64_t GetSourceSize() const;
   std::uint32_t ReadChunk(std::uint32_t n);
   std::uint32_t WriteChunk(std::uint32_t n);
-  std::int32_t CloseEndpoints();
+  std::int32_t CloseEndpoints(std::int32_t ok);
 
   // The per-character steps; each is called by its pass only.
   std::int32_t ConvertStep();
@@ -164,7 +167,7 @@ class CTextConverter {
   std::uint64_t m_line = 1;
   std::uint64_t m_column = 0;
 
-  volatile std::int32_t* pCancelFlag = nullptr;
+  CancelFlag* pCancelFlag = nullptr;
   std::int32_t iSrcMode = 0;
   std::int32_t iDestMode = 0;
   const std::uint8_t* pSrcBase = nullptr;
@@ -177,7 +180,7 @@ class CTextConverter {
   std::unique_ptr<IEndpointFile> fileSrc;
   std::unique_ptr<IEndpointFile> fileDest;
   std::int32_t bReady = 0;
-  volatile std::int32_t iOwnCancelFlag = 0;
+  CancelFlag iOwnCancelFlag{CancelState::Go};
   WindowHandle hProgressWnd = 0;
   WindowHandle hNotifyWnd = 0;
   TextType iSrcType = TextTypes::Autodetect;
@@ -196,6 +199,7 @@ class CTextConverter {
   bool m_streamUsed = false;  // a pass has read from the stream source
   bool m_referencePath = false;
   std::uint64_t m_bytesWritten = 0;
+  bool m_writeFailed = false;
 
   std::int32_t m_dosCodePage = 850;
   bool m_omitUnconvertible = false;

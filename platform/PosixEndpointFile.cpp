@@ -26,16 +26,13 @@ bool PosixEndpointFile::Open(const std::string& path, OpenMode mode) {
   m_readError = 0;
   m_position = 0;
   m_start = 0;
-  int flags = O_CLOEXEC | O_NOCTTY;
-  switch (mode) {
-    case OpenMode::Read: flags |= O_RDONLY; break;
-    case OpenMode::Probe: flags |= O_WRONLY; break;
-    case OpenMode::Create: flags |= O_WRONLY | O_CREAT; break;  // truncated after locking
-  }
+  // A target is opened as it is, to lock it and learn what it is; the new content goes aside.
+  const int flags = O_CLOEXEC | O_NOCTTY | (mode == OpenMode::Read ? O_RDONLY : O_WRONLY);
   int fd;
   do {
-    fd = ::open(path.c_str(), flags, 0666);
+    fd = ::open(path.c_str(), flags);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && mode == OpenMode::Create && errno == ENOENT) return CreateAside(path, nullptr, -1);
   if (fd < 0) {
     m_lastError = errno;
     return false;
@@ -52,16 +49,44 @@ bool PosixEndpointFile::Open(const std::string& path, OpenMode mode) {
     ::close(fd);
     return false;
   }
-  // Only a regular file has a length to cut; a device such as /dev/null is written as it is.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-      (mode == OpenMode::Create && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0)) {
+  if (::flock(fd, (mode == OpenMode::Read ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
     m_lastError = errno;
     ::close(fd);
     return false;
   }
+  // A regular file is replaced whole; a device such as /dev/null is written as it is.
+  if (mode == OpenMode::Create && S_ISREG(st.st_mode)) return CreateAside(path, &st, fd);
   m_fd = fd;
   m_owned = true;
   return true;
+}
+
+bool PosixEndpointFile::CreateAside(const std::string& path, const struct stat* existing, int lockedFd) {
+  auto temp = std::make_unique<AtomicFile>();
+  std::string error;
+  if (!temp->Create(path, existing, &error)) {
+    m_lastError = temp->LastError();
+    if (lockedFd >= 0) ::close(lockedFd);
+    return false;
+  }
+  m_fd = temp->Descriptor();
+  m_owned = false;  // the temporary closes it
+  m_temp = std::move(temp);
+  m_lockedTarget = lockedFd;
+  return true;
+}
+
+bool PosixEndpointFile::Commit() {
+  bool ok = true;
+  if (m_temp) {
+    std::string error;
+    if (!m_temp->Commit(&error)) {
+      m_lastError = m_temp->LastError();
+      ok = false;
+    }
+  }
+  Close();
+  return ok;
 }
 
 std::int64_t PosixEndpointFile::Length() const {
@@ -142,6 +167,9 @@ std::uint32_t PosixEndpointFile::Write(const std::uint8_t* buffer, std::uint32_t
 void PosixEndpointFile::Close() {
   if (m_fd >= 0 && m_owned) ::close(m_fd);  // closing releases the lock
   m_fd = -1;
+  m_temp.reset();  // removes a temporary that was not committed
+  if (m_lockedTarget >= 0) ::close(m_lockedTarget);
+  m_lockedTarget = -1;
 }
 
 std::unique_ptr<IEndpointFile> PosixEndpointFile::Make() {

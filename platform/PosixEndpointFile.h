@@ -1,11 +1,14 @@
-// File endpoint on POSIX descriptors. Every open takes an exclusive flock, so a target that
-// is the running job's source (same path, symlink or hard link) cannot be opened; the create
-// mode truncates only once it holds the lock.
+// File endpoint on POSIX descriptors. A source is read under a shared flock, a target written
+// under an exclusive one, so a target that is the running job's source (same path, symlink or
+// hard link) or that another job reads cannot be opened. A regular target is written into a
+// temporary file beside it, renamed over it by Commit(); a device such as /dev/null is
+// written directly.
 #pragma once
 
 #include <memory>
 
 #include "engine/EndpointFile.h"
+#include "platform/AtomicFile.h"
 
 namespace zv {
 
@@ -24,13 +27,14 @@ class PosixEndpointFile final : public IEndpointFile {
   std::uint32_t Read(std::uint8_t* buffer, std::uint32_t n) override;
   std::uint32_t Write(const std::uint8_t* buffer, std::uint32_t n) override;
   std::int64_t Position() const override { return m_position; }
+  bool Commit() override;
   void Close() override;
   bool Rewind() override;
   std::int64_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::uint32_t n) const override;
 
   int Descriptor() const { return m_fd; }
   // errno of the last failed operation, 0 when none failed.
-  int LastError() const { return m_lastError; }
+  int LastError() const override { return m_lastError; }
   // errno of the first failed read, 0 when every read succeeded. It stays until the next
   // Open(): after a failed read every further read returns 0, so a source of unknown length
   // that broke off looks like its end to the job, and only this tells the two apart.
@@ -42,8 +46,14 @@ class PosixEndpointFile final : public IEndpointFile {
   static void Install();
 
  private:
+  bool CreateAside(const std::string& path, const struct stat* existing, int lockedFd);
+
   int m_fd = -1;
   bool m_owned = true;
+  // A regular target: its temporary (m_fd is the temporary's descriptor), and the existing
+  // file it replaces, held open under the lock until the job ends (-1 for a new target).
+  std::unique_ptr<AtomicFile> m_temp;
+  int m_lockedTarget = -1;
   std::int64_t m_position = 0;
   std::int64_t m_start = 0;  // offset where the file's content begins for this object
   int m_lastError = 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/CancelFlag.h"
 #include "engine/EngineHost.h"
 #include "ui/TemplateDialog.h"
 
@@ -46,7 +47,7 @@ class CZarvendiDlg : public TemplateDialog {
   std::int32_t m_nTargetIndex = 0;
   std::int32_t m_nSourceIndex = 0;
   // Written by the GUI thread only (0 -> 1 during a run); read by the worker and the converter.
-  volatile std::int32_t m_bCancelRequested = 0;
+  CancelFlag m_bCancelRequested{CancelState::Go};
   std::int32_t m_bRunning = 0;
   QString m_strCancelCaption;
   QIcon m_hIcon;

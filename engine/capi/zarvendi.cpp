@@ -39,6 +39,12 @@ int ConvertImpl(const void* src, std::size_t src_len, int src_type, int dest_typ
   if (!(zv::IsValidType(src_type) || src_type == zv::TextTypes::Autodetect) ||
       !zv::IsValidType(dest_type))
     return ZARVENDI_ERROR_BAD_TYPE;
+  // The job reads the source while it writes the output: one buffer cannot be both.
+  if (out && out_cap > 0 && src_len > 0) {
+    const auto s = reinterpret_cast<std::uintptr_t>(src);
+    const auto o = reinterpret_cast<std::uintptr_t>(out);
+    if (s < o + out_cap && o < s + src_len) return ZARVENDI_ERROR_OVERLAP;
+  }
 
   // Every source byte gives at most MaxGrowth target bytes. A caller's buffer of that size
   // takes the result directly; otherwise it goes through a region of the library's own.
@@ -142,6 +148,7 @@ const char* zarvendi_error_text(int code) {
     case ZARVENDI_ERROR_CONVERSION_FAILED: return "the text could not be converted";
     case ZARVENDI_ERROR_TOO_LARGE: return "source longer than 2147483647 bytes";
     case ZARVENDI_ERROR_NO_MEMORY: return "out of memory";
+    case ZARVENDI_ERROR_OVERLAP: return "the output buffer overlaps the source";
     case ZARVENDI_ERROR_UNCONVERTIBLE:
       return "a character has no form in the target type, or the source is not valid UTF-8";
     default: return "unknown error code";

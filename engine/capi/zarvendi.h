@@ -46,13 +46,16 @@ extern "C" {
 #define ZARVENDI_ERROR_NO_MEMORY (-6)         /* the job's buffers could not be allocated */
 #define ZARVENDI_ERROR_UNCONVERTIBLE (-7)     /* from UTF-8 into a code page: a character the
                                                  code page lacks, or bytes that are not UTF-8 */
+#define ZARVENDI_ERROR_OVERLAP (-8)           /* the output buffer overlaps the source */
 
 /* Converts src_len bytes at src from src_type (255: detect it first) to dest_type and writes
  * the result to out, which holds out_cap bytes. On ZARVENDI_OK, *out_len is the number of
  * bytes written (no NUL is added). On ZARVENDI_ERROR_OUTPUT_TOO_SMALL, *out_len is the size
  * needed and out is left unchanged; out may be null when out_cap is 0, to ask for the size.
  * The result is never longer than 2 * src_len bytes, or 3 * src_len bytes when dest_type is
- * UTF-8 and src_type a code page or 255. src may be null only when src_len is 0. */
+ * UTF-8 and src_type a code page or 255. src may be null only when src_len is 0. The output
+ * buffer must not overlap the source: a conversion never works in place, and overlapping
+ * buffers are refused with ZARVENDI_ERROR_OVERLAP. */
 ZARVENDI_API int zarvendi_convert(const void* src, size_t src_len, int src_type, int dest_type,
                                   void* out, size_t out_cap, size_t* out_len);
 

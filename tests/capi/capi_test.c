@@ -193,6 +193,28 @@ static void errors(void) {
     CHECK(out_len == need - 1 && strcmp(text, expected) == 0);
   }
 
+  /* One buffer for the source and the output, in any overlap, is refused and left as it was;
+     buffers that only touch are fine. */
+  {
+    static char buffer[64];
+    static const char text[] = "Stra\xDF" "e und Stra\xDF" "e";
+    const size_t n = sizeof text - 1;
+    static const size_t offsets[] = {0, 3, 10};
+    memcpy(buffer, text, n);
+    for (size_t i = 0; i < sizeof offsets / sizeof offsets[0]; ++i) {
+      CHECK_RC(zarvendi_convert(buffer + offsets[i], n, ZARVENDI_WINDOWS, ZARVENDI_STANDARD_SS, buffer,
+                                2 * n, &out_len),
+               ZARVENDI_ERROR_OVERLAP);
+      CHECK_RC(zarvendi_convert(buffer, n, ZARVENDI_WINDOWS, ZARVENDI_STANDARD_SS, buffer + offsets[i],
+                                2 * n, &out_len),
+               ZARVENDI_ERROR_OVERLAP);
+    }
+    CHECK(memcmp(buffer, text, n) == 0);
+    CHECK_RC(zarvendi_convert(buffer, n, ZARVENDI_WINDOWS, ZARVENDI_STANDARD_SS, buffer + n, 2 * n, &out_len),
+             ZARVENDI_OK);
+    CHECK(out_len == 19 && memcmp(buffer + n, "Strasse und Strasse", 19) == 0);
+  }
+
   /* A length the engine cannot count is refused before anything is read. */
   {
     const size_t huge = (size_t)INT32_MAX + 1;
@@ -207,7 +229,7 @@ static void errors(void) {
     static const int codes[] = {ZARVENDI_OK, ZARVENDI_ERROR_NULL_POINTER, ZARVENDI_ERROR_BAD_TYPE,
                                 ZARVENDI_ERROR_OUTPUT_TOO_SMALL, ZARVENDI_ERROR_CONVERSION_FAILED,
                                 ZARVENDI_ERROR_TOO_LARGE, ZARVENDI_ERROR_NO_MEMORY,
-                                ZARVENDI_ERROR_UNCONVERTIBLE};
+                                ZARVENDI_ERROR_UNCONVERTIBLE, ZARVENDI_ERROR_OVERLAP};
     for (size_t i = 0; i < sizeof codes / sizeof codes[0]; ++i)
       CHECK(strcmp(zarvendi_error_text(codes[i]), zarvendi_error_text(12345)) != 0);
   }

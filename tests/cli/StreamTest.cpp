@@ -70,9 +70,10 @@ TEST_F(StreamTool, ReadErrorIsNoEndOfInput) {
   };
   const std::string reason =
       "zarvendi-convert: standard input: read error: " + std::string(std::strerror(EBADF)) + "\n";
-  // When the engine met the error itself, its read-error message comes first.
-  const std::string engineMessage =
-      "Zarvendi: " + std::string(res::String(res::IDS_READ_FAILED)) + "standard input\n";
+  // When the engine met the error itself, its read-error message comes first, with the
+  // system's reason on a line of its own.
+  const std::string engineMessage = "Zarvendi: " + std::string(res::String(res::IDS_READ_FAILED)) +
+                                    "standard input\n" + std::strerror(EBADF) + "\n";
   for (const auto& args : cases) {
     const auto r = RunTool(args, "", test::Options(Stdin::WriteOnly));
     EXPECT_EQ(r.status, 1) << args[0];

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/TextConverter.h"
@@ -228,7 +230,7 @@ TEST(ConverterDriver, CancelByNotifyReplyKeepsTheConvertedBeginning) {
 
 TEST(ConverterDriver, CancelByFlagKeepsTheConvertedBeginning) {
   RecordingHost host;
-  volatile std::int32_t flag = 0;
+  CancelFlag flag{CancelState::Go};
   int refills = 0;
   // Raise the flag at the second refill, when 99 bytes of the first chunk are still queued.
   host.reply = [&](const WindowEvent& e) {
@@ -242,6 +244,36 @@ TEST(ConverterDriver, CancelByFlagKeepsTheConvertedBeginning) {
   EXPECT_EQ(m.Output(), DosToWindows(src.substr(0, 49902)));
   EXPECT_EQ(host.MessagesTo(kNotify).back(), Msg::PassFailed);
   for (auto p : host.PercentagesTo(kProgress)) EXPECT_NE(p, 100u);
+}
+
+// While the flag says Paused the run takes no further step; released, it goes on to the end.
+TEST(ConverterDriver, PausedRunWaitsUntilReleased) {
+  RecordingHost host;
+  CancelFlag flag{CancelState::Go};
+  int refills = 0;
+  std::size_t eventsWhenPaused = 0;
+  std::size_t eventsWhenReleased = 0;
+  std::thread releaser;
+  host.reply = [&](const WindowEvent& e) {
+    if (e.handle == kProgress && e.msg == Msg::PBM_SETPOS && ++refills == 2) {
+      SetCancelState(flag, CancelState::Paused);
+      eventsWhenPaused = host.windows.size();
+      releaser = std::thread([&] {
+        // Long enough for the whole run, had it not waited.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        eventsWhenReleased = host.windows.size();
+        SetCancelState(flag, CancelState::Go);
+      });
+    }
+    return 0;
+  };
+  const std::string src = SampleText(120000);
+  MemoryJob m(src, TextTypes::DOS, TextTypes::Windows, kProgress, 0);
+  m.job.SetCancelFlag(&flag);
+  EXPECT_EQ(m.job.Convert(), 1);
+  releaser.join();
+  EXPECT_EQ(eventsWhenReleased, eventsWhenPaused);
+  EXPECT_EQ(m.Output(), DosToWindows(src));
 }
 
 TEST(ConverterDriver, LongSourceConvertsAcrossRefillsAndFlushes) {

@@ -27,7 +27,7 @@ struct Outcome {
 };
 
 // CollectStatistics, then Convert with autodetection, on fresh jobs over the same text.
-Outcome Run(const std::string& src, TextType to, bool reference) {
+Outcome RunJobs(const std::string& src, TextType to, bool reference) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(src.data());
   const auto size = static_cast<std::int32_t>(src.size());
   // The per-step pass runs with a progress window, the pass in parts without any.
@@ -53,8 +53,8 @@ Outcome Run(const std::string& src, TextType to, bool reference) {
 void ExpectSameAsPerStep(const std::string& src, const std::string& what) {
   test::RecordingHost host;
   for (TextType to : {TextTypes::Windows, TextTypes::StandardSs}) {
-    const Outcome ref = Run(src, to, true);
-    const Outcome parts = Run(src, to, false);
+    const Outcome ref = RunJobs(src, to, true);
+    const Outcome parts = RunJobs(src, to, false);
     ASSERT_EQ(ref.ok, 2) << what;
     EXPECT_EQ(parts.ok, 2) << what;
     EXPECT_EQ(parts.statistics, ref.statistics) << what;
@@ -117,7 +117,7 @@ TEST(PartCount, Utf8AcrossPartBorders) {
     if (static_cast<std::uint8_t>(ch) >= 0x80) ch = 'x';
   const std::string valid = WithAtEveryPartStart(text, "\xE2\x82\xAC\xE2\x80\x93\xC3\xBC" "ss");
   ExpectSameAsPerStep(valid, "valid");
-  EXPECT_EQ(::zv::Run(valid, TextTypes::Windows, false).detected, TextTypes::UTF8);
+  EXPECT_EQ(RunJobs(valid, TextTypes::Windows, false).detected, TextTypes::UTF8);
   // A continuation byte that follows a complete sequence: not UTF-8.
   ExpectSameAsPerStep(WithAtEveryPartStart(text, "\xC3\xBC\x80\x80\x80 ss"), "stray");
   // A sequence cut short at the very end of the text.
@@ -132,7 +132,7 @@ TEST(PartCount, CancelledPassFailsWithWhatItCounted) {
   CTextConverter whole(reinterpret_cast<const std::uint8_t*>(src.data()), static_cast<std::int32_t>(src.size()),
                        TextTypes::Autodetect, &unused, TextTypes::Windows, 0, 0);
   ASSERT_EQ(whole.CollectStatistics(nullptr), 1);
-  volatile std::int32_t cancel = 1;
+  CancelFlag cancel{CancelState::Cancel};
   CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()), static_cast<std::int32_t>(src.size()),
                      TextTypes::Autodetect, &unused, TextTypes::Windows, 0, 0);
   job.SetCancelFlag(&cancel);
@@ -140,17 +140,21 @@ TEST(PartCount, CancelledPassFailsWithWhatItCounted) {
   EXPECT_LT(job.CountSs(), whole.CountSs());
 }
 
-// A regular file whose content ends early for reads at an offset: it was cut short while the
-// job ran.
+// A regular file that was cut short after it told its size: reads, at an offset or in turn,
+// find only what is left.
 class ShrinkingFile final : public IEndpointFile {
  public:
   ShrinkingFile(std::string text, std::uint64_t readableUpTo) : m_text(std::move(text)), m_upTo(readableUpTo) {}
   bool Open(const std::string&, OpenMode) override { return true; }
   bool IsOpen() const override { return true; }
   std::int64_t Length() const override { return static_cast<std::int64_t>(m_text.size()); }
-  std::uint32_t Read(std::uint8_t*, std::uint32_t) override { return 0; }
+  std::uint32_t Read(std::uint8_t* buffer, std::uint32_t n) override {
+    const auto got = ReadAt(m_position, buffer, n);
+    m_position += static_cast<std::uint64_t>(got);
+    return static_cast<std::uint32_t>(got);
+  }
   std::uint32_t Write(const std::uint8_t*, std::uint32_t) override { return 0; }
-  std::int64_t Position() const override { return 0; }
+  std::int64_t Position() const override { return static_cast<std::int64_t>(m_position); }
   void Close() override {}
   std::int64_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::uint32_t n) const override {
     if (offset >= m_upTo) return 0;
@@ -162,6 +166,7 @@ class ShrinkingFile final : public IEndpointFile {
  private:
   std::string m_text;
   std::uint64_t m_upTo;
+  std::uint64_t m_position = 0;
 };
 
 class NullSink final : public IEndpointFile {
@@ -175,18 +180,20 @@ class NullSink final : public IEndpointFile {
   void Close() override {}
 };
 
-TEST(PartCount, ShortReadFailsThePassWithItsMessage) {
+// The size is only a hint: a source shorter than it said is counted to its real end, as the
+// per-step pass counts the text that is there, and nothing is reported.
+TEST(PartCount, SourceShorterThanItsSizeIsCountedToItsEnd) {
   test::RecordingHost host;
   std::mt19937 rng(5);
   const std::string src = Words(rng, 4 * kLarge);
-  CTextConverter job(std::make_unique<ShrinkingFile>(src, src.size() * 3 / 4), TextTypes::Autodetect,
+  const std::size_t left = src.size() * 3 / 4;
+  CTextConverter job(std::make_unique<ShrinkingFile>(src, left), TextTypes::Autodetect,
                      std::make_unique<NullSink>(), TextTypes::Windows, 0, 0);
   job.SetEndpointNames("quelle.txt", "-");
-  EXPECT_EQ(job.CollectStatistics(nullptr), 0);
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].kind, test::BoxEvent::Error);
-  EXPECT_EQ(host.boxes[0].text.rfind("Fehler beim Lesen der Datei !", 0), 0u);
-  EXPECT_NE(host.boxes[0].text.find("quelle.txt"), std::string::npos);
+  std::string text;
+  EXPECT_EQ(job.CollectStatistics(&text), 1);
+  EXPECT_EQ(text, RunJobs(src.substr(0, left), TextTypes::Windows, true).statistics);
+  EXPECT_TRUE(host.boxes.empty());
 }
 
 }  // namespace

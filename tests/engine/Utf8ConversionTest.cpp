@@ -120,7 +120,9 @@ TEST(Utf8Conversion, FailsWithLineAndColumnOrLeavesOut) {
       EXPECT_EQ(f.kind, c.kind) << where;
       EXPECT_EQ(f.line, c.line) << where;
       EXPECT_EQ(f.column, c.column) << where;
-      if (c.kind == Kind::Unmappable) EXPECT_EQ(f.cp, c.cp) << where;
+      if (c.kind == Kind::Unmappable) {
+        EXPECT_EQ(f.cp, c.cp) << where;
+      }
 
       CTextConverter omit(reinterpret_cast<const std::uint8_t*>(c.src.data()),
                           static_cast<std::int32_t>(c.src.size()), TextTypes::UTF8, out.data(), c.to,

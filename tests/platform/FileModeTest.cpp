@@ -27,9 +27,11 @@ constexpr WindowHandle kNotify = 22;
 
 std::string Str(int id) { return std::string(res::String(id)); }
 
-std::string TargetFailedText(const std::string& src, const std::string& dest) {
+// The message for a target that cannot be opened, with the system's reason on a line of its
+// own unless the reason is that another job holds it.
+std::string TargetFailedText(const std::string& src, const std::string& dest, const char* reason = nullptr) {
   return Str(res::IDS_OPEN_TARGET_FAILED) + "Eingabedatei:\n\t" + src + "\n\nAusgabedatei:\n\t" +
-         dest;
+         dest + (reason ? std::string("\n") + reason : std::string());
 }
 
 class FileMode : public ::testing::Test {
@@ -69,7 +71,8 @@ TEST_F(FileMode, EmptySourceCreatesAnEmptyTarget) {
 TEST_F(FileMode, MissingSource) {
   const std::string src = dir.File("missing.txt"), dest = dir.File("out.txt");
   EXPECT_EQ(Convert(src, dest), 0);
-  EXPECT_EQ(host.boxes, (std::vector<BoxEvent>{{BoxEvent::Error, Str(res::IDS_OPEN_SOURCE_FAILED) + src}}));
+  EXPECT_EQ(host.boxes, (std::vector<BoxEvent>{{BoxEvent::Error, Str(res::IDS_OPEN_SOURCE_FAILED) + src +
+                                                                      "\nNo such file or directory"}}));
   EXPECT_FALSE(std::filesystem::exists(dest));
   // No start messages after a failed opening, only the failure.
   EXPECT_EQ(host.MessagesTo(kNotify), (std::vector<std::uint32_t>{Msg::PassFailed}));
@@ -80,7 +83,7 @@ TEST_F(FileMode, FolderAsSourceIsAnOpeningFailure) {
   const std::string dest = dir.File("out.txt");
   EXPECT_EQ(Convert(dir.Path().string(), dest), 0);
   ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, Str(res::IDS_OPEN_SOURCE_FAILED) + dir.Path().string());
+  EXPECT_EQ(host.boxes[0].text, Str(res::IDS_OPEN_SOURCE_FAILED) + dir.Path().string() + "\nIs a directory");
 }
 
 TEST_F(FileMode, ExistingTargetIsOverwrittenOnlyWithConsent) {
@@ -133,7 +136,11 @@ TEST_F(FileMode, TargetThatCannotBeOpenedForWriting) {
   WriteFile(src, "abc");
   std::filesystem::create_directory(dest);
   EXPECT_EQ(Convert(src, dest), 0);
-  EXPECT_EQ(host.boxes, (std::vector<BoxEvent>{{BoxEvent::Error, TargetFailedText(src, dest)}}));
+  EXPECT_EQ(host.boxes, (std::vector<BoxEvent>{{BoxEvent::Error, TargetFailedText(src, dest, "Is a directory")}}));
+  const std::string tooLong = dir.File(std::string(300, 'x'));
+  host.boxes.clear();
+  EXPECT_EQ(Convert(src, tooLong), 0);
+  EXPECT_EQ(host.boxes, (std::vector<BoxEvent>{{BoxEvent::Error, TargetFailedText(src, tooLong, "File name too long")}}));
 }
 
 TEST_F(FileMode, TargetHeldOpenElsewhereIsNeitherQuestionedNorTouched) {
@@ -198,12 +205,63 @@ class RecordingFile final : public IEndpointFile {
     return m_file.Write(buffer, n);
   }
   std::int64_t Position() const override { return m_file.Position(); }
+  bool Commit() override { return m_file.Commit(); }
   void Close() override { m_file.Close(); }
+  int LastError() const override { return m_file.LastError(); }
   static std::unique_ptr<IEndpointFile> Make() { return std::make_unique<RecordingFile>(); }
 
  private:
   PosixEndpointFile m_file;
 };
+
+// A failed or cancelled conversion leaves an existing target as it was and makes no new one;
+// no temporary file stays behind.
+TEST_F(FileMode, FailedOrCancelledRunLeavesTheTargetAsItWas) {
+  const std::string src = dir.File("in.txt"), old = dir.File("old.txt"), fresh = dir.File("new.txt");
+  WriteFile(src, std::string(200000, 'a') + "\xE2\x86\x92");  // a character Windows lacks
+  WriteFile(old, "old content");
+  host.answers = {true};
+  CTextConverter job(src.c_str(), TextTypes::UTF8, old.c_str(), TextTypes::Windows, kProgress, 0);
+  EXPECT_EQ(job.Convert(), 0);
+  EXPECT_EQ(ReadFile(old), "old content");
+  CTextConverter job2(src.c_str(), TextTypes::UTF8, fresh.c_str(), TextTypes::Windows, kProgress, 0);
+  EXPECT_EQ(job2.Convert(), 0);
+  EXPECT_FALSE(std::filesystem::exists(fresh));
+
+  CancelFlag cancel{CancelState::Cancel};
+  host.answers = {true};
+  CTextConverter job3(src.c_str(), TextTypes::UTF8, old.c_str(), TextTypes::StandardSs, kProgress, 0);
+  job3.SetCancelFlag(&cancel);
+  EXPECT_EQ(job3.Convert(), 0);
+  EXPECT_EQ(ReadFile(old), "old content");
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++files;
+  EXPECT_EQ(files, 2u);
+}
+
+// A file that tells size 0 although it has content is converted whole.
+TEST_F(FileMode, SourceThatTellsSizeZeroIsReadToItsEnd) {
+  const std::string proc = "/proc/version";
+  std::string expected = ReadFile(proc);
+  if (expected.empty() || std::filesystem::file_size(proc) != 0) GTEST_SKIP() << "no /proc/version of size 0";
+  const std::string dest = dir.File("version.txt");
+  EXPECT_EQ(Convert(proc, dest), 1);
+  EXPECT_EQ(ReadFile(dest), expected);
+}
+
+// A write that fails is told once, with the system's reason, however many flushes follow.
+TEST_F(FileMode, FailedWriteIsToldOnce) {
+  const std::string src = dir.File("in.txt");
+  WriteFile(src, std::string(300000, 'x'));
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  host.answers = {true};
+  EXPECT_EQ(Convert(src, "/dev/full"), 0);
+  std::vector<BoxEvent> errors;
+  for (const auto& b : host.boxes)
+    if (b.kind == BoxEvent::Error) errors.push_back(b);
+  EXPECT_EQ(errors, (std::vector<BoxEvent>{{BoxEvent::Error, Str(res::IDS_WRITE_FAILED) +
+                                                                 "/dev/full\nNo space left on device"}}));
+}
 
 TEST_F(FileMode, ChunkSizesOfASourceLongerThanTwoRefills) {
   InstallEndpointFileFactory(&RecordingFile::Make);
@@ -219,8 +277,9 @@ TEST_F(FileMode, ChunkSizesOfASourceLongerThanTwoRefills) {
   const std::string in = dir.File("in.txt"), out = dir.File("out.txt");
   WriteFile(in, src);
   EXPECT_EQ(Convert(in, out), 1);
-  // First 50000, then 50000 less the 99 bytes still queued at each refill, then the rest.
-  EXPECT_EQ(IoLog::reads, (std::vector<std::uint32_t>{50000, 49901, 49901, 321}));
+  // First 50000, then 50000 less the 99 bytes still queued at each refill, then the rest, and
+  // one more read that finds the end (the size a file tells is only a hint).
+  EXPECT_EQ(IoLog::reads, (std::vector<std::uint32_t>{50000, 49901, 49901, 321, 49901}));
   // Flushes of 49900 whenever 50000 are held, then what remains.
   EXPECT_EQ(IoLog::writes, (std::vector<std::uint32_t>{49900, 49900, 49900, 423}));
   EXPECT_TRUE(ReadFile(out) == expect);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,22 +21,98 @@ namespace {
 using test::ReadFile;
 using test::WriteFile;
 
-TEST(PosixEndpointFile, EveryOpenIsExclusive) {
+// Any number of readers share a file; a writer excludes readers and writers, both ways.
+TEST(PosixEndpointFile, ReadersShareWritersExclude) {
   test::TempDir dir;
   const std::string path = dir.File("f.txt");
   WriteFile(path, "content");
-  PosixEndpointFile holder;
-  ASSERT_TRUE(holder.Open(path, OpenMode::Read));
-  for (OpenMode mode : {OpenMode::Read, OpenMode::Probe, OpenMode::Create}) {
-    PosixEndpointFile second;
-    EXPECT_FALSE(second.Open(path, mode)) << static_cast<int>(mode);
+  {
+    PosixEndpointFile first, second;
+    ASSERT_TRUE(first.Open(path, OpenMode::Read));
+    EXPECT_TRUE(second.Open(path, OpenMode::Read));
+    for (OpenMode mode : {OpenMode::Probe, OpenMode::Create}) {
+      PosixEndpointFile writer;
+      EXPECT_FALSE(writer.Open(path, mode)) << static_cast<int>(mode);
+      EXPECT_EQ(writer.LastError(), EWOULDBLOCK);
+    }
   }
-  // The create mode failed on the lock before it could cut anything.
+  PosixEndpointFile writer;
+  ASSERT_TRUE(writer.Open(path, OpenMode::Create));
+  for (OpenMode mode : {OpenMode::Read, OpenMode::Probe, OpenMode::Create}) {
+    PosixEndpointFile other;
+    EXPECT_FALSE(other.Open(path, mode)) << static_cast<int>(mode);
+  }
+  // Nothing was cut: the writer writes aside until it commits.
   EXPECT_EQ(ReadFile(path), "content");
-  holder.Close();
-  PosixEndpointFile again;
-  EXPECT_TRUE(again.Open(path, OpenMode::Create));
-  EXPECT_EQ(again.Length(), 0);
+}
+
+// A target is written aside and becomes the file only by Commit; closed without it, the old
+// content stays and a new target never appears. No temporary is left behind either way.
+TEST(PosixEndpointFile, TargetIsReplacedOnlyByCommit) {
+  test::TempDir dir;
+  const std::string old = dir.File("old.txt"), fresh = dir.File("new.txt");
+  WriteFile(old, "old content");
+  std::filesystem::permissions(old, std::filesystem::perms(0640));
+  auto write = [](const std::string& path, const std::string& text, bool commit) {
+    PosixEndpointFile f;
+    ASSERT_TRUE(f.Open(path, OpenMode::Create));
+    EXPECT_EQ(f.Write(reinterpret_cast<const std::uint8_t*>(text.data()),
+                      static_cast<std::uint32_t>(text.size())),
+              text.size());
+    if (commit) {
+      EXPECT_TRUE(f.Commit());
+    } else {
+      f.Close();
+    }
+  };
+  write(old, "abandoned", false);
+  write(fresh, "abandoned", false);
+  EXPECT_EQ(ReadFile(old), "old content");
+  EXPECT_FALSE(std::filesystem::exists(fresh));
+
+  write(old, "new", true);
+  write(fresh, "new", true);
+  EXPECT_EQ(ReadFile(old), "new");
+  EXPECT_EQ(ReadFile(fresh), "new");
+  // The replaced file keeps its mode; the new one gets what a new file gets.
+  struct stat st {};
+  ASSERT_EQ(::stat(old.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++files;
+  EXPECT_EQ(files, 2u);
+}
+
+// Why a target could not be opened is kept for the message.
+TEST(PosixEndpointFile, ReasonsATargetCannotBeOpened) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.Path() / "folder");
+  struct Case {
+    std::string path;
+    int err;
+  } cases[] = {
+      {dir.File("folder"), EISDIR},
+      {dir.File(std::string(300, 'x')), ENAMETOOLONG},
+      {dir.File("missing/f.txt"), ENOENT},
+  };
+  for (const Case& c : cases) {
+    PosixEndpointFile f;
+    EXPECT_FALSE(f.Open(c.path, OpenMode::Create)) << c.path;
+    EXPECT_EQ(f.LastError(), c.err) << c.path;
+  }
+}
+
+// A device is written as it is, not replaced.
+TEST(PosixEndpointFile, DeviceIsWrittenDirectly) {
+  PosixEndpointFile f;
+  ASSERT_TRUE(f.Open("/dev/null", OpenMode::Create));
+  EXPECT_EQ(f.Write(reinterpret_cast<const std::uint8_t*>("abc"), 3), 3u);
+  EXPECT_TRUE(f.Commit());
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
 TEST(PosixEndpointFile, ProbeNeverCreates) {

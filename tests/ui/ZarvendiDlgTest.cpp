@@ -429,7 +429,7 @@ void ZarvendiDlgTest::confirmedCancelDuringALargeFile() {
   QVERIFY(Read(f.out.filePath("gross.txt")).size() < kSzText.size() * 40000);
   QVERIFY(!QFile::exists(f.out.filePath("klein.txt")));
   QVERIFY(f.Idle());
-  QCOMPARE(f.dlg.m_bCancelRequested, 1);  // kept until the next Start
+  QCOMPARE(f.dlg.m_bCancelRequested.load(), 1);  // kept until the next Start
   QVERIFY(f.dlg.isVisible());
 }
 
