@@ -681,47 +681,35 @@ void CTextConverter::FailOnCharacter(CharFailure::Kind kind, char32_t cp) {
 }
 
 // The target bytes of one character u of a UTF-8 source at p, written to out (room for 4):
-// their number, or -1 when the conversion fails on it (nothing changes then). Towards a transliteration or UTF-8
-// only the seven letters change; towards a code page every character converts, and one the
-// code page lacks, or bytes that are not UTF-8, fail the conversion or are left out. A
-// byte-order mark at the start of the text has no place in a code page and is left out.
+// their number, or -1 when the conversion fails on it (nothing changes then). Towards a
+// transliteration or UTF-8 only the seven letters change; towards a code page every character
+// converts, and one the code page lacks, or bytes that are not UTF-8, fail the conversion or
+// are left out. A byte-order mark at the start of the text has no place in a code page.
 std::int32_t CTextConverter::EmitUnit(const std::uint8_t* p, const utf8::Unit& u, std::uint8_t* out) {
+  if (p[0] == '\n') {
+    ++m_line;
+    m_column = 0;
+    out[0] = '\n';
+    return 1;
+  }
+  std::int32_t n = 0;
   if (u.letter >= 0) {
     const std::string_view form = TargetForm(iDestType, u.letter);
     std::memcpy(out, form.data(), form.size());
-    if (u.length == 3) m_column += 1;  // the letter, decomposed
-    else ++m_column;
-    return static_cast<std::int32_t>(form.size());
-  }
-  if (!IsCodePageType(iDestType)) {
+    n = static_cast<std::int32_t>(form.size());
+  } else if (!IsCodePageType(iDestType)) {
     std::memcpy(out, p, static_cast<std::size_t>(u.length));
-    if (p[0] == '\n') {
-      ++m_line;
-      m_column = 0;
-    } else {
-      ++m_column;
-    }
-    return u.length;
-  }
-  std::int32_t b = -1;
-  if (u.valid) {
-    if (u.cp == '\n') {
-      ++m_line;
-      m_column = 0;
-      out[0] = '\n';
-      return 1;
-    }
-    if (u.cp == utf8::kByteOrderMark && m_line == 1 && m_column == 0) return 0;
-    b = m_table->FromUnicode(u.cp);
-  }
-  if (b < 0) {
-    if (!m_omitUnconvertible) return -1;
-    ++m_column;
+    n = u.length;
+  } else if (u.valid && u.cp == utf8::kByteOrderMark && m_line == 1 && m_column == 0) {
     return 0;
+  } else if (const std::int32_t b = u.valid ? m_table->FromUnicode(u.cp) : -1; b >= 0) {
+    out[0] = static_cast<std::uint8_t>(b);
+    n = 1;
+  } else if (!m_omitUnconvertible) {
+    return -1;
   }
-  out[0] = static_cast<std::uint8_t>(b);
-  ++m_column;
-  return 1;
+  ++m_column;  // a character, a decomposed letter or bytes that are not UTF-8 alike
+  return n;
 }
 
 // The conversion steps of a UTF-8 source over up to maxTake bytes at once: ASCII is copied in
