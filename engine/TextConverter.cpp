@@ -83,6 +83,18 @@ CTextConverter::CTextConverter(std::unique_ptr<IEndpointFile> src, TextType iSrc
   }
 }
 
+CTextConverter::CTextConverter(TextType iSrc, TextType iDest) {
+  m_pushMode = true;
+  iSrcMode = 1;  // like a memory job: no messages
+  iDestMode = 1;
+  iSrcType = iSrc;
+  iDestType = iDest;
+  if (IsValidType(iSrc) && IsValidType(iDest)) {
+    bReady = Init(iSrc, iDest, 0, 0);
+    PrepareForms();
+  }
+}
+
 CTextConverter::~CTextConverter() {
   if (fileSrc && fileSrc->IsOpen()) fileSrc->Close();
   if (fileDest && fileDest->IsOpen()) fileDest->Close();
@@ -252,6 +264,7 @@ RuleContext CTextConverter::Context() const {
 }
 
 std::int32_t CTextConverter::Convert() {
+  if (m_pushMode) return 0;
   if (iSrcType == TextTypes::Autodetect) {
     // The statistics pass consumes bReady; the conversion pass gets it back. A job that was
     // never ready stays so (it has no endpoints to open).
@@ -271,6 +284,7 @@ std::int32_t CTextConverter::Convert() {
 
 std::int32_t CTextConverter::CollectStatistics(std::string* pText) {
   if (pText) pText->clear();
+  if (m_pushMode) return 0;
   const std::int32_t ok = bReady;
   bReady = 0;
   std::int32_t result = 0;
@@ -385,6 +399,67 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
   ok = CloseEndpoints(ok);
   SendCompletion(ok);
   return ok;
+}
+
+// ---------------------------------------------------------------- push mode
+
+std::size_t CTextConverter::PushOutputBound(std::size_t n) const {
+  // What is held back from the call before (fewer than kRefillThreshold source bytes and
+  // kRefillThreshold target bytes) comes out together with this call's bytes.
+  const auto growth = static_cast<std::size_t>(MaxGrowth(iSrcType, iDestType));
+  return growth * (n + kRefillThreshold) + kRefillThreshold;
+}
+
+std::int32_t CTextConverter::Feed(const std::uint8_t* p, std::size_t n, std::uint8_t* out,
+                                  std::size_t room, std::size_t* written) {
+  return Push(p, n, false, out, room, written);
+}
+
+std::int32_t CTextConverter::Finish(std::uint8_t* out, std::size_t room, std::size_t* written) {
+  return Push(nullptr, 0, true, out, room, written);
+}
+
+// The driver's loop turned inside out: the source comes from the caller's piece instead of
+// reads, and the steps stop where a refill would be needed, until the next piece. So every
+// step sees at least kRefillThreshold bytes ahead, or everything up to the end of the text,
+// as in a whole run, and the target bytes are the same. Target bytes go out as soon as they
+// are not needed for the rules' look behind.
+std::int32_t CTextConverter::Push(const std::uint8_t* p, std::size_t n, bool finishing,
+                                  std::uint8_t* out, std::size_t room, std::size_t* written) {
+  *written = 0;
+  if (!m_pushMode || bReady != 1) return 0;
+  if (room < PushOutputBound(n)) return -1;
+  auto drain = [&](std::int32_t keep) {
+    const std::int32_t k = outQueue.GetCount() - keep;
+    if (k <= 0) return;
+    std::memcpy(out + *written, outQueue.Front(), static_cast<std::size_t>(k));
+    *written += static_cast<std::size_t>(k);
+    outQueue.Discard(k);
+  };
+  std::size_t at = 0;
+  for (;;) {
+    if (inQueue.GetCount() < kRefillThreshold && at < n) {
+      inQueue.Compact();
+      const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(inQueue.TailRoom()), n - at);
+      std::memcpy(inQueue.TailSpace(), p + at, take);
+      inQueue.Commit(static_cast<std::int32_t>(take));
+      at += take;
+    }
+    if (inQueue.IsEmpty() || (inQueue.GetCount() < kRefillThreshold && !finishing)) break;
+    const std::int32_t bulkRoom = inQueue.GetCount() - (kRefillThreshold - 1);
+    std::int32_t taken = 0;
+    if (!m_referencePath && bulkRoom > 0)
+      taken = iSrcType == TextTypes::UTF8 ? Utf8Run(bulkRoom) : ConvertRun(bulkRoom);
+    if (taken == 0 && ConvertStep() != 1) {
+      bReady = 0;
+      drain(0);
+      return 0;
+    }
+    if (outQueue.GetCount() >= kFlushThreshold) drain(kRefillThreshold);
+  }
+  drain(finishing ? 0 : kRefillThreshold);
+  if (finishing) bReady = 0;
+  return 1;
 }
 
 // ---------------------------------------------------------------- bulk steps

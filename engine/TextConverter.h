@@ -53,6 +53,10 @@ class CTextConverter {
   CTextConverter(std::unique_ptr<IEndpointFile> src, TextType iSrcType,
                  std::unique_ptr<IEndpointFile> dest, TextType iDestType,
                  WindowHandle hProgressWnd, WindowHandle hNotifyWnd);
+  // Push mode: the caller hands the source over in pieces (Feed) and ends it (Finish), and
+  // takes the target bytes as they are ready. The result is exactly that of converting the
+  // whole text at once. The job is ready only for a valid source type other than 255.
+  CTextConverter(TextType iSrcType, TextType iDestType);
   virtual ~CTextConverter();
   CTextConverter(const CTextConverter&) = delete;
   CTextConverter& operator=(const CTextConverter&) = delete;
@@ -112,6 +116,17 @@ class CTextConverter {
   // Bytes written to the target by the last run (memory and stream modes alike).
   std::uint64_t BytesWritten() const { return m_bytesWritten; }
 
+  // Push mode. Each call takes all n bytes and writes what is ready to out; Finish writes the
+  // rest. They need at most PushOutputBound(n) bytes of room (n = 0 for Finish) and refuse
+  // less (-1, nothing taken). 1 on success, 0 when the conversion failed (then and after).
+  // *written is what was written to out, also on failure.
+  std::int32_t Feed(const std::uint8_t* p, std::size_t n, std::uint8_t* out, std::size_t room,
+                    std::size_t* written);
+  std::int32_t Finish(std::uint8_t* out, std::size_t room, std::size_t* written);
+  std::size_t PushOutputBound(std::size_t n) const;
+  // The most a push call over n bytes ever needs, for any pair of types.
+  static constexpr std::size_t kPushSlack = 3 * kRefillThreshold + kRefillThreshold;
+
   // Selects the plain per-step driver instead of the bulk one (tests compare the two).
   void UseReferencePath(bool on) { m_referencePath = on; }
 
@@ -132,6 +147,8 @@ class CTextConverter {
 
  private:
   std::int32_t Init(TextType iSrc, TextType iDest, WindowHandle hProgress, WindowHandle hNotify);
+  std::int32_t Push(const std::uint8_t* p, std::size_t n, bool finishing, std::uint8_t* out,
+                    std::size_t room, std::size_t* written);
   void SendStartMessages();
   void SendCompletion(std::int32_t ok);
   bool CancelRequested();
@@ -196,6 +213,7 @@ class CTextConverter {
   std::int32_t iLastUmlaut = 0;
 
   bool m_streamMode = false;
+  bool m_pushMode = false;
   bool m_streamUsed = false;  // a pass has read from the stream source
   bool m_referencePath = false;
   std::uint64_t m_bytesWritten = 0;

@@ -12,6 +12,16 @@
 #include "engine/TextConverter.h"
 #include "engine/TextTypes.h"
 
+// The version that the build names, and the one the header tells its callers, are one.
+static_assert(ZARVENDI_VERSION_MAJOR == ZARVENDI_BUILD_VERSION_MAJOR &&
+                  ZARVENDI_VERSION_MINOR == ZARVENDI_BUILD_VERSION_MINOR,
+              "zarvendi.h names another version than the build");
+
+struct zarvendi_stream {
+  zv::CTextConverter job;
+  zarvendi_stream(int src, int dest) : job(src, dest) {}
+};
+
 namespace {
 
 using zv::CTextConverter;
@@ -100,13 +110,47 @@ int StatisticsImpl(const void* src, std::size_t src_len, char* out, std::size_t 
   if (!job.IsReady()) return ZARVENDI_ERROR_NO_MEMORY;
   std::string text;
   if (job.CollectStatistics(&text) != 1) return ZARVENDI_ERROR_CONVERSION_FAILED;
-  if (text.size() + 1 > out_cap) {
-    *out_len = text.size() + 1;
+  *out_len = text.size();
+  if (text.size() + 1 > out_cap) return ZARVENDI_ERROR_OUTPUT_TOO_SMALL;
+  std::memcpy(out, text.c_str(), text.size() + 1);
+  return ZARVENDI_OK;
+}
+
+int StreamOpenImpl(int src_type, int dest_type, zarvendi_stream** stream) {
+  if (!stream) return ZARVENDI_ERROR_NULL_POINTER;
+  *stream = nullptr;
+  if (!zv::IsValidType(src_type) || !zv::IsValidType(dest_type)) return ZARVENDI_ERROR_BAD_TYPE;
+  std::unique_ptr<zarvendi_stream> s(new (std::nothrow) zarvendi_stream(src_type, dest_type));
+  if (!s) return ZARVENDI_ERROR_NO_MEMORY;
+  *stream = s.release();
+  return ZARVENDI_OK;
+}
+
+// One feed (src non-null or src_len 0) or the finish (finishing) of a stream.
+int StreamPushImpl(zarvendi_stream* stream, const void* src, std::size_t src_len, bool finishing,
+                   void* out, std::size_t out_cap, std::size_t* out_len) {
+  if (!stream || !out_len || (!out && out_cap > 0) || (!src && src_len > 0))
+    return ZARVENDI_ERROR_NULL_POINTER;
+  *out_len = 0;
+  if (out && out_cap > 0 && src_len > 0) {
+    const auto s = reinterpret_cast<std::uintptr_t>(src);
+    const auto o = reinterpret_cast<std::uintptr_t>(out);
+    if (s < o + out_cap && o < s + src_len) return ZARVENDI_ERROR_OVERLAP;
+  }
+  CTextConverter& job = stream->job;
+  const std::size_t need = job.PushOutputBound(src_len);
+  if (out_cap < need) {
+    *out_len = need;
     return ZARVENDI_ERROR_OUTPUT_TOO_SMALL;
   }
-  std::memcpy(out, text.c_str(), text.size() + 1);
-  *out_len = text.size();
-  return ZARVENDI_OK;
+  auto* dest = static_cast<std::uint8_t*>(out);
+  const std::int32_t rc = finishing ? job.Finish(dest, out_cap, out_len)
+                                    : job.Feed(static_cast<const std::uint8_t*>(src), src_len, dest,
+                                               out_cap, out_len);
+  if (rc == 1) return ZARVENDI_OK;
+  return job.LastCharFailure().kind != CTextConverter::CharFailure::Kind::None
+             ? ZARVENDI_ERROR_UNCONVERTIBLE
+             : ZARVENDI_ERROR_CONVERSION_FAILED;
 }
 
 // Runs f and turns anything thrown into a return code.
@@ -139,6 +183,21 @@ int zarvendi_statistics(const void* src, size_t src_len, char* out, size_t out_c
   return Guarded([&] { return StatisticsImpl(src, src_len, out, out_cap, out_len); });
 }
 
+int zarvendi_stream_open(int src_type, int dest_type, zarvendi_stream** stream) {
+  return Guarded([&] { return StreamOpenImpl(src_type, dest_type, stream); });
+}
+
+int zarvendi_stream_feed(zarvendi_stream* stream, const void* src, size_t src_len, void* out,
+                         size_t out_cap, size_t* out_len) {
+  return Guarded([&] { return StreamPushImpl(stream, src, src_len, false, out, out_cap, out_len); });
+}
+
+int zarvendi_stream_finish(zarvendi_stream* stream, void* out, size_t out_cap, size_t* out_len) {
+  return Guarded([&] { return StreamPushImpl(stream, nullptr, 0, true, out, out_cap, out_len); });
+}
+
+void zarvendi_stream_close(zarvendi_stream* stream) { delete stream; }
+
 const char* zarvendi_error_text(int code) {
   switch (code) {
     case ZARVENDI_OK: return "success";
@@ -155,6 +214,6 @@ const char* zarvendi_error_text(int code) {
   }
 }
 
-const char* zarvendi_version(void) { return "1.6"; }
+const char* zarvendi_version(void) { return ZARVENDI_BUILD_VERSION; }
 
 }  // extern "C"

@@ -8,12 +8,18 @@
  * Windows-1252, Mac-OS as Mac OS Roman); NUL bytes are ordinary bytes.
  *
  * Lengths are explicit, output buffers belong to the caller, every failure is a return code.
- * The functions keep no state between calls and may be called from several threads at once.
+ * An output buffer must never overlap the source. Every function may be called from several
+ * threads at once; a stream (zarvendi_stream_*) belongs to one thread at a time. Detection
+ * and the statistics text over a source of 1 MiB or more count it in parts on a second
+ * thread of the library's own, which has ended when the call returns.
  */
 #ifndef ZARVENDI_H
 #define ZARVENDI_H
 
 #include <stddef.h>
+
+#define ZARVENDI_VERSION_MAJOR 1
+#define ZARVENDI_VERSION_MINOR 6
 
 #if defined(_WIN32)
 #define ZARVENDI_API __declspec(dllexport)
@@ -28,25 +34,31 @@ extern "C" {
 #endif
 
 /* Text types. */
-#define ZARVENDI_DOS 0
-#define ZARVENDI_WINDOWS 1
-#define ZARVENDI_STANDARD_SZ 2
-#define ZARVENDI_STANDARD_SS 3
-#define ZARVENDI_MACOS 4
-#define ZARVENDI_UTF8 5
-#define ZARVENDI_AUTODETECT 255
+enum zarvendi_type {
+  ZARVENDI_DOS = 0,
+  ZARVENDI_WINDOWS = 1,
+  ZARVENDI_STANDARD_SZ = 2,
+  ZARVENDI_STANDARD_SS = 3,
+  ZARVENDI_MACOS = 4,
+  ZARVENDI_UTF8 = 5,
+  ZARVENDI_AUTODETECT = 255
+};
 
 /* Return codes. */
-#define ZARVENDI_OK 0
-#define ZARVENDI_ERROR_NULL_POINTER (-1)      /* a required pointer is null */
-#define ZARVENDI_ERROR_BAD_TYPE (-2)          /* a type outside 0-5 (255 as a source) */
-#define ZARVENDI_ERROR_OUTPUT_TOO_SMALL (-3)  /* *out_len holds the size needed */
-#define ZARVENDI_ERROR_CONVERSION_FAILED (-4) /* the engine could not convert or examine the text */
-#define ZARVENDI_ERROR_TOO_LARGE (-5)         /* the source exceeds 2147483647 bytes */
-#define ZARVENDI_ERROR_NO_MEMORY (-6)         /* the job's buffers could not be allocated */
-#define ZARVENDI_ERROR_UNCONVERTIBLE (-7)     /* from UTF-8 into a code page: a character the
-                                                 code page lacks, or bytes that are not UTF-8 */
-#define ZARVENDI_ERROR_OVERLAP (-8)           /* the output buffer overlaps the source */
+enum zarvendi_result {
+  ZARVENDI_OK = 0,
+  ZARVENDI_ERROR_NULL_POINTER = -1,      /* a required pointer is null */
+  ZARVENDI_ERROR_BAD_TYPE = -2,          /* a type outside 0-5 (255 as a source of
+                                            zarvendi_convert only) */
+  ZARVENDI_ERROR_OUTPUT_TOO_SMALL = -3,  /* *out_len holds the size needed */
+  ZARVENDI_ERROR_CONVERSION_FAILED = -4, /* the engine could not convert or examine the text,
+                                            or a stream was used after it ended */
+  ZARVENDI_ERROR_TOO_LARGE = -5,         /* the source exceeds 2147483647 bytes */
+  ZARVENDI_ERROR_NO_MEMORY = -6,         /* the job's buffers could not be allocated */
+  ZARVENDI_ERROR_UNCONVERTIBLE = -7,     /* from UTF-8 into a code page: a character the code
+                                            page lacks, or bytes that are not UTF-8 */
+  ZARVENDI_ERROR_OVERLAP = -8            /* the output buffer overlaps the source */
+};
 
 /* Converts src_len bytes at src from src_type (255: detect it first) to dest_type and writes
  * the result to out, which holds out_cap bytes. On ZARVENDI_OK, *out_len is the number of
@@ -66,10 +78,34 @@ ZARVENDI_API int zarvendi_detect(const void* src, size_t src_len, int* type);
 
 /* Writes the statistics text of src_len bytes at src, closed by a NUL, to out (out_cap
  * bytes), for example "0:DOS:0 # 1:Windows:2 # 3:Standard (ss):0 # 2:Standard (sz):0 #
- * 4:Mac-OS:0 ##". *out_len receives the text's length without the NUL, or, on
- * ZARVENDI_ERROR_OUTPUT_TOO_SMALL, the size needed including it. */
+ * 4:Mac-OS:0 ##". *out_len receives the text's length without the NUL, on ZARVENDI_OK and on
+ * ZARVENDI_ERROR_OUTPUT_TOO_SMALL alike: out needs *out_len + 1 bytes. */
 ZARVENDI_API int zarvendi_statistics(const void* src, size_t src_len, char* out, size_t out_cap,
                                      size_t* out_len);
+
+/* Converting a text that arrives in pieces: open a stream for a source and a target type
+ * (not 255: detect the type on a sample first), feed it the pieces in order, then finish it,
+ * and close it. The bytes written by all the calls together are exactly those of
+ * zarvendi_convert over the whole text, however the text was cut (inside a pair, a word or a
+ * UTF-8 sequence alike). A feed may hold back up to 99 source bytes and 100 target bytes, which
+ * the rules need to see; finish writes them.
+ *
+ * Each feed takes all src_len bytes. Its out needs room for
+ *   3 * src_len + ZARVENDI_STREAM_SLACK bytes (2 * src_len + ZARVENDI_STREAM_SLACK unless the
+ *   target is UTF-8 and the source a code page),
+ * and finish for ZARVENDI_STREAM_SLACK bytes; with less, the call returns
+ * ZARVENDI_ERROR_OUTPUT_TOO_SMALL with the room needed in *out_len and takes nothing. After a
+ * failure (ZARVENDI_ERROR_UNCONVERTIBLE, with what was converted before it in out) and after
+ * finish, the stream takes nothing more; close it. */
+#define ZARVENDI_STREAM_SLACK 400
+typedef struct zarvendi_stream zarvendi_stream;
+ZARVENDI_API int zarvendi_stream_open(int src_type, int dest_type, zarvendi_stream** stream);
+ZARVENDI_API int zarvendi_stream_feed(zarvendi_stream* stream, const void* src, size_t src_len,
+                                      void* out, size_t out_cap, size_t* out_len);
+ZARVENDI_API int zarvendi_stream_finish(zarvendi_stream* stream, void* out, size_t out_cap,
+                                        size_t* out_len);
+/* Frees the stream; null is allowed. */
+ZARVENDI_API void zarvendi_stream_close(zarvendi_stream* stream);
 
 /* A short English description of a return code; never null. */
 ZARVENDI_API const char* zarvendi_error_text(int code);

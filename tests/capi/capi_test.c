@@ -187,7 +187,7 @@ static void errors(void) {
     memset(text, 0x55, sizeof text);
     CHECK_RC(zarvendi_statistics("Gr\xFC\xDF", 4, text, need - 1, &out_len),
              ZARVENDI_ERROR_OUTPUT_TOO_SMALL);
-    CHECK(out_len == need);
+    CHECK(out_len == need - 1);
     CHECK((unsigned char)text[0] == 0x55);
     CHECK_RC(zarvendi_statistics("Gr\xFC\xDF", 4, text, need, &out_len), ZARVENDI_OK);
     CHECK(out_len == need - 1 && strcmp(text, expected) == 0);
