@@ -36,6 +36,35 @@ QMessageBox::StandardButton AppMessageBox::Show(QWidget* owner, const QString& t
   return answer;
 }
 
+QMessageBox::StandardButton AppMessageBox::ShowForRun(CancelFlag& run, QWidget* owner,
+                                                      const QString& text, QMessageBox::Icon icon,
+                                                      QMessageBox::StandardButtons buttons,
+                                                      QMessageBox::StandardButton defaultButton) {
+  if (!qApp || QThread::currentThread() == qApp->thread())
+    return Show(owner, text, icon, buttons, defaultButton);
+  const bool question = buttons.testFlag(QMessageBox::No);
+  const BoxRequest request{owner, text, icon, buttons, defaultButton, false};
+  for (;;) {
+    const bool cancelled = WaitUnlessCancelled(run);
+    if (cancelled && question) return QMessageBox::No;
+    // The cancel question opens on the GUI thread after the flag was set to Paused; read
+    // there, the flag tells whether that question is open now.
+    bool paused = false;
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          const std::int32_t state = run.load();
+          paused = state == CancelState::Paused;
+          if (paused) return;
+          answer = state == CancelState::Cancel && question ? QMessageBox::No
+                                                            : RunOnGuiThread(request);
+        },
+        Qt::BlockingQueuedConnection);
+    if (!paused) return answer;
+  }
+}
+
 BoxAnswerer AppMessageBox::SetAnswerer(BoxAnswerer answerer) {
   BoxAnswerer previous = std::move(Answerer());
   Answerer() = std::move(answerer);

@@ -45,13 +45,15 @@ std::int32_t ConvertFilesThread::Run(CZarvendiDlg* dlg) {
   if (!folder.endsWith(u'/')) folder += u'/';
   std::int32_t result = 1;
 
-  while (dlg->SendListCount() > 0 && dlg->m_bCancelRequested == 0) {
+  // Before each file the worker waits while the user is asked whether to stop the run.
+  while (!WaitUnlessCancelled(dlg->m_bCancelRequested) && dlg->SendListCount() > 0) {
     const QString source = dlg->SendListText(0);
     const qsizetype slash = source.lastIndexOf(u'/');
     if (slash < 0) {
       const std::string_view text = res::String(res::IDS_ENTRY_WITHOUT_FOLDER);
-      AppMessageBox::Show(dlg, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                          QMessageBox::Critical);
+      AppMessageBox::ShowForRun(dlg->m_bCancelRequested, dlg,
+                                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                                QMessageBox::Critical);
       break;
     }
     const QString target = folder + source.mid(slash + 1);

@@ -31,18 +31,27 @@ std::int32_t Deliver(WindowHandle h, std::uint32_t msg, std::uint32_t wParam, st
 
 }  // namespace
 
+QMessageBox::StandardButton GuiHost::Show(const std::string& text, QMessageBox::Icon icon,
+                                          QMessageBox::StandardButtons buttons,
+                                          QMessageBox::StandardButton defaultButton) {
+  if (m_run)
+    return AppMessageBox::ShowForRun(*m_run, m_owner, FromEngine(text), icon, buttons,
+                                     defaultButton);
+  return AppMessageBox::Show(m_owner, FromEngine(text), icon, buttons, defaultButton);
+}
+
 void GuiHost::ShowError(const std::string& text) {
-  AppMessageBox::Show(m_owner, FromEngine(text), QMessageBox::Critical, QMessageBox::Ok);
+  Show(text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 bool GuiHost::AskYesNo(const std::string& text) {
-  return AppMessageBox::Show(m_owner, FromEngine(text), QMessageBox::Question,
-                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+  // The engine asks only whether an existing target is to be overwritten: Enter keeps it.
+  return Show(text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
          QMessageBox::Yes;
 }
 
 void GuiHost::ShowMessage(const std::string& text) {
-  AppMessageBox::Show(m_owner, FromEngine(text), QMessageBox::Warning, QMessageBox::Ok);
+  Show(text, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 std::int32_t GuiHost::SendToWindow(WindowHandle h, std::uint32_t msg, std::uint32_t wParam,

@@ -2,11 +2,15 @@
 // (stop, question and exclamation icons), shown on the GUI thread whatever thread asks;
 // window handles name the program's own widgets (WindowTable). A sent PBM_SETPOS moves a
 // progress bar on the GUI thread and returns its previous position once it has moved.
+// The engine's one question, whether to overwrite an existing target, has No as its default
+// button: Enter keeps the file.
 #pragma once
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
+#include "engine/CancelFlag.h"
 #include "engine/EngineHost.h"
 
 namespace zv {
@@ -25,9 +29,18 @@ class GuiHost final : public IEngineHost {
 
   // The window that owns the boxes; without one, the active modal window does.
   void SetOwner(QWidget* owner) { m_owner = owner; }
+  // The cancel flag of the runs whose engine asks through this host (nullptr: none). Boxes
+  // asked for from a worker thread then wait while the flag says Paused, and no question is
+  // asked once it says Cancel (AppMessageBox::ShowForRun).
+  void SetRunFlag(CancelFlag* flag) { m_run = flag; }
 
  private:
+  QMessageBox::StandardButton Show(const std::string& text, QMessageBox::Icon icon,
+                                   QMessageBox::StandardButtons buttons,
+                                   QMessageBox::StandardButton defaultButton);
+
   QPointer<QWidget> m_owner;
+  CancelFlag* m_run = nullptr;
 };
 
 }  // namespace zv

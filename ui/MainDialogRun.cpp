@@ -14,6 +14,7 @@ void RunMainDialog(DialogSettings& settings, const std::function<void(CZarvendiD
 
   GuiHost host;
   host.SetOwner(&dlg);
+  host.SetRunFlag(&dlg.m_bCancelRequested);
   IEngineHost* previous = InstallEngineHost(&host);
   if (beforeShow) beforeShow(dlg);
   dlg.exec();

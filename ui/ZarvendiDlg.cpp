@@ -13,6 +13,7 @@
 #include <QShortcut>
 #include <QThread>
 #include <algorithm>
+#include <utility>
 
 #include "res/StringTable.h"
 #include "ui/AboutDlg.h"
@@ -74,7 +75,7 @@ CZarvendiDlg::~CZarvendiDlg() {
   // Only an idle dialog closes; a dialog destroyed during a run still lets its worker end,
   // serving the worker's calls meanwhile.
   if (m_worker && m_worker->isRunning()) {
-    m_bCancelRequested = 1;
+    SetCancelState(m_bCancelRequested, CancelState::Cancel);
     while (m_worker && !m_worker->wait(10)) QCoreApplication::processEvents();
   }
 }
@@ -202,7 +203,7 @@ void CZarvendiDlg::OnOK() {
   m_strCancelCaption = ItemText(res::IDCANCEL);
   SetItemText(res::IDCANCEL, Str(res::IDS_CANCEL_CAPTION));
   EnableRunControls(false);
-  m_bCancelRequested = 0;
+  SetCancelState(m_bCancelRequested, CancelState::Go);
   m_bRunning = 1;
   m_worker = ConvertFilesThread::Start(this);
 }
@@ -212,20 +213,35 @@ void CZarvendiDlg::OnCancel() {
     done(res::IDCANCEL);
     return;
   }
-  if (m_bCancelRequested == 1) {
+  if (m_asking) return;  // one box at a time
+  m_asking = true;
+  if (m_bCancelRequested == CancelState::Cancel) {
     AppMessageBox::Show(this, QString::fromUtf8(kCancelUnderWay), QMessageBox::Warning);
-    return;
+  } else {
+    // The run waits while the user decides: nothing is converted, written or asked meanwhile.
+    SetCancelState(m_bCancelRequested, CancelState::Paused);
+    const bool stop = AppMessageBox::Show(this, QString::fromUtf8(kCancelQuestion),
+                                          QMessageBox::Critical, QMessageBox::Yes | QMessageBox::No,
+                                          QMessageBox::Yes) == QMessageBox::Yes;
+    SetCancelState(m_bCancelRequested, stop ? CancelState::Cancel : CancelState::Go);
   }
-  if (AppMessageBox::Show(this, QString::fromUtf8(kCancelQuestion), QMessageBox::Critical,
-                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
-    m_bCancelRequested = 1;
+  m_asking = false;
+  // A run that ended while the box was open becomes idle only now.
+  if (std::exchange(m_finishPending, false)) OnRunFinished();
 }
 
 std::int32_t CZarvendiDlg::OnRunFinished() {
+  if (m_asking) {
+    m_finishPending = true;
+    return 0;
+  }
   EnableRunControls(true);
   SetItemText(res::IDCANCEL, m_strCancelCaption);
   ItemAs<QProgressBar>(IDC_PROGRESS)->setValue(0);
   m_bRunning = 0;
+  // Start was disabled during the run and the focus went on to "Ende"; back on Start, the
+  // default button, Enter starts the next run instead of closing the dialog.
+  if (QWidget* start = Item(res::IDOK)) start->setFocus(Qt::OtherFocusReason);
   return 0;
 }
 

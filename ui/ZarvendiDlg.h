@@ -46,7 +46,8 @@ class CZarvendiDlg : public TemplateDialog {
   QString m_strSourceFolder;
   std::int32_t m_nTargetIndex = 0;
   std::int32_t m_nSourceIndex = 0;
-  // Written by the GUI thread only (0 -> 1 during a run); read by the worker and the converter.
+  // Written by the GUI thread only; read by the worker and the converter. Go at Start, Paused
+  // while the cancel question is open (the run waits meanwhile), then Cancel or Go again.
   CancelFlag m_bCancelRequested{CancelState::Go};
   std::int32_t m_bRunning = 0;
   QString m_strCancelCaption;
@@ -96,6 +97,10 @@ class CZarvendiDlg : public TemplateDialog {
   template <class F>
   auto OnGuiThread(F f);
 
+  // The cancel question or the note that a cancel is under way is open; the end of a run
+  // that comes meanwhile waits for it to close (m_finishPending).
+  bool m_asking = false;
+  bool m_finishPending = false;
   FilePicker m_pickFiles;
   FolderPicker m_pickFolder;
   AboutBox m_about;

@@ -51,6 +51,7 @@ class GuiHostTest : public QObject {
 
  private slots:
   void boxesFromAWorkerRunOnTheGuiThread();
+  void boxesOfARunWaitWhileItIsPaused();
   void progressPositionSentFromAWorker();
   void messagesToOtherWidgetsAndToGoneWindows();
 };
@@ -75,7 +76,42 @@ void GuiHostTest::boxesFromAWorkerRunOnTheGuiThread() {
   QCOMPARE(boxes.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
   QCOMPARE(boxes.boxes[1].icon, QMessageBox::Question);
   QCOMPARE(boxes.boxes[1].buttons, QMessageBox::Yes | QMessageBox::No);
+  // The engine's only question is whether to overwrite an existing file: Enter keeps it.
+  QCOMPARE(boxes.boxes[1].defaultButton, QMessageBox::No);
   QCOMPARE(boxes.boxes[3].icon, QMessageBox::Warning);
+}
+
+void GuiHostTest::boxesOfARunWaitWhileItIsPaused() {
+  ScriptedBoxes boxes;
+  boxes.answers = {QMessageBox::Yes};
+  CancelFlag run{CancelState::Paused};
+  GuiHost host;
+  host.SetRunFlag(&run);
+  std::atomic<bool> done{false};
+  bool yes = false;
+  std::thread worker([&] {
+    yes = host.AskYesNo("Frage 1");
+    done = true;
+  });
+  // While the run is paused (its cancel question is open) nothing is asked.
+  QTest::qWait(300);
+  QVERIFY(boxes.boxes.empty());
+  QVERIFY(!done);
+  SetCancelState(run, CancelState::Go);
+  QTRY_VERIFY_WITH_TIMEOUT(done.load(), 20000);
+  worker.join();
+  QVERIFY(yes);
+  QCOMPARE(boxes.Texts(), QStringList{"Frage 1"});
+
+  // A cancelled run asks nothing more (No), but its errors are still shown.
+  SetCancelState(run, CancelState::Cancel);
+  bool no = true;
+  OnWorker([&] {
+    no = host.AskYesNo("Frage 2");
+    host.ShowError("Fehler");
+  });
+  QVERIFY(!no);
+  QCOMPARE(boxes.Texts(), (QStringList{"Frage 1", "Fehler"}));
 }
 
 void GuiHostTest::progressPositionSentFromAWorker() {

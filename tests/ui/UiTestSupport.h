@@ -52,6 +52,27 @@ class ScriptedBoxes {
   BoxAnswerer m_previous;
 };
 
+// The real boxes while it lives, in a test whose fixture scripts them: the keyboard and the
+// default buttons then act as they do for a user.
+class RealBoxes {
+ public:
+  RealBoxes() : m_scripted(AppMessageBox::SetAnswerer({})) {}
+  ~RealBoxes() { AppMessageBox::SetAnswerer(std::move(m_scripted)); }
+  RealBoxes(const RealBoxes&) = delete;
+  RealBoxes& operator=(const RealBoxes&) = delete;
+
+  // The message boxes open now.
+  static int Open() {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      n += qobject_cast<QMessageBox*>(w) && w->isVisible();
+    return n;
+  }
+
+ private:
+  BoxAnswerer m_scripted;
+};
+
 // Acts on every dialog of type D when it is shown, on the next turn of the event loop (the
 // dialog's own modal loop).
 template <class D>

@@ -1,10 +1,12 @@
 // The main dialog driven through its controls: the file list, the target folder, Start with
 // the options dialog, whole runs over real files on the worker thread, cancelling and closing.
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,11 +14,13 @@
 #include "res/StringTable.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/OptionsDlg.h"
+#include "ui/WindowMessageEvent.h"
 #include "ui/ZarvendiDlg.h"
 
 using namespace zv;
 using zv::test::InstalledGuiHost;
 using zv::test::ModalDriver;
+using zv::test::RealBoxes;
 using zv::test::ScriptedBoxes;
 
 namespace {
@@ -45,6 +49,37 @@ const QByteArray kSzText = "Maedchen grueszen Oefen, Aerger: ueber\n";
 const QByteArray kUtf8Text = "Gr\xC3\xBC\xC3\x9F" "e, Caf\xC3\xA9 \xC2\xBD\n";
 const QByteArray kDosText = "Gr\x81\xE1" "e, Caf\x82 \xAB\n";
 
+const QString kCancelQuestion = QStringLiteral("Bearbeitung wirklich abbrechen ?");
+
+// The bytes of every file in a folder, temporary ones included.
+qint64 FolderBytes(const QTemporaryDir& dir) {
+  qint64 n = 0;
+  for (const QFileInfo& i : QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden))
+    n += i.size();
+  return n;
+}
+
+QStringList FolderNames(const QTemporaryDir& dir) {
+  return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Enter as a user presses it: to the widget that has the focus in w's window.
+void PressEnter(QWidget* w) {
+  QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Return);
+}
+
+// Swallows the first end-of-run message that reaches a dialog (held, to be sent again later).
+struct HoldRunEnd : QObject {
+  bool held = false;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (held || e->type() != WindowMessageEvent::EventType() ||
+        static_cast<WindowMessageEvent*>(e)->msg != Msg::RunFinished)
+      return false;
+    held = true;
+    return true;
+  }
+};
+
 struct Fixture {
   Fixture() {
     PosixEndpointFile::Install();
@@ -52,6 +87,7 @@ struct Fixture {
     dlg.m_strSourceFolder = in.path();
     dlg.m_nSourceIndex = 3;  // Mac-OS
     dlg.m_nTargetIndex = 3;  // "sz"
+    host.host.SetRunFlag(&dlg.m_bCancelRequested);  // as RunMainDialog does
     dlg.SetFilePicker([this](QWidget*, const QString& start, const QString& filter) {
       pickerStarts << start;
       pickerFilters << filter;
@@ -129,6 +165,10 @@ class ZarvendiDlgTest : public QObject {
   void existingTargetAnsweredNoStopsWithThatEntryFirst();
   void confirmedCancelDuringALargeFile();
   void closeBoxDuringARunAsksTheCancelQuestion();
+  void cancelQuestionHoldsTheRunAndKeepsTheTargets();
+  void endOfTheRunWhileTheCancelQuestionIsOpen();
+  void overwriteQuestionKeepsTheFileOnEnter();
+  void afterARunEnterStartsTheNextOne();
   void entryWithoutSeparatorShowsMessage105();
   void escapeClosesTheIdleDialog();
 };
@@ -365,9 +405,8 @@ void ZarvendiDlgTest::characterTheTargetLacksEndsTheRunAsAFailure() {
   QVERIFY(f.boxes.boxes[0].onGuiThread);
   QCOMPARE(f.Entries(), (QStringList{euro, good}));
   QCOMPARE(f.Count(), QStringLiteral("2"));
-  // As after a cancel or a read error, the target keeps what was converted before the stop.
-  QCOMPARE(Read(f.out.filePath("euro.txt")), kDosText + "Preis: 5 ");
-  QVERIFY(!QFile::exists(f.out.filePath("gut.txt")));
+  // As after a cancel or a read error, the failed file gets no target.
+  QCOMPARE(FolderNames(f.out), QStringList());
   QCOMPARE(f.dlg.ItemAs<QProgressBar>(CZarvendiDlg::IDC_PROGRESS)->value(), 0);
   QVERIFY(f.Idle());
 }
@@ -426,8 +465,8 @@ void ZarvendiDlgTest::confirmedCancelDuringALargeFile() {
   QCOMPARE(f.boxes.boxes[1].icon, QMessageBox::Warning);
   QCOMPARE(f.Entries(), (QStringList{big, small}));
   QCOMPARE(f.Count(), QStringLiteral("2"));
-  QVERIFY(Read(f.out.filePath("gross.txt")).size() < kSzText.size() * 40000);
-  QVERIFY(!QFile::exists(f.out.filePath("klein.txt")));
+  // The cancelled file gets no target, and nothing is left behind.
+  QCOMPARE(FolderNames(f.out), QStringList());
   QVERIFY(f.Idle());
   QCOMPARE(f.dlg.m_bCancelRequested.load(), 1);  // kept until the next Start
   QVERIFY(f.dlg.isVisible());
@@ -452,6 +491,150 @@ void ZarvendiDlgTest::closeBoxDuringARunAsksTheCancelQuestion() {
   QVERIFY(f.dlg.isVisible());
   QVERIFY(f.Entries().isEmpty());
   QCOMPARE(Read(f.out.filePath("gross.txt")), kSzText.repeated(40000));
+}
+
+void ZarvendiDlgTest::cancelQuestionHoldsTheRunAndKeepsTheTargets() {
+  Fixture f;
+  const QString gross = f.Source("gross.txt", kMacText.repeated(200000));  // about 7 MB
+  const QString zwei = f.Source("zwei.txt", kMacText);
+  const QByteArray oldGross = "alter Inhalt von gross.txt\n";
+  const QByteArray oldZwei = "alter Inhalt von zwei.txt\n";
+  Write(f.out.filePath("gross.txt"), oldGross);
+  Write(f.out.filePath("zwei.txt"), oldZwei);
+  f.Add({gross, zwei});
+  RealBoxes real;
+  auto* bar = f.dlg.ItemAs<QProgressBar>(CZarvendiDlg::IDC_PROGRESS);
+
+  // The first target is to be overwritten (Yes). In the middle of that file Esc asks the
+  // cancel question, which is watched for a while and then answered with Enter (Yes).
+  QStringList opened;
+  int mostOpen = 0;
+  qint64 bytesEarly = -1, bytesLate = -2;
+  int barEarly = -1, barLate = -2;
+  ModalDriver<QMessageBox> boxes([&](QMessageBox* box) {
+    opened << box->text();
+    mostOpen = std::max(mostOpen, RealBoxes::Open());
+    if (box->text() != kCancelQuestion) {
+      box->button(opened.size() == 1 ? QMessageBox::Yes : QMessageBox::No)->click();
+      return;
+    }
+    QTimer::singleShot(100, box, [&, box] {
+      bytesEarly = FolderBytes(f.out);
+      barEarly = bar->value();
+      QTimer::singleShot(500, box, [&, box] {
+        bytesLate = FolderBytes(f.out);
+        barLate = bar->value();
+        mostOpen = std::max(mostOpen, RealBoxes::Open());
+        PressEnter(box);
+      });
+    });
+  });
+  bool pressed = false;
+  connect(bar, &QProgressBar::valueChanged, this, [&](int v) {
+    if (pressed || v <= 0 || v >= 100) return;
+    pressed = true;
+    // Once the worker has gone on with the file.
+    QTimer::singleShot(0, &f.dlg, [&] { QTest::keyClick(&f.dlg, Qt::Key_Escape); });
+  });
+  ConfirmOptions options;
+  QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 60000);
+
+  QVERIFY(pressed);
+  QCOMPARE(opened, (QStringList{Str(res::IDS_TARGET_EXISTS) + f.out.filePath("gross.txt"),
+                                kCancelQuestion}));
+  QCOMPARE(mostOpen, 1);
+  // While the question was open the run waited: nothing was written, the bar stood still.
+  QVERIFY2(barEarly > 0 && barEarly < 100, qPrintable(QString::number(barEarly)));
+  QCOMPARE(barLate, barEarly);
+  QCOMPARE(bytesLate, bytesEarly);
+  // Enter said Yes: the run ended there, and no box is left over the idle dialog.
+  QCOMPARE(RealBoxes::Open(), 0);
+  QVERIFY(f.Idle());
+  QCOMPARE(f.dlg.m_bCancelRequested.load(), CancelState::Cancel);
+  QCOMPARE(f.Entries(), (QStringList{gross, zwei}));
+  QCOMPARE(Read(f.out.filePath("zwei.txt")), oldZwei);
+  // The cancelled file's target keeps its old content, and nothing else is left behind.
+  QCOMPARE(Read(f.out.filePath("gross.txt")), oldGross);
+  QCOMPARE(FolderNames(f.out), (QStringList{"gross.txt", "zwei.txt"}));
+}
+
+void ZarvendiDlgTest::endOfTheRunWhileTheCancelQuestionIsOpen() {
+  Fixture f;
+  const QString a = f.Source("a.txt", kMacText);
+  f.Add({a});
+  // The worker's end message is held back and arrives while the question is open.
+  HoldRunEnd hold;
+  f.dlg.installEventFilter(&hold);
+  bool runningWhileOpen = false;
+  f.boxes.onBox = [&](const BoxRequest& r) {
+    if (r.text != kCancelQuestion) return;
+    QCoreApplication::postEvent(&f.dlg, new WindowMessageEvent(Msg::RunFinished, 0, 0));
+    QCoreApplication::sendPostedEvents(&f.dlg, WindowMessageEvent::EventType());
+    runningWhileOpen = f.dlg.m_bRunning == 1 && !f.Button(res::IDOK)->isEnabled();
+  };
+  f.boxes.answers = {QMessageBox::No};
+  ConfirmOptions options;
+  QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(hold.held, 30000);
+  QVERIFY(!f.Idle());
+  QTest::keyClick(&f.dlg, Qt::Key_Escape);
+
+  QCOMPARE(f.boxes.Texts(), QStringList{kCancelQuestion});
+  // The dialog became idle only once the question was answered.
+  QVERIFY(runningWhileOpen);
+  QVERIFY(f.Idle());
+  QVERIFY(f.dlg.isVisible());
+  QCOMPARE(Read(f.out.filePath("a.txt")), kSzText);
+}
+
+void ZarvendiDlgTest::overwriteQuestionKeepsTheFileOnEnter() {
+  Fixture f;
+  const QString a = f.Source("a.txt", kMacText);
+  Write(f.out.filePath("a.txt"), "alt");
+  f.Add({a});
+  RealBoxes real;
+  QStringList texts;
+  bool noIsDefault = false;
+  ModalDriver<QMessageBox> enter([&](QMessageBox* box) {
+    texts << box->text();
+    noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+    PressEnter(box);
+  });
+  ConfirmOptions options;
+  QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
+
+  QCOMPARE(texts, QStringList{Str(res::IDS_TARGET_EXISTS) + f.out.filePath("a.txt")});
+  QVERIFY(noIsDefault);
+  QCOMPARE(Read(f.out.filePath("a.txt")), QByteArray("alt"));
+  QCOMPARE(f.Entries(), QStringList{a});
+  QVERIFY(f.Idle());
+}
+
+void ZarvendiDlgTest::afterARunEnterStartsTheNextOne() {
+  Fixture f;
+  f.Add({f.Source("a.txt", kMacText)});
+  ConfirmOptions options;
+  f.Button(res::IDOK)->setFocus();
+  PressEnter(&f.dlg);
+  QCOMPARE(options.shown, 1);
+  QVERIFY(f.dlg.focusWidget() != f.Button(res::IDOK));  // Start is off during the run
+  QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
+  QCOMPARE(f.dlg.focusWidget(), f.Button(res::IDOK));
+
+  // Enter starts the next run; it neither closes the dialog nor loses the list.
+  const QString b = f.Source("b.txt", kMacText.repeated(2));
+  f.nextPick = {b};
+  f.dlg.OnAddFiles();
+  PressEnter(&f.dlg);
+  QCOMPARE(options.shown, 2);
+  QVERIFY(f.dlg.isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
+  QCOMPARE(Read(f.out.filePath("b.txt")), kSzText.repeated(2));
+  QVERIFY(f.Entries().isEmpty());
+  QCOMPARE(f.dlg.focusWidget(), f.Button(res::IDOK));
+  QVERIFY(f.boxes.boxes.empty());
 }
 
 void ZarvendiDlgTest::entryWithoutSeparatorShowsMessage105() {
