@@ -30,21 +30,23 @@ std::string ControlFileLoadMessage(std::uint32_t nError, const std::string& path
   return prefix + path + suffix;
 }
 
-void RunControlFile(const char* pszPath) {
+bool RunControlFile(const char* pszPath) {
   const std::string path = pszPath ? pszPath : "";
   CControlFile controlFile;
   if (!controlFile.Load(pszPath)) {
     EngineHost().ShowMessage(ControlFileLoadMessage(controlFile.LastError(), path));
-    return;
+    return false;
   }
   const char* pszSrcFile = controlFile.GetSrcFile();
   CTextConverter converter(pszSrcFile, controlFile.GetSrcType(), controlFile.GetDestFile(),
                            controlFile.GetDestType(), controlFile.GetProgressWnd(),
                            controlFile.GetNotifyWnd());
-  if (converter.Convert() != 1 && controlFile.GetNotifyWnd() == 0) {
+  const bool converted = converter.Convert() == 1;
+  if (!converted && controlFile.GetNotifyWnd() == 0) {
     EngineHost().ShowMessage(std::string("Beim Konvertieren der Datei '") + pszSrcFile +
                              "' trat ein Fehler oder Benutzerabbruch auf !");
   }
+  return converted;
 }
 
 }  // namespace zv

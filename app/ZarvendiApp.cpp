@@ -74,11 +74,9 @@ int CZarvendiApp::Run(int argc, char** argv) {
 
   if (cmd.mode == StartMode::Batch) {
     // The settings store is not touched in this mode.
-    if (m_batch)
-      m_batch(cmd.fileName);
-    else
-      RunControlFile(cmd.fileName.c_str());
-    return 0;
+    const bool converted =
+        m_batch ? m_batch(cmd.fileName) : RunControlFile(cmd.fileName.c_str());
+    return converted ? 0 : 1;
   }
   return RunDialog();
 }

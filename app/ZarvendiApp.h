@@ -35,7 +35,8 @@ StartCommand ParseStartCommand(int argc, const char* const* argv);
 class CZarvendiApp {
  public:
   using DialogRun = std::function<void(DialogSettings&)>;
-  using BatchRun = std::function<void(const std::string& controlFile)>;
+  // True when the control file's conversion succeeded.
+  using BatchRun = std::function<bool(const std::string& controlFile)>;
   using AutomationRun = std::function<int(int argc, char** argv)>;
 
   CZarvendiApp();
@@ -51,7 +52,9 @@ class CZarvendiApp {
   void SetServiceFolder(std::string folder) { m_serviceFolder = std::move(folder); }
 
   // Runs the mode that the command line selects; returns the program's exit status: the
-  // automation server's, 0 after a batch run or a dialog, 1 when the dialog is missing.
+  // automation server's; after a batch run 0 when it converted its file, 1 after a failure,
+  // a cancel or a control file that did not load; 0 after a dialog, 1 when the dialog is
+  // missing.
   int Run(int argc, char** argv);
 
  private:

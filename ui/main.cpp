@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   // Batch run: the caller's windows through the sockets; boxes on screen, else on the console.
   app.SetBatchRun([&](const std::string& controlFile) {
     if (openDisplay()) windows.SetBoxHost(guiHost);
-    zv::RunControlFile(controlFile.c_str());
+    return zv::RunControlFile(controlFile.c_str());
   });
   app.SetDialogRun([&](zv::DialogSettings& settings) {
     if (openDisplay()) zv::RunMainDialog(settings);

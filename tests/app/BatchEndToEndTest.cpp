@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -81,7 +82,19 @@ class Program : public ::testing::Test {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, progress[1], kProgressFd);
     posix_spawn_file_actions_adddup2(&actions, notify[1], kNotifyFd);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    // Standard input: /dev/null, or a terminal that has the answer typed in already.
+    int terminal = -1;
+    if (terminalInput.empty()) {
+      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    } else {
+      terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+      EXPECT_GE(terminal, 0);
+      EXPECT_EQ(::grantpt(terminal), 0);
+      EXPECT_EQ(::unlockpt(terminal), 0);
+      posix_spawn_file_actions_addopen(&actions, 0, ::ptsname(terminal), O_RDWR | O_NOCTTY, 0);
+      EXPECT_EQ(::write(terminal, terminalInput.data(), terminalInput.size()),
+                static_cast<ssize_t>(terminalInput.size()));
+    }
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -118,6 +131,7 @@ class Program : public ::testing::Test {
       ::waitpid(pid, &status, 0);
       out.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
+    if (terminal >= 0) ::close(terminal);
     out.errors = test::ReadFile(errors);
     out.output = test::ReadFile(output);
     return out;
@@ -200,6 +214,8 @@ class Program : public ::testing::Test {
     EXPECT_EQ(p.back().wParam == 100, complete);
   }
 
+  // Typed on the program's terminal (its questions go to standard error); empty: no terminal.
+  std::string terminalInput;
   test::TempDir dir;
   std::string control = dir.File("auftrag.ctl");
   std::string errors = dir.File("stderr.txt");
@@ -247,19 +263,40 @@ TEST_F(Program, ConvertsAndReportsToTheCallersWindows) {
   EXPECT_FALSE(fs::exists(dir.File("home/.config")));
 }
 
-TEST_F(Program, CancelKeepsTheConvertedBeginning) {
+TEST_F(Program, CancelLeavesNoTargetAndAnExistingOneAsItWas) {
   test::WriteFile(src, DosText());
   int queries = 0;
-  const Outcome out = Run(Job(0, 1), [&](const Received& r) {
+  const auto cancelAtTheTenthStep = [&](const Received& r) {
     return r.msg == Msg::CancelQuery && ++queries == 10 ? 1 : 0;
-  });
-  EXPECT_EQ(out.exitStatus, 0);
+  };
+  Outcome out = Run(Job(0, 1), cancelAtTheTenthStep);
+  EXPECT_EQ(out.exitStatus, 1);
   EXPECT_EQ(out.errors, "");  // with a notify window the batch run shows no failure
-  EXPECT_EQ(test::ReadFile(dest), WindowsText().substr(0, 10));
+  EXPECT_FALSE(fs::exists(dest));
   ExpectProgress(out.To(kProgressFd), false);
   const auto n = out.To(kNotifyFd);
   ExpectPass(n, 0, 10, Msg::PassFailed);
   EXPECT_EQ(n.size(), 12u);
+
+  // An existing target, its overwriting confirmed on the terminal: cancelled, it keeps its
+  // content, and no temporary file is left beside it.
+  const std::string old = "alter Inhalt\n";
+  test::WriteFile(dest, old);
+  terminalInput = "j\n";
+  queries = 0;
+  out = Run(Job(0, 1), cancelAtTheTenthStep);
+  EXPECT_EQ(out.exitStatus, 1);
+  EXPECT_NE(out.errors.find(std::string(res::String(res::IDS_TARGET_EXISTS)) + dest),
+            std::string::npos)
+      << out.errors;
+  EXPECT_EQ(queries, 10);  // answered Yes: the conversion ran up to the cancel
+  EXPECT_EQ(test::ReadFile(dest), old);
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(dir.Path()))
+    if (e.is_regular_file()) files.push_back(e.path().filename());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"auftrag.ctl", "quelle.txt", "stderr.txt",
+                                             "stdout.txt", "ziel.txt"}));
 }
 
 TEST_F(Program, AutodetectionGivesTwoSequences) {
@@ -283,12 +320,15 @@ TEST_F(Program, AutodetectionGivesTwoSequences) {
   EXPECT_EQ(hundreds, 2u);
 }
 
+// The exit status tells the caller whether the file was converted: 0 only then, 1 after a
+// failure, a cancel (above) or a control file that did not load, with or without a notify
+// window.
 TEST_F(Program, FailuresOnTheConsole) {
   // Without a notify window the batch run adds its failure message to the converter's.
   ControlFileBytes f = Job(0, 1);
   f.notify = 0;
   Outcome out = Run(f);
-  EXPECT_EQ(out.exitStatus, 0);
+  EXPECT_EQ(out.exitStatus, 1);
   EXPECT_NE(out.errors.find(std::string(res::String(res::IDS_OPEN_SOURCE_FAILED)) + src),
             std::string::npos)
       << out.errors;
@@ -300,6 +340,7 @@ TEST_F(Program, FailuresOnTheConsole) {
   // A broken control file: its message, and no record to either window.
   f.version = 2;
   out = Run(f);
+  EXPECT_EQ(out.exitStatus, 1);
   EXPECT_TRUE(out.records.empty());
   EXPECT_NE(out.errors.find("Die Steuerdatei '" + control +
                             "' liegt in einer Version vor, die nicht gelesen werden kann !\n\n"

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include "app/ControlFile.h"
 #include "app/RunControlFile.h"
 #include "engine/EngineHost.h"
@@ -19,10 +24,10 @@ using test::Text;
 class BatchRun : public ::testing::Test {
  protected:
   void SetUp() override { PosixEndpointFile::Install(); }
-  // Writes the control file and runs it.
-  void Run(const ControlFileBytes& f) {
+  // Writes the control file and runs it; true when the run converted its file.
+  bool Run(const ControlFileBytes& f) {
     test::WriteFile(control, f.Bytes());
-    RunControlFile(control.c_str());
+    return RunControlFile(control.c_str());
   }
   std::vector<BoxEvent> Messages(const std::string& text) const {
     return {{BoxEvent::Message, text}};
@@ -55,14 +60,14 @@ TEST_F(BatchRun, MessagesOfAFailedLoad) {
   for (const auto& c : cases) {
     host.boxes.clear();
     test::WriteFile(control, c.bytes);
-    RunControlFile(control.c_str());
+    EXPECT_FALSE(RunControlFile(control.c_str()));
     EXPECT_EQ(host.boxes, Messages(c.text));
   }
   EXPECT_TRUE(host.windows.empty());
 
   // The path exactly as given, relative or not.
   host.boxes.clear();
-  RunControlFile("gibt-es-nicht.ctl");
+  EXPECT_FALSE(RunControlFile("gibt-es-nicht.ctl"));
   EXPECT_EQ(host.boxes,
             Messages("Die Steuerdatei 'gibt-es-nicht.ctl' konnte nicht geöffnet werden !"));
 
@@ -82,7 +87,7 @@ TEST_F(BatchRun, ConvertsTheFileAndTalksToTheCallersWindows) {
   f.destType = 1;
   f.progress = 7;
   f.notify = 9;
-  Run(f);
+  EXPECT_TRUE(Run(f));
   EXPECT_EQ(test::ReadFile(dest), "Gr\xFC\xDF" "e aus M\xFCnchen");
   EXPECT_TRUE(host.boxes.empty());
   const auto percentages = host.PercentagesTo(7);
@@ -120,7 +125,7 @@ TEST_F(BatchRun, ConvertsFromAndIntoUtf8) {
     f.destType = c.destType;
     f.notify = 6;
     host.windows.clear();
-    Run(f);
+    EXPECT_TRUE(Run(f)) << c.what;
     EXPECT_EQ(test::ReadFile(dest), c.out) << c.what;
     EXPECT_EQ(host.MessagesTo(6).back(), Msg::PassDone) << c.what;
   }
@@ -146,16 +151,16 @@ TEST_F(BatchRun, CharacterTheTargetLacksFailsTheConversion) {
   f.srcType = 5;
   f.dest = Text(dest);
   f.destType = 0;
-  Run(f);
+  EXPECT_FALSE(Run(f));
   EXPECT_EQ(host.boxes, (std::vector<BoxEvent>{{BoxEvent::Error, unmappable},
                                                {BoxEvent::Message, failure}}));
-  // The target keeps what was converted before the stop, as after a cancel.
-  EXPECT_EQ(test::ReadFile(dest), kDosText + "Preis: 5 ");
+  // A failed run makes no target, as a cancelled one.
+  EXPECT_FALSE(std::filesystem::exists(dest));
 
   host.boxes.clear();
   f.dest = Text(dir.File("ziel-2.txt"));
   f.notify = 5;
-  Run(f);
+  EXPECT_FALSE(Run(f));
   EXPECT_EQ(host.boxes, (std::vector<BoxEvent>{{BoxEvent::Error, unmappable}}));
   EXPECT_EQ(host.MessagesTo(5).back(), Msg::PassFailed);
 }
@@ -163,38 +168,41 @@ TEST_F(BatchRun, CharacterTheTargetLacksFailsTheConversion) {
 TEST_F(BatchRun, FailureMessageOnlyWithoutNotifyWindow) {
   const std::string missing = dir.File("fehlt.txt");
   const std::string dest = dir.File("ziel.txt");
-  const std::string openError = std::string(res::String(res::IDS_OPEN_SOURCE_FAILED)) + missing;
+  const std::string openError = std::string(res::String(res::IDS_OPEN_SOURCE_FAILED)) + missing +
+                                "\n" + std::strerror(ENOENT);
   const std::string failure =
       "Beim Konvertieren der Datei '" + missing + "' trat ein Fehler oder Benutzerabbruch auf !";
 
   ControlFileBytes f;
   f.src = Text(missing);
   f.dest = Text(dest);
-  Run(f);
+  EXPECT_FALSE(Run(f));
   EXPECT_EQ(host.boxes, (std::vector<BoxEvent>{{BoxEvent::Error, openError},
                                                {BoxEvent::Message, failure}}));
 
   host.boxes.clear();
   f.notify = 5;
-  Run(f);
+  EXPECT_FALSE(Run(f));
   EXPECT_EQ(host.boxes, (std::vector<BoxEvent>{{BoxEvent::Error, openError}}));
   EXPECT_EQ(host.MessagesTo(5), (std::vector<std::uint32_t>{Msg::PassFailed}));
 }
 
 TEST_F(BatchRun, EmptyPathsLoadButTheConversionFails) {
   ControlFileBytes f;  // four empty texts
-  Run(f);
+  EXPECT_FALSE(Run(f));
   EXPECT_EQ(host.boxes, Messages("Beim Konvertieren der Datei '' trat ein Fehler oder "
                                  "Benutzerabbruch auf !"));
 
   host.boxes.clear();
   f.notify = 4;
-  Run(f);
+  EXPECT_FALSE(Run(f));
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(host.MessagesTo(4).back(), Msg::PassFailed);
 }
 
-TEST_F(BatchRun, CancelFromTheNotifyWindowKeepsTheConvertedBeginning) {
+// A cancel in the middle of the text makes no target, and an existing one (overwrite
+// answered Yes) keeps its content; the folder holds nothing else afterwards.
+TEST_F(BatchRun, CancelFromTheNotifyWindowLeavesTheTargetAsItWas) {
   const std::string src = dir.File("lang.txt");
   const std::string dest = dir.File("ziel.txt");
   std::string text;
@@ -208,10 +216,25 @@ TEST_F(BatchRun, CancelFromTheNotifyWindowKeepsTheConvertedBeginning) {
   f.src = Text(src);
   f.dest = Text(dest);
   f.notify = 3;
-  Run(f);
-  EXPECT_EQ(test::ReadFile(dest), std::string(10, '\xE4'));
+  EXPECT_FALSE(Run(f));
+  EXPECT_EQ(queries, 10);
+  EXPECT_FALSE(std::filesystem::exists(dest));
   EXPECT_EQ(host.MessagesTo(3).back(), Msg::PassFailed);
   EXPECT_TRUE(host.boxes.empty());
+
+  queries = 0;
+  test::WriteFile(dest, "alter Inhalt\n");
+  host.answers = {true};
+  EXPECT_FALSE(Run(f));
+  EXPECT_EQ(queries, 10);
+  EXPECT_EQ(test::ReadFile(dest), "alter Inhalt\n");
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].kind, BoxEvent::Question);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+    names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"auftrag.ctl", "lang.txt", "ziel.txt"}));
 }
 
 }  // namespace

@@ -58,11 +58,21 @@ class App : public ::testing::Test {
 
 TEST_F(App, BatchRunsTheFirstFileRegistersAndLeavesTheSettingsAlone) {
   std::vector<std::string> runs;
-  app.SetBatchRun([&](const std::string& f) { runs.push_back(f); });
+  bool converted = true;
+  app.SetBatchRun([&](const std::string& f) {
+    runs.push_back(f);
+    return converted;
+  });
   app.SetDialogRun([](DialogSettings&) { ADD_FAILURE() << "dialog in batch mode"; });
   EXPECT_EQ(Run({"a.ctl", "b.ctl"}), 0);
   EXPECT_EQ(runs, std::vector<std::string>{"a.ctl"});
   EXPECT_TRUE(Registered());
+  EXPECT_FALSE(fs::exists(settingsFile));
+
+  // A batch run that did not convert its file ends with status 1.
+  converted = false;
+  EXPECT_EQ(Run({"c.ctl"}), 1);
+  EXPECT_EQ(runs, (std::vector<std::string>{"a.ctl", "c.ctl"}));
   EXPECT_FALSE(fs::exists(settingsFile));
 }
 
@@ -72,7 +82,10 @@ TEST_F(App, AutomationStartWritesNothing) {
     EXPECT_STREQ(argv[1], "-Embedding");
     return 7;
   });
-  app.SetBatchRun([](const std::string&) { ADD_FAILURE() << "batch in automation mode"; });
+  app.SetBatchRun([](const std::string&) {
+    ADD_FAILURE() << "batch in automation mode";
+    return true;
+  });
   EXPECT_EQ(Run({"-Embedding"}), 7);
   EXPECT_FALSE(Registered());
   EXPECT_FALSE(fs::exists(settingsFile));
