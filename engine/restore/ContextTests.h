@@ -31,17 +31,29 @@ inline bool FollowedBy(const RuleContext& c, const std::uint8_t* s, std::uint32_
   const auto held = static_cast<std::uint32_t>(c.in.GetCount());
   return held >= 2 && n <= held - 2 && std::memcmp(c.in.Front() + 2, s, n) == 0;
 }
-// The same for a text written in the rule itself; its length is known when compiling.
-template <std::size_t N>
-bool PrecededBy(const RuleContext& c, const char (&text)[N]) {
-  static_assert(N - 1 <= kRuleReach, "a rule looks no further than kRuleReach bytes");
-  return PrecededBy(c, reinterpret_cast<const std::uint8_t*>(text), N - 1);
-}
-template <std::size_t N>
-bool FollowedBy(const RuleContext& c, const char (&text)[N]) {
-  static_assert(N - 1 <= kRuleReach, "a rule looks no further than kRuleReach bytes");
-  return FollowedBy(c, reinterpret_cast<const std::uint8_t*>(text), N - 1);
-}
+// A text written in a rule: checked when compiling to hold word bytes only and to lie within a
+// rule's reach, so a rule cannot look past the word around its pair. A text such as "n," does
+// not compile.
+struct WordText {
+  const char* text;
+  std::uint32_t length;
+
+  template <std::size_t N>
+  consteval WordText(const char (&literal)[N])  // NOLINT: converts from a literal on purpose
+      : text(literal), length(static_cast<std::uint32_t>(N - 1)) {
+    static_assert(N - 1 <= kRuleReach, "a rule looks no further than kRuleReach bytes");
+    for (std::size_t i = 0; i + 1 < N; ++i)
+      if (!IsWordByte(static_cast<std::uint8_t>(literal[i]))) NotAWordByte();
+  }
+  const std::uint8_t* Bytes() const { return reinterpret_cast<const std::uint8_t*>(text); }
+
+ private:
+  // Reached only for a text with a byte that is no word byte: not a constant expression, so
+  // the text does not compile.
+  static void NotAWordByte() {}
+};
+inline bool PrecededBy(const RuleContext& c, WordText t) { return PrecededBy(c, t.Bytes(), t.length); }
+inline bool FollowedBy(const RuleContext& c, WordText t) { return FollowedBy(c, t.Bytes(), t.length); }
 
 // Consecutive letters directly before the pair, at most n (and at most kRuleReach).
 inline std::int32_t LettersBefore(const RuleContext& c, std::int32_t n) {
