@@ -5,6 +5,9 @@
 // or a terminal read to its end in fixed-size pieces (length unknown). Memory stays bounded
 // whatever the input's length. -f auto on an input that cannot be read twice first copies it
 // to an unnamed temporary file (SpoolFile).
+//
+// Output that is a file is written whole or not at all: -o OUT and -i go through an
+// AtomicFile beside the file, renamed over it only once every input converted.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -40,11 +43,35 @@ constexpr std::int64_t kProgressMinBytes = 4 << 20;
 
 ProgressBarHost* g_host = nullptr;
 
-int Fail(int status, const std::string& reason) {
+// One line on standard error, after the bar has been wiped.
+void Say(const std::string& line) {
   if (g_host) g_host->End();
-  std::fprintf(stderr, "zarvendi-convert: %s\n", reason.c_str());
+  std::fprintf(stderr, "zarvendi-convert: %s\n", line.c_str());
   std::fflush(stderr);
+}
+
+int Fail(int status, const std::string& reason) {
+  Say(reason);
   return status;
+}
+
+// A descriptor 0, 1 or 2 that the caller left closed would go to the first file this program
+// opens: the bar or a message would be written into the output file, or the text into a
+// temporary that is read back. Each closed one is opened on /dev/null before anything else, in
+// the direction that makes its use fail as on a closed descriptor (reading standard input or
+// writing standard output gives EBADF); what goes to standard error is lost, as it was.
+bool ReserveStandardDescriptors() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int flags = fd == STDOUT_FILENO ? O_RDONLY : O_WRONLY;
+    // The lower ones are open by now, so the lowest free number is this one.
+    const int got = ::open("/dev/null", flags | O_NOCTTY);
+    if (got != fd) {
+      if (got >= 0) ::close(got);
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string ErrnoText(int err) {
@@ -97,41 +124,146 @@ bool OpenInput(const std::string& path, const std::string& name, Input* in, std:
   return true;
 }
 
-struct Output {
-  int fd = STDOUT_FILENO;
-  std::string name = "standard output";
-  bool owned = false;
+// Where the converted text goes: standard output, a device or pipe written as it is, or a
+// regular file written into a temporary beside it and renamed over it by Finish().
+class Output {
+ public:
+  Output() = default;
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  ~Output() {
+    if (m_owned) ::close(m_fd);
+    if (m_locked >= 0) ::close(m_locked);
+  }
+
+  // Prepares -o OUT. Nothing is written to OUT here: an existing regular file is only opened
+  // to learn what it is and to lock it, after making sure it is none of the inputs.
+  bool Open(const std::string& path, const std::vector<Input>& inputs, std::string* error);
+  int Descriptor() const { return m_fd; }
+  const std::string& Name() const { return m_name; }
+  // After every input converted: a temporary replaces OUT, a device is closed.
+  bool Finish(std::string* error);
+
+ private:
+  int m_fd = STDOUT_FILENO;
+  std::string m_name = "standard output";
+  bool m_owned = false;
+  int m_locked = -1;  // the existing OUT, held under its lock until it is replaced
+  std::unique_ptr<AtomicFile> m_temp;
 };
 
-// Opens -o OUT without cutting it, makes sure it is none of the inputs and nobody else holds
-// it, and only then empties it.
-bool OpenOutput(const std::string& path, const std::vector<Input>& inputs, Output* out,
-                std::string* error) {
-  bool created = true;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0 && errno == EEXIST) {
-    created = false;
+// The descriptor that a name such as /dev/stdout or /dev/fd/3 stands for, or -1. Such a name
+// is written through the descriptor as it is: opened anew it would be the file behind it,
+// which would be replaced as a whole instead of written at the caller's position.
+int DescriptorNamed(const std::string& path) {
+  if (path == "/dev/stdout") return STDOUT_FILENO;
+  if (path == "/dev/stderr") return STDERR_FILENO;
+  for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (path.compare(0, prefix.size(), prefix) != 0 || path.size() == prefix.size() ||
+        path.size() > prefix.size() + 6)
+      continue;
+    int fd = 0;
+    for (std::size_t i = prefix.size(); i < path.size(); ++i) {
+      if (path[i] < '0' || path[i] > '9') return -1;
+      fd = fd * 10 + (path[i] - '0');
+    }
+    return fd;
+  }
+  return -1;
+}
+
+// The file that a new OUT at `path` becomes: a symbolic link to a missing file stays a link,
+// and the file it names is made, as a shell's redirection would.
+std::string NewFileTarget(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::vector<char> link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) break;
+    const std::string to(link.data(), static_cast<std::size_t>(n));
+    const std::size_t slash = path.rfind('/');
+    path = to[0] == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+  }
+  return path;
+}
+
+bool Output::Open(const std::string& path, const std::vector<Input>& inputs, std::string* error) {
+  m_name = path;
+  int fd = DescriptorNamed(path);
+  if (fd >= 0) {
+    m_fd = fd;
+  } else {
+    // Opened without O_CREAT and without cutting it. A named pipe waits here for its reader.
     fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == ENOENT) {
+      m_temp = std::make_unique<AtomicFile>();
+      if (!m_temp->Create(NewFileTarget(path), nullptr, error)) {
+        *error = path + ": " + *error;
+        return false;
+      }
+      m_fd = m_temp->Descriptor();
+      return true;
+    }
+    if (fd < 0) {
+      *error = path + (errno == EISDIR ? ": is a directory"
+                                       : ": cannot open for writing: " + ErrnoText(errno));
+      return false;
+    }
+    m_fd = fd;
+    m_owned = true;
   }
-  if (fd < 0) {
-    *error = path + (errno == EISDIR ? ": is a directory" : ": cannot open for writing: " + ErrnoText(errno));
-    return false;
-  }
-  auto refuse = [&](const std::string& reason) {
-    ::close(fd);
-    if (created) ::unlink(path.c_str());
-    *error = path + ": " + reason;
-    return false;
-  };
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return refuse(ErrnoText(errno));
+  if (::fstat(m_fd, &st) != 0) {
+    *error = path + ": " + ErrnoText(errno);
+    return false;
+  }
   for (const auto& in : inputs)
-    if (SameFile(st, in)) return refuse("is the input file " + in.name + "; not overwritten");
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return refuse(ErrnoText(errno));
-  if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) return refuse(ErrnoText(errno));
-  out->fd = fd;
-  out->name = path;
-  out->owned = true;
+    if (SameFile(st, in)) {
+      *error = path + ": is the input file " + in.name + "; not overwritten";
+      return false;
+    }
+  if (!m_owned || !S_ISREG(st.st_mode)) return true;  // written as it is
+
+  // A regular file: locked, so that no other run writes it or reads it meanwhile, and
+  // replaced whole. A symbolic link stays a link; the file it points to is replaced.
+  if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+    *error = path + ": " + ErrnoText(errno);
+    return false;
+  }
+  char resolved[PATH_MAX];
+  if (!::realpath(path.c_str(), resolved)) {
+    *error = path + ": " + ErrnoText(errno);
+    return false;
+  }
+  m_locked = m_fd;
+  m_owned = false;
+  m_temp = std::make_unique<AtomicFile>();
+  if (!m_temp->Create(resolved, &st, error)) {
+    *error = path + ": " + *error;
+    return false;
+  }
+  m_fd = m_temp->Descriptor();
+  return true;
+}
+
+bool Output::Finish(std::string* error) {
+  if (m_temp) {
+    if (!m_temp->Commit(error)) {
+      *error = m_name + ": " + *error;
+      return false;
+    }
+    m_temp.reset();
+    return true;
+  }
+  const int fd = m_fd;
+  if (m_owned) {
+    m_owned = false;
+    if (::close(fd) != 0) {
+      *error = m_name + ": " + ErrnoText(errno);
+      return false;
+    }
+  }
   return true;
 }
 
@@ -298,6 +430,7 @@ int FinishStdout(int status) {
 }
 
 int Run(int argc, char** argv) {
+  if (!ReserveStandardDescriptors()) return Fail(kFailed, "/dev/null: " + ErrnoText(errno));
   std::string error;
   const auto cl = ParseCommandLine(argc, argv, &error);
   if (!cl) return Fail(kUsage, error);
@@ -379,8 +512,8 @@ int Run(int argc, char** argv) {
   }
 
   Output out;
-  if (cl->output) {
-    if (!OpenOutput(*cl->output, inputs, &out, &error)) return Fail(kFailed, error);
+  if (cl->output && *cl->output != "-") {
+    if (!out.Open(*cl->output, inputs, &error)) return Fail(kFailed, error);
   } else {
     struct stat st {};
     if (::fstat(STDOUT_FILENO, &st) == 0)
@@ -389,17 +522,14 @@ int Run(int argc, char** argv) {
           return Fail(kFailed, in.name + ": is also standard output; not converted onto itself");
   }
 
-  int status = kOk;
+  // OUT is replaced only once every input converted; a failure leaves it as it was.
   for (auto& in : inputs) {
-    if ((in.deferred && !OpenInput(in.name, in.name, &in, &error)) ||
-        !ConvertInput(in, out.fd, out.name, settings, &error)) {
-      status = Fail(kFailed, error);
-      break;
-    }
+    if (in.deferred && !OpenInput(in.name, in.name, &in, &error)) return Fail(kFailed, error);
+    if (!ConvertInput(in, out.Descriptor(), out.Name(), settings, &error))
+      return Fail(kFailed, error);
   }
-  if (out.owned && ::close(out.fd) != 0 && status == kOk)
-    status = Fail(kFailed, out.name + ": " + ErrnoText(errno));
-  return status;
+  if (!out.Finish(&error)) return Fail(kFailed, error);
+  return kOk;
 }
 
 }  // namespace

@@ -1,0 +1,154 @@
+// zarvendi-convert's -o: written whole or not at all; standard output under its other names;
+// descriptors 0, 1 and 2 left closed by the caller.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/cli/ToolRunner.h"
+
+namespace zv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DosText;
+using test::OneLineReason;
+using test::ReadFile;
+using test::RunTool;
+using test::Stdin;
+using test::WriteFile;
+using AtomicOutput = test::ToolTest;
+using StandardDescriptors = test::ToolTest;
+
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+// "a → b" in UTF-8: Windows-1252 has no arrow, so -f utf8 -t windows stops on it.
+const std::string kArrow = "Gr\xC3\xBC\xC3\x9F" "e a \xE2\x86\x92 b\n";
+
+// A conversion that fails, on the first input or after a good one: an existing OUT keeps its
+// bytes and its mode, a new OUT does not appear, and no temporary is left in the folder.
+TEST_F(AtomicOutput, FailureLeavesOutAsItWas) {
+  const std::string good = dir.File("good.txt"), bad = dir.File("bad.txt");
+  const std::string old = std::string("old content\0\xFF\r\n", 16);
+  WriteFile(good, "Gr\xC3\xBC\xC3\x9F" "e\n");
+  WriteFile(bad, kArrow);
+  const std::string out = dir.File("out.txt"), fresh = dir.File("fresh.txt");
+  WriteFile(out, old);
+  ::chmod(out.c_str(), 0604);
+  const std::set<std::string> before = Names(dir.Path());
+  for (const auto& target : {out, fresh}) {
+    for (const auto& inputs : std::vector<std::vector<std::string>>{{bad}, {good, bad}}) {
+      std::vector<std::string> args = {"-f", "utf8", "-t", "windows", "-o", target};
+      args.insert(args.end(), inputs.begin(), inputs.end());
+      const auto r = RunTool(args);
+      const std::string shown = target + " from " + std::to_string(inputs.size()) + " inputs";
+      EXPECT_EQ(r.status, 1) << shown;
+      EXPECT_NE(r.err.find("zarvendi-convert: " + bad + ":1:9: cannot convert U+2192 to windows\n"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(r.out, "") << shown;
+      EXPECT_TRUE(ReadFile(out) == old) << shown;
+      EXPECT_EQ(ModeOf(out), 0604u) << shown;
+      EXPECT_EQ(Names(dir.Path()), before) << shown;  // no fresh.txt, no temporary
+    }
+  }
+}
+
+// A replaced OUT keeps its mode; a symbolic link stays a link and the file it names is
+// replaced, also one that does not exist yet; a new OUT gets 0666 less the umask.
+TEST_F(AtomicOutput, SuccessReplacesOutWhole) {
+  const std::string in = dir.File("in.txt");
+  WriteFile(in, "Gr\x81\xE1" "e");
+  const std::string expect = "Gr\xFC\xDF" "e";
+  const std::string out = dir.File("out.txt"), target = dir.File("target.txt"),
+                    link = dir.File("link.txt"), dangling = dir.File("dangling.txt"),
+                    fresh = dir.File("fresh.txt");
+  WriteFile(out, "a much longer older content than the new one");
+  ::chmod(out.c_str(), 0640);
+  WriteFile(target, "old");
+  ::chmod(target.c_str(), 0600);
+  fs::create_symlink("target.txt", link);
+  fs::create_symlink("made.txt", dangling);
+
+  test::RunOptions umask027;
+  umask027.inChild = [] { ::umask(027); };
+  for (const auto& o : {out, link, dangling, fresh}) {
+    const auto r = RunTool({"-f", "dos", "-t", "windows", "-o", o, in}, "", umask027);
+    EXPECT_EQ(r.status, 0) << o << ": " << r.err;
+    EXPECT_EQ(r.err, "") << o;
+    EXPECT_EQ(ReadFile(o), expect) << o;
+  }
+  EXPECT_EQ(ModeOf(out), 0640u);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadFile(target), expect);
+  EXPECT_EQ(ModeOf(target), 0600u);
+  EXPECT_TRUE(fs::is_symlink(dangling));
+  EXPECT_EQ(ReadFile(dir.File("made.txt")), expect);
+  EXPECT_EQ(ModeOf(fresh), 0640u);
+  EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"in.txt", "out.txt", "target.txt",
+                                                      "link.txt", "dangling.txt", "made.txt",
+                                                      "fresh.txt"}));
+}
+
+// "-o -" and the names of standard output are standard output itself: no file named "-" in
+// the working folder, and the caller's descriptor written where it stands.
+TEST_F(AtomicOutput, StandardOutputByItsNames) {
+  const std::string in = dir.File("in.txt");
+  WriteFile(in, "Gr\x81\xE1" "e");
+  test::RunOptions inDir;
+  inDir.inChild = [this] {
+    if (::chdir(dir.Path().c_str()) != 0) ::_exit(126);
+  };
+  for (const char* name : {"-", "/dev/stdout", "/proc/self/fd/1"}) {
+    const auto r = RunTool({"-f", "dos", "-t", "windows", "-o", name, in}, "", inDir);
+    EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+    EXPECT_EQ(r.out, "Gr\xFC\xDF" "e") << name;
+  }
+  EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"in.txt"});
+  // A device is written as it is.
+  const auto r = RunTool({"-f", "dos", "-t", "windows", "-o", "/dev/null", in});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// A caller that closed descriptor 2 (or 1) must not find the bar, or the text, in some file
+// the program opened later under that number.
+TEST_F(StandardDescriptors, ClosedOnesAreNoFilesOfTheRun) {
+  std::string dos, windows;
+  DosText(300000, &dos, &windows);
+  const std::string out = dir.File("o.txt");
+
+  // zarvendi-convert --progress -f dos -t windows -o o.txt < in.txt 2>&-
+  test::RunOptions noStderr = test::Options(Stdin::File);
+  noStderr.inChild = [] { ::close(STDERR_FILENO); };
+  auto r = RunTool({"--progress", "-f", "dos", "-t", "windows", "-o", out}, dos, noStderr);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(ReadFile(out) == windows) << "o.txt holds " << ReadFile(out).size() << " bytes";
+  EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"o.txt"});
+
+  // ... | zarvendi-convert -f auto -t windows >&-: the copy of the pipe is not standard
+  // output, so the text cannot be written and the run says so.
+  test::RunOptions noStdout;
+  noStdout.inChild = [] { ::close(STDOUT_FILENO); };
+  r = RunTool({"-f", "auto", "-t", "windows"}, dos, noStdout);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("zarvendi-convert: standard input: conversion failed\n"), std::string::npos)
+      << r.err;
+}
+
+}  // namespace
+}  // namespace zv
