@@ -366,7 +366,18 @@ std::string Utf8EvidenceText(const CUtf8Validator& v) {
   return line;
 }
 
-// -i: converts the file at `name` into a temporary beside it and renames that over it.
+// Whether the file differs from what `before` saw: another inode at its name (replaced, or
+// gone), or another length or modification time (written to).
+bool ChangedSince(const std::string& path, const struct stat& before) {
+  struct stat now {};
+  if (::stat(path.c_str(), &now) != 0) return true;
+  return now.st_dev != before.st_dev || now.st_ino != before.st_ino ||
+         now.st_size != before.st_size || now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+         now.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
+}
+
+// -i: converts the file at `name` into a temporary beside it and renames that over it, unless
+// the file changed meanwhile: what another program wrote to it must not be lost.
 bool ConvertInPlace(const std::string& name, const Settings& s, std::set<std::string>* done,
                     std::string* error) {
   // A symbolic link stays a link: the file it points to is the one replaced.
@@ -399,6 +410,15 @@ bool ConvertInPlace(const std::string& name, const Settings& s, std::set<std::st
     return false;
   }
   if (!ConvertInput(in, temp.Descriptor(), temp.Path(), s, error)) return false;
+  // On the disk before the last look at the file, so that look comes just before the rename.
+  if (::fsync(temp.Descriptor()) != 0) {
+    *error = name + ": " + temp.Path() + ": " + ErrnoText(errno);
+    return false;
+  }
+  if (ChangedSince(resolved, st)) {
+    *error = name + ": changed while it was converted; left as it was";
+    return false;
+  }
   if (!temp.Commit(error)) {
     *error = name + ": " + *error;
     return false;

@@ -1,12 +1,15 @@
 // zarvendi-convert's -i/--in-place and its progress bar.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -102,6 +105,89 @@ TEST_F(InPlace, FailureLeavesTheOriginal) {
                        ": cannot open: No such file or directory\n"),
             std::string::npos)
       << r.err;
+}
+
+// The temporary that -i writes beside `base` in `folder`, or "" while there is none.
+std::string TemporaryOf(const fs::path& folder, const std::string& base) {
+  const std::string prefix = "." + base + ".zarvendi-";
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    if (e.path().filename().string().rfind(prefix, 0) == 0) return e.path().string();
+  return "";
+}
+
+// A file that another program appends to, or replaces, while -i converts it: the run fails
+// and the file stays as that program left it. The other program acts while the converting
+// process is stopped with its temporary shorter than the file (dos into windows keeps the
+// length), so before the run has taken its last look at the file; a run that got past that
+// point before it could be stopped is tried again.
+TEST_F(InPlace, FileChangedMeanwhileIsLeftAsItWas) {
+  std::string dos, windows;
+  DosText(32u << 20, &dos, &windows);
+  const std::string file = dir.File("big.txt"), other = dir.File("other.txt");
+  const std::string more = "appended meanwhile\n", replacement = "another program's text\n";
+  struct Case {
+    const char* what;
+    std::function<std::string()> change;  // changes the file; returns what it then holds
+  };
+  const std::vector<Case> cases = {
+      {"appended",
+       [&] {
+         const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+         const bool ok = fd >= 0 && ::write(fd, more.data(), more.size()) ==
+                                        static_cast<ssize_t>(more.size());
+         if (fd >= 0) ::close(fd);
+         EXPECT_TRUE(ok);
+         return dos + more;
+       }},
+      {"replaced",
+       [&] {
+         WriteFile(other, replacement);
+         fs::rename(other, file);
+         return replacement;
+       }},
+  };
+  for (const auto& c : cases) {
+    bool caught = false;
+    for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+      WriteFile(file, dos);
+      std::string expected;
+      test::RunOptions options;
+      options.whileRunning = [&](pid_t pid) {
+        siginfo_t info{};
+        while (TemporaryOf(dir.Path(), "big.txt").empty()) {
+          info = {};
+          if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+            return;  // ended before it made its temporary
+        }
+        ::kill(pid, SIGSTOP);
+        info = {};
+        if (::waitid(P_PID, pid, &info, WSTOPPED | WEXITED | WNOWAIT) != 0 ||
+            info.si_code != CLD_STOPPED)
+          return;
+        const std::string temp = TemporaryOf(dir.Path(), "big.txt");
+        struct stat st {};
+        if (!temp.empty() && ::stat(temp.c_str(), &st) == 0 &&
+            static_cast<std::size_t>(st.st_size) < dos.size()) {
+          expected = c.change();
+          caught = true;
+        }
+        ::kill(pid, SIGCONT);
+      };
+      const auto r = RunTool({"-f", "dos", "-t", "windows", "-i", file}, "", options);
+      if (!caught) {
+        EXPECT_EQ(r.status, 0) << r.err;
+        continue;
+      }
+      EXPECT_EQ(r.status, 1) << c.what;
+      EXPECT_EQ(r.err, "zarvendi-convert: " + file +
+                           ": changed while it was converted; left as it was\n")
+          << c.what;
+      EXPECT_TRUE(ReadFile(file) == expected) << c.what << ": the other program's text was lost";
+      EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"big.txt"}) << c.what;
+    }
+    EXPECT_TRUE(caught) << c.what << ": the run was never stopped while converting";
+  }
 }
 
 TEST_F(InPlace, OnlyRegularFiles) {

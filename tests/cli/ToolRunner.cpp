@@ -142,6 +142,7 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::string& in,
       ::close(pipeFds[1]);
     });
   }
+  if (options.whileRunning) options.whileRunning(pid);
   ToolResult r;
   r.status = Wait(pid, &r.maxRssKiB);
   if (feeder.joinable()) feeder.join();

@@ -28,6 +28,9 @@ struct RunOptions {
   std::vector<std::string> env;             // "NAME=value" set (or, "NAME=" with no value, unset)
   std::function<void()> inChild;  // runs in the child just before exec
   std::string inputFile;          // with Stdin::Pipe: the pipe is fed from this file instead
+  // Runs in this process while the program runs, before it is waited for; it must not reap
+  // the child (waitid with WNOWAIT may look at it).
+  std::function<void(pid_t)> whileRunning;
 };
 
 inline RunOptions Options(Stdin in, std::vector<std::string> env = {}) {
