@@ -65,6 +65,10 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
       cl.omitUnconvertible = true;
       continue;
     }
+    if (arg == "--binary") {
+      cl.binary = true;
+      continue;
+    }
     if (arg == "-i" || arg == "--in-place") {
       cl.inPlace = true;
       continue;
@@ -129,8 +133,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
     return cl;
   }
   if (cl.detect || cl.stats) {
-    if (cl.from || cl.to || cl.output || cl.inPlace || cl.omitUnconvertible) {
-      *error = "--detect and --stats take no -f, -t, -o, -i or -c";
+    if (cl.from || cl.to || cl.output || cl.inPlace || cl.omitUnconvertible || cl.binary) {
+      *error = "--detect and --stats take no -f, -t, -o, -i, -c or --binary";
       return std::nullopt;
     }
     cl.action = CommandLine::Action::Inspect;
@@ -159,8 +163,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
 }
 
 std::string UsageText() {
-  return "Usage: zarvendi-convert -f FROM -t TO [-c] [-o OUT] [FILE...]\n"
-         "       zarvendi-convert -f FROM -t TO [-c] -i FILE...\n"
+  return "Usage: zarvendi-convert -f FROM -t TO [-c] [--binary] [-o OUT] [FILE...]\n"
+         "       zarvendi-convert -f FROM -t TO [-c] [--binary] -i FILE...\n"
          "       zarvendi-convert --detect [--stats] [FILE...]\n"
          "       zarvendi-convert --stats [FILE...]\n"
          "       zarvendi-convert --list | --help\n"
@@ -184,10 +188,15 @@ std::string UsageText() {
          "                    (UTF-8 into UTF-8 writes a vowel + U+0308 as its one letter)\n"
          "  -c                leave out the characters that the target lacks and bytes that\n"
          "                    are not UTF-8, instead of failing (as iconv -c does)\n"
-         "  -o, --output OUT  write to OUT; it is cut only once every input is open\n"
+         "  -o, --output OUT  write to OUT (\"-\": standard output); a regular file is written\n"
+         "                    into a temporary file beside it, which replaces it (keeping its\n"
+         "                    mode) only once every input was converted: after a failure OUT\n"
+         "                    is as it was, or does not exist when it did not\n"
          "  -i, --in-place    convert each FILE into itself: the result goes to a temporary\n"
          "                    file beside it, which replaces the file (keeping its mode) only\n"
-         "                    once the whole file was converted\n"
+         "                    once the whole file was converted; a file that another program\n"
+         "                    changed meanwhile is left as it was, and the run fails\n"
+         "      --binary      convert binary files too (see below)\n"
          "      --progress    draw a progress bar on standard error (for inputs of known size)\n"
          "      --no-progress no progress bar; without either option a bar is drawn when\n"
          "                    standard error is a terminal, standard output is not, and the\n"
@@ -222,9 +231,16 @@ std::string UsageText() {
          "is not a regular file (a pipe, a terminal) is therefore first copied to an unnamed\n"
          "temporary file in $TMPDIR (/tmp when unset), which needs as much free space.\n"
          "\n"
-         "Exit status: 0 success, 1 a conversion or file failed (a character that cannot be\n"
-         "converted is named as FILE:LINE:COLUMN, the column counted in characters), 2 bad\n"
-         "usage.\n";
+         "A named FILE with a NUL byte in its first 64 KiB is a binary file: it is skipped,\n"
+         "with one line on standard error, and left unchanged (with -o, OUT gets the other\n"
+         "files). --binary converts it anyway. Standard input is always converted.\n"
+         "\n"
+         "Files are read under a shared lock: several runs may read one file at once, but a\n"
+         "file that another run reads or writes is not written (-o, -i).\n"
+         "\n"
+         "Exit status: 0 success, also when binary files were skipped; 1 a conversion or file\n"
+         "failed (a character that cannot be converted is named as FILE:LINE:COLUMN, the\n"
+         "column counted in characters); 2 bad usage.\n";
 }
 
 }  // namespace zv::cli

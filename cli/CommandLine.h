@@ -19,10 +19,11 @@ struct CommandLine {
   std::int32_t fromDosCodePage = 850;
   std::int32_t toDosCodePage = 850;
   bool omitUnconvertible = false;     // -c
-  std::optional<std::string> output;  // -o; standard output when absent
+  std::optional<std::string> output;  // -o; standard output when absent or "-"
   bool detect = false;                // --detect
   bool stats = false;                 // --stats
   bool inPlace = false;               // -i, --in-place
+  bool binary = false;                // --binary: named files with NUL bytes are converted too
   enum class Progress { Auto, On, Off };
   Progress progress = Progress::Auto;  // --progress, --no-progress
   std::vector<std::string> inputs;    // empty or "-": standard input

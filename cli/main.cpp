@@ -84,6 +84,7 @@ struct Input {
   std::unique_ptr<PosixEndpointFile> file;
   bool regular = false;   // a regular file: known length, can be read twice
   bool deferred = false;  // named again after an earlier input: opened when its turn comes
+  bool named = false;     // a file given by its name, not standard input
   dev_t dev = 0;
   ino_t ino = 0;
   mode_t mode = 0;
@@ -97,6 +98,7 @@ bool SameFile(const struct stat& st, const Input& in) {
 // messages show.
 bool OpenInput(const std::string& path, const std::string& name, Input* in, std::string* error) {
   in->name = name;
+  in->named = path != "-";
   if (path == "-") {
     in->name = "standard input";
     in->file = std::make_unique<PosixEndpointFile>(STDIN_FILENO, false);
@@ -267,11 +269,31 @@ bool Output::Finish(std::string* error) {
   return true;
 }
 
+// How far into a named file a NUL byte makes it binary.
+constexpr std::uint32_t kBinaryProbeBytes = 64 * 1024;
+
+// Whether a named input is a binary file, which is skipped unless --binary asks for it: a
+// regular file with a NUL byte in its first 64 KiB. Read with pread, so the conversion still
+// starts at the beginning. Standard input and other streams are never judged: looking would
+// take their bytes away.
+bool IsBinaryFile(const Input& in) {
+  if (!in.named || !in.regular || !in.file) return false;
+  std::vector<std::uint8_t> head(kBinaryProbeBytes);
+  const std::int64_t got = in.file->ReadAt(0, head.data(), kBinaryProbeBytes);
+  if (got <= 0) return false;  // a read error is for the conversion to report
+  return std::memchr(head.data(), 0, static_cast<std::size_t>(got)) != nullptr;
+}
+
+void SayBinarySkipped(const std::string& name) {
+  Say(name + ": binary file, skipped (use --binary to convert it)");
+}
+
 struct Settings {
   TextType from = TextTypes::Autodetect;
   TextType to = TextTypes::Autodetect;
   std::int32_t dosCodePage = 850;
   bool omitUnconvertible = false;
+  bool binary = false;  // --binary
   CommandLine::Progress progress = CommandLine::Progress::Auto;
   bool stderrIsTerminal = false;
   bool stdoutIsTerminal = false;
@@ -399,6 +421,10 @@ bool ConvertInPlace(const std::string& name, const Settings& s, std::set<std::st
     *error = name + ": not a regular file; -i converts regular files only";
     return false;
   }
+  if (!s.binary && IsBinaryFile(in)) {
+    SayBinarySkipped(name);
+    return true;
+  }
   struct stat st {};
   if (::fstat(in.file->Descriptor(), &st) != 0) {
     *error = name + ": " + ErrnoText(errno);
@@ -498,6 +524,7 @@ int Run(int argc, char** argv) {
   settings.to = *cl->to;
   settings.dosCodePage = cl->DosCodePage();
   settings.omitUnconvertible = cl->omitUnconvertible;
+  settings.binary = cl->binary;
   settings.progress = cl->progress;
   settings.stderrIsTerminal = ::isatty(STDERR_FILENO) == 1;
   settings.stdoutIsTerminal = ::isatty(STDOUT_FILENO) == 1;
@@ -522,6 +549,7 @@ int Run(int argc, char** argv) {
       if (again) {
         inputs[i].name = names[i];
         inputs[i].deferred = true;
+        inputs[i].named = true;
         inputs[i].regular = true;
         inputs[i].dev = st.st_dev;
         inputs[i].ino = st.st_ino;
@@ -542,9 +570,15 @@ int Run(int argc, char** argv) {
           return Fail(kFailed, in.name + ": is also standard output; not converted onto itself");
   }
 
-  // OUT is replaced only once every input converted; a failure leaves it as it was.
+  // OUT gets what standard output would: the inputs that were not skipped, also when that is
+  // none of them. A failure leaves it as it was.
   for (auto& in : inputs) {
     if (in.deferred && !OpenInput(in.name, in.name, &in, &error)) return Fail(kFailed, error);
+    if (!settings.binary && IsBinaryFile(in)) {
+      SayBinarySkipped(in.name);
+      in.file.reset();  // let go of it now, as a conversion would
+      continue;
+    }
     if (!ConvertInput(in, out.Descriptor(), out.Name(), settings, &error))
       return Fail(kFailed, error);
   }

@@ -131,6 +131,7 @@ TEST_F(ConvertTool, BadUsage) {
       {"--detect", "-t", "dos"},
       {"--detect", "-i", "a.txt"},
       {"--stats", "-c"},
+      {"--detect", "--binary"},
       {"-f", "dos", "-t", "windows", "-i"},
       {"-f", "dos", "-t", "windows", "-i", "-"},
       {"-f", "dos", "-t", "windows", "-i", "-o", "b.txt", "a.txt"},
@@ -222,7 +223,8 @@ TEST_F(ConvertTool, ListAndHelp) {
   EXPECT_NE(r.out.find("copies the text unchanged"), std::string::npos);
   // It names UTF-8, -c and the evidence line of --stats.
   for (const char* part : {"-f dos -t utf8", "-f utf8 -t windows", "-f ss -t utf8", "  -c  ",
-                           "UTF-8: valid, ASCII only", "cp437"})
+                           "UTF-8: valid, ASCII only", "cp437", "--binary", "binary file",
+                           "NUL byte", "shared lock"})
     EXPECT_NE(r.out.find(part), std::string::npos) << part;
 }
 

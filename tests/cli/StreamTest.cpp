@@ -114,7 +114,8 @@ TEST_F(StreamTool, AutodetectionOnAPipeSpoolsToTmpdir) {
 }
 
 // A file of 2 GiB and a few bytes: the bytes after the 2 GiB mark are counted and converted,
-// and the output is exactly as long as the input. The file is sparse, so it takes no room.
+// and the output is exactly as long as the input. The file is sparse, so it takes no room; its
+// NUL bytes make it a binary file, converted on request.
 TEST_F(StreamTool, SourceBeyondTwoGibIsConvertedWhole) {
   const std::string path = dir.File("big.txt");
   const std::string tail = "Gr\x81\xE1" "e";
@@ -140,7 +141,7 @@ TEST_F(StreamTool, SourceBeyondTwoGibIsConvertedWhole) {
 
   std::uint64_t bytes = 0;
   std::string last;
-  r = test::RunToolCounting({"-f", "dos", "-t", "windows", path}, &bytes, &last, 8);
+  r = test::RunToolCounting({"-f", "dos", "-t", "windows", "--binary", path}, &bytes, &last, 8);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(bytes, size);
   EXPECT_EQ(last, std::string(3, '\0') + "Gr\xFC\xDF" "e");
