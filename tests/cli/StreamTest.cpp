@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "res/StringTable.h"
@@ -145,6 +147,54 @@ TEST_F(StreamTool, SourceBeyondTwoGibIsConvertedWhole) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(bytes, size);
   EXPECT_EQ(last, std::string(3, '\0') + "Gr\xFC\xDF" "e");
+}
+
+// A file whose size says 0 is read to its real end, as a file under /proc is.
+TEST_F(StreamTool, ProcFileIsConvertedWhole) {
+  const std::string version = ReadFile("/proc/version");
+  if (version.empty()) GTEST_SKIP() << "no /proc/version";
+  struct stat st {};
+  ASSERT_EQ(::stat("/proc/version", &st), 0);
+  EXPECT_EQ(st.st_size, 0) << "the file tells its length: no case of a wrong size";
+  auto r = RunTool({"-f", "windows", "-t", "windows", "/proc/version"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, version);
+  const std::string out = dir.File("version.txt");
+  r = RunTool({"-f", "auto", "-t", "ss", "-o", out, "/proc/version"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(out), version);
+}
+
+// A source is only read under a shared lock: while another program reads it under one, and
+// while a second run reads it at the same time, it converts. Written, it is not: as -o it is
+// refused while the other reader holds it, and left as it was.
+TEST_F(StreamTool, SourcesAreReadTogether) {
+  std::string dos, windows;
+  DosText(8u << 20, &dos, &windows);
+  const std::string file = dir.File("in.txt");
+  WriteFile(file, dos);
+  const int reader = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(::flock(reader, LOCK_SH | LOCK_NB), 0);
+
+  test::ToolResult results[2];
+  const std::string outs[2] = {dir.File("a.txt"), dir.File("b.txt")};
+  {
+    std::thread second([&] {
+      results[1] = RunTool({"-f", "dos", "-t", "windows", "-o", outs[1], file});
+    });
+    results[0] = RunTool({"-f", "dos", "-t", "windows", "-o", outs[0], file});
+    second.join();
+  }
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(results[i].status, 0) << results[i].err;
+    EXPECT_TRUE(ReadFile(outs[i]) == windows) << outs[i];
+  }
+  const auto r = RunTool({"-f", "dos", "-t", "windows", "-o", file, outs[0]});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zarvendi-convert: " + file + ": in use by another program\n");
+  EXPECT_TRUE(ReadFile(file) == dos);
+  ::close(reader);
 }
 
 }  // namespace
