@@ -113,6 +113,7 @@ row() {
 ratio() { awk -v a="${time_of[$1]}" -v b="${time_of[$2]}" 'BEGIN { printf "%.2f", a / b }'; }
 mib() { awk -v k="${mem_of[$1]}" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)
 if part classic; then
   cat "$dos" "$ss" > /dev/null  # into the page cache before anything is timed
   run cat_dos -i "$dos" cat
@@ -163,6 +164,8 @@ fi
 echo "zarvendi-convert compared with tr, iconv and sed"
 echo "  commit $commit, Release build in $build"
 echo "  $(nproc) cores, $(uname -sr), medians of $runs runs, output to /dev/null"
+echo "  load average (1, 5, 15 min) before the runs $load_before," \
+     "after $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"
 if part classic; then
   echo "  texts: $(stat -c %s "$dos") bytes DOS ($(cat "$work/gentext.log")), $(stat -c %s "$ss") bytes ss"
   echo "  same output for dos -> windows: zarvendi-convert and tr $same_tr, zarvendi-convert and iconv $same_iconv"
