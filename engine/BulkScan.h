@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/EnginePath.h"
 #include "engine/TextTypes.h"
 
 #if defined(__SSE2__)
@@ -76,13 +77,26 @@ constexpr CountTable MakeCountTable() {
 }
 inline constexpr CountTable kCountTable = MakeCountTable();
 
+// Whether the scans below take their portable form although the processor has SSE2 (forced
+// for tests; a processor without SSE2 always does).
+inline const bool kPortableScans = ForcedEnginePath() == EnginePath::Portable;
+
 // The candidate pairs that begin in p[0, 16), a bit per position: pairs b0 b1 that the
 // conversion step offers for source type src, or for src 255 (Autodetect) those that the
 // statistics step offers. Reads p[0, 17). Sixteen positions at once where the processor
 // allows, one by one otherwise; both give the same answer.
-inline unsigned CandidateMask(const std::uint8_t* p, TextType src) {
+inline unsigned CandidateMaskPortable(const std::uint8_t* p, TextType src) {
   const bool counting = src == TextTypes::Autodetect;
+  unsigned mask = 0;
+  for (int i = 0; i < 16; ++i)
+    if (counting ? IsCountCandidate(p[i], p[i + 1]) : IsConvertCandidate(p[i], p[i + 1], src))
+      mask |= 1u << i;
+  return mask;
+}
+inline unsigned CandidateMask(const std::uint8_t* p, TextType src) {
 #if defined(__SSE2__)
+  if (kPortableScans) return CandidateMaskPortable(p, src);
+  const bool counting = src == TextTypes::Autodetect;
   const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
   // Only 'A' and 'a' give 'a' with the case bit set, and so on for o and u.
@@ -98,22 +112,22 @@ inline unsigned CandidateMask(const std::uint8_t* p, TextType src) {
                    _mm_and_si128(_mm_cmpeq_epi8(b0, _mm_set1_epi8('s')), second));
   return static_cast<unsigned>(_mm_movemask_epi8(stop));
 #else
-  unsigned mask = 0;
-  for (int i = 0; i < 16; ++i)
-    if (counting ? IsCountCandidate(p[i], p[i + 1]) : IsConvertCandidate(p[i], p[i + 1], src))
-      mask |= 1u << i;
-  return mask;
+  return CandidateMaskPortable(p, src);
 #endif
 }
 
 // The bytes from 0x80 up in p[0, 16), a bit per position.
-inline unsigned HighBytes(const std::uint8_t* p) {
-#if defined(__SSE2__)
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
-#else
+inline unsigned HighBytesPortable(const std::uint8_t* p) {
   unsigned mask = 0;
   for (int i = 0; i < 16; ++i) mask |= static_cast<unsigned>(p[i] >> 7) << i;
   return mask;
+}
+inline unsigned HighBytes(const std::uint8_t* p) {
+#if defined(__SSE2__)
+  if (kPortableScans) return HighBytesPortable(p);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+#else
+  return HighBytesPortable(p);
 #endif
 }
 
@@ -134,6 +148,10 @@ inline std::size_t FindStop(const std::uint8_t* p, std::size_t n, TextType src) 
 // are the common case, and this costs no call.
 inline void CopyWithSlack(std::uint8_t* dest, const std::uint8_t* src, std::size_t n) {
 #if defined(__SSE2__)
+  if (kPortableScans) {
+    std::memcpy(dest, src, n);
+    return;
+  }
   for (std::size_t i = 0; i < n; i += 16)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i),
                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));

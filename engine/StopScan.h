@@ -19,7 +19,7 @@ using StopScanFn = StopMasks (*)(const std::uint8_t* p);
 StopMasks ScanStops64(const std::uint8_t* p);
 StopMasks ScanStops64Avx2(const std::uint8_t* p);  // only where the processor has AVX2
 
-// The fastest of them that this processor runs.
+// The fastest of them that this processor runs, or the one ZARVENDI_ENGINE_PATH forces.
 StopScanFn BestStopScan();
 
 }  // namespace zv::bulk

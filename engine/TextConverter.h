@@ -9,6 +9,7 @@
 #include "engine/ByteQueue.h"
 #include "engine/CancelFlag.h"
 #include "engine/EndpointFile.h"
+#include "engine/EnginePath.h"
 #include "engine/CodePageTable.h"
 #include "engine/EngineHost.h"
 #include "engine/TextTypes.h"
@@ -215,7 +216,7 @@ class CTextConverter {
   bool m_streamMode = false;
   bool m_pushMode = false;
   bool m_streamUsed = false;  // a pass has read from the stream source
-  bool m_referencePath = false;
+  bool m_referencePath = ForcedEnginePath() == EnginePath::Step;
   std::uint64_t m_bytesWritten = 0;
   bool m_writeFailed = false;
 

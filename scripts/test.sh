@@ -9,6 +9,32 @@ export QT_QPA_PLATFORM=offscreen
 zv_build "$ZV_ROOT/build"
 (cd "$ZV_ROOT/build" && ctest --output-on-failure -j"$(nproc)")
 
+# The engine's own suites once more on every way through a text: the per-step driver and the
+# bulk runs with the portable, the SSE2 and (where the processor has it) the AVX2 scans.
+zv_engine_suites() {
+  local dir="$1" path
+  for path in step portable sse2 avx2; do
+    echo "Engine suites on the $path path ($dir)"
+    for suite in engine_tests restore_tests capi_stream_tests; do
+      [ -x "$dir/tests/$suite" ] || continue
+      ZARVENDI_ENGINE_PATH=$path "$dir/tests/$suite" --gtest_brief=1
+    done
+  done
+}
+zv_engine_suites "$ZV_ROOT/build"
+
+# The engine and its tests built for a processor without SSE2 (the portable scans compiled as
+# the only ones), under ThreadSanitizer for the threads of the statistics pass in parts and of
+# the paused runs.
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}"
+cmake -S "$ZV_ROOT" -B "$ZV_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVENDI_GUI=OFF \
+  -DZARVENDI_BENCH=OFF "-DCMAKE_CXX_FLAGS=-U__SSE2__ -fsanitize=thread" \
+  "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" >/dev/null
+cmake --build "$ZV_ROOT/build-tsan" -j"$(nproc)" --target engine_tests restore_tests
+# (The differential test has no threads and already ran on every path above.)
+"$ZV_ROOT/build-tsan/tests/engine_tests" --gtest_brief=1 --gtest_filter=-Differential.*
+"$ZV_ROOT/build-tsan/tests/restore_tests" --gtest_brief=1
+
 # Second build under AddressSanitizer and UndefinedBehaviorSanitizer: the whole suite again,
 # so that no rule or driver step reads or writes outside its queues and buffers. Any report
 # ends the test that raised it. The options are exported before the build because

@@ -90,8 +90,11 @@ TEST(Stream, PiecesOfAnySizeGiveTheWholeConversion) {
             return kind == 0 ? 1 : kind == 1 ? any(rng) : near(rng);
           });
           ASSERT_EQ(streamed.first == ZARVENDI_OK, whole.first == ZARVENDI_OK) << what;
-          if (whole.first == ZARVENDI_OK) ASSERT_TRUE(streamed.second == whole.second) << what << " kind " << kind;
-          else EXPECT_EQ(streamed.first, ZARVENDI_ERROR_UNCONVERTIBLE) << what;
+          if (whole.first == ZARVENDI_OK) {
+            ASSERT_TRUE(streamed.second == whole.second) << what << " kind " << kind;
+          } else {
+            EXPECT_EQ(streamed.first, ZARVENDI_ERROR_UNCONVERTIBLE) << what;
+          }
         }
       }
     }

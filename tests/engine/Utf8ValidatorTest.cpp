@@ -42,7 +42,9 @@ TEST(Utf8Validator, WholeAndInAnyTwoPieces) {
       v.Feed(p + cut, c.text.size() - cut);
       v.Finish();
       EXPECT_EQ(v.Valid(), c.valid) << c.name << ", cut at " << cut;
-      if (c.valid) EXPECT_EQ(v.MultiByte(), c.multiByte) << c.name << ", cut at " << cut;
+      if (c.valid) {
+        EXPECT_EQ(v.MultiByte(), c.multiByte) << c.name << ", cut at " << cut;
+      }
     }
   }
 }
