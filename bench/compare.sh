@@ -157,9 +157,12 @@ if part utf8; then
   run zv_pss_win_pipe sh -c "cat '$pss' | '$zv' -f ss -t windows"
 fi
 
-commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
-if ! git -C "$root" diff --quiet HEAD -- engine cli platform 2>/dev/null; then
-  commit="$commit + uncommitted changes in engine/, cli/ or platform/"
+if commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null); then
+  if ! git -C "$root" diff --quiet HEAD -- engine cli platform 2>/dev/null; then
+    commit="$commit + uncommitted changes in engine/, cli/ or platform/"
+  fi
+else
+  commit="unknown ($root is not a git checkout)"
 fi
 echo "zarvendi-convert compared with tr, iconv and sed"
 echo "  commit $commit, Release build in $build"
