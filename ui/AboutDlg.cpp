@@ -19,6 +19,21 @@ namespace {
 
 QString FromRes(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// The documentation folder of an installed tree, relative to the program's folder; the build
+// sets it from the installation folders.
+#ifndef ZARVENDI_DOCDIR_FROM_BINDIR
+#define ZARVENDI_DOCDIR_FROM_BINDIR "../share/doc/zarvendi"
+#endif
+
+// The licence file, named relative to the program's folder: beside the program (as in the
+// build tree), otherwise in the documentation folder of an installed tree.
+QString LicenceFile() {
+  const QString name = QString::fromLatin1(res::kLicenceFile);
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(res::kLicenceFile, ec)) return name;
+  return QStringLiteral(ZARVENDI_DOCDIR_FROM_BINDIR "/") + name;
+}
+
 constexpr std::size_t kLineBuffer = 2048;  // a read takes at most 2047 characters
 constexpr int kCtrlZ = 0x1A;
 
@@ -86,7 +101,7 @@ void CAboutDlg::OnInitDialog() {
   m_linkMail->SetURL(FromRes(res::kMailTarget));
   SetItemText(IDC_VERSION, VersionLine());
   SetCurrentDirToProgramFolder();
-  ShowTextFile(QString::fromLatin1(res::kLicenceFile), Item(IDC_LICENCE));
+  ShowTextFile(LicenceFile(), Item(IDC_LICENCE));
 }
 
 void CAboutDlg::SetCurrentDirToProgramFolder() {
