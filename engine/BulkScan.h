@@ -93,6 +93,17 @@ inline unsigned CandidateMaskPortable(const std::uint8_t* p, TextType src) {
       mask |= 1u << i;
   return mask;
 }
+
+// The same for pairs in any case ("ae", "AE", "aE" ...), where pairs in capitals are judged
+// too: the conversion step offers each of them, and takes those that are no pair as they are.
+inline unsigned CandidateMaskAnyCase(const std::uint8_t* p, TextType src) {
+  std::uint8_t lower[17];
+  for (int i = 0; i < 17; ++i) lower[i] = static_cast<std::uint8_t>(p[i] | 0x20);
+  unsigned mask = 0;
+  for (int i = 0; i < 16; ++i)
+    if (IsConvertCandidate(lower[i], lower[i + 1], src)) mask |= 1u << i;
+  return mask;
+}
 inline unsigned CandidateMask(const std::uint8_t* p, TextType src) {
 #if defined(__SSE2__)
   if (kPortableScans) return CandidateMaskPortable(p, src);
@@ -134,9 +145,9 @@ inline unsigned HighBytes(const std::uint8_t* p) {
 // Position of the first candidate pair (as CandidateMask has them) in p[0, n), or n when there
 // is none. p[n, n + 16] must be readable: the driver always keeps at least 99 bytes behind a
 // bulk run.
-inline std::size_t FindStop(const std::uint8_t* p, std::size_t n, TextType src) {
+inline std::size_t FindStop(const std::uint8_t* p, std::size_t n, TextType src, bool anyCase = false) {
   for (std::size_t i = 0; i < n; i += 16) {
-    unsigned mask = CandidateMask(p + i, src);
+    unsigned mask = anyCase ? CandidateMaskAnyCase(p + i, src) : CandidateMask(p + i, src);
     if (n - i < 16) mask &= (1u << (n - i)) - 1;
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
   }

@@ -16,12 +16,14 @@ inline constexpr std::int32_t Cancel = 1;
 inline constexpr std::int32_t Paused = 2;
 }  // namespace CancelState
 
-// Waits while the flag says Paused; then true when it says Cancel.
+// Waits while the flag says Paused; then true when it says Cancel. Asked after every step, so
+// the usual answer costs one relaxed load; the flag carries no data that a run would read.
 inline bool WaitUnlessCancelled(CancelFlag& flag) {
-  std::int32_t v = flag.load();
+  std::int32_t v = flag.load(std::memory_order_relaxed);
+  if (v == CancelState::Go) return false;
   while (v == CancelState::Paused) {
-    flag.wait(CancelState::Paused);
-    v = flag.load();
+    flag.wait(CancelState::Paused, std::memory_order_acquire);
+    v = flag.load(std::memory_order_acquire);
   }
   return v == CancelState::Cancel;
 }

@@ -640,7 +640,7 @@ std::int32_t CTextConverter::ConvertRun(std::int32_t maxTake) {
     std::int32_t doneOut = 0;
     while (i < maxTake && o < budget) {
       const auto n = static_cast<std::size_t>(std::min(maxTake - i, budget - o));
-      const auto j = i + static_cast<std::int32_t>(bulk::FindStop(in + i, n, iSrcType));
+      const auto j = i + static_cast<std::int32_t>(bulk::FindStop(in + i, n, iSrcType, m_restore.capitals));
       bulk::CopyWithSlack(out + o, in + i, static_cast<std::size_t>(j - i));
       if (j > i) bLastUmlaut = 0;
       o += j - i;
@@ -663,9 +663,9 @@ std::int32_t CTextConverter::ConvertRun(std::int32_t maxTake) {
         v = JudgePair();
         if (keyed) m_convertVerdicts.Store(key, v.Packed());
       }
-      iLastUmlaut = v.index;
+      if (v.index >= 0) iLastUmlaut = v.index;
       if (v.stands) {
-        const std::string_view form = TargetForm(iDestType, v.index);
+        const std::string_view form = VerdictForm(v);
         std::memcpy(out + o, form.data(), form.size());
         o += static_cast<std::int32_t>(form.size());
         i += 2;
@@ -720,11 +720,50 @@ std::int32_t CTextConverter::CountRun(std::int32_t maxTake) {
   return taken;
 }
 
-// The rule's verdict on the pair at the front of inQueue. Restoring into UTF-8, the rules see
-// the text in its Windows form, so every pair is decided as when restoring into Windows.
+// The verdict on the pair at the front of inQueue. Restoring into UTF-8, the rules see the text
+// in its Windows form, so every pair is decided as when restoring into Windows. The restore
+// options come on top: a word on the keep list keeps its pairs, a pair in a word of capitals
+// is judged in that word written with a capital first letter, and a Swiss text has no ß.
 PairVerdict CTextConverter::JudgePair() {
-  if (iDestType != TextTypes::UTF8) return OfferConvertPair(Context(), iSrcType);
-  return OfferConvertPair(m_windowsView.Of(inQueue, outQueue, bLastUmlaut, iLastUmlaut), iSrcType);
+  const RuleContext c = iDestType == TextTypes::UTF8
+                            ? m_windowsView.Of(inQueue, outQueue, bLastUmlaut, iLastUmlaut)
+                            : Context();
+  PairVerdict v;
+  UmlautIndex capital = -1;
+  const std::optional<RuleContext> view =
+      m_restore.capitals ? m_capitalsView.Of(c, iSrcType, &capital) : std::nullopt;
+  if (view) {
+    v = {capital, OfferConvertPair(*view, iSrcType).stands, true};
+  } else {
+    v = OfferConvertPair(c, iSrcType);
+  }
+  if (v.stands && v.index == Umlauts::sz && m_restore.swiss) v.stands = false;
+  if (v.stands && m_restore.keep != nullptr && WordIsKept()) v.stands = false;
+  return v;
+}
+
+// Whether the word around the pair at the front of inQueue, as written, is on the keep list.
+// What an earlier step wrote of it is as written too: none of its pairs was restored.
+bool CTextConverter::WordIsKept() const {
+  constexpr std::int32_t kLongest = 64;
+  std::uint8_t word[2 * kLongest];
+  const std::int32_t outCount = outQueue.GetCount();
+  const std::uint8_t* outEnd = outQueue.Front() + outCount;
+  std::int32_t before = 0;
+  while (before < outCount && before < kLongest && IsWordByte(outEnd[-1 - before])) ++before;
+  const std::int32_t inCount = inQueue.GetCount();
+  const std::uint8_t* in = inQueue.Front();
+  std::int32_t after = 0;
+  while (after < inCount && after < kLongest && IsWordByte(in[after])) ++after;
+  std::memcpy(word, outEnd - before, static_cast<std::size_t>(before));
+  std::memcpy(word + before, in, static_cast<std::size_t>(after));
+  return m_restore.keep->Contains(
+      std::string_view(reinterpret_cast<const char*>(word), static_cast<std::size_t>(before + after)));
+}
+
+// The target bytes of a pair that stands.
+std::string_view CTextConverter::VerdictForm(const PairVerdict& v) const {
+  return v.capital ? CapitalForm(iDestType, v.index) : TargetForm(iDestType, v.index);
 }
 
 // Keeps the line and column of a conversion out of UTF-8 up to date over ASCII bytes.
@@ -831,6 +870,7 @@ std::int32_t CTextConverter::Utf8Run(std::int32_t maxTake) {
 std::int32_t CTextConverter::ConvertStep() {
   std::int32_t index = -1;
   bool stands = false;
+  bool capital = false;
   if (iSrcType == TextTypes::UTF8) {
     if (!IsValidType(iDestType)) return 0;
     const auto n = static_cast<std::size_t>(inQueue.GetCount());
@@ -866,6 +906,7 @@ std::int32_t CTextConverter::ConvertStep() {
     const PairVerdict v = JudgePair();
     index = v.index;
     stands = v.stands;
+    capital = v.capital;
     if (stands) {
       inQueue.Pop();
       inQueue.Pop();
@@ -879,7 +920,7 @@ std::int32_t CTextConverter::ConvertStep() {
     outQueue.Push(inQueue.Pop());
     return 1;
   }
-  const std::string_view form = TargetForm(iDestType, index);
+  const std::string_view form = VerdictForm({index, stands, capital});
   if (form.empty()) return 0;
   for (char ch : form) outQueue.Push(static_cast<std::uint8_t>(ch));
   return 1;

@@ -15,7 +15,9 @@
 #include "engine/TextTypes.h"
 #include "engine/Utf8.h"
 #include "engine/Utf8Validator.h"
+#include "engine/restore/CapitalsView.h"
 #include "engine/restore/PairSteps.h"
+#include "engine/restore/RestoreOptions.h"
 #include "engine/restore/VerdictCache.h"
 #include "engine/restore/WindowsFormView.h"
 
@@ -81,6 +83,9 @@ class CTextConverter {
   // From UTF-8 into a code page: a character that the code page lacks, or bytes that are not
   // UTF-8, are left out instead of failing the run (as iconv -c does).
   void SetOmitUnconvertible(bool on) { m_omitUnconvertible = on; }
+  // Restoring a transliterated text: the options that come on top of the rules. Detection
+  // is not affected by them.
+  void SetRestoreOptions(const RestoreOptions& options) { m_restore = options; }
   // Whether detection calls a valid UTF-8 text with a multi-byte sequence UTF-8 before the
   // counting rule decides. On by default; the automation interface keeps to the five
   // original types.
@@ -162,6 +167,8 @@ class CTextConverter {
   std::int32_t CountRun(std::int32_t maxTake);
   std::int32_t CountInParts(std::uint64_t total);
   PairVerdict JudgePair();
+  bool WordIsKept() const;
+  std::string_view VerdictForm(const PairVerdict& v) const;
   std::int32_t Utf8Run(std::int32_t maxTake);
   std::int32_t EmitUnit(const std::uint8_t* p, const utf8::Unit& u, std::uint8_t* out);
   void AdvancePosition(const std::uint8_t* p, std::size_t n);
@@ -179,6 +186,9 @@ class CTextConverter {
   CVerdictCache m_convertVerdicts;
   // Restoring into UTF-8: the rules see the text around each pair in its Windows form.
   CWindowsFormView m_windowsView;
+  // The restore options and what the rules see for a pair in a word of capitals.
+  RestoreOptions m_restore;
+  CapitalsView m_capitalsView;
   // The full table of the code page on the other side of a conversion to or from UTF-8.
   const CCodePageTable* m_table = nullptr;
   // Where a conversion out of UTF-8 stands: the line, and the characters before it in it.

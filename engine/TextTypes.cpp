@@ -58,6 +58,19 @@ std::string_view TargetForm(TextType t, UmlautIndex i) {
   }
 }
 
+std::string_view CapitalForm(TextType t, UmlautIndex i) {
+  if (i == Umlauts::sz) return t == TextTypes::StandardSz ? "SZ" : "SS";
+  if (IsTransliterationType(t)) {
+    switch (i) {
+      case Umlauts::Ae: return "AE";
+      case Umlauts::Oe: return "OE";
+      case Umlauts::Ue: return "UE";
+      default: return {};
+    }
+  }
+  return TargetForm(t, i);
+}
+
 std::string_view TypeShortName(TextType t) {
   switch (t) {
     case TextTypes::DOS: return "dos";

@@ -104,6 +104,11 @@ constexpr int LookupCodePage(TextType t, std::uint8_t b) {
 // and for UTF-8, an empty view for any other type (the caller treats that as a failure).
 std::string_view TargetForm(TextType t, UmlautIndex i);
 
+// The form of letter i (Ä, Ö, Ü or ß) restored in a word written wholly in capitals: the
+// capital letter itself, or its pair in capitals for a transliterated target ("AE"), and ß as
+// "SS" ("SZ" into the sz transliteration).
+std::string_view CapitalForm(TextType t, UmlautIndex i);
+
 // Candidate recognition for a transliterated source from the first two pending bytes.
 // Returns the UmlautIndex or -1. Case-sensitive: "AE", "SS", "sZ" are never candidates.
 constexpr int TransliterationCandidate(std::uint8_t b0, std::uint8_t b1, TextType t) {

@@ -11,12 +11,15 @@ namespace zv {
 struct PairVerdict {
   std::int32_t index = -1;  // UmlautIndex of the candidate, -1 when there is none
   bool stands = false;      // the rule accepted it
+  bool capital = false;     // a pair in capitals (AE ... SS), written back in capitals
 
   // One byte, never 0, for CVerdictCache.
   constexpr std::uint8_t Packed() const {
-    return static_cast<std::uint8_t>(0x80 | (stands ? 0x08 : 0) | ((index + 1) & 0x07));
+    return static_cast<std::uint8_t>(0x80 | (capital ? 0x10 : 0) | (stands ? 0x08 : 0) | ((index + 1) & 0x07));
   }
-  static constexpr PairVerdict FromPacked(std::uint8_t b) { return {(b & 0x07) - 1, (b & 0x08) != 0}; }
+  static constexpr PairVerdict FromPacked(std::uint8_t b) {
+    return {(b & 0x07) - 1, (b & 0x08) != 0, (b & 0x10) != 0};
+  }
 };
 
 // Conversion step, source type 2 or 3: the candidate at the front of the input ("sz" only for

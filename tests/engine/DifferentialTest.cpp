@@ -9,6 +9,7 @@
 
 #include "engine/TextConverter.h"
 #include "engine/Utf8.h"
+#include "engine/restore/KeepWords.h"
 #include "tests/support/RecordingHost.h"
 
 namespace zv {
@@ -24,12 +25,14 @@ struct Outcome {
   std::string statistics;
 };
 
-Outcome RunJob(const std::string& src, TextType from, TextType to, bool reference) {
+Outcome RunJob(const std::string& src, TextType from, TextType to, bool reference,
+               const RestoreOptions& options = {}) {
   test::RecordingHost host;
   std::vector<std::uint8_t> out(3 * src.size() + 2, 0);
   CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()),
                      static_cast<std::int32_t>(src.size()), from, out.data(), to, kProgress, 0);
   job.UseReferencePath(reference);
+  job.SetRestoreOptions(options);
   Outcome r;
   r.ok = job.Convert();
   r.text.assign(reinterpret_cast<const char*>(out.data()), job.BytesWritten());
@@ -55,6 +58,8 @@ std::string GermanLike(std::mt19937& rng, std::size_t size, bool anyBytes) {
       // UTF-8: the letters single and decomposed, other characters, a lone lead byte
       "Gr\xC3\xBC\xC3\x9F" "e", "Ka\xCC\x88se", "U\xCC\x88" "ber", "Caf\xC3\xA9",
       "\xE2\x80\x9E" "Strasse\xE2\x80\x9C", "5 \xE2\x82\xAC", "\xF0\x9F\x99\x82", "\xC3",
+      // capitals
+      "MUELLER", "GROESSE", "AEUSSERST", "ISRAEL", "STRASSE", "GROESZE", "Daemon", "SUESS",
   };
   static const char* const kGaps[] = {" ", " ", " ", ", ", ". ", "\n", "\r\n", "-", "  ", "\t"};
   std::string s;
@@ -94,11 +99,11 @@ std::string PairsOnBorders() {
   return s;
 }
 
-void ExpectSame(const std::string& src, const std::string& what) {
+void ExpectSame(const std::string& src, const std::string& what, const RestoreOptions& options = {}) {
   for (TextType from : {0, 1, 2, 3, 4, 5, 255}) {
     for (TextType to : {0, 1, 2, 3, 4, 5}) {
-      const Outcome ref = RunJob(src, from, to, true);
-      const Outcome fast = RunJob(src, from, to, false);
+      const Outcome ref = RunJob(src, from, to, true, options);
+      const Outcome fast = RunJob(src, from, to, false, options);
       const std::string ctx = what + " " + std::to_string(from) + "->" + std::to_string(to);
       ASSERT_EQ(ref.ok, fast.ok) << ctx;
       ASSERT_EQ(ref.detected, fast.detected) << ctx;
@@ -142,6 +147,18 @@ TEST(Differential, Utf8Texts) {
     }
     ExpectSame(valid, "utf8 " + std::to_string(size));
   }
+}
+
+// The restore options on top of the rules: the same bytes on both paths, the word-verdict cache
+// included.
+TEST(Differential, RestoreOptions) {
+  KeepWords keep;
+  ASSERT_TRUE(keep.Add("Daemon"));
+  ASSERT_TRUE(keep.Add("MUELLER"));
+  std::mt19937 rng(18);
+  for (std::size_t size : {300u, 90000u})
+    ExpectSame(GermanLike(rng, size, true), "options " + std::to_string(size), {true, true, &keep});
+  ExpectSame(GermanLike(rng, 90000, false), "capitals", {true, false, nullptr});
 }
 
 TEST(Differential, RandomBytesIncludingNul) {

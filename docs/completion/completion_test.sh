@@ -1,0 +1,97 @@
+#!/bin/bash
+# Checks the bash completion files against the programs: zarvendi-convert's completion offers
+# exactly the options of its --help and the type names of its --list, zarvendi's the switches
+# of its --help, and both complete file names where a file is expected.
+#   completion_test.sh COMPLETION_DIR ZARVENDI_CONVERT [ZARVENDI]
+set -u
+dir=$(cd "$1" && pwd) || exit 1
+tool=$2 gui=${3:-}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zarvendi-completion-XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# The lines of standard input, sorted and joined by blanks.
+set_of() { sed '/^$/d' | LC_ALL=C sort -u | paste -sd ' '; }
+
+# shellcheck source=/dev/null
+source "$dir/zarvendi-convert.bash" || exit 1
+# shellcheck source=/dev/null
+source "$dir/zarvendi.bash" || exit 1
+
+# complete W0|W1|...|WN: the completions offered for the last word, as bash splits the command
+# line into COMP_WORDS (at blanks, and around "=").
+complete_words() {
+  IFS='|' read -r -a COMP_WORDS <<< "$1"
+  [[ $1 == *'|' ]] && COMP_WORDS+=('')
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE="${COMP_WORDS[*]}"
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  local spec
+  spec=$(complete -p "${COMP_WORDS[0]}" 2> /dev/null) || { echo "<no completion>"; return; }
+  local function=${spec#*-F }
+  function=${function%% *}
+  "$function" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]:-}"
+  printf '%s\n' "${COMPREPLY[@]}" | set_of
+}
+
+# The options that --help describes: "  -f, --from FROM ..." and "      --stats ...".
+help_options=$("$tool" --help | grep -oE '^ +(-[a-z], )?--?[a-z][a-z-]*' | tr ', ' '\n\n' | set_of)
+# The type names of --list: the second column of the table, then the other names.
+list_types=$("$tool" --list | awk -F '  +' '
+  /^Other names/ { other = 1; next }
+  !other && $1 ~ /^[0-9]+$/ { print $2 }
+  other && NF > 2 { print $2 }' | tr ' ' '\n' | set_of)
+[ -n "$help_options" ] && [ -n "$list_types" ] || { echo "FAIL: --help or --list gave nothing"; exit 1; }
+targets=$(echo "$list_types" | tr ' ' '\n' | grep -vx auto | set_of)
+# zarvendi's switches, from the lines "  zarvendi --open DATEI..." of its --help.
+switches='--help --open --version -Automation'
+if [ -n "$gui" ]; then
+  switches=$("$gui" --help | sed -nE 's/^ +zarvendi (-[-A-Za-z]+).*/\1/p' | set_of)
+  [ -n "$switches" ] || { echo "FAIL: zarvendi --help names no switch"; exit 1; }
+fi
+
+cd "$work" || exit 1
+mkdir brief.d 'mit leer'
+touch brief.txt brot.txt -- -strich.txt
+
+# Cases: the words typed | what the completion must offer.
+cases=(
+  "zarvendi-convert|-;$help_options"
+  "zarvendi-convert|--;$(echo "$help_options" | tr ' ' '\n' | grep -- '^--' | set_of)"
+  "zarvendi-convert|-f|;$list_types"
+  "zarvendi-convert|--to|;$targets"
+  "zarvendi-convert|-t|au;"
+  "zarvendi-convert|-f|CP;cp1252 cp437 cp850"
+  "zarvendi-convert|--from|=|u;utf-8 utf8"
+  "zarvendi-convert|--from|=;$list_types"
+  "zarvendi-convert|-fmac;-fmac -fmacintosh -fmacroman"
+  "zarvendi-convert|-tau;"
+  "zarvendi-convert|-f|dos|-t|windows|br;brief.d brief.txt brot.txt"
+  "zarvendi-convert|-o|mi;mit leer"
+  "zarvendi-convert|--output|=|bro;brot.txt"
+  "zarvendi-convert|-f|ss|--|-;-strich.txt"
+  "zarvendi|-;$switches"
+  "zarvendi|-A;-Automation"
+  "zarvendi|/tmp/steuer|-a;-Automation"
+  "zarvendi|-x;"
+  "zarvendi|bri;brief.d brief.txt"
+  "zarvendi|--open|-;-strich.txt"
+  "zarvendi|--open|x.txt|bri;brief.d brief.txt"
+  "zarvendi|--help|;"
+)
+for c in "${cases[@]}"; do
+  typed=${c%%;*} want=${c#*;}
+  got=$(complete_words "$typed")
+  [ "$got" = "$want" ] || fail "'${typed//|/ }': got '$got', want '$want'"
+done
+
+# Both files are plain bash that loads without bash-completion and without errors.
+for f in "$dir"/*.bash; do
+  out=$(bash --norc -c "source '$f'" 2>&1) && [ -z "$out" ] || fail "$f: $out"
+done
+
+[ "$failures" -eq 0 ] && echo "completion offers $(echo "$help_options" | wc -w) options, \
+$(echo "$list_types" | wc -w) type names and file names"
+exit $((failures > 0))
