@@ -11,6 +11,8 @@
 
 #include "engine/TextConverter.h"
 #include "engine/TextTypes.h"
+#include "engine/restore/KeepWords.h"
+#include "engine/restore/RestoreOptions.h"
 
 // The version that the build names, and the one the header tells its callers, are one.
 static_assert(ZARVENDI_VERSION_MAJOR == ZARVENDI_BUILD_VERSION_MAJOR &&
@@ -42,8 +44,9 @@ int CheckSource(const void* src, std::size_t src_len) {
   return ZARVENDI_OK;
 }
 
-int ConvertImpl(const void* src, std::size_t src_len, int src_type, int dest_type, void* out,
-                std::size_t out_cap, std::size_t* out_len) {
+int ConvertImpl(const void* src, std::size_t src_len, int src_type, int dest_type,
+                const zarvendi_options* options, void* out, std::size_t out_cap,
+                std::size_t* out_len) {
   if (!out_len || (!out && out_cap > 0)) return ZARVENDI_ERROR_NULL_POINTER;
   if (int rc = CheckSource(src, src_len); rc != ZARVENDI_OK) return rc;
   if (!(zv::IsValidType(src_type) || src_type == zv::TextTypes::Autodetect) ||
@@ -72,10 +75,22 @@ int ConvertImpl(const void* src, std::size_t src_len, int src_type, int dest_typ
     region = own.get();
   }
 
+  zv::KeepWords keep;
+  zv::RestoreOptions restore;
+  if (options) {
+    if (options->keep_count > 0 && !options->keep_words) return ZARVENDI_ERROR_NULL_POINTER;
+    for (std::size_t i = 0; i < options->keep_count; ++i) {
+      if (!options->keep_words[i]) return ZARVENDI_ERROR_NULL_POINTER;
+      if (!keep.Add(options->keep_words[i])) return ZARVENDI_ERROR_BAD_OPTION;
+    }
+    restore = {options->capitals != 0, options->swiss != 0, &keep};
+  }
+
   CTextConverter job(SourceBytes(src), static_cast<std::int32_t>(src_len),
                      static_cast<TextType>(src_type), region, static_cast<TextType>(dest_type), 0,
                      0);
   if (!job.IsReady()) return ZARVENDI_ERROR_NO_MEMORY;
+  job.SetRestoreOptions(restore);
   if (job.Convert() != 1)
     return job.LastCharFailure().kind != CTextConverter::CharFailure::Kind::None
                ? ZARVENDI_ERROR_UNCONVERTIBLE
@@ -171,7 +186,15 @@ extern "C" {
 
 int zarvendi_convert(const void* src, size_t src_len, int src_type, int dest_type, void* out,
                      size_t out_cap, size_t* out_len) {
-  return Guarded([&] { return ConvertImpl(src, src_len, src_type, dest_type, out, out_cap, out_len); });
+  return Guarded([&] { return ConvertImpl(src, src_len, src_type, dest_type, nullptr, out, out_cap, out_len); });
+}
+
+int zarvendi_convert_with_options(const void* src, size_t src_len, int src_type, int dest_type,
+                                  const zarvendi_options* options, void* out, size_t out_cap,
+                                  size_t* out_len) {
+  return Guarded([&] {
+    return ConvertImpl(src, src_len, src_type, dest_type, options, out, out_cap, out_len);
+  });
 }
 
 int zarvendi_detect(const void* src, size_t src_len, int* type) {
@@ -208,6 +231,7 @@ const char* zarvendi_error_text(int code) {
     case ZARVENDI_ERROR_TOO_LARGE: return "source longer than 2147483647 bytes";
     case ZARVENDI_ERROR_NO_MEMORY: return "out of memory";
     case ZARVENDI_ERROR_OVERLAP: return "the output buffer overlaps the source";
+    case ZARVENDI_ERROR_BAD_OPTION: return "a word to keep is not one word";
     case ZARVENDI_ERROR_UNCONVERTIBLE:
       return "a character has no form in the target type, or the source is not valid UTF-8";
     default: return "unknown error code";

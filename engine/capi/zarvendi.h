@@ -57,7 +57,8 @@ enum zarvendi_result {
   ZARVENDI_ERROR_NO_MEMORY = -6,         /* the job's buffers could not be allocated */
   ZARVENDI_ERROR_UNCONVERTIBLE = -7,     /* from UTF-8 into a code page: a character the code
                                             page lacks, or bytes that are not UTF-8 */
-  ZARVENDI_ERROR_OVERLAP = -8            /* the output buffer overlaps the source */
+  ZARVENDI_ERROR_OVERLAP = -8,           /* the output buffer overlaps the source */
+  ZARVENDI_ERROR_BAD_OPTION = -9         /* a word to keep that is not one word */
 };
 
 /* Converts src_len bytes at src from src_type (255: detect it first) to dest_type and writes
@@ -70,6 +71,28 @@ enum zarvendi_result {
  * buffers are refused with ZARVENDI_ERROR_OVERLAP. */
 ZARVENDI_API int zarvendi_convert(const void* src, size_t src_len, int src_type, int dest_type,
                                   void* out, size_t out_cap, size_t* out_len);
+
+/* Choices about restoring a transliterated text (source 2 or 3, or 255 detected as one of
+ * them); a zeroed struct means none, as zarvendi_convert has it.
+ *   capitals:   nonzero: in a word written wholly in capitals, AE, OE, UE and SS or SZ are
+ *               judged as in the word written with a capital first letter and the rest in
+ *               lower case, and written back in capitals, ß as SS (MUELLER -> MÜLLER).
+ *   swiss:      nonzero: ß is never written; "ss" and "sz" stay.
+ *   keep_words: keep_count NUL-terminated words that keep every pair they hold, compared as
+ *               written (a word is a run of ASCII letters and bytes from 0x80 up); may be null
+ *               when keep_count is 0. */
+typedef struct zarvendi_options {
+  int capitals;
+  int swiss;
+  const char* const* keep_words;
+  size_t keep_count;
+} zarvendi_options;
+
+/* zarvendi_convert with restore options (null: none). ZARVENDI_ERROR_BAD_OPTION when a word
+ * to keep is not one word. Detection is not affected by the options. */
+ZARVENDI_API int zarvendi_convert_with_options(const void* src, size_t src_len, int src_type,
+                                               int dest_type, const zarvendi_options* options,
+                                               void* out, size_t out_cap, size_t* out_len);
 
 /* Detects the text type of src_len bytes at src and stores it in *type
  * (one of 0-5; valid UTF-8 with at least one multi-byte sequence is 5, any other text is

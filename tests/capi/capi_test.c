@@ -134,6 +134,45 @@ static void detection_and_statistics(void) {
   }
 }
 
+static void options(void) {
+  static const char* const keep[] = {"Daemon", "Oelde"};
+  static const struct {
+    const char* name;
+    const char* src;
+    zarvendi_options opts;
+    const char* expected;
+  } cases[] = {
+      {"none", "MUELLER Daemon Strasse", {0, 0, NULL, 0}, "MUELLER D\xC3\xA4mon Stra\xC3\x9F" "e"},
+      {"capitals", "MUELLER GROESSE", {1, 0, NULL, 0}, "M\xC3\x9CLLER GR\xC3\x96SSE"},
+      {"swiss", "Strasse Gruesse", {0, 1, NULL, 0}, "Strasse Gr\xC3\xBCsse"},
+      {"keep", "Daemon Oelde Kaese", {0, 0, keep, 2}, "Daemon Oelde K\xC3\xA4se"},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    char out[128];
+    size_t out_len = 0;
+    const int rc = zarvendi_convert_with_options(cases[i].src, strlen(cases[i].src), ZARVENDI_STANDARD_SS,
+                                                 ZARVENDI_UTF8, &cases[i].opts, out, sizeof out, &out_len);
+    if (rc != ZARVENDI_OK || out_len != strlen(cases[i].expected) ||
+        memcmp(out, cases[i].expected, out_len) != 0) {
+      fprintf(stderr, "options \"%s\": rc %d, \"%.*s\"\n", cases[i].name, rc, (int)out_len, out);
+      ++failures;
+    }
+  }
+  {
+    static const char* const bad[] = {"zwei Woerter"};
+    const zarvendi_options opts = {0, 0, bad, 1};
+    char out[64];
+    size_t out_len = 0;
+    CHECK_RC(zarvendi_convert_with_options("Kaese", 5, ZARVENDI_STANDARD_SS, ZARVENDI_UTF8, &opts, out,
+                                           sizeof out, &out_len),
+             ZARVENDI_ERROR_BAD_OPTION);
+    CHECK_RC(zarvendi_convert_with_options("Kaese", 5, ZARVENDI_STANDARD_SS, ZARVENDI_UTF8, NULL, out,
+                                           sizeof out, &out_len),
+             ZARVENDI_OK);
+    CHECK(out_len == 5 && memcmp(out, "K\xC3\xA4se", 5) == 0);
+  }
+}
+
 static void errors(void) {
   unsigned char out[64];
   size_t out_len = 0;
@@ -229,7 +268,8 @@ static void errors(void) {
     static const int codes[] = {ZARVENDI_OK, ZARVENDI_ERROR_NULL_POINTER, ZARVENDI_ERROR_BAD_TYPE,
                                 ZARVENDI_ERROR_OUTPUT_TOO_SMALL, ZARVENDI_ERROR_CONVERSION_FAILED,
                                 ZARVENDI_ERROR_TOO_LARGE, ZARVENDI_ERROR_NO_MEMORY,
-                                ZARVENDI_ERROR_UNCONVERTIBLE, ZARVENDI_ERROR_OVERLAP};
+                                ZARVENDI_ERROR_UNCONVERTIBLE, ZARVENDI_ERROR_OVERLAP,
+                                ZARVENDI_ERROR_BAD_OPTION};
     for (size_t i = 0; i < sizeof codes / sizeof codes[0]; ++i)
       CHECK(strcmp(zarvendi_error_text(codes[i]), zarvendi_error_text(12345)) != 0);
   }
@@ -237,6 +277,7 @@ static void errors(void) {
 
 int main(void) {
   conversions();
+  options();
   detection_and_statistics();
   errors();
   if (failures) {
