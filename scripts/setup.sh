@@ -7,8 +7,10 @@ ZV_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ZV_PACKAGES=(
   cmake make g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-translations-l10n
   dbus-daemon dbus-bin libglib2.0-bin
+  desktop-file-utils appstream mandoc
+  python3-pytest python3-dask python3-distributed
 )
 
 zv_install_packages() {
