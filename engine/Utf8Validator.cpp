@@ -20,8 +20,11 @@ void CUtf8Validator::Feed(const std::uint8_t* p, std::size_t n) {
     const utf8::Decoded d = utf8::Decode(m_open, static_cast<std::size_t>(m_openLength));
     if (d.length == 0) continue;
     m_openLength = 0;
-    if (!d.valid) m_valid = false;
-    else Sequence(d.cp);
+    if (d.valid) {
+      Sequence(d.cp);
+    } else {
+      m_valid = false;
+    }
   }
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   while (m_valid && i < n) {
