@@ -1,10 +1,14 @@
 #!/bin/bash
 # Installs the build into a temporary prefix (with --prefix, then with DESTDIR) and checks
-# what lands there: the programs run, the man pages render, and a C program builds against
-# libzarvendi through pkg-config and converts with it.
+# what lands there: nothing but the programs in BINDIR, the licence in DOCDIR, the bash
+# completions, the man pages (they render; the examples of zarvendi(3) build and run), and a C
+# program builds against libzarvendi through pkg-config and converts with it.
 #   install_test.sh BUILD_DIR BINDIR LIBDIR INCLUDEDIR MANDIR DATADIR GUI(ON/OFF) SANITIZE(ON/OFF)
+#                   DOCDIR COMPLETIONDIR
+# The folders are relative to the prefix.
 set -u
 build=$1 bindir=$2 libdir=$3 includedir=$4 mandir=$5 datadir=$6 gui=$7 sanitize=$8
+docdir=$9 completiondir=${10}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zarvendi-install-XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
@@ -19,19 +23,54 @@ if ! cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1; the
   exit 1
 fi
 
-check_file "$prefix/$bindir/zarvendi-convert"
+programs=(zarvendi-convert)
+[ "$gui" = ON ] && programs+=(zarvendi)
+
+# check_tree ROOT: the files that every installation puts below ROOT (the prefix).
+check_tree() {
+  local root=$1 p
+  # BINDIR holds the programs and nothing else.
+  local want got
+  want=$(printf '%s\n' "${programs[@]}" | LC_ALL=C sort | paste -sd ' ')
+  got=$(ls -A "$root/$bindir" 2> /dev/null | LC_ALL=C sort | paste -sd ' ')
+  [ "$got" = "$want" ] || fail "$root/$bindir holds '$got', not '$want'"
+  for p in "${programs[@]}"; do
+    [ -x "$root/$bindir/$p" ] || fail "$root/$bindir/$p is not a program"
+    # Each program's completion, found by its name, registers itself with bash.
+    check_file "$root/$completiondir/$p"
+    [ -f "$root/$completiondir/$p" ] &&
+      ! bash --norc -c "source '$root/$completiondir/$p' && complete -p '$p'" > /dev/null 2>&1 &&
+      fail "$root/$completiondir/$p does not register a completion for $p"
+  done
+  check_file "$root/$docdir/Lizenz.txt"   # the About box of an installed zarvendi reads it here
+  check_file "$root/$mandir/man3/zarvendi.3"
+}
+
+check_tree "$prefix"
 check_file "$prefix/$includedir/zarvendi.h"
 check_file "$prefix/$libdir/libzarvendi.so"
 check_file "$prefix/$libdir/pkgconfig/zarvendi.pc"
 check_file "$prefix/$mandir/man1/zarvendi-convert.1"
+cmp -s "$prefix/$docdir/Lizenz.txt" "$(dirname "$0")/../../Lizenz.txt" || fail "Lizenz.txt differs"
 if [ "$gui" = ON ]; then
-  check_file "$prefix/$bindir/zarvendi"
-  check_file "$prefix/$bindir/Lizenz.txt"   # the About box reads it from the program's folder
   check_file "$prefix/$mandir/man1/zarvendi.1"
   check_file "$prefix/$datadir/applications/zarvendi.desktop"
   check_file "$prefix/$datadir/icons/hicolor/48x48/apps/zarvendi.png"
   grep -q '^Exec=zarvendi$' "$prefix/$datadir/applications/zarvendi.desktop" ||
     fail "desktop entry does not start zarvendi"
+fi
+
+# The About box finds the licence in the documentation folder of the installed tree: the
+# About box test program, put where the installed zarvendi lies, reads it from there.
+if [ "$gui" = ON ]; then
+  if [ -x "$build/tests/AboutDlgTest" ]; then
+    cp "$build/tests/AboutDlgTest" "$work/prefix/$bindir/"
+    QT_QPA_PLATFORM=offscreen "$work/prefix/$bindir/AboutDlgTest" boxShowsVersionLinksAndLicence \
+      > "$work/about.log" 2>&1 || { cat "$work/about.log"; fail "About box without Lizenz.txt"; }
+    rm "$work/prefix/$bindir/AboutDlgTest"
+  else
+    echo "tests/AboutDlgTest not built: About box not checked"
+  fi
 fi
 
 # The installed filter runs on its own.
@@ -40,7 +79,7 @@ got=$(printf 'Gr\201\341e' | "$prefix/$bindir/zarvendi-convert" -f dos -t window
 
 # The man pages render without warnings.
 if command -v groff > /dev/null; then
-  for page in "$prefix/$mandir"/man1/*.1; do
+  for page in "$prefix/$mandir"/man1/*.1 "$prefix/$mandir"/man3/*.3; do
     warnings=$(groff -t -man -Tutf8 -ww -z "$page" 2>&1)
     [ -z "$warnings" ] || fail "$page: $warnings"
   done
@@ -77,6 +116,40 @@ C
     got=$(LD_LIBRARY_PATH="$prefix/$libdir" "$work/use" | od -An -tx1 | tr -d ' \n')
     [ "$got" = "4b61706974846e" ] || fail "C program gave '$got'"
   fi
+
+  # The example programs of zarvendi(3), taken from the installed page, build and give what
+  # the page says: the first restores a transliteration into UTF-8, the second converts
+  # standard input (here DOS) into UTF-8 in pieces.
+  awk -v dir="$work" '
+    /^\.EX$/ { n++; file = dir "/example" n ".c"; printf "" > file; next }
+    /^\.EE$/ { file = ""; next }
+    file != "" { gsub(/\\e/, "\\"); gsub(/\\-/, "-"); gsub(/\\&/, ""); print >> file }
+  ' "$prefix/$mandir/man3/zarvendi.3"
+  examples=()
+  for c in "$work"/example*.c; do
+    grep -q '^int main' "$c" || continue
+    examples+=("${c%.c}")
+    # shellcheck disable=SC2046
+    if ! cc -std=c11 -Wall -Werror "${extra[@]}" $(pkg-config --cflags zarvendi) "$c" \
+         -o "${c%.c}" $(pkg-config --libs zarvendi) 2> "$work/cc.log"; then
+      cat "$work/cc.log"
+      fail "zarvendi(3): $(basename "$c") does not build"
+    fi
+  done
+  if [ ${#examples[@]} -ne 2 ]; then
+    fail "zarvendi(3) holds ${#examples[@]} example programs, not 2"
+  else
+    got=$(LD_LIBRARY_PATH="$prefix/$libdir" "${examples[0]}")
+    [ "$got" = "Grüße aus Köln vom Kapitän" ] || fail "zarvendi(3) example 1 gave '$got'"
+    # "Grüße aus Köln" in code page 850, long enough to go in several pieces.
+    line=$(printf 'Gr\201\341e aus K\224ln vom Kapit\204n')
+    yes "$line" | head -n 30000 > "$work/dos.txt"
+    LD_LIBRARY_PATH="$prefix/$libdir" "${examples[1]}" < "$work/dos.txt" > "$work/utf8.txt" ||
+      fail "zarvendi(3) example 2 failed"
+    "$prefix/$bindir/zarvendi-convert" -f dos -t utf8 "$work/dos.txt" > "$work/want.txt"
+    [ -s "$work/want.txt" ] && cmp -s "$work/utf8.txt" "$work/want.txt" ||
+      fail "zarvendi(3) example 2 differs from zarvendi-convert -f dos -t utf8"
+  fi
 fi
 
 # DESTDIR: the files go below it, while zarvendi.pc names the final prefix.
@@ -84,7 +157,7 @@ if ! DESTDIR="$work/stage" cmake --install "$build" --prefix /opt/zv > "$work/in
   cat "$work/install2.log"
   fail "cmake --install with DESTDIR"
 else
-  check_file "$work/stage/opt/zv/$bindir/zarvendi-convert"
+  check_tree "$work/stage/opt/zv"
   grep -qx 'prefix=/opt/zv' "$work/stage/opt/zv/$libdir/pkgconfig/zarvendi.pc" ||
     fail "zarvendi.pc under DESTDIR: $(head -1 "$work/stage/opt/zv/$libdir/pkgconfig/zarvendi.pc")"
 fi
