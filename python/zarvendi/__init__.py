@@ -1,0 +1,41 @@
+"""Zarvendi for Python: the German letters ä Ä ö Ö ü Ü ß between DOS, Windows, Mac-OS, UTF-8 and
+the transliterations "ae ... sz" and "ae ... ss", through libzarvendi (ctypes).
+
+>>> import zarvendi
+>>> zarvendi.convert("Kapitaen", "ss", "utf8")
+'Kapitän'
+>>> zarvendi.convert(b"Gr\\x81\\xe1e", "dos", "windows")
+b'Gr\\xfc\\xdfe'
+
+The library is loaded on first use, from the path in the environment variable
+ZARVENDI_LIBRARY when it is set; otherwise from beside the package, from the installation
+that installed the package (cmake --install), or from the system's library path. pip does not
+build the library: install it with cmake, or set ZARVENDI_LIBRARY.
+
+zarvendi.dask converts whole folder trees on a Dask cluster.
+"""
+
+from ._library import library_path
+from .core import (Stream, convert, convert_file, detect, detect_type, is_binary, statistics,
+                   statistics_text)
+from .errors import (BadOptionError, BadTypeError, ConversionFailedError, Error,
+                     LibraryNotFoundError, NullPointerError, OutOfMemoryError,
+                     OutputTooSmallError, OverlapError, TooLargeError, UnconvertibleError)
+from .texttypes import SHORT_NAMES, TextType, type_number
+
+__version__ = "1.6"
+
+
+def library_version() -> str:
+    """The version of the loaded libzarvendi, "major.minor"."""
+    from ._library import library
+    return library().zarvendi_version().decode()
+
+
+__all__ = [
+    "convert", "convert_file", "detect", "detect_type", "statistics", "statistics_text",
+    "Stream", "is_binary", "TextType", "SHORT_NAMES", "type_number", "library_path",
+    "library_version", "Error", "BadOptionError", "BadTypeError", "ConversionFailedError",
+    "LibraryNotFoundError", "NullPointerError", "OutOfMemoryError", "OutputTooSmallError",
+    "OverlapError", "TooLargeError", "UnconvertibleError",
+]

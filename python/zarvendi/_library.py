@@ -1,0 +1,122 @@
+"""Finding and loading libzarvendi, and the C declarations of its functions."""
+
+from __future__ import annotations
+
+import ctypes
+import ctypes.util
+import os
+import threading
+from typing import List, Optional
+
+from .errors import LibraryNotFoundError, error_for
+
+#: The major version of the C interface that this package is written for.
+INTERFACE_MAJOR = 1
+
+#: Room that a stream call needs beyond the growth of its source (ZARVENDI_STREAM_SLACK).
+STREAM_SLACK = 400
+
+_lock = threading.Lock()
+_lib: Optional[ctypes.CDLL] = None
+_path: Optional[str] = None
+
+
+class Options(ctypes.Structure):
+    """struct zarvendi_options."""
+
+    _fields_ = [
+        ("capitals", ctypes.c_int),
+        ("swiss", ctypes.c_int),
+        ("keep_words", ctypes.POINTER(ctypes.c_char_p)),
+        ("keep_count", ctypes.c_size_t),
+    ]
+
+
+def _candidates() -> List[str]:
+    """The places to try, in order: ZARVENDI_LIBRARY alone when it is set; otherwise a copy
+    beside the package, the library of the installation that installed the package, and the
+    system's library path."""
+    env = os.environ.get("ZARVENDI_LIBRARY")
+    if env:
+        return [env]
+    here = os.path.dirname(os.path.abspath(__file__))
+    found = [os.path.join(here, name) for name in ("libzarvendi.so.1", "libzarvendi.so",
+                                                    "libzarvendi.dylib", "zarvendi.dll")]
+    try:
+        from . import _installed  # written by cmake --install
+        found.append(os.path.normpath(os.path.join(here, _installed.LIBRARY)))
+    except ImportError:
+        pass
+    found = [p for p in found if os.path.exists(p)]
+    system = ctypes.util.find_library("zarvendi")
+    found += [system] if system else []
+    found += ["libzarvendi.so.1", "libzarvendi.so"]
+    return found
+
+
+def _declare(lib: ctypes.CDLL) -> None:
+    size_p = ctypes.POINTER(ctypes.c_size_t)
+    vp, sz, i = ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int
+    lib.zarvendi_convert.argtypes = [vp, sz, i, i, vp, sz, size_p]
+    lib.zarvendi_convert_with_options.argtypes = [vp, sz, i, i, ctypes.POINTER(Options), vp, sz,
+                                                  size_p]
+    lib.zarvendi_detect.argtypes = [vp, sz, ctypes.POINTER(i)]
+    lib.zarvendi_statistics.argtypes = [vp, sz, ctypes.c_char_p, sz, size_p]
+    lib.zarvendi_stream_open.argtypes = [i, i, ctypes.POINTER(vp)]
+    lib.zarvendi_stream_feed.argtypes = [vp, vp, sz, vp, sz, size_p]
+    lib.zarvendi_stream_finish.argtypes = [vp, vp, sz, size_p]
+    lib.zarvendi_stream_close.argtypes = [vp]
+    lib.zarvendi_stream_close.restype = None
+    lib.zarvendi_error_text.argtypes = [i]
+    lib.zarvendi_error_text.restype = ctypes.c_char_p
+    lib.zarvendi_version.argtypes = []
+    lib.zarvendi_version.restype = ctypes.c_char_p
+    for name in ("zarvendi_convert", "zarvendi_convert_with_options", "zarvendi_detect",
+                 "zarvendi_statistics", "zarvendi_stream_open", "zarvendi_stream_feed",
+                 "zarvendi_stream_finish"):
+        getattr(lib, name).restype = ctypes.c_int
+
+
+def library() -> ctypes.CDLL:
+    """The loaded library (loaded on first use, once per process).
+
+    Raises:
+        LibraryNotFoundError: no candidate loads, or the one found has another major version.
+    """
+    global _lib, _path
+    if _lib is not None:
+        return _lib
+    with _lock:
+        if _lib is not None:
+            return _lib
+        reasons = []
+        for candidate in _candidates():
+            try:
+                lib = ctypes.CDLL(candidate)
+                _declare(lib)
+            except (OSError, AttributeError) as e:
+                reasons.append(f"{candidate}: {e}")
+                continue
+            version = lib.zarvendi_version().decode()
+            if version.split(".")[0] != str(INTERFACE_MAJOR):
+                reasons.append(f"{candidate}: version {version}, not {INTERFACE_MAJOR}.x")
+                continue
+            _path = candidate
+            _lib = lib
+            return lib
+        raise LibraryNotFoundError(
+            "libzarvendi not found: install it (cmake --install) or set ZARVENDI_LIBRARY to "
+            "the path of libzarvendi.so; tried " + "; ".join(reasons))
+
+
+def library_path() -> str:
+    """The file or name from which libzarvendi was loaded (loading it if needed)."""
+    library()
+    assert _path is not None
+    return _path
+
+
+def check(code: int) -> None:
+    """Raises the exception for a nonzero return code."""
+    if code != 0:
+        raise error_for(code, library().zarvendi_error_text(code).decode())
