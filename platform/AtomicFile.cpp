@@ -4,6 +4,9 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <sys/xattr.h>
+
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -15,36 +18,44 @@ namespace zv {
 
 namespace {
 
-// The temporary that a signal must remove; empty when there is none. Written only outside
-// the handler, with the signals blocked.
-char g_pendingTemp[4096];
+// The temporaries that a signal must remove, one slot each. A slot's name is written only
+// while its sequence number is odd; the handler copies a name and uses the copy only when the
+// number was even and the same before and after, so it never acts on half a name. Everything
+// the handler touches is a lock-free atomic or a plain buffer: no locks, no allocation.
+struct PendingSlot {
+  std::atomic<bool> taken{false};
+  std::atomic<unsigned> sequence{0};
+  char path[PATH_MAX] = {};
+};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free);
+
+PendingSlot g_pending[AtomicFile::kMaxPending];
+// Set by the first signal: a temporary registered after the handler looked removes itself.
+std::atomic<bool> g_dying{false};
 
 void RemovePendingAndDie(int sig) {
-  if (g_pendingTemp[0] != '\0') ::unlink(g_pendingTemp);
+  g_dying.store(true);
+  char copy[PATH_MAX];
+  for (auto& slot : g_pending) {
+    const unsigned before = slot.sequence.load(std::memory_order_acquire);
+    if ((before & 1u) != 0 || slot.path[0] == '\0') continue;
+    std::size_t n = 0;
+    while (n + 1 < sizeof copy && slot.path[n] != '\0') {
+      copy[n] = slot.path[n];
+      ++n;
+    }
+    copy[n] = '\0';
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (slot.sequence.load(std::memory_order_relaxed) == before) ::unlink(copy);
+  }
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-class SignalBlock {
- public:
-  SignalBlock() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : kSignals) sigaddset(&set, s);
-    ::sigprocmask(SIG_BLOCK, &set, &m_old);
-  }
-  ~SignalBlock() { ::sigprocmask(SIG_SETMASK, &m_old, nullptr); }
-
- private:
-  sigset_t m_old;
-};
-
-void SetPending(const std::string& path) {
-  static bool installed = false;
-  SignalBlock block;
-  if (!installed) {
+void InstallHandlers() {
+  static const bool installed = [] {
     for (int s : kSignals) {
       struct sigaction old {};
       ::sigaction(s, nullptr, &old);
@@ -54,13 +65,39 @@ void SetPending(const std::string& path) {
       sigemptyset(&sa.sa_mask);
       ::sigaction(s, &sa, nullptr);
     }
-    installed = true;
-  }
-  const std::size_t n = path.size() < sizeof g_pendingTemp ? path.size() : 0;
-  std::memcpy(g_pendingTemp, path.data(), n);
-  g_pendingTemp[n] = '\0';
+    return true;
+  }();
+  (void)installed;
 }
 
+void WriteSlot(PendingSlot& slot, const char* path) {
+  slot.sequence.fetch_add(1, std::memory_order_acq_rel);  // odd: being written
+  std::atomic_thread_fence(std::memory_order_release);
+  std::size_t n = 0;
+  for (; path[n] != '\0' && n + 1 < sizeof slot.path; ++n) slot.path[n] = path[n];
+  slot.path[n] = '\0';
+  slot.sequence.fetch_add(1, std::memory_order_release);  // even: readable
+}
+
+// Registers `path` for removal by a signal; the slot's number, or -1 when all are taken.
+int AddPending(const std::string& path) {
+  InstallHandlers();
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < AtomicFile::kMaxPending; ++i) {
+    bool expected = false;
+    if (!g_pending[i].taken.compare_exchange_strong(expected, true)) continue;
+    WriteSlot(g_pending[i], path.c_str());
+    if (g_dying.load()) ::unlink(path.c_str());
+    return i;
+  }
+  return -1;
+}
+
+void RemovePending(int slot) {
+  if (slot < 0) return;
+  WriteSlot(g_pending[slot], "");
+  g_pending[slot].taken.store(false);
+}
 
 // The mode of a newly created file: 0666 less the process's umask. The kernel tells the umask
 // in /proc/self/status; only where it does not is it read by setting it, which another thread
@@ -93,7 +130,8 @@ mode_t NewFileMode() {
 
 AtomicFile::~AtomicFile() { Discard(); }
 
-bool AtomicFile::Create(const std::string& target, const struct stat* existing, std::string* error) {
+bool AtomicFile::Create(const std::string& target, const struct stat* existing, std::string* error,
+                        const Keep& keep) {
   Discard();
   const mode_t newMode = NewFileMode();
   const std::size_t slash = target.rfind('/');
@@ -121,7 +159,13 @@ bool AtomicFile::Create(const std::string& target, const struct stat* existing, 
   m_fd = fd;
   m_temp = name.data();
   m_target = target;
-  SetPending(m_temp);
+  m_slot = AddPending(m_temp);
+  if (m_slot < 0) {
+    m_lastError = EMFILE;
+    *error = "too many temporary files at once";
+    Discard();
+    return false;
+  }
   mode_t mode = newMode;
   if (existing) {
     // The owner may stay only for a caller allowed to give it; the mode comes after, since a
@@ -136,6 +180,67 @@ bool AtomicFile::Create(const std::string& target, const struct stat* existing, 
     Discard();
     return false;
   }
+  if (existing) {
+    // After the mode: an ACL carries the group bits of the mode with it.
+    if (keep.attributes && keep.from >= 0 && !CopyAttributes(keep.from, error)) {
+      Discard();
+      return false;
+    }
+    m_keepTimes = keep.times;
+    m_times[0] = existing->st_atim;
+    m_times[1] = existing->st_mtim;
+  } else {
+    m_keepTimes = false;
+  }
+  return true;
+}
+
+// Copies every extended attribute of `from` onto the temporary. A file system that has none,
+// on either side, is no failure; any other refusal is, so that an ACL is never lost unseen.
+bool AtomicFile::CopyAttributes(int from, std::string* error) {
+  std::vector<char> names;
+  for (;;) {
+    const ssize_t size = ::flistxattr(from, nullptr, 0);
+    if (size < 0) {
+      if (errno == ENOTSUP) return true;
+      m_lastError = errno;
+      *error = "cannot read the extended attributes: " + std::string(std::strerror(m_lastError));
+      return false;
+    }
+    if (size == 0) return true;
+    names.resize(static_cast<std::size_t>(size));
+    const ssize_t got = ::flistxattr(from, names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) {  // ERANGE: one was added meanwhile; ask again
+      m_lastError = errno;
+      *error = "cannot read the extended attributes: " + std::string(std::strerror(m_lastError));
+      return false;
+    }
+  }
+  std::vector<char> value;
+  for (std::size_t at = 0; at < names.size();) {
+    const char* attr = names.data() + at;
+    at += std::strlen(attr) + 1;
+    ssize_t got;
+    for (;;) {
+      got = ::fgetxattr(from, attr, value.data(), value.size());
+      if (got >= 0 || errno != ERANGE) break;
+      const ssize_t need = ::fgetxattr(from, attr, nullptr, 0);
+      if (need < 0) break;
+      value.resize(static_cast<std::size_t>(need) + 1);
+    }
+    if (got < 0 && errno == ENODATA) continue;  // removed meanwhile
+    if (got < 0 || ::fsetxattr(m_fd, attr, value.data(), static_cast<std::size_t>(got), 0) != 0) {
+      if (got >= 0 && errno == ENOTSUP) continue;  // the temporary's file system has none such
+      m_lastError = errno;
+      *error = std::string("cannot keep the extended attribute ") + attr + ": " +
+               std::strerror(m_lastError);
+      return false;
+    }
+  }
   return true;
 }
 
@@ -147,6 +252,13 @@ bool AtomicFile::Commit(std::string* error) {
   }
   const int fd = m_fd;
   m_fd = -1;
+  if (m_keepTimes && ::futimens(fd, m_times) != 0) {
+    m_lastError = errno;
+    *error = m_temp + ": cannot set the times: " + std::strerror(m_lastError);
+    ::close(fd);
+    Discard();
+    return false;
+  }
   if (::fsync(fd) != 0) {
     m_lastError = errno;
     *error = m_temp + ": " + std::strerror(m_lastError);
@@ -167,7 +279,8 @@ bool AtomicFile::Commit(std::string* error) {
     return false;
   }
   m_temp.clear();
-  SetPending("");
+  RemovePending(m_slot);
+  m_slot = -1;
   return true;
 }
 
@@ -177,8 +290,9 @@ void AtomicFile::Discard() {
   if (!m_temp.empty()) {
     ::unlink(m_temp.c_str());
     m_temp.clear();
-    SetPending("");
   }
+  RemovePending(m_slot);
+  m_slot = -1;
 }
 
 }  // namespace zv

@@ -2,7 +2,8 @@
 // target's folder (so the final rename cannot cross file systems) with O_EXCL, and renamed
 // over the target only by Commit(). Until then an existing target is untouched and a new one
 // does not exist; a temporary that is not committed is removed, also when the program is
-// ended by SIGINT, SIGTERM or SIGHUP.
+// ended by SIGINT, SIGTERM or SIGHUP. Several threads may each have temporaries pending at
+// once (up to kMaxPending are removed by a signal; beyond that Create refuses).
 #pragma once
 
 #include <sys/stat.h>
@@ -11,18 +12,34 @@
 
 namespace zv {
 
+// What a temporary that replaces an existing file takes over from it, besides its owner and
+// mode.
+struct KeepOfReplaced {
+  int from = -1;            // a descriptor of the existing file (for its attributes)
+  bool attributes = false;  // every extended attribute, the ACL (system.posix_acl_access)
+                            // included; a file system without them is no failure
+  bool times = false;       // its access and modification times, set by Commit()
+};
+
 class AtomicFile {
  public:
+  // How many temporaries of the process a signal can remove.
+  static constexpr int kMaxPending = 128;
+
+  // What a temporary that replaces an existing file takes over from it (see KeepOfReplaced).
+  using Keep = KeepOfReplaced;
+
   AtomicFile() = default;
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   // Creates the temporary for `target`. With `existing` (the status of the regular file it
-  // replaces) the temporary gets that file's owner, where allowed, and mode; without, the mode
-  // a newly created file gets (0666 less the umask). False with the reason in LastError()
-  // and a one-line text in *error.
-  bool Create(const std::string& target, const struct stat* existing, std::string* error);
+  // replaces) the temporary gets that file's owner, where allowed, and mode, and what `keep`
+  // asks for; without, the mode a newly created file gets (0666 less the umask). False with
+  // the reason in LastError() and a one-line text in *error.
+  bool Create(const std::string& target, const struct stat* existing, std::string* error,
+              const Keep& keep = {});
   int Descriptor() const { return m_fd; }
   const std::string& Path() const { return m_temp; }
   // Flushes the temporary to the disk, closes it and renames it over the target.
@@ -33,10 +50,15 @@ class AtomicFile {
   int LastError() const { return m_lastError; }
 
  private:
+  bool CopyAttributes(int from, std::string* error);
+
   std::string m_target;
   std::string m_temp;
   int m_fd = -1;
+  int m_slot = -1;  // where a signal finds the temporary's name
   int m_lastError = 0;
+  bool m_keepTimes = false;
+  struct timespec m_times[2] = {};
 };
 
 }  // namespace zv
