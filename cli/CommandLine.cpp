@@ -34,7 +34,7 @@ bool TakeValue(std::string_view arg, std::string_view shortName, std::string_vie
 
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* error) {
   CommandLine cl;
-  bool list = false, help = false, optionsDone = false;
+  bool list = false, help = false, version = false, optionsDone = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (optionsDone || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -51,6 +51,34 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
     }
     if (arg == "--help" || arg == "-h") {
       help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      version = true;
+      continue;
+    }
+    if (arg == "-r" || arg == "--recursive") {
+      cl.recursive = true;
+      continue;
+    }
+    if (arg == "-q" || arg == "--quiet") {
+      cl.quiet = true;
+      continue;
+    }
+    if (arg == "-v" || arg == "--verbose") {
+      cl.verbose = true;
+      continue;
+    }
+    if (arg == "-n" || arg == "--dry-run") {
+      cl.dryRun = true;
+      continue;
+    }
+    if (arg == "--changes") {
+      cl.changes = true;
+      continue;
+    }
+    if (arg == "-p" || arg == "--preserve-timestamps") {
+      cl.preserveTimes = true;
       continue;
     }
     if (arg == "--detect") {
@@ -120,6 +148,27 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
       cl.output = value;
       continue;
     }
+    if (TakeValue(arg, "--output-dir", "--output-dir", i, argc, argv, &value, &missing)) {
+      if (missing || value.empty()) {
+        *error = "option --output-dir needs a folder";
+        return std::nullopt;
+      }
+      cl.outputDir = value;
+      continue;
+    }
+    if (TakeValue(arg, "-j", "--jobs", i, argc, argv, &value, &missing)) {
+      int n = 0;
+      bool number = !missing && !value.empty() && value.size() <= 4;
+      for (const char c : value) number = number && c >= '0' && c <= '9';
+      if (number) n = std::stoi(value);
+      if (!number || n < 1 || n > CommandLine::kMaxJobs) {
+        *error = "option " + std::string(arg) + " needs a number from 1 to " +
+                 std::to_string(CommandLine::kMaxJobs);
+        return std::nullopt;
+      }
+      cl.jobs = n;
+      continue;
+    }
     *error = "unknown option '" + std::string(arg) + "' (see --help)";
     return std::nullopt;
   }
@@ -128,13 +177,19 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
     cl.action = CommandLine::Action::Help;
     return cl;
   }
+  if (version) {
+    cl.action = CommandLine::Action::Version;
+    return cl;
+  }
   if (list) {
     cl.action = CommandLine::Action::List;
     return cl;
   }
   if (cl.detect || cl.stats) {
-    if (cl.from || cl.to || cl.output || cl.inPlace || cl.omitUnconvertible || cl.binary) {
-      *error = "--detect and --stats take no -f, -t, -o, -i, -c or --binary";
+    if (cl.from || cl.to || cl.output || cl.inPlace || cl.omitUnconvertible || cl.binary ||
+        cl.outputDir || cl.recursive || cl.dryRun || cl.changes || cl.preserveTimes) {
+      *error = "--detect and --stats take no -f, -t, -o, -i, -c, -r, -n, -p, --binary, "
+               "--output-dir or --changes";
       return std::nullopt;
     }
     cl.action = CommandLine::Action::Inspect;
@@ -142,6 +197,34 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
   }
   if (!cl.from || !cl.to) {
     *error = !cl.from ? "missing source type (-f)" : "missing target type (-t)";
+    return std::nullopt;
+  }
+  if (cl.outputDir) {
+    if (cl.output || cl.inPlace) {
+      *error = "--output-dir takes no -o or -i";
+      return std::nullopt;
+    }
+    if (cl.inputs.empty()) {
+      *error = "--output-dir needs the names of the files to convert";
+      return std::nullopt;
+    }
+    for (const auto& in : cl.inputs)
+      if (in == "-") {
+        *error = "--output-dir cannot convert standard input";
+        return std::nullopt;
+      }
+  }
+  if (cl.recursive && !cl.FileByFile()) {
+    *error = "-r needs --output-dir, -i or --dry-run";
+    return std::nullopt;
+  }
+  if (cl.preserveTimes && !cl.inPlace && !cl.outputDir) {
+    *error = "-p needs -i or --output-dir";
+    return std::nullopt;
+  }
+  if (cl.changes && !cl.FileByFile() && (!cl.output || *cl.output == "-")) {
+    *error = "--changes prints to standard output, where the text goes: use -o, -i, "
+             "--output-dir or --dry-run";
     return std::nullopt;
   }
   if (cl.inPlace) {

@@ -11,7 +11,7 @@
 namespace zv::cli {
 
 struct CommandLine {
-  enum class Action { Convert, Inspect, List, Help };
+  enum class Action { Convert, Inspect, List, Help, Version };
   Action action = Action::Convert;
   std::optional<TextType> from;
   std::optional<TextType> to;
@@ -27,6 +27,20 @@ struct CommandLine {
   enum class Progress { Auto, On, Off };
   Progress progress = Progress::Auto;  // --progress, --no-progress
   std::vector<std::string> inputs;    // empty or "-": standard input
+  std::optional<std::string> outputDir;  // --output-dir: each file converted into DIR
+  bool recursive = false;             // -r: a folder stands for the files below it
+  int jobs = 0;                       // -j: files converted at once; 0: one per processor
+  bool quiet = false;                 // -q: no summary, no lines for skipped files
+  bool verbose = false;               // -v: each file's type and letters changed
+  bool dryRun = false;                // -n: nothing written, what would happen printed
+  bool changes = false;               // --changes: every changed word with file and line
+  bool preserveTimes = false;         // -p: -i and --output-dir keep the times
+
+  static constexpr int kMaxJobs = 128;
+
+  // Each file converted into a file of its own (-i, --output-dir), or only looked at
+  // (--dry-run), instead of all joined into one output.
+  bool FileByFile() const { return inPlace || outputDir.has_value() || dryRun; }
 
   // The DOS table where DOS meets UTF-8: 437 when either side asked for it, else 850.
   std::int32_t DosCodePage() const {

@@ -1,13 +1,17 @@
 #include "cli/ProgressBarHost.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zv::cli {
 
 namespace {
 constexpr std::size_t kBarCells = 30;
 constexpr std::size_t kLabelMax = 40;
+thread_local std::string t_engineText;
 }  // namespace
+
+std::string ProgressBarHost::TakeEngineText() { return std::exchange(t_engineText, {}); }
 
 ProgressBarHost::ProgressBarHost(std::FILE* err) : ConsoleHost(nullptr, err), m_err(err) {}
 
@@ -25,15 +29,9 @@ void ProgressBarHost::End() {
   m_width = 0;
 }
 
-void ProgressBarHost::ShowError(const std::string& text) {
-  End();
-  ConsoleHost::ShowError(text);
-}
+void ProgressBarHost::ShowError(const std::string& text) { t_engineText = text; }
 
-void ProgressBarHost::ShowMessage(const std::string& text) {
-  End();
-  ConsoleHost::ShowMessage(text);
-}
+void ProgressBarHost::ShowMessage(const std::string& text) { t_engineText = text; }
 
 std::int32_t ProgressBarHost::SendToWindow(WindowHandle h, std::uint32_t msg,
                                            std::uint32_t wParam, std::uint32_t lParam) {

@@ -1,5 +1,7 @@
-// The host of zarvendi-convert: boxes become lines on standard error (ConsoleHost), and one
-// window, kBarWindow, is a progress bar drawn on standard error from the job's PBM_SETPOS
+// The host of zarvendi-convert. The engine's boxes (German texts, made for the dialog and the
+// batch run) are not shown: the host keeps the last one of each thread, and the program
+// writes its own one-line English message from the endpoints' errno and the job's failure.
+// One window, kBarWindow, is a progress bar drawn on standard error from the job's PBM_SETPOS
 // messages. The bar is redrawn in place only when its percentage changes and is wiped once
 // the input is done, so error lines and the next input start on a clean line.
 #pragma once
@@ -21,6 +23,9 @@ class ProgressBarHost final : public ConsoleHost {
   void Begin(const std::string& label);
   // Wipes the bar, if one is drawn.
   void End();
+
+  // The engine's last box on this thread, and forgets it ("" when there was none).
+  static std::string TakeEngineText();
 
   void ShowError(const std::string& text) override;
   void ShowMessage(const std::string& text) override;

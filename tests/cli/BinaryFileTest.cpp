@@ -52,7 +52,7 @@ TEST_F(BinaryInput, SkippedInEveryModeWithOneLine) {
 
   r = RunTool({"-f", "auto", "-t", "windows", "-i", bin, text});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, Skipped(bin));
+  EXPECT_EQ(r.err, Skipped(bin) + "zarvendi-convert: 1 converted, 1 skipped, 0 failed\n");
   EXPECT_EQ(ReadFile(text), kTextConverted);
   EXPECT_TRUE(ReadFile(bin) == kBinary);
   EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"data.bin", "text.txt", "out.txt"}));

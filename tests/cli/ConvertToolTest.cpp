@@ -4,13 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "res/StringTable.h"
 #include "tests/cli/ToolRunner.h"
 #include "tests/support/TempDir.h"
 
@@ -106,13 +107,8 @@ TEST_F(ConvertTool, WriteFailureIsAConversionFailure) {
     const Result r = fromPipe ? RunTool({"-f", "windows", "-t", "ss", "-o", "/dev/full"}, "Gr\xFC\xDF" "e")
                               : RunTool({"-f", "windows", "-t", "ss", "-o", "/dev/full", in});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(std::string(res::String(res::IDS_WRITE_FAILED)) + "/dev/full"),
-              std::string::npos)
-        << r.err;
-    EXPECT_NE(r.err.find("zarvendi-convert: " + (fromPipe ? std::string("standard input") : in) +
-                         ": conversion failed\n"),
-              std::string::npos)
-        << r.err;
+    // One English line with the system's reason; the engine's German box is not shown.
+    EXPECT_EQ(r.err, "zarvendi-convert: /dev/full: write error: " + std::string(std::strerror(ENOSPC)) + "\n");
   }
 }
 

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -55,7 +57,7 @@ TEST_F(InPlace, EachFileIsConvertedAndKeepsItsMode) {
   const auto r = RunTool({"-f", "dos", "-t", "windows", "-i", a, b, link});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "zarvendi-convert: 3 converted, 0 skipped, 0 failed\n");
   EXPECT_EQ(ReadFile(a), "Gr\xFC\xDF" "e");
   EXPECT_EQ(ReadFile(b), "\xE4\xF6\xFC\n");
   EXPECT_EQ(ModeOf(a), 0640u);
@@ -99,7 +101,8 @@ TEST_F(InPlace, FailureLeavesTheOriginal) {
   EXPECT_TRUE(ReadFile(big) == dos) << "the original was changed";
   EXPECT_EQ(ReadFile(small), "Gr\xFC\xDF" "e");
   EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"big.txt", "small.txt"}));
-  EXPECT_NE(r.err.find("zarvendi-convert: " + big + ": conversion failed\n"), std::string::npos)
+  EXPECT_NE(r.err.find("zarvendi-convert: " + big + ": write error: " + std::strerror(EFBIG) + "\n"),
+            std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("zarvendi-convert: " + dir.File("missing.txt") +
                        ": cannot open: No such file or directory\n"),

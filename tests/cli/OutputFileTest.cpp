@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -146,8 +148,8 @@ TEST_F(StandardDescriptors, ClosedOnesAreNoFilesOfTheRun) {
   noStdout.inChild = [] { ::close(STDOUT_FILENO); };
   r = RunTool({"-f", "auto", "-t", "windows"}, dos, noStdout);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("zarvendi-convert: standard input: conversion failed\n"), std::string::npos)
-      << r.err;
+  EXPECT_EQ(r.err, "zarvendi-convert: standard output: write error: " +
+                       std::string(std::strerror(EBADF)) + "\n");
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "res/StringTable.h"
 #include "tests/cli/ToolRunner.h"
 
 namespace zv {
@@ -72,17 +71,11 @@ TEST_F(StreamTool, ReadErrorIsNoEndOfInput) {
   };
   const std::string reason =
       "zarvendi-convert: standard input: read error: " + std::string(std::strerror(EBADF)) + "\n";
-  // When the engine met the error itself, its read-error message comes first, with the
-  // system's reason on a line of its own.
-  const std::string engineMessage = "Zarvendi: " + std::string(res::String(res::IDS_READ_FAILED)) +
-                                    "standard input\n" + std::strerror(EBADF) + "\n";
+  // Only this line: the engine's German box for the dialog is not shown.
   for (const auto& args : cases) {
     const auto r = RunTool(args, "", test::Options(Stdin::WriteOnly));
     EXPECT_EQ(r.status, 1) << args[0];
-    ASSERT_GE(r.err.size(), reason.size()) << r.err;
-    EXPECT_EQ(r.err.substr(r.err.size() - reason.size()), reason) << args[0];
-    const std::string before = r.err.substr(0, r.err.size() - reason.size());
-    EXPECT_TRUE(before.empty() || before == engineMessage) << args[0] << ": " << before;
+    EXPECT_EQ(r.err, reason) << args[0];
     EXPECT_EQ(r.out, "") << args[0];
   }
 }

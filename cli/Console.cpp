@@ -1,0 +1,39 @@
+#include "cli/Console.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "cli/ProgressBarHost.h"
+
+namespace zv::cli {
+
+namespace {
+std::mutex g_lines;
+ProgressBarHost* g_bar = nullptr;
+}  // namespace
+
+void SetBarHost(ProgressBarHost* host) { g_bar = host; }
+
+void Say(const std::string& line) {
+  std::lock_guard<std::mutex> lock(g_lines);
+  if (g_bar) g_bar->End();
+  std::fprintf(stderr, "zarvendi-convert: %s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+void Print(const std::string& line) {
+  std::lock_guard<std::mutex> lock(g_lines);
+  std::fputs(line.c_str(), stdout);
+  std::fputc('\n', stdout);
+}
+
+std::string ErrnoText(int err) {
+  if (err == EWOULDBLOCK) return "in use by another program";
+  // strerror_r (GNU form) leaves no shared buffer between threads.
+  char buffer[256];
+  return ::strerror_r(err, buffer, sizeof buffer);
+}
+
+}  // namespace zv::cli

@@ -1,0 +1,21 @@
+// The lines zarvendi-convert writes besides the converted text, one whole line at a time also
+// when several files are converted at once: messages on standard error (after wiping the
+// progress bar) and reports on standard output.
+#pragma once
+
+#include <string>
+
+namespace zv::cli {
+
+class ProgressBarHost;
+
+// The host whose bar a message wipes first (nullptr: none).
+void SetBarHost(ProgressBarHost* host);
+// "zarvendi-convert: LINE" on standard error.
+void Say(const std::string& line);
+// LINE on standard output.
+void Print(const std::string& line);
+// The reason for an errno value, in English as the system gives it.
+std::string ErrnoText(int err);
+
+}  // namespace zv::cli

@@ -1,0 +1,127 @@
+#include "cli/Conversion.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "cli/Console.h"
+#include "cli/ObservedEndpoint.h"
+#include "cli/ProgressBarHost.h"
+#include "cli/SpoolFile.h"
+#include "cli/WordChanges.h"
+#include "engine/TextConverter.h"
+
+namespace zv::cli {
+
+namespace {
+
+// Below this size no bar is drawn unless --progress asks for one.
+constexpr std::int64_t kProgressMinBytes = 4 << 20;
+
+// Whether the job over `source` gets the bar.
+bool WantsBar(const Settings& s, const PosixEndpointFile& source) {
+  const std::int64_t length = source.Length();
+  if (!s.bar || length < 0 || s.progress == CommandLine::Progress::Off) return false;
+  if (s.progress == CommandLine::Progress::On) return true;
+  return s.stderrIsTerminal && !s.stdoutIsTerminal && length > kProgressMinBytes;
+}
+
+// Why a run stopped on a character, after the input's name: where and on what, as iconv says it.
+std::string CharFailureText(const CTextConverter::CharFailure& f, TextType to) {
+  using Kind = CTextConverter::CharFailure::Kind;
+  const std::string where = ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": ";
+  if (f.kind == Kind::Invalid) return where + "invalid UTF-8";
+  char cp[16];
+  std::snprintf(cp, sizeof cp, "U+%04X", static_cast<unsigned>(f.cp));
+  return where + "cannot convert " + cp + " to " + std::string(TypeShortName(to));
+}
+
+}  // namespace
+
+void SayBinarySkipped(const std::string& name) {
+  Say(name + ": binary file, skipped (use --binary to convert it)");
+}
+
+std::string OutcomeLine(const std::string& name, const Outcome& o, TextType to) {
+  return name + ": " + std::string(TypeShortName(o.from)) + " \xE2\x86\x92 " +
+         std::string(TypeShortName(to)) + ", " + std::to_string(o.letters) +
+         (o.letters == 1 ? " letter changed" : " letters changed");
+}
+
+bool ConvertInput(Input& in, int destFd, const std::string& destName, const Settings& s,
+                  Outcome* outcome, std::string* error) {
+  if (s.from == TextTypes::Autodetect && !in.regular) {
+    // Detection and conversion read the text once each: a pipe is copied to a file first.
+    in.file = SpoolToTempFile(*in.file, in.name, error);
+    if (!in.file) return false;
+  }
+  PosixEndpointFile* source = in.file.get();
+  const bool bar = WantsBar(s, *source);
+
+  // The look at what changed sees the source's bytes from the start of the conversion pass
+  // (after detection, when the source starts over) and every target byte.
+  std::unique_ptr<WordChanges> changes;
+  if (s.changes || s.count) {
+    WordChanges::Listener listener;
+    if (s.changes)
+      listener = [&in](std::uint64_t line, const std::string& from, const std::string& to) {
+        Print(in.name + ":" + std::to_string(line) + ": " + from + " \xE2\x86\x92 " + to);
+      };
+    changes = std::make_unique<WordChanges>(std::move(listener));
+  }
+  CTextConverter* running = nullptr;
+  std::unique_ptr<IEndpointFile> src = std::move(in.file);
+  std::unique_ptr<PosixEndpointFile> destFile;
+  PosixEndpointFile* dest = nullptr;
+  if (destFd >= 0) {
+    destFile = std::make_unique<PosixEndpointFile>(destFd, false);
+    dest = destFile.get();
+  }
+  std::unique_ptr<IEndpointFile> target = std::move(destFile);
+  if (changes) {
+    WordChanges* c = changes.get();
+    src = std::make_unique<ObservedEndpoint>(
+        std::move(src), [c](const std::uint8_t* p, std::size_t n) { c->Source(p, n); },
+        [c, &running, &s] { c->Start(running->GetSrcType(), s.to, s.dosCodePage); });
+    target = std::make_unique<ObservedEndpoint>(
+        std::move(target), [c](const std::uint8_t* p, std::size_t n) { c->Target(p, n); });
+    if (s.from != TextTypes::Autodetect) c->Start(s.from, s.to, s.dosCodePage);
+  } else if (!target) {
+    target = std::make_unique<ObservedEndpoint>(nullptr, nullptr);
+  }
+
+  CTextConverter job(std::move(src), s.from, std::move(target), s.to,
+                     bar ? ProgressBarHost::kBarWindow : 0, 0);
+  running = &job;
+  job.SetEndpointNames(in.name, destName);
+  job.SetDosCodePage(s.dosCodePage);
+  job.SetOmitUnconvertible(s.omitUnconvertible);
+  if (bar) s.bar->Begin(in.name);
+  const std::int32_t ok = job.Convert();
+  if (bar) s.bar->End();
+  // The engine's own box (in German, for the dialog) is not shown: the reason comes from the
+  // endpoints and the job.
+  ProgressBarHost::TakeEngineText();
+  // A pipe that broke off ends the job like its end would; the endpoint remembers why.
+  if (source->ReadError() != 0) {
+    *error = in.name + ": read error: " + ErrnoText(source->ReadError());
+    return false;
+  }
+  if (ok != 1) {
+    const auto& failure = job.LastCharFailure();
+    if (failure.kind != CTextConverter::CharFailure::Kind::None)
+      *error = in.name + CharFailureText(failure, s.to);
+    else if (dest && dest->LastError() != 0)
+      *error = destName + ": write error: " + ErrnoText(dest->LastError());
+    else if (source->LastError() != 0)
+      *error = in.name + ": " + ErrnoText(source->LastError());
+    else
+      *error = in.name + ": conversion failed";
+    return false;
+  }
+  if (changes) changes->Finish();
+  outcome->from = job.GetSrcType();
+  outcome->letters = changes ? changes->LettersChanged() : 0;
+  return true;
+}
+
+}  // namespace zv::cli

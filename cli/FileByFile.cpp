@@ -1,0 +1,218 @@
+#include "cli/FileByFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "cli/Console.h"
+#include "cli/FileList.h"
+#include "cli/OutputFile.h"
+#include "platform/AtomicFile.h"
+
+namespace zv::cli {
+
+namespace {
+
+enum class Result { Converted, Skipped, Failed };
+
+// Whether the file differs from what `before` saw: another inode at its name (replaced, or
+// gone), or another length or modification time (written to).
+bool ChangedSince(const std::string& path, const struct stat& before) {
+  struct stat now {};
+  if (::stat(path.c_str(), &now) != 0) return true;
+  return now.st_dev != before.st_dev || now.st_ino != before.st_ino ||
+         now.st_size != before.st_size || now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+         now.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
+}
+
+// Makes the folders that `file` lies in, as mkdir -p would.
+bool MakeFolders(const std::string& file, std::string* error) {
+  const std::size_t slash = file.rfind('/');
+  if (slash == std::string::npos || slash == 0) return true;
+  const std::string folder = file.substr(0, slash);
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  for (std::size_t at = 1;;) {
+    const std::size_t next = folder.find('/', at);
+    const std::string part = folder.substr(0, next);
+    // Another thread may make it at the same moment.
+    if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+      *error = part + ": cannot create the folder: " + ErrnoText(errno);
+      return false;
+    }
+    if (next == std::string::npos) return true;
+    at = next + 1;
+  }
+}
+
+class FileConverter {
+ public:
+  FileConverter(const CommandLine& cl, const Settings& s) : m_cl(cl), m_s(s) {}
+
+  Result Convert(const FileTask& task) {
+    std::string error;
+    const Result r = ConvertOne(task, &error);
+    if (r == Result::Failed) Say(error);
+    return r;
+  }
+
+ private:
+  Result Skip(const std::string& line) {
+    if (!m_cl.quiet) Say(line);
+    return Result::Skipped;
+  }
+
+  Result ConvertOne(const FileTask& task, std::string* error) {
+    if (!task.refusal.empty()) {
+      if (!task.refusalFails) return Skip(task.refusal);
+      *error = task.refusal;
+      return Result::Failed;
+    }
+    const std::string& name = task.path;
+    // Looked at before opening: opening a named pipe would wait for a writer.
+    struct stat before {};
+    if (name != "-" && ::stat(name.c_str(), &before) == 0 && !S_ISREG(before.st_mode) &&
+        !S_ISDIR(before.st_mode)) {
+      if (task.found) return Skip(name + ": not a regular file, skipped");
+      if (m_cl.inPlace || m_cl.outputDir) {
+        *error = name + ": not a regular file; " + (m_cl.inPlace ? "-i" : "--output-dir") +
+                 " converts regular files only";
+        return Result::Failed;
+      }
+    }
+    // -i: a symbolic link stays a link; the file it points to is the one replaced.
+    std::string path = name;
+    if (m_cl.inPlace) {
+      char resolved[PATH_MAX];
+      if (!::realpath(name.c_str(), resolved)) {
+        *error = name + ": cannot open: " + ErrnoText(errno);
+        return Result::Failed;
+      }
+      path = resolved;
+    }
+    Input in;
+    if (!OpenInput(path, name, &in, error)) return Result::Failed;
+    if (m_cl.inPlace && !in.regular) {
+      *error = name + ": not a regular file; -i converts regular files only";
+      return Result::Failed;
+    }
+    if (!m_s.binary && IsBinaryFile(in)) {
+      if (!m_cl.quiet) SayBinarySkipped(name);
+      return Result::Skipped;
+    }
+    struct stat st {};
+    if (::fstat(in.file->Descriptor(), &st) != 0) {
+      *error = name + ": " + ErrnoText(errno);
+      return Result::Failed;
+    }
+    Outcome outcome;
+    bool ok;
+    if (m_cl.dryRun)
+      ok = ConvertInput(in, -1, "", m_s, &outcome, error);
+    else if (m_cl.inPlace)
+      ok = ConvertInPlace(in, path, st, &outcome, error);
+    else
+      ok = ConvertInto(in, task.target, st, &outcome, error);
+    if (!ok) return Result::Failed;
+    if (m_cl.dryRun)
+      Print(OutcomeLine(name, outcome, m_s.to));
+    else if (m_cl.verbose)
+      Say(OutcomeLine(name, outcome, m_s.to));
+    return Result::Converted;
+  }
+
+  // Into a temporary beside the file, renamed over it unless the file changed meanwhile: what
+  // another program wrote to it must not be lost. The temporary takes over the file's owner,
+  // mode, extended attributes and ACL, and with -p its times.
+  bool ConvertInPlace(Input& in, const std::string& path, const struct stat& st, Outcome* outcome,
+                      std::string* error) {
+    const std::string name = in.name;
+    AtomicFile temp;
+    AtomicFile::Keep keep;
+    keep.from = in.file->Descriptor();
+    keep.attributes = true;
+    keep.times = m_cl.preserveTimes;
+    if (!temp.Create(path, &st, error, keep)) {
+      *error = name + ": " + *error;
+      return false;
+    }
+    if (!ConvertInput(in, temp.Descriptor(), name, m_s, outcome, error)) return false;
+    // On the disk before the last look at the file, so that look comes just before the rename.
+    if (::fsync(temp.Descriptor()) != 0) {
+      *error = name + ": " + ErrnoText(errno);
+      return false;
+    }
+    if (ChangedSince(path, st)) {
+      *error = name + ": changed while it was converted; left as it was";
+      return false;
+    }
+    if (!temp.Commit(error)) {
+      *error = name + ": " + *error;
+      return false;
+    }
+    return true;
+  }
+
+  // --output-dir: into `target`, written whole or not at all as -o writes.
+  bool ConvertInto(Input& in, const std::string& target, const struct stat& st, Outcome* outcome,
+                   std::string* error) {
+    if (!MakeFolders(target, error)) return false;
+    Output out;
+    if (!out.Open(target, {&in}, error)) return false;
+    if (!ConvertInput(in, out.Descriptor(), target, m_s, outcome, error)) return false;
+    if (m_cl.preserveTimes && out.Temporary()) {
+      const struct timespec times[2] = {st.st_atim, st.st_mtim};
+      if (::futimens(out.Temporary()->Descriptor(), times) != 0) {
+        *error = target + ": cannot set the times: " + ErrnoText(errno);
+        return false;
+      }
+    }
+    return out.Finish(error);
+  }
+
+  const CommandLine& m_cl;
+  const Settings& m_s;
+};
+
+}  // namespace
+
+int ConvertFileByFile(const CommandLine& cl, const Settings& settings) {
+  std::vector<std::string> names = cl.inputs;
+  if (names.empty()) names.push_back("-");
+  const std::vector<FileTask> tasks = ListFiles(names, cl.recursive, cl.outputDir);
+
+  std::size_t jobs = cl.jobs > 0 ? static_cast<std::size_t>(cl.jobs)
+                                 : std::max(1u, std::thread::hardware_concurrency());
+  jobs = std::min(jobs, std::max<std::size_t>(tasks.size(), 1));
+  Settings s = settings;
+  if (jobs > 1) s.bar = nullptr;  // bars of several files would overwrite each other
+
+  FileConverter converter(cl, s);
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> counts[3] = {0, 0, 0};
+  auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < tasks.size();)
+      ++counts[static_cast<int>(converter.Convert(tasks[i]))];
+  };
+  if (jobs == 1) {
+    work();
+  } else {
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < jobs; ++i) threads.emplace_back(work);
+    for (auto& t : threads) t.join();
+  }
+  const std::size_t converted = counts[0], skipped = counts[1], failed = counts[2];
+  if (tasks.size() > 1 && !cl.quiet)
+    Say(std::to_string(converted) + (cl.dryRun ? " to convert, " : " converted, ") +
+        std::to_string(skipped) + " skipped, " + std::to_string(failed) + " failed" +
+        (cl.dryRun ? " (nothing written)" : ""));
+  return failed > 0 ? 1 : 0;
+}
+
+}  // namespace zv::cli

@@ -1,0 +1,61 @@
+#include "cli/InputFile.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "cli/Console.h"
+
+namespace zv::cli {
+
+namespace {
+// How far into a named file a NUL byte makes it binary.
+constexpr std::uint32_t kBinaryProbeBytes = 64 * 1024;
+}  // namespace
+
+bool SameFile(const struct stat& st, const Input& in) {
+  return in.regular && S_ISREG(st.st_mode) && st.st_dev == in.dev && st.st_ino == in.ino;
+}
+
+bool OpenInput(const std::string& path, const std::string& name, Input* in, std::string* error) {
+  in->name = name;
+  in->named = path != "-";
+  if (path == "-") {
+    in->name = "standard input";
+    in->file = std::make_unique<PosixEndpointFile>(STDIN_FILENO, false);
+  } else {
+    in->file = std::make_unique<PosixEndpointFile>();
+    if (!in->file->Open(path, OpenMode::Read)) {
+      const int err = in->file->LastError();
+      *error = name + (err == EISDIR ? ": is a directory" : ": cannot open: " + ErrnoText(err));
+      return false;
+    }
+  }
+  struct stat st {};
+  if (::fstat(in->file->Descriptor(), &st) != 0) {
+    *error = in->name + ": " + ErrnoText(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    *error = in->name + ": is a directory";
+    return false;
+  }
+  in->regular = S_ISREG(st.st_mode);
+  in->dev = st.st_dev;
+  in->ino = st.st_ino;
+  in->mode = st.st_mode;
+  return true;
+}
+
+bool IsBinaryFile(const Input& in) {
+  if (!in.named || !in.regular || !in.file) return false;
+  std::vector<std::uint8_t> head(kBinaryProbeBytes);
+  const std::int64_t got = in.file->ReadAt(0, head.data(), kBinaryProbeBytes);
+  if (got <= 0) return false;  // a read error is for the conversion to report
+  return std::memchr(head.data(), 0, static_cast<std::size_t>(got)) != nullptr;
+}
+
+}  // namespace zv::cli
