@@ -136,6 +136,7 @@ class CTextConverter {
   // Selects the plain per-step driver instead of the bulk one (tests compare the two).
   void UseReferencePath(bool on) { m_referencePath = on; }
 
+ private:
   // Endpoint operations, called by the drivers.
   std::int32_t OpenEndpoints(std::int32_t bInputOnly);
   // Source size in bytes; -1 when not known in advance (stream mode over a pipe).
@@ -151,7 +152,6 @@ class CTextConverter {
   // What the restoration rules may look at, as of now.
   RuleContext Context() const;
 
- private:
   std::int32_t Init(TextType iSrc, TextType iDest, WindowHandle hProgress, WindowHandle hNotify);
   std::int32_t Push(const std::uint8_t* p, std::size_t n, bool finishing, std::uint8_t* out,
                     std::size_t room, std::size_t* written);
