@@ -102,14 +102,15 @@ class FileConverter {
       *error = name + ": not a regular file; -i converts regular files only";
       return Result::Failed;
     }
-    if (!m_s.binary && IsBinaryFile(in)) {
-      if (!m_cl.quiet) SayBinarySkipped(name);
-      return Result::Skipped;
-    }
+    // Before anything is read: reading may set the access time that -p keeps.
     struct stat st {};
     if (::fstat(in.file->Descriptor(), &st) != 0) {
       *error = name + ": " + ErrnoText(errno);
       return Result::Failed;
+    }
+    if (!m_s.binary && IsBinaryFile(in)) {
+      if (!m_cl.quiet) SayBinarySkipped(name);
+      return Result::Skipped;
     }
     Outcome outcome;
     bool ok;

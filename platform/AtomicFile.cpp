@@ -220,7 +220,8 @@ bool AtomicFile::CopyAttributes(int from, std::string* error) {
       return false;
     }
   }
-  std::vector<char> value;
+  // Never empty: asked with no room, the call tells the length instead of copying.
+  std::vector<char> value(4096);
   for (std::size_t at = 0; at < names.size();) {
     const char* attr = names.data() + at;
     at += std::strlen(attr) + 1;

@@ -131,6 +131,18 @@ TEST_F(ConvertTool, BadUsage) {
       {"-f", "dos", "-t", "windows", "-i"},
       {"-f", "dos", "-t", "windows", "-i", "-"},
       {"-f", "dos", "-t", "windows", "-i", "-o", "b.txt", "a.txt"},
+      {"-f", "dos", "-t", "windows", "-j", "0", "-i", "a.txt"},
+      {"-f", "dos", "-t", "windows", "--jobs=129", "-i", "a.txt"},
+      {"-f", "dos", "-t", "windows", "-jx", "-i", "a.txt"},
+      {"-f", "dos", "-t", "windows", "--output-dir"},
+      {"-f", "dos", "-t", "windows", "--output-dir", "d", "-i", "a.txt"},
+      {"-f", "dos", "-t", "windows", "--output-dir", "d", "-o", "b.txt", "a.txt"},
+      {"-f", "dos", "-t", "windows", "--output-dir", "d", "-"},
+      {"-f", "dos", "-t", "windows", "--output-dir", "d"},
+      {"-f", "dos", "-t", "windows", "-r", "a"},          // -r joins nothing into one output
+      {"-f", "dos", "-t", "windows", "-p", "a.txt"},      // -p keeps a file's times only
+      {"-f", "dos", "-t", "windows", "--changes", "a.txt"},  // where the text goes
+      {"--detect", "--changes"},
   };
   for (const auto& args : cases) {
     std::string shown;
