@@ -1,0 +1,172 @@
+"""zarvendi.dask on a local cluster of two worker processes: a tree of a few hundred files
+against zarvendi-convert file by file, failures in the summary, bags, and the shell command."""
+
+from __future__ import annotations
+
+import os
+import subprocess
+import sys
+
+import pytest
+
+pytest.importorskip("dask.bag", reason="dask (python3-dask) is not installed")
+pytest.importorskip("distributed", reason="distributed (python3-distributed) is not installed")
+
+import dask.bag as db  # noqa: E402
+from distributed import Client, LocalCluster  # noqa: E402
+
+import zarvendi  # noqa: E402
+from zarvendi.dask import convert_bag, convert_tree, plan_groups  # noqa: E402
+
+from conftest import SAMPLE_KINDS, WORDS, sample  # noqa: E402
+
+TEXT = WORDS.replace("\0", "")  # a NUL would make the file binary
+
+
+@pytest.fixture(scope="module")
+def client():
+    cluster = LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                           dashboard_address=None)
+    with Client(cluster) as c:
+        yield c
+    cluster.close()
+
+
+def make_tree(root, count):
+    """count text files in nested folders, each of one type; returns {relative path: type}."""
+    kinds = {}
+    for i in range(count):
+        kind = SAMPLE_KINDS[i % len(SAMPLE_KINDS)]
+        rel = os.path.join(f"d{i % 7}", f"s{i % 3}", f"{kind}-{i}.txt")
+        path = root / rel
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(sample(kind, f"{i} " + TEXT * (1 + i % 5)))
+        kinds[rel] = kind
+    return kinds
+
+
+def files_below(root):
+    return sorted(os.path.relpath(os.path.join(d, n), root)
+                  for d, _, names in os.walk(root) for n in names)
+
+
+def test_tree_equals_command_line_file_by_file(client, cli, tmp_path):
+    src, dst, want = tmp_path / "src", tmp_path / "dst", tmp_path / "want"
+    kinds = make_tree(src, 300)
+    (src / "leer.txt").write_bytes(b"")
+    kinds["leer.txt"] = zarvendi.detect(b"")
+    (src / "bin").mkdir()
+    (src / "bin" / "data.bin").write_bytes(b"Gr\x81\xe1e\0\1\2")
+    os.symlink(tmp_path / "gone", src / "d3" / "gone.txt")  # unreadable: its target is missing
+    failed = [("d3/gone.txt", "No such file or directory")]
+    if os.geteuid() != 0:  # root reads a file of mode 000 all the same
+        (src / "d4" / "closed.txt").write_bytes(b"x")
+        os.chmod(src / "d4" / "closed.txt", 0)
+        failed.append(("d4/closed.txt", "Permission denied"))
+
+    summary = convert_tree(str(src), str(dst), "auto", "utf8", client)
+
+    assert summary.converted == sorted(kinds.items())  # each file detected on its own
+    assert [p for p, _ in summary.skipped] == ["bin/data.bin"]
+    assert "binary" in summary.skipped[0][1]
+    assert sorted(summary.failed) == sorted(failed)
+    assert not summary.ok
+    assert 2 < summary.tasks < len(kinds)  # small files go in groups
+    assert files_below(dst) == sorted(kinds)  # nothing for the others, no temporary files
+    for rel in kinds:
+        (want / rel).parent.mkdir(parents=True, exist_ok=True)
+        run = cli(["-f", "auto", "-t", "utf8", "-o", str(want / rel), str(src / rel)])
+        assert run.returncode == 0, run.stderr
+        assert (dst / rel).read_bytes() == (want / rel).read_bytes(), rel
+    assert cli(["-f", "auto", "-t", "utf8", str(src / "d3" / "gone.txt")]).returncode == 1
+
+
+def test_tree_with_a_fixed_type_options_and_a_failing_file(client, tmp_path):
+    src, dst = tmp_path / "src", tmp_path / "dst"
+    (src / "a").mkdir(parents=True)
+    names = [f"a/brief{i}.txt" for i in range(20)]
+    for rel in names:
+        (src / rel).write_bytes(b"Gruesse aus Zuerich vom Kapitaen MUELLER\n")
+    (src / "a" / "pfeil.txt").write_bytes("Grüße → Köln\n".encode())
+    (dst / "a").mkdir(parents=True)
+    (dst / "a" / "pfeil.txt").write_bytes(b"old")
+
+    summary = convert_tree(src, dst, "ss", "windows", client, capitals=True,
+                           keep_words=["Zuerich"])
+    # ss to windows passes the arrow's bytes unchanged
+    assert [p for p, _ in summary.converted] == sorted(names + ["a/pfeil.txt"])
+    assert summary.failed == []
+    (dst / "a" / "pfeil.txt").write_bytes(b"old")
+
+    summary = convert_tree(src, dst, "utf8", "windows", client)
+    assert [p for p, _ in summary.failed] == ["a/pfeil.txt"]
+    assert "no form in the target type" in summary.failed[0][1]
+    assert "(-7)" in summary.failed[0][1]
+    assert (dst / "a" / "pfeil.txt").read_bytes() == b"old"
+    assert len(summary.converted) == 20
+    assert (dst / names[0]).read_bytes() == b"Gruesse aus Zuerich vom Kapitaen MUELLER\n"
+
+    summary = convert_tree(src, dst, "ss", "windows", client, capitals=True,
+                           keep_words=["Zuerich"])
+    assert (dst / names[0]).read_bytes() == "Grüße aus Zuerich vom Kapitän MÜLLER\n".encode(
+        "cp1252")
+
+    with pytest.raises(zarvendi.BadTypeError):
+        convert_tree(src, dst, "ss", "auto", client)
+    with pytest.raises(zarvendi.BadOptionError):
+        convert_tree(src, dst, "ss", "utf8", client, keep_words=["zwei Worte"])
+    with pytest.raises(TypeError):
+        convert_tree(src, dst, "ss", "utf8", client, capitols=True)
+
+
+def test_target_inside_the_source_is_left_out(client, tmp_path):
+    src = tmp_path / "src"
+    src.mkdir()
+    (src / "a.txt").write_bytes(b"Kapitaen")
+    summary = convert_tree(src, src / "out", "ss", "utf8", client)
+    assert summary.converted == [("a.txt", "ss")]
+    summary = convert_tree(src, src / "out", "ss", "utf8", client)
+    assert summary.converted == [("a.txt", "ss")]
+    assert (src / "out" / "a.txt").read_text() == "Kapitän"
+
+
+def test_groups_keep_large_files_alone_and_every_thread_busy():
+    small = [(f"f{i}", 100) for i in range(1000)]
+    groups = plan_groups(small + [("big", 10 << 20)] + [("g", 100)], threads=2)
+    assert ["big"] in groups
+    assert sorted(p for g in groups for p in g) == sorted([f"f{i}" for i in range(1000)]
+                                                           + ["big", "g"])
+    assert max(len(g) for g in groups) <= 64
+    assert len(plan_groups(small[:16], threads=2)) >= 8
+
+
+def test_bag_of_texts(client):
+    texts = ["Kapitaen", b"Gruesse", "MUELLER", "Strasze"]
+    bag = db.from_sequence(texts, npartitions=2)
+    assert convert_bag(bag, "ss", "utf8").compute() == [zarvendi.convert(t, "ss", "utf8")
+                                                        for t in texts]
+    assert convert_bag(bag, "ss", "utf8", capitals=True).compute()[2] == "MÜLLER"
+    with pytest.raises(zarvendi.BadTypeError):
+        convert_bag(bag, "ss", "auto")
+
+
+def test_shell_command_with_a_scheduler_address(client, tmp_path):
+    src, dst = tmp_path / "src", tmp_path / "dst"
+    make_tree(src, 12)
+    os.symlink(tmp_path / "gone", src / "gone.txt")
+    run = subprocess.run([sys.executable, "-m", "zarvendi.dask", "--scheduler",
+                          client.scheduler.address, "-f", "auto", "-t", "windows", str(src),
+                          str(dst)], capture_output=True, text=True, timeout=120)
+    assert run.returncode == 1, run.stderr
+    assert "zarvendi.dask: gone.txt: No such file or directory" in run.stderr
+    assert "12 converted, 0 skipped, 1 failed" in run.stdout
+    assert "100% Completed" in run.stdout
+    assert len(files_below(dst)) == 12
+    os.unlink(src / "gone.txt")
+    run = subprocess.run([sys.executable, "-m", "zarvendi.dask", "--scheduler",
+                          client.scheduler.address, "--no-progress", str(src), str(dst)],
+                         capture_output=True, text=True, timeout=120)
+    assert run.returncode == 0 and "Completed" not in run.stdout, run.stderr
+    bad = subprocess.run([sys.executable, "-m", "zarvendi.dask", "-t", "klingon", str(src),
+                          str(dst)], capture_output=True, text=True, timeout=120)
+    assert bad.returncode == 2 and "klingon" in bad.stderr
