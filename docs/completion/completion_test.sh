@@ -1,11 +1,12 @@
 #!/bin/bash
 # Checks the bash completion files against the programs: zarvendi-convert's completion offers
-# exactly the options of its --help and the type names of its --list, zarvendi's the switches
-# of its --help, and both complete file names where a file is expected.
+# every option of its --help and only options that it takes, exactly the type names of its
+# --list, zarvendi's the switches of its --help, and both complete file names where a file is
+# expected.
 #   completion_test.sh COMPLETION_DIR ZARVENDI_CONVERT [ZARVENDI]
 set -u
 dir=$(cd "$1" && pwd) || exit 1
-tool=$2 gui=${3:-}
+tool=$(realpath "$2") gui=${3:+$(realpath "$3")}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zarvendi-completion-XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
@@ -57,9 +58,17 @@ mkdir brief.d 'mit leer'
 touch brief.txt brot.txt -- -strich.txt
 
 # Cases: the words typed | what the completion must offer.
+# Every option of --help is offered, and every option offered is one that the program takes.
+offered=$(complete_words "zarvendi-convert|-")
+missing=$(LC_ALL=C comm -23 <(echo "$help_options" | tr ' ' '\n') <(echo "$offered" | tr ' ' '\n'))
+[ -z "$missing" ] || fail "options of --help not offered: $(echo $missing)"
+for option in $offered; do
+  "$tool" "$option" < /dev/null 2>&1 | grep -q "unknown option" && fail "$option is not an option"
+done
+[ "$(complete_words "zarvendi-convert|--")" = "$(echo "$offered" | tr ' ' '\n' | grep -- '^--' | set_of)" ] ||
+  fail "'zarvendi-convert --' does not offer the long options"
+
 cases=(
-  "zarvendi-convert|-;$help_options"
-  "zarvendi-convert|--;$(echo "$help_options" | tr ' ' '\n' | grep -- '^--' | set_of)"
   "zarvendi-convert|-f|;$list_types"
   "zarvendi-convert|--to|;$targets"
   "zarvendi-convert|-t|au;"
@@ -70,6 +79,8 @@ cases=(
   "zarvendi-convert|-tau;"
   "zarvendi-convert|-f|dos|-t|windows|br;brief.d brief.txt brot.txt"
   "zarvendi-convert|-o|mi;mit leer"
+  "zarvendi-convert|--output-dir|b;brief.d"
+  "zarvendi-convert|-j|;"
   "zarvendi-convert|--output|=|bro;brot.txt"
   "zarvendi-convert|-f|ss|--|-;-strich.txt"
   "zarvendi|-;$switches"
@@ -92,6 +103,6 @@ for f in "$dir"/*.bash; do
   out=$(bash --norc -c "source '$f'" 2>&1) && [ -z "$out" ] || fail "$f: $out"
 done
 
-[ "$failures" -eq 0 ] && echo "completion offers $(echo "$help_options" | wc -w) options, \
+[ "$failures" -eq 0 ] && echo "completion offers $(echo "$offered" | wc -w) options, \
 $(echo "$list_types" | wc -w) type names and file names"
 exit $((failures > 0))

@@ -1,13 +1,15 @@
 # bash completion for zarvendi-convert: its options, the type names after -f and -t (auto only
-# as a source), and file names for -o and the inputs. Needs nothing but bash itself.
+# as a source), folders for --output-dir, and file names for -o and the inputs. Needs nothing
+# but bash itself.
 
 _zarvendi_convert() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=
   ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
   local types='dos windows sz ss mac utf8 utf-8 cp850 ibm850 cp437 ibm437 cp1252 windows-1252
     latin1 iso-8859-1 macintosh macroman'
-  local options='-f --from -t --to -c --binary -o --output -i --in-place --progress --no-progress
-    --detect --stats --list -h --help'
+  local options='-f --from -t --to -c --binary -o --output --output-dir -i --in-place -r
+    --recursive -j --jobs -n --dry-run --changes -p --preserve-timestamps -q --quiet -v
+    --verbose --progress --no-progress --detect --stats --list -h --help --version'
 
   # "--from=X": bash splits the word at "=", so the option is one or two words back.
   local option=$prev
@@ -37,6 +39,15 @@ _zarvendi_convert() {
       ;;
     -o | --output)
       _zarvendi_convert_files "$cur"
+      return
+      ;;
+    --output-dir)
+      compopt -o filenames 2> /dev/null
+      mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+      return
+      ;;
+    -j | --jobs)  # a number
+      COMPREPLY=()
       return
       ;;
   esac
