@@ -57,8 +57,10 @@ def test_tree_equals_command_line_file_by_file(client, cli, tmp_path):
     kinds["leer.txt"] = zarvendi.detect(b"")
     (src / "bin").mkdir()
     (src / "bin" / "data.bin").write_bytes(b"Gr\x81\xe1e\0\1\2")
-    os.symlink(tmp_path / "gone", src / "d3" / "gone.txt")  # unreadable: its target is missing
-    failed = [("d3/gone.txt", "No such file or directory")]
+    os.symlink(tmp_path / "gone", src / "d3" / "gone.txt")
+    # A file that nobody can read, root included: reading it from the start fails.
+    os.symlink("/proc/self/mem", src / "d3" / "mem.txt")
+    failed = [("d3/mem.txt", "Input/output error")]
     if os.geteuid() != 0:  # root reads a file of mode 000 all the same
         (src / "d4" / "closed.txt").write_bytes(b"x")
         os.chmod(src / "d4" / "closed.txt", 0)
@@ -67,8 +69,8 @@ def test_tree_equals_command_line_file_by_file(client, cli, tmp_path):
     summary = convert_tree(str(src), str(dst), "auto", "utf8", client)
 
     assert summary.converted == sorted(kinds.items())  # each file detected on its own
-    assert [p for p, _ in summary.skipped] == ["bin/data.bin"]
-    assert "binary" in summary.skipped[0][1]
+    assert summary.skipped == [("bin/data.bin", "binary file (use binary=True to convert it)"),
+                               ("d3/gone.txt", "broken symbolic link")]
     assert sorted(summary.failed) == sorted(failed)
     assert not summary.ok
     assert 2 < summary.tasks < len(kinds)  # small files go in groups
@@ -78,7 +80,8 @@ def test_tree_equals_command_line_file_by_file(client, cli, tmp_path):
         run = cli(["-f", "auto", "-t", "utf8", "-o", str(want / rel), str(src / rel)])
         assert run.returncode == 0, run.stderr
         assert (dst / rel).read_bytes() == (want / rel).read_bytes(), rel
-    assert cli(["-f", "auto", "-t", "utf8", str(src / "d3" / "gone.txt")]).returncode == 1
+    for rel, _ in failed:
+        assert cli(["-f", "auto", "-t", "utf8", str(src / rel)]).returncode == 1
 
 
 def test_tree_with_a_fixed_type_options_and_a_failing_file(client, tmp_path):
@@ -153,16 +156,16 @@ def test_bag_of_texts(client):
 def test_shell_command_with_a_scheduler_address(client, tmp_path):
     src, dst = tmp_path / "src", tmp_path / "dst"
     make_tree(src, 12)
-    os.symlink(tmp_path / "gone", src / "gone.txt")
+    os.symlink("/proc/self/mem", src / "mem.txt")
     run = subprocess.run([sys.executable, "-m", "zarvendi.dask", "--scheduler",
                           client.scheduler.address, "-f", "auto", "-t", "windows", str(src),
                           str(dst)], capture_output=True, text=True, timeout=120)
     assert run.returncode == 1, run.stderr
-    assert "zarvendi.dask: gone.txt: No such file or directory" in run.stderr
+    assert "zarvendi.dask: mem.txt: Input/output error" in run.stderr
     assert "12 converted, 0 skipped, 1 failed" in run.stdout
     assert "100% Completed" in run.stdout
     assert len(files_below(dst)) == 12
-    os.unlink(src / "gone.txt")
+    os.unlink(src / "mem.txt")
     run = subprocess.run([sys.executable, "-m", "zarvendi.dask", "--scheduler",
                           client.scheduler.address, "--no-progress", str(src), str(dst)],
                          capture_output=True, text=True, timeout=120)

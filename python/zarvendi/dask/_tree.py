@@ -30,9 +30,9 @@ class TreeSummary:
     Attributes:
         converted: the files written into the target folder, with the source type used
             (the detected one for "auto"), as (path, type name).
-        skipped: files left out, with the reason: binary files (a NUL byte in the first
-            64 KiB, as zarvendi-convert has it; see binary=True) and what is not a regular
-            file (pipes, sockets, devices).
+        skipped: files left out, with the reason, as zarvendi-convert skips them: binary
+            files (a NUL byte in the first 64 KiB; see binary=True), broken symbolic links,
+            and what is not a regular file (pipes, sockets, devices).
         failed: files (or folders) that could not be read, converted or written, with the
             reason. A failure touches nothing in the target folder for that file.
         tasks: the number of Dask tasks.
@@ -91,6 +91,12 @@ def _walk(src_root: str, dst_root: str) -> Tuple[List[Tuple[str, int]], TreeSumm
             rel = os.path.relpath(path, src_root)
             try:
                 st = os.stat(path)
+            except FileNotFoundError as e:
+                if os.path.islink(path):  # as zarvendi-convert -r has it
+                    summary.skipped.append((rel, "broken symbolic link"))
+                else:
+                    summary.failed.append((rel, e.strerror or str(e)))
+                continue
             except OSError as e:
                 summary.failed.append((rel, e.strerror or str(e)))
                 continue
