@@ -131,6 +131,11 @@ def test_target_inside_the_source_is_left_out(client, tmp_path):
     summary = convert_tree(src, src / "out", "ss", "utf8", client)
     assert summary.converted == [("a.txt", "ss")]
     assert (src / "out" / "a.txt").read_text() == "Kapitän"
+    (tmp_path / "empty").mkdir()
+    summary = convert_tree(tmp_path / "empty", tmp_path / "out", client=client)
+    assert (summary.converted, summary.tasks, summary.ok) == ([], 0, True)
+    with pytest.raises(NotADirectoryError):
+        convert_tree(tmp_path / "missing", tmp_path / "out", client=client)
 
 
 def test_groups_keep_large_files_alone_and_every_thread_busy():
