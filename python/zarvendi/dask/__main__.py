@@ -39,6 +39,12 @@ def main(argv: Optional[List[str]] = None) -> int:
     args = parser.parse_args(argv)
 
     from ._tree import convert_tree
+    try:
+        import distributed  # noqa: F401
+    except ImportError:
+        print("zarvendi.dask: needs dask and distributed (Debian: python3-dask "
+              "python3-distributed)", file=sys.stderr)
+        return 2
 
     options = dict(binary=args.binary, progress=not args.no_progress, capitals=args.capitals,
                    swiss=args.swiss, keep_words=args.keep)
