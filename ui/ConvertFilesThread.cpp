@@ -63,6 +63,7 @@ std::int32_t ConvertFilesThread::Run(CZarvendiDlg* dlg) {
       result = 0;
       break;
     }
+    dlg->SendFileStarted(*from == TextTypes::Autodetect);
     {
       const QByteArray src = QFile::encodeName(source);
       const QByteArray dest = QFile::encodeName(target);

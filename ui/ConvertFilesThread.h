@@ -1,7 +1,8 @@
 // The worker of a conversion run: converts the first entry of the main dialog's list into the
 // target folder, removes it, and goes on until the list is empty, a file fails, or the user
-// has cancelled. It touches the dialog only through calls carried out on the GUI thread and
-// reports its end by posting WM_USER+1 to the dialog.
+// has cancelled. It touches the dialog only through calls carried out on the GUI thread (one
+// of them announces each file and whether the engine first detects its type) and reports its
+// end by posting WM_USER+1 to the dialog.
 #pragma once
 
 #include <cstdint>

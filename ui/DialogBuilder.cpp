@@ -201,6 +201,20 @@ DialogBuilder::DialogBuilder(const res::DialogTemplate& t, QWidget* host, const 
         if (next && g->buttons().contains(qobject_cast<QAbstractButton*>(next))) box->group = g;
     }
   }
+
+  // Tab enters a radio group on its checked button (on its first one while none is checked);
+  // the arrow keys move within the group.
+  for (QButtonGroup* g : std::as_const(m_groups)) {
+    const auto tabStop = [g] {
+      const QList<QAbstractButton*> buttons = g->buttons();
+      QAbstractButton* stop = g->checkedButton();
+      if (!stop && !buttons.isEmpty()) stop = buttons.front();
+      for (QAbstractButton* b : buttons)
+        b->setFocusPolicy(b == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    QObject::connect(g, &QButtonGroup::buttonToggled, g, tabStop);
+    tabStop();
+  }
 }
 
 QWidget* DialogBuilder::Make(const res::ControlTemplate& c, QWidget* host,
@@ -208,9 +222,11 @@ QWidget* DialogBuilder::Make(const res::ControlTemplate& c, QWidget* host,
   const QString text = QString::fromUtf8(c.text.data(), static_cast<qsizetype>(c.text.size()));
   const QRect r = ToPixels(c.x, c.y, c.w, c.h);
   QWidget* w = nullptr;
+  bool ownFocus = false;  // a label made by the factory keeps the focus policy it chose
   switch (c.kind) {
     case ControlKind::Static: {
       QLabel* label = makeLabel ? makeLabel(c.id, host) : nullptr;
+      ownFocus = label != nullptr;
       if (!label) label = new QLabel(host);
       label->setText(text);
       label->setTextFormat(Qt::PlainText);
@@ -308,7 +324,7 @@ QWidget* DialogBuilder::Make(const res::ControlTemplate& c, QWidget* host,
       break;
     }
   }
-  if (c.kind == ControlKind::Static || c.kind == ControlKind::Icon ||
+  if ((c.kind == ControlKind::Static && !ownFocus) || c.kind == ControlKind::Icon ||
       c.kind == ControlKind::EtchedLine || c.kind == ControlKind::Progress)
     w->setFocusPolicy(Qt::NoFocus);
   w->setGeometry(r);

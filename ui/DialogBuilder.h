@@ -2,8 +2,9 @@
 // Positions and sizes are converted from dialog units through the dialog font: a horizontal
 // unit is a quarter of the average character width, a vertical unit an eighth of the
 // character height. Where the font runs wider than the template's own, the horizontal unit
-// grows until every single-line text fits. Every control can be found by its number; radio buttons are grouped as
-// the template's group starts say.
+// grows until every single-line text fits. Every control can be found by its number; radio
+// buttons are grouped as the template's group starts say, and Tab enters a group on its
+// checked button.
 #pragma once
 
 #include <QHash>
@@ -24,7 +25,8 @@ namespace zv {
 class DialogBuilder {
  public:
   // Makes the widget of a static text control in place of a plain QLabel (a QLabel subclass
-  // that takes the control over), or returns nullptr for a plain one.
+  // that takes the control over, with the focus policy it sets), or returns nullptr for a
+  // plain one, which takes no focus.
   using LabelFactory = std::function<QLabel*(int id, QWidget* host)>;
 
   // Builds every control of t as a child of host, sets host's font, fixed size and caption.

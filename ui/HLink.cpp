@@ -5,11 +5,13 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include "res/Menus.h"
 #include "res/StringTable.h"
@@ -46,6 +48,7 @@ CHLink::Openers CHLink::SetOpeners(Openers openers) {
 CHLink::CHLink(QWidget* parent) : QLabel(parent), m_hLinkCursor(Qt::PointingHandCursor) {
   setCursor(m_hLinkCursor);
   setContextMenuPolicy(Qt::DefaultContextMenu);
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 bool CHLink::IsTextStyle() const {
@@ -79,7 +82,30 @@ void CHLink::paintEvent(QPaintEvent* e) {
   p.setPen(CurrentColour());
   int flags = static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment()));
   if (wordWrap()) flags |= Qt::TextWordWrap;
-  p.drawText(contentsRect().adjusted(margin(), margin(), -margin(), -margin()), flags, text());
+  const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  p.drawText(area, flags, text());
+  if (hasFocus()) {
+    // The frame around the text itself, as the style draws the focus.
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    frame.rect = p.boundingRect(area, flags, text()).adjusted(-1, 0, 1, 0) & rect();
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &p, this);
+  }
+}
+
+void CHLink::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (e->modifiers() & ~Qt::KeypadModifier) break;
+      OnCommand(res::ID_POPUP_OPEN);
+      e->accept();
+      return;
+    default:
+      break;
+  }
+  QLabel::keyPressEvent(e);
 }
 
 void CHLink::StartHover() {

@@ -1,6 +1,7 @@
 // A static text that works as a hyperlink: underlined, coloured by its state (normal,
 // visited, under the pointer), a hand pointer, a click opens the target, and a context menu
-// opens, copies or shows the properties of the link. The displayed text is the label's own
+// opens, copies or shows the properties of the link. It takes the focus with Tab (drawn with
+// a focus frame), and Enter or Space opens it as a click does. The displayed text is the label's own
 // text; the target is kept apart from it.
 #pragma once
 
@@ -58,6 +59,7 @@ class CHLink : public QLabel {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void paintEvent(QPaintEvent* e) override;

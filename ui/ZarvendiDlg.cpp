@@ -3,24 +3,35 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QThread>
+#include <QToolButton>
 #include <algorithm>
 #include <utility>
 
+#include "res/DesktopTexts.h"
 #include "res/StringTable.h"
 #include "ui/AboutDlg.h"
 #include "ui/AppIcons.h"
+#include "ui/DialogAnchors.h"
+#include "ui/ElidedPathLabel.h"
 #include "ui/AppMessageBox.h"
 #include "ui/ConvertFilesThread.h"
 #include "ui/OptionsDlg.h"
+#include "ui/PathItemDelegate.h"
 #include "ui/WindowMessageEvent.h"
 #include "ui/WindowTable.h"
 
@@ -30,6 +41,23 @@ namespace {
 QString Str(int id) {
   const std::string_view s = res::String(id);
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// The status line's row, added above the progress bar, and its place (dialog units).
+constexpr int kStatusRow = 12;
+constexpr QRect kStatusPlace(7, 116, 242, 11);
+// The menu button's place at the lower right edge, in the template's coordinates.
+constexpr QRect kMenuButtonPlace(233, 137, 16, 14);
+
+// The local files of a drop, or none.
+QStringList DroppedFiles(const QMimeData* mime) {
+  QStringList files;
+  if (!mime || !mime->hasUrls()) return files;
+  for (const QUrl& url : mime->urls())
+    if (url.isLocalFile()) files << url.toLocalFile();
+  return files;
 }
 
 constexpr const char* kCancelQuestion = "Bearbeitung wirklich abbrechen ?";
@@ -44,7 +72,11 @@ constexpr int kRunControls[] = {CZarvendiDlg::IDC_LIST, CZarvendiDlg::IDC_ADD,
 }  // namespace
 
 CZarvendiDlg::CZarvendiDlg(QWidget* parent)
-    : TemplateDialog(res::IDD_ZARVENDI_DIALOG, parent), m_hIcon(AppIcons::Icon(res::IDR_MAINFRAME)) {
+    : TemplateDialog(res::IDD_ZARVENDI_DIALOG, parent,
+                     [](int id, QWidget* host) -> QLabel* {
+                       return id == IDC_TARGET ? new ElidedPathLabel(host) : nullptr;
+                     }),
+      m_hIcon(AppIcons::Icon(res::IDR_MAINFRAME)) {
   // The dialog stands alone on the task bar, as the program's main window.
   setWindowFlag(Qt::Window, true);
   m_pickFiles = [](QWidget* owner, const QString& start, const QString& filter) {
@@ -60,6 +92,7 @@ CZarvendiDlg::CZarvendiDlg(QWidget* parent)
     CAboutDlg about(owner);
     about.exec();
   };
+  m_openFolder = [](const QUrl& folder) { return QDesktopServices::openUrl(folder); };
   if (auto* add = ItemAs<QAbstractButton>(IDC_ADD))
     connect(add, &QAbstractButton::clicked, this, &CZarvendiDlg::OnAddFiles);
   if (auto* remove = ItemAs<QAbstractButton>(IDC_REMOVE))
@@ -69,6 +102,105 @@ CZarvendiDlg::CZarvendiDlg(QWidget* parent)
   if (auto* options = ItemAs<QAbstractButton>(IDC_OPTIONS))
     connect(options, &QAbstractButton::clicked, this, &CZarvendiDlg::OnOptions);
   m_hProgress = WindowTable::Register(Item(IDC_PROGRESS));
+  SetUpDesktop();
+}
+
+void CZarvendiDlg::SetUpDesktop() {
+  const DialogBuilder& b = Builder();
+  const int row = b.ToPixels(0, 0, 0, kStatusRow).height();
+
+  // The menu: the About box's entry. The context menu, Shift+F10 and the menu button show it.
+  m_menu = new QMenu(this);
+  const QString about = Str(res::IDS_ABOUTBOX);
+  if (!about.isEmpty()) {
+    QAction* entry = m_menu->addAction(about);
+    entry->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(entry, &QAction::triggered, this, [this] { OnSysCommand(IDM_ABOUTBOX); });
+  }
+  auto* shiftF10 = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+  connect(shiftF10, &QShortcut::activated, this, [this] {
+    QWidget* at = focusWidget() ? focusWidget() : this;
+    ShowMenu(at->mapToGlobal(QPoint(5, 5)));
+  });
+  m_menuButton = new QToolButton(this);
+  m_menuButton->setObjectName(QStringLiteral("menuButton"));
+  const QString menuText = Text(res::kMenuButton);
+  m_menuButton->setIcon(QIcon::fromTheme(QStringLiteral("open-menu-symbolic"),
+                                         QIcon::fromTheme(QStringLiteral("application-menu"))));
+  if (m_menuButton->icon().isNull()) m_menuButton->setText(QStringLiteral("\u2261"));  // ≡
+  m_menuButton->setToolTip(menuText);
+  m_menuButton->setAccessibleName(menuText);
+  m_menuButton->setMenu(m_menu);
+  m_menuButton->setPopupMode(QToolButton::InstantPopup);
+  m_menuButton->setFocusPolicy(Qt::StrongFocus);  // Tab reaches it as it reaches the buttons
+  m_menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+  const QRect menuPlace = kMenuButtonPlace;
+  m_menuButton->setGeometry(b.ToPixels(menuPlace.x(), menuPlace.y(), menuPlace.width(),
+                                       menuPlace.height()).translated(0, row));
+
+  // The status line gets a row of its own above the progress bar; the bar and the buttons
+  // below it move down by that row.
+  for (int id : {static_cast<int>(IDC_PROGRESS), res::IDOK, static_cast<int>(IDC_OPTIONS), res::IDCANCEL})
+    if (QWidget* w = Item(id)) w->move(w->pos() + QPoint(0, row));
+  m_status = new QLabel(this);
+  m_status->setObjectName(QStringLiteral("statusLine"));
+  m_status->setTextFormat(Qt::RichText);
+  m_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  m_status->setGeometry(b.ToPixels(kStatusPlace.x(), kStatusPlace.y(), kStatusPlace.width(),
+                                   kStatusPlace.height()));
+  connect(m_status, &QLabel::linkActivated, this, [this] {
+    if (m_openFolder) m_openFolder(QUrl::fromLocalFile(m_strTargetFolder));
+  });
+  // After "Ende": the status line's link (when there is one), then the menu button. The
+  // order is set while both take focus: an order with a control that takes none is ignored.
+  m_status->setFocusPolicy(Qt::StrongFocus);
+  QWidget::setTabOrder(Item(res::IDCANCEL), m_status);
+  QWidget::setTabOrder(m_status, m_menuButton);
+  m_status->setFocusPolicy(Qt::NoFocus);
+
+  // Resizable from the template's size on: the list and the target folder grow, the buttons
+  // keep their distances from the edges they stand at; the ones at the bottom stay centred.
+  const QSize least = b.ClientSize() + QSize(0, row);
+  setMinimumSize(least);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  resize(least);
+  auto* anchors = new DialogAnchors(this);
+  using A = DialogAnchors;
+  const auto& controls = b.Controls();
+  const auto& templ = b.Template().controls;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    int edges = A::Left | A::Bottom;
+    switch (templ[i].id) {
+      case IDC_LIST: edges = A::Left | A::Top | A::Right | A::Bottom; break;
+      case IDC_ADD:
+      case IDC_REMOVE: edges = A::Right | A::Top; break;
+      case IDC_TARGET:
+      case IDC_PROGRESS: edges = A::Left | A::Right | A::Bottom; break;
+      case IDC_BROWSE: edges = A::Right | A::Bottom; break;
+      case res::IDOK:
+      case IDC_OPTIONS:
+      case res::IDCANCEL: edges = A::Bottom; break;
+      default:  // the texts: "Quellen" above the list, the others below it
+        if (templ[i].y < 20) edges = A::Left | A::Top;
+        break;
+    }
+    anchors->Anchor(controls[i], edges);
+  }
+  anchors->Anchor(m_status, A::Left | A::Right | A::Bottom);
+  anchors->Anchor(m_menuButton, A::Right | A::Bottom);
+
+  // The entries stay the whole paths; drawn, each keeps its file name visible.
+  QListWidget* list = List();
+  list->setItemDelegate(new PathItemDelegate(list));
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setResizeMode(QListView::Adjust);
+  list->setAcceptDrops(true);
+  list->viewport()->setAcceptDrops(true);
+  list->viewport()->installEventFilter(this);
+  list->installEventFilter(this);
+
+  if (auto* bar = ItemAs<QProgressBar>(IDC_PROGRESS))
+    connect(bar, &QProgressBar::valueChanged, this, &CZarvendiDlg::OnProgressMoved);
 }
 
 CZarvendiDlg::~CZarvendiDlg() {
@@ -84,7 +216,8 @@ QListWidget* CZarvendiDlg::List() const { return ItemAs<QListWidget>(IDC_LIST); 
 
 void CZarvendiDlg::OnInitDialog() {
   // The window has no system menu here: its entry for the About box is the first entry of
-  // the dialog's context menu (right click on the dialog, the menu key, Shift+F10) and F1.
+  // the dialog's context menu (right click on the dialog, the menu key, Shift+F10, the menu
+  // button) and F1.
   const QString about = Str(res::IDS_ABOUTBOX);
   if (!about.isEmpty()) {
     auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -97,12 +230,49 @@ void CZarvendiDlg::OnInitDialog() {
 }
 
 void CZarvendiDlg::contextMenuEvent(QContextMenuEvent* e) {
-  const QString about = Str(res::IDS_ABOUTBOX);
-  if (about.isEmpty()) return QDialog::contextMenuEvent(e);
-  QMenu menu(this);
-  QAction* entry = menu.addAction(about);
-  entry->setShortcut(QKeySequence(Qt::Key_F1));
-  if (menu.exec(e->globalPos()) == entry) OnSysCommand(IDM_ABOUTBOX);
+  if (m_menu->isEmpty()) return QDialog::contextMenuEvent(e);
+  ShowMenu(e->globalPos());
+}
+
+void CZarvendiDlg::ShowMenu(const QPoint& globalPos) {
+  if (!m_menu->isEmpty()) m_menu->exec(globalPos);  // an entry acts when triggered
+}
+
+bool CZarvendiDlg::eventFilter(QObject* o, QEvent* e) {
+  QListWidget* list = List();
+  if (o == list && e->type() == QEvent::KeyPress) {
+    // Delete removes the marked entries, as "Markierte löschen" does.
+    const auto* key = static_cast<QKeyEvent*>(e);
+    if (key->key() == Qt::Key_Delete && !(key->modifiers() & ~Qt::KeypadModifier)) {
+      OnRemoveSelected();
+      return true;
+    }
+  }
+  if (o == list->viewport()) {
+    switch (e->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* drag = static_cast<QDropEvent*>(e);
+        if (!m_bRunning && !DroppedFiles(drag->mimeData()).isEmpty()) drag->acceptProposedAction();
+        else drag->ignore();
+        return true;
+      }
+      case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(e);
+        const QStringList files = DroppedFiles(drop->mimeData());
+        if (m_bRunning || files.isEmpty()) {
+          drop->ignore();
+          return true;
+        }
+        drop->acceptProposedAction();
+        AddPaths(files);
+        return true;
+      }
+      default:
+        break;
+    }
+  }
+  return TemplateDialog::eventFilter(o, e);
 }
 
 void CZarvendiDlg::OnSysCommand(unsigned id) {
@@ -142,20 +312,39 @@ void CZarvendiDlg::OnAddFiles() {
   const QString filter = QtFilter(Str(res::IDS_FILTER));
   if (!m_pickFiles) return;
   // The picker opens in the folder from which files were last added.
-  const QStringList chosen = m_pickFiles(this, m_strSourceFolder, filter);
-  if (chosen.isEmpty()) return;
+  AddChosenFiles(m_pickFiles(this, m_strSourceFolder, filter));
+}
 
+void CZarvendiDlg::AddChosenFiles(const QStringList& chosen) {
+  if (chosen.isEmpty()) return;
   QListWidget* list = List();
+  for (const QString& path : chosen) {
+    auto* item = new QListWidgetItem(path, list);
+    item->setToolTip(path);  // drawn shortened, the whole path on demand
+  }
   if (chosen.size() > 1) {
     // Several files come from one folder: that folder is remembered as it is.
-    for (const QString& path : chosen) list->addItem(path);
     m_strSourceFolder = QFileInfo(chosen.front()).path();
   } else {
     const QString& path = chosen.front();
-    list->addItem(path);
     m_strSourceFolder = path.left(path.lastIndexOf(u'/') + 1);
   }
   ShowCount();
+}
+
+void CZarvendiDlg::AddPaths(const QStringList& paths) {
+  QStringList files;
+  for (const QString& path : paths) {
+    const QFileInfo info(path);
+    if (info.isDir()) {
+      const QDir folder(info.absoluteFilePath());
+      for (const QFileInfo& f : folder.entryInfoList(QDir::Files, QDir::Name | QDir::LocaleAware))
+        files << f.absoluteFilePath();
+    } else {
+      files << info.absoluteFilePath();
+    }
+  }
+  AddChosenFiles(files);
 }
 
 void CZarvendiDlg::OnRemoveSelected() {
@@ -200,6 +389,8 @@ void CZarvendiDlg::OnOK() {
     return;
   }
 
+  m_runFiles = static_cast<int>(List()->count());
+  ShowStatus(QString(), false);
   m_strCancelCaption = ItemText(res::IDCANCEL);
   SetItemText(res::IDCANCEL, Str(res::IDS_CANCEL_CAPTION));
   EnableRunControls(false);
@@ -235,6 +426,18 @@ std::int32_t CZarvendiDlg::OnRunFinished() {
     m_finishPending = true;
     return 0;
   }
+  m_detecting = false;  // the bar's return to 0 below starts no pass
+  // The summary: every file converted, or how many of them before a cancel or a failure.
+  const int left = static_cast<int>(List()->count());
+  const int converted = m_runFiles - left;
+  QString summary;
+  if (left == 0)
+    summary = converted == 1 ? Text(res::kRunDoneOne) : Text(res::kRunDoneMany).arg(converted);
+  else if (m_bCancelRequested == CancelState::Cancel)
+    summary = Text(res::kRunCancelled).arg(converted).arg(m_runFiles);
+  else
+    summary = Text(res::kRunStopped).arg(converted).arg(m_runFiles);
+  ShowStatus(summary, true);
   EnableRunControls(true);
   SetItemText(res::IDCANCEL, m_strCancelCaption);
   ItemAs<QProgressBar>(IDC_PROGRESS)->setValue(0);
@@ -243,6 +446,38 @@ std::int32_t CZarvendiDlg::OnRunFinished() {
   // default button, Enter starts the next run instead of closing the dialog.
   if (QWidget* start = Item(res::IDOK)) start->setFocus(Qt::OtherFocusReason);
   return 0;
+}
+
+void CZarvendiDlg::ShowStatus(const QString& text, bool withLink) {
+  m_statusText = text;
+  QString shown = text.toHtmlEscaped();
+  if (withLink)
+    shown += QStringLiteral(" <a href=\"open\">%1</a>").arg(Text(res::kOpenTarget).toHtmlEscaped());
+  m_status->setText(shown);
+  // The link takes the focus with Tab and opens with Enter.
+  m_status->setTextInteractionFlags(withLink ? Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard
+                                             : Qt::NoTextInteraction);
+  m_status->setFocusPolicy(withLink ? Qt::StrongFocus : Qt::NoFocus);
+  emit StatusShown(text);
+}
+
+void CZarvendiDlg::ShowRunStatus() {
+  const int number = m_runFiles - static_cast<int>(List()->count()) + 1;
+  const QString phase = Text(m_detecting ? res::kPhaseDetect : res::kPhaseConvert);
+  ShowStatus(Text(res::kRunStatus).arg(number).arg(m_runFiles).arg(phase), false);
+}
+
+void CZarvendiDlg::OnProgressMoved(int value) {
+  if (!m_bRunning) return;
+  // Each pass begins at 0: after a detection pass that has moved the bar, the next 0 is the
+  // start of the conversion pass.
+  if (value > 0) {
+    m_passMoved = true;
+  } else if (m_passMoved && m_detecting) {
+    m_detecting = false;
+    m_passMoved = false;
+    ShowRunStatus();
+  }
 }
 
 void CZarvendiDlg::EnableRunControls(bool enable) {
@@ -289,6 +524,14 @@ int CZarvendiDlg::SendListDelete(int index) {
   return OnGuiThread([this, index] {
     delete List()->takeItem(index);
     return static_cast<int>(List()->count());
+  });
+}
+
+void CZarvendiDlg::SendFileStarted(bool detecting) {
+  OnGuiThread([this, detecting] {
+    m_detecting = detecting;
+    m_passMoved = false;
+    ShowRunStatus();
   });
 }
 

@@ -1,10 +1,15 @@
 // The main dialog of the interactive mode: the list of source files, the target folder, the
-// start of a conversion run with its progress bar, and cancelling it.
+// start of a conversion run with its progress bar, and cancelling it. Around the template:
+// the window can be resized (list and target folder grow), files and folders dropped on the
+// list are added, Delete removes the marked entries, a status line shows the run's file and
+// phase and then its summary with a link to the target folder, and a menu button at the
+// lower right edge carries the entry of the About box.
 #pragma once
 
 #include <QIcon>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 #include <cstdint>
 #include <functional>
 
@@ -12,9 +17,12 @@
 #include "engine/EngineHost.h"
 #include "ui/TemplateDialog.h"
 
+class QLabel;
 class QListWidget;
+class QMenu;
 class QProgressBar;
 class QThread;
+class QToolButton;
 
 namespace zv {
 
@@ -38,6 +46,8 @@ class CZarvendiDlg : public TemplateDialog {
   using FolderPicker = std::function<bool(QWidget* owner, QString& folder, const QString& title)>;
   // The About box (tests replace it).
   using AboutBox = std::function<void(QWidget* owner)>;
+  // Opens a folder in the desktop's file manager (tests replace it); true on success.
+  using FolderOpener = std::function<bool(const QUrl& folder)>;
 
   explicit CZarvendiDlg(QWidget* parent = nullptr);
   ~CZarvendiDlg() override;
@@ -56,6 +66,21 @@ class CZarvendiDlg : public TemplateDialog {
   void SetFilePicker(FilePicker picker) { m_pickFiles = std::move(picker); }
   void SetFolderPicker(FolderPicker picker) { m_pickFolder = std::move(picker); }
   void SetAboutBox(AboutBox about) { m_about = std::move(about); }
+  void SetFolderOpener(FolderOpener opener) { m_openFolder = std::move(opener); }
+
+  // Adds files to the list as "Hinzufügen" adds the files chosen in its picker (and remembers
+  // their folder the same way). A folder brings the files directly inside it, by name: not
+  // those of its subfolders and no hidden ones, as the picker shows a folder. A relative path
+  // is taken from the current folder. Dropped files and "zarvendi --open" come this way.
+  void AddPaths(const QStringList& paths);
+
+  // The status line above the progress bar: during a run the file's number and the phase,
+  // after it the summary with the link to the target folder. StatusText() is its text
+  // without the link.
+  QLabel* StatusLine() const { return m_status; }
+  QString StatusText() const { return m_statusText; }
+  // The menu button at the lower right edge; its menu is the dialog's context menu.
+  QToolButton* MenuButton() const { return m_menuButton; }
 
   // Handlers, in the order of the dialog's message table.
   void OnSysCommand(unsigned id);
@@ -74,6 +99,9 @@ class CZarvendiDlg : public TemplateDialog {
   int SendListCount();
   QString SendListText(int index);
   int SendListDelete(int index);  // the number of entries left
+  // A file's conversion starts: the next entry of the run; detecting when the engine first
+  // detects the source type (a pass of its own before the conversion pass).
+  void SendFileStarted(bool detecting);
   QString SendItemText(int id);
   void SendSetItemText(int id, const QString& text);
   // The window handle of progress bar 1008 for the converter.
@@ -85,13 +113,24 @@ class CZarvendiDlg : public TemplateDialog {
   void accept() override { OnOK(); }
   void reject() override { OnCancel(); }
 
+ signals:
+  // The status line shows a new text (as StatusText() gives it).
+  void StatusShown(const QString& text);
+
  protected:
   void OnInitDialog() override;
   bool event(QEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   QListWidget* List() const;
+  void SetUpDesktop();
+  void AddChosenFiles(const QStringList& chosen);
+  void ShowMenu(const QPoint& globalPos);
+  void ShowStatus(const QString& text, bool withLink);
+  void ShowRunStatus();
+  void OnProgressMoved(int value);
   void EnableRunControls(bool enable);
   void ShowCount();
   template <class F>
@@ -104,6 +143,16 @@ class CZarvendiDlg : public TemplateDialog {
   FilePicker m_pickFiles;
   FolderPicker m_pickFolder;
   AboutBox m_about;
+  FolderOpener m_openFolder;
+  QMenu* m_menu = nullptr;
+  QToolButton* m_menuButton = nullptr;
+  QLabel* m_status = nullptr;
+  QString m_statusText;
+  // The run: its files at Start, whether the engine is in the detection pass of the present
+  // file, and whether the progress bar has moved in the present pass.
+  int m_runFiles = 0;
+  bool m_detecting = false;
+  bool m_passMoved = false;
   WindowHandle m_hProgress = 0;
   QPointer<QThread> m_worker;
 };

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include "res/DialogTemplates.h"
@@ -48,6 +49,8 @@ class AboutDlgTest : public QObject {
   void boxShowsVersionLinksAndLicence();
   void programFolderBecomesCurrentDirectory();
   void mainDialogOpensTheBoxFromItsMenu();
+  void shiftF10AndTheMenuButtonShowTheMenu();
+  void linksTakeTheFocusWithTabAndOpenWithEnterOrSpace();
 };
 
 void AboutDlgTest::showTextFileSplitsLines_data() {
@@ -161,6 +164,82 @@ void AboutDlgTest::mainDialogOpensTheBoxFromItsMenu() {
   dlg.OnSysCommand(CZarvendiDlg::IDM_ABOUTBOX);
   QCOMPARE(about.shown, 2);
   dlg.m_bRunning = 0;
+}
+
+void AboutDlgTest::shiftF10AndTheMenuButtonShowTheMenu() {
+  // Each way on a dialog of its own: on this platform a closed menu leaves no window active.
+  int about = 0;
+  QStringList entries;
+  const auto chooseFirst = [&](QWidget* context) {
+    QTimer::singleShot(0, context, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      QVERIFY(menu);
+      entries.clear();
+      for (QAction* a : menu->actions()) entries << a->text();
+      zv::test::Choose(menu, menu->actions().first());
+    });
+  };
+  {
+    // Shift+F10 wherever the focus is.
+    CZarvendiDlg dlg;
+    dlg.SetAboutBox([&](QWidget*) { ++about; });
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.Item(CZarvendiDlg::IDC_LIST)->setFocus();
+    chooseFirst(&dlg);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(entries, QStringList{QStringLiteral("Inf&o über Zarvendi...")});
+    QTRY_COMPARE(about, 1);
+  }
+  {
+    // The menu button at the lower right edge: the same menu, last in the tab order.
+    CZarvendiDlg dlg;
+    dlg.SetAboutBox([&](QWidget*) { ++about; });
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QToolButton* button = dlg.MenuButton();
+    QCOMPARE(button->toolTip(), QStringLiteral("Menü"));
+    dlg.Item(res::IDCANCEL)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), button);
+    chooseFirst(&dlg);
+    QTest::keyClick(button, Qt::Key_Space);
+    QCOMPARE(entries, QStringList{QStringLiteral("Inf&o über Zarvendi...")});
+    QTRY_COMPARE(about, 2);
+  }
+}
+
+void AboutDlgTest::linksTakeTheFocusWithTabAndOpenWithEnterOrSpace() {
+  QList<QUrl> opened;
+  CHLink::Openers openers;
+  openers.shortcut = [&](const QUrl& u) {
+    opened << u;
+    return true;
+  };
+  CHLink::Openers previous = CHLink::SetOpeners(openers);
+  QList<QWidget*> chain;
+  QList<QWidget*> expected;
+  OpenAbout([&](CAboutDlg* d) {
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    // OK, the licence, the mail link, the web link, and round to OK again.
+    expected = {d->Item(CAboutDlg::IDC_LICENCE), d->m_linkMail, d->m_linkWeb, d->Item(res::IDOK)};
+    d->Item(res::IDOK)->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 4; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      chain << QApplication::focusWidget();
+    }
+    d->m_linkMail->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(d->m_linkMail, Qt::Key_Return);
+    d->m_linkWeb->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(d->m_linkWeb, Qt::Key_Space);
+    // Enter on a link opens the link and does not close the box.
+    QVERIFY(d->isVisible());
+    QCOMPARE(d->m_linkWeb->m_nState, 1);  // visited
+  });
+  CHLink::SetOpeners(std::move(previous));
+  QCOMPARE(chain, expected);
+  QCOMPARE(opened, (QList<QUrl>{QUrl(QStringLiteral("mailto:kontakt@zarvendi.example.org")),
+                                QUrl(QStringLiteral("https://zarvendi.example.org"))}));
 }
 
 QTEST_MAIN(AboutDlgTest)

@@ -1,5 +1,5 @@
 // The options dialog driven through its buttons: texts, index mapping in both directions,
-// empty groups and Cancel.
+// empty groups and Cancel, and the keyboard's way through the two groups.
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QtTest>
@@ -45,6 +45,8 @@ class OptionsDlgTest : public QObject {
   void outOfRangeIndexLeavesGroupEmptyAndOkGivesMinusOne();
   void cancelKeepsTheCallersValues_data();
   void cancelKeepsTheCallersValues();
+  void tabEntersEachGroupOnItsCheckedButton_data();
+  void tabEntersEachGroupOnItsCheckedButton();
 };
 
 void OptionsDlgTest::textsOfBothGroups() {
@@ -192,6 +194,59 @@ void OptionsDlgTest::cancelKeepsTheCallersValues() {
   QCOMPARE(result, res::IDCANCEL);
   QCOMPARE(dlg.m_nSourceIndex, 0);
   QCOMPARE(dlg.m_nTargetIndex, 1);
+}
+
+void OptionsDlgTest::tabEntersEachGroupOnItsCheckedButton_data() {
+  QTest::addColumn<int>("source");
+  QTest::addColumn<int>("target");
+  QTest::addColumn<QList<int>>("stops");  // the tab stops from the source group on
+  QTest::newRow("first buttons") << 0 << 0 << QList<int>{1008, 1004, res::IDOK, res::IDCANCEL, 1008};
+  QTest::newRow("middle buttons") << 3 << 4 << QList<int>{1009, 1007, res::IDOK, res::IDCANCEL, 1009};
+  QTest::newRow("last buttons") << 6 << 5 << QList<int>{1011, 1012, res::IDOK, res::IDCANCEL, 1011};
+  // A group without a choice is entered on its first button.
+  QTest::newRow("empty groups") << -1 << 9 << QList<int>{1008, 1004, res::IDOK, res::IDCANCEL, 1008};
+}
+
+void OptionsDlgTest::tabEntersEachGroupOnItsCheckedButton() {
+  QFETCH(int, source);
+  QFETCH(int, target);
+  QFETCH(QList<int>, stops);
+  COptionsDlg dlg;
+  QList<int> seen;
+  QList<int> backwards;
+  int afterArrow = 0;
+  bool afterArrowChecked = false;
+  int backAgain = 0;
+  Run(dlg, source, target, [&](COptionsDlg* d) {
+    QTest::qWaitForWindowActive(d);
+    d->Item(stops.front())->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < stops.size(); ++i) {
+      seen << QApplication::focusWidget()->property("ctlId").toInt();
+      if (i + 1 < stops.size()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    for (int i = 0; i < 3; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+      backwards << QApplication::focusWidget()->property("ctlId").toInt();
+    }
+    // An arrow key moves within the group and chooses; Tab then leaves from the new choice,
+    // and Shift+Tab comes back to it.
+    d->Item(stops[1])->setFocus(Qt::TabFocusReason);
+    // Down from a group's first button, up from the others.
+    QTest::keyClick(QApplication::focusWidget(), stops[1] == 1004 ? Qt::Key_Down : Qt::Key_Up);
+    afterArrow = QApplication::focusWidget()->property("ctlId").toInt();
+    afterArrowChecked = d->ItemAs<QAbstractButton>(afterArrow)->isChecked();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    backAgain = QApplication::focusWidget()->property("ctlId").toInt();
+    d->reject();
+  });
+  QCOMPARE(seen, stops);
+  QCOMPARE(backwards, (QList<int>{res::IDCANCEL, res::IDOK, stops[1]}));
+  // (From a group without a choice an arrow only moves the focus, as Qt's groups do.)
+  if (target >= 0 && target < 6) {
+    QVERIFY(afterArrowChecked);
+    QCOMPARE(backAgain, afterArrow);
+  }
 }
 
 QTEST_MAIN(OptionsDlgTest)

@@ -1,10 +1,15 @@
 // The main dialog driven through its controls: the file list, the target folder, Start with
-// the options dialog, whole runs over real files on the worker thread, cancelling and closing.
+// the options dialog, whole runs over real files on the worker thread, cancelling and closing;
+// and what surrounds the template: drops, Delete, resizing, shortened paths, the status line.
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
+#include <QToolButton>
+#include <QToolTip>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -13,7 +18,9 @@
 #include "platform/PosixEndpointFile.h"
 #include "res/StringTable.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/ElidedPathLabel.h"
 #include "ui/OptionsDlg.h"
+#include "ui/PathElider.h"
 #include "ui/WindowMessageEvent.h"
 #include "ui/ZarvendiDlg.h"
 
@@ -127,6 +134,20 @@ struct Fixture {
   QStringList pickerFilters;
 };
 
+// Drags urls onto target and drops them there, as a file manager does; true when the drop
+// was taken.
+bool Drop(QWidget* target, const QList<QUrl>& urls) {
+  QMimeData mime;
+  mime.setUrls(urls);
+  const QPoint at(10, 10);
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  return drop.isAccepted();
+}
+
 // Chooses a source and a target button in every options dialog that opens, then OK.
 struct ChooseOptions : ModalDriver<COptionsDlg> {
   ChooseOptions(int sourceButton, int targetButton)
@@ -171,6 +192,16 @@ class ZarvendiDlgTest : public QObject {
   void afterARunEnterStartsTheNextOne();
   void entryWithoutSeparatorShowsMessage105();
   void escapeClosesTheIdleDialog();
+  void droppedFilesAndFoldersAreAddedAsHinzufuegenAddsThem();
+  void deleteKeyRemovesTheMarkedEntries();
+  void resizingGrowsTheListAndKeepsTheButtonsAtTheirEdges();
+  void pathsKeepTheirFileNameVisible_data();
+  void pathsKeepTheirFileNameVisible();
+  void targetLabelShowsTheFileNameAndTheWholePathAsTooltip();
+  void statusLineShowsTheFileAndThePhase_data();
+  void statusLineShowsTheFileAndThePhase();
+  void summaryAfterARunOffersTheTargetFolder();
+  void summaryAfterACancelAndAfterAFailure();
 };
 
 void ZarvendiDlgTest::initialState() {
@@ -654,6 +685,240 @@ void ZarvendiDlgTest::escapeClosesTheIdleDialog() {
   QTimer::singleShot(0, &f.dlg, [&] { QTest::keyClick(&f.dlg, Qt::Key_Escape); });
   QCOMPARE(f.dlg.exec(), res::IDCANCEL);
   QVERIFY(f.boxes.boxes.empty());
+}
+
+void ZarvendiDlgTest::droppedFilesAndFoldersAreAddedAsHinzufuegenAddsThem() {
+  Fixture f;
+  QWidget* area = f.List()->viewport();
+  const QString a = f.Source("a.txt", "a");
+  const QString b = f.Source("b.txt", "b");
+  QVERIFY(QDir(f.in.path()).mkpath("Stapel/Unterordner"));
+  const QString y = f.Source("Stapel/y.txt", "y");
+  const QString x = f.Source("Stapel/x.txt", "x");
+  f.Source("Stapel/.versteckt", "h");
+  f.Source("Stapel/Unterordner/z.txt", "z");
+
+  // Several files: added in their order, their folder remembered as it is.
+  QVERIFY(Drop(area, {QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
+  QCOMPARE(f.Entries(), (QStringList{a, b}));
+  QCOMPARE(f.Count(), QStringLiteral("2"));
+  QCOMPARE(f.dlg.m_strSourceFolder, f.in.path());
+  // A folder: the files directly inside it by name, no hidden ones, nothing from below.
+  QVERIFY(Drop(area, {QUrl::fromLocalFile(f.in.filePath("Stapel"))}));
+  QCOMPARE(f.Entries(), (QStringList{a, b, x, y}));
+  QCOMPARE(f.dlg.m_strSourceFolder, f.in.filePath("Stapel"));
+  // One file: its folder with the separator, as after one file picked.
+  QVERIFY(Drop(area, {QUrl::fromLocalFile(a)}));
+  QCOMPARE(f.dlg.m_strSourceFolder, f.in.path() + u'/');
+  QCOMPARE(f.Count(), QStringLiteral("5"));
+  // Each entry carries its whole path as tooltip.
+  QCOMPARE(f.List()->item(2)->toolTip(), x);
+
+  // What is no local file is refused, and nothing is taken during a run.
+  QVERIFY(!Drop(area, {QUrl(QStringLiteral("https://zarvendi.example.org/a.txt"))}));
+  f.dlg.m_bRunning = 1;
+  QVERIFY(!Drop(area, {QUrl::fromLocalFile(b)}));
+  f.dlg.m_bRunning = 0;
+  QCOMPARE(f.List()->count(), 5);
+}
+
+void ZarvendiDlgTest::deleteKeyRemovesTheMarkedEntries() {
+  Fixture f;
+  f.Add({"/q/a.txt", "/q/b.txt", "/q/c.txt"});
+  f.List()->setFocus();
+  QTest::keyClick(f.List(), Qt::Key_Delete);  // nothing marked: nothing goes
+  QCOMPARE(f.List()->count(), 3);
+  f.List()->item(0)->setSelected(true);
+  f.List()->item(2)->setSelected(true);
+  QTest::keyClick(f.List(), Qt::Key_Delete);
+  QCOMPARE(f.Entries(), QStringList{"/q/b.txt"});
+  QCOMPARE(f.Count(), QStringLiteral("1"));
+  // With a modifier it is not the list's Delete.
+  f.List()->item(0)->setSelected(true);
+  QTest::keyClick(f.List(), Qt::Key_Delete, Qt::ShiftModifier);
+  QCOMPARE(f.List()->count(), 1);
+}
+
+void ZarvendiDlgTest::resizingGrowsTheListAndKeepsTheButtonsAtTheirEdges() {
+  Fixture f;
+  const QSize least = f.dlg.size();
+  QCOMPARE(f.dlg.minimumSize(), least);
+  const auto geometry = [&](int id) { return f.dlg.Item(id)->geometry(); };
+  const QRect list = geometry(CZarvendiDlg::IDC_LIST);
+  const QRect add = geometry(CZarvendiDlg::IDC_ADD);
+  const QRect browse = geometry(CZarvendiDlg::IDC_BROWSE);
+  const QRect target = geometry(CZarvendiDlg::IDC_TARGET);
+  const QRect bar = geometry(CZarvendiDlg::IDC_PROGRESS);
+  const QRect start = geometry(res::IDOK);
+  const QRect status = f.dlg.StatusLine()->geometry();
+  const QRect menu = f.dlg.MenuButton()->geometry();
+
+  f.dlg.resize(least + QSize(120, 80));
+  QCOMPARE(geometry(CZarvendiDlg::IDC_LIST), list.adjusted(0, 0, 120, 80));
+  QCOMPARE(geometry(CZarvendiDlg::IDC_ADD), add.translated(120, 0));
+  QCOMPARE(geometry(CZarvendiDlg::IDC_BROWSE), browse.translated(120, 80));
+  QCOMPARE(geometry(CZarvendiDlg::IDC_TARGET), target.adjusted(0, 80, 120, 80));
+  QCOMPARE(geometry(CZarvendiDlg::IDC_PROGRESS), bar.adjusted(0, 80, 120, 80));
+  QCOMPARE(geometry(res::IDOK), start.translated(60, 80));  // the row stays centred
+  QCOMPARE(f.dlg.StatusLine()->geometry(), status.adjusted(0, 80, 120, 80));
+  QCOMPARE(f.dlg.MenuButton()->geometry(), menu.translated(120, 80));
+
+  // Back to the least size, everything is where it was; it goes no smaller.
+  f.dlg.resize(least - QSize(50, 50));
+  QCOMPARE(f.dlg.size(), least);
+  QCOMPARE(geometry(CZarvendiDlg::IDC_LIST), list);
+  QCOMPARE(geometry(res::IDOK), start);
+  // Nothing overlaps at the least size: the status line lies between the target row and the
+  // bar, the bar above the buttons, the menu button right of "Ende".
+  QVERIFY(status.top() >= browse.bottom() && status.bottom() < bar.top());
+  QVERIFY(bar.bottom() < start.top());
+  QVERIFY(menu.left() > geometry(res::IDCANCEL).right());
+  QVERIFY(QRect(QPoint(), least).contains(menu));
+}
+
+void ZarvendiDlgTest::pathsKeepTheirFileNameVisible_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<int>("width");  // in average characters
+  QTest::addColumn<QString>("end");
+  const QString deep = QStringLiteral(
+      "/home/anna/Dokumente/Texte für das Vereinsarchiv/Jahrgang 1998/Rundbriefe/Brief.txt");
+  QTest::newRow("fits") << QStringLiteral("/a/Brief.txt") << 40 << QStringLiteral("/a/Brief.txt");
+  QTest::newRow("deep folders") << deep << 30 << QStringLiteral("/Brief.txt");
+  QTest::newRow("deep folder") << QStringLiteral("/home/anna/Texte für das Vereinsarchiv/Windows")
+                               << 25 << QStringLiteral("/Windows");
+  QTest::newRow("name wider than all") << QStringLiteral("/a/") + QString(60, u'x') + ".txt" << 20
+                                       << QStringLiteral("x.txt");
+  QTest::newRow("no folder") << QString(60, u'y') + ".txt" << 20 << QStringLiteral("y.txt");
+}
+
+void ZarvendiDlgTest::pathsKeepTheirFileNameVisible() {
+  QFETCH(QString, path);
+  QFETCH(int, width);
+  QFETCH(QString, end);
+  const QFontMetrics fm(QApplication::font());
+  const int pixels = width * fm.averageCharWidth();
+  const QString shown = PathElider::Elide(path, fm, pixels);
+  QVERIFY2(shown.endsWith(end), qPrintable(shown));
+  QVERIFY2(fm.horizontalAdvance(shown) <= pixels, qPrintable(shown));
+  if (fm.horizontalAdvance(path) > pixels) {
+    QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+    // The beginning stays as long as there is room for it.
+    if (path.count(u'/') > 2) QVERIFY2(shown.startsWith(path.left(3)), qPrintable(shown));
+  } else {
+    QCOMPARE(shown, path);
+  }
+}
+
+void ZarvendiDlgTest::targetLabelShowsTheFileNameAndTheWholePathAsTooltip() {
+  Fixture f;
+  const QString deep = f.out.path() +
+                       QStringLiteral("/Texte für das Vereinsarchiv des Heimatvereins/Jahrgang 1998/Endordner");
+  f.dlg.SetFolderPicker([&](QWidget*, QString& folder, const QString&) {
+    folder = deep;
+    return true;
+  });
+  QTest::mouseClick(f.Button(CZarvendiDlg::IDC_BROWSE), Qt::LeftButton);
+  auto* label = qobject_cast<ElidedPathLabel*>(f.dlg.Item(CZarvendiDlg::IDC_TARGET));
+  QVERIFY(label);
+  // Read as a control the label gives the whole path: the run converts into it.
+  QCOMPARE(f.dlg.ItemText(CZarvendiDlg::IDC_TARGET), deep);
+  QVERIFY2(label->ShownText().endsWith(QStringLiteral("/Endordner")), qPrintable(label->ShownText()));
+  QVERIFY(label->ShownText() != deep);
+  QVERIFY(label->fontMetrics().horizontalAdvance(label->ShownText()) <= label->contentsRect().width());
+  QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(label, &help);
+  QTRY_COMPARE(QToolTip::text(), deep);
+  // Wide enough, the whole path shows.
+  f.dlg.resize(f.dlg.size() + QSize(label->fontMetrics().horizontalAdvance(deep), 0));
+  QCOMPARE(label->ShownText(), deep);
+  QToolTip::hideText();
+}
+
+void ZarvendiDlgTest::statusLineShowsTheFileAndThePhase_data() {
+  QTest::addColumn<int>("sourceButton");
+  QTest::addColumn<QStringList>("shown");
+  QTest::newRow("Autodetect: detection, then conversion")
+      << 1008
+      << QStringList{"", "Datei 1 von 2: Erkennung", "Datei 1 von 2: Umwandlung",
+                     "Datei 2 von 2: Erkennung", "Datei 2 von 2: Umwandlung",
+                     "2 Dateien umgewandelt."};
+  QTest::newRow("Mac-OS: conversion only")
+      << 1009
+      << QStringList{"", "Datei 1 von 2: Umwandlung", "Datei 2 von 2: Umwandlung",
+                     "2 Dateien umgewandelt."};
+}
+
+void ZarvendiDlgTest::statusLineShowsTheFileAndThePhase() {
+  QFETCH(int, sourceButton);
+  QFETCH(QStringList, shown);
+  Fixture f;
+  // The first file is large enough for the bar to move inside each pass.
+  f.Add({f.Source("gross.txt", kMacText.repeated(20000)), f.Source("klein.txt", kMacText)});
+  QStringList seen;
+  connect(&f.dlg, &CZarvendiDlg::StatusShown, this, [&](const QString& t) { seen << t; });
+  ChooseOptions options(sourceButton, 1006);  // target "sz"
+  QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
+  QCOMPARE(seen, shown);
+  QCOMPARE(Read(f.out.filePath("klein.txt")), kSzText);
+}
+
+void ZarvendiDlgTest::summaryAfterARunOffersTheTargetFolder() {
+  Fixture f;
+  QList<QUrl> opened;
+  f.dlg.SetFolderOpener([&](const QUrl& u) {
+    opened << u;
+    return true;
+  });
+  QVERIFY(f.dlg.StatusText().isEmpty());
+  QVERIFY(!(f.dlg.StatusLine()->focusPolicy() & Qt::TabFocus));  // no link yet
+  f.Add({f.Source("eins.txt", kMacText)});
+  ConfirmOptions options;
+  QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
+  QCOMPARE(f.dlg.StatusText(), QStringLiteral("1 Datei umgewandelt."));
+  QLabel* line = f.dlg.StatusLine();
+  QVERIFY(line->text().contains(QStringLiteral("Zielverzeichnis öffnen</a>")));
+  // The link is reached with Tab after "Ende" and opens the run's target folder.
+  QVERIFY(line->focusPolicy() & Qt::TabFocus);
+  QVERIFY(line->textInteractionFlags() & Qt::LinksAccessibleByKeyboard);
+  emit line->linkActivated(QStringLiteral("open"));
+  QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(f.out.path())});
+}
+
+void ZarvendiDlgTest::summaryAfterACancelAndAfterAFailure() {
+  Fixture f;
+  const QString big = f.Source("gross.txt", kMacText.repeated(40000));
+  const QString small = f.Source("klein.txt", kMacText);
+  f.Add({small, big});
+  // Cancelled in the middle of the second file: one of two converted.
+  bool pressed = false;
+  connect(f.dlg.ItemAs<QProgressBar>(CZarvendiDlg::IDC_PROGRESS), &QProgressBar::valueChanged,
+          this, [&](int v) {
+            if (pressed || v <= 0 || v >= 100 || f.List()->count() != 1) return;
+            pressed = true;
+            QTest::mouseClick(f.Button(res::IDCANCEL), Qt::LeftButton);
+          });
+  f.boxes.answers = {QMessageBox::Yes};
+  {
+    ConfirmOptions options;
+    QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
+  }
+  QVERIFY(pressed);
+  QCOMPARE(f.dlg.StatusText(), QStringLiteral("Bearbeitung abgebrochen, 1 von 2 Dateien umgewandelt."));
+  QVERIFY(f.dlg.StatusLine()->text().contains(QStringLiteral("</a>")));
+
+  // The next run asks to overwrite nothing but finds its target taken: answered No, it stops.
+  Write(f.out.filePath("gross.txt"), "alt");
+  {
+    ConfirmOptions options;
+    QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
+  }
+  QCOMPARE(f.dlg.StatusText(),
+           QStringLiteral("Bearbeitung nach einem Fehler beendet, 0 von 1 Dateien umgewandelt."));
+  QCOMPARE(Read(f.out.filePath("gross.txt")), QByteArray("alt"));
 }
 
 QTEST_MAIN(ZarvendiDlgTest)
