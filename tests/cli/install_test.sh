@@ -162,5 +162,29 @@ else
     fail "zarvendi.pc under DESTDIR: $(head -1 "$work/stage/opt/zv/$libdir/pkgconfig/zarvendi.pc")"
 fi
 
+# The Python package lies where /usr/bin/python3 looks below the prefix, and finds the library
+# of its own installation (no ZARVENDI_LIBRARY, no LD_LIBRARY_PATH), under DESTDIR as well.
+check_python() {
+  local root=$1 init got
+  init=$(find "$root" -path '*-packages/zarvendi/__init__.py' | head -n 1)
+  if [ -z "$init" ]; then
+    fail "$root: no Python package zarvendi"
+    return
+  fi
+  got=$(cd "$work" && env -u ZARVENDI_LIBRARY -u LD_LIBRARY_PATH PYTHONDONTWRITEBYTECODE=1 \
+        PYTHONPATH="$(dirname "$(dirname "$init")")" /usr/bin/python3 -c \
+        'import zarvendi; print(zarvendi.convert("Kapitaen", "ss", "utf8"), zarvendi.library_path())' 2>&1)
+  case "$got" in
+    "Kapitän $root/"*) ;;
+    *) fail "Python package under $root gave '$got'" ;;
+  esac
+}
+if [ "$sanitize" = ON ] || [ ! -x /usr/bin/python3 ]; then
+  echo "Python package check skipped (sanitizer build, or no /usr/bin/python3)"
+else
+  check_python "$prefix"
+  [ -d "$work/stage/opt/zv" ] && check_python "$work/stage/opt/zv"
+fi
+
 [ "$failures" -eq 0 ] && echo "installation complete in $prefix"
 exit $((failures > 0))
