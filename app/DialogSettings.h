@@ -1,5 +1,5 @@
-// The four values that the interactive mode hands to the main dialog before it is shown and
-// takes back after it has closed.
+// The values that the interactive mode hands to the main dialog before it is shown and takes
+// back after it has closed: the four choices and the window's size.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,10 @@ struct DialogSettings {
   std::string strTargetFolder;  // target folder
   std::int32_t nSourceIndex = 0;  // source option index, 0-6 (6 UTF-8)
   std::int32_t nTargetIndex = 1;  // target option index, 0-5 (5 UTF-8)
+  // The main dialog's size in pixels; 0 (or anything below the dialog's own size) means the
+  // size of its template.
+  std::int32_t nWindowWidth = 0;
+  std::int32_t nWindowHeight = 0;
   bool operator==(const DialogSettings&) const = default;
 };
 

@@ -42,6 +42,8 @@ DialogSettings CSettingsStore::Load() {
   s.strTargetFolder = text("cstrDestPath");
   s.nTargetIndex = number("iDestinationType", 1);
   s.nSourceIndex = number("iSourceType", 0);
+  s.nWindowWidth = number("nWindowWidth", 0);
+  s.nWindowHeight = number("nWindowHeight", 0);
   m_settings->endGroup();
   return s;
 }
@@ -52,6 +54,8 @@ void CSettingsStore::Store(const DialogSettings& s) {
   m_settings->setValue("cstrDestPath", FromBytes(s.strTargetFolder));
   m_settings->setValue("iDestinationType", s.nTargetIndex);
   m_settings->setValue("iSourceType", s.nSourceIndex);
+  m_settings->setValue("nWindowWidth", s.nWindowWidth);
+  m_settings->setValue("nWindowHeight", s.nWindowHeight);
   m_settings->endGroup();
   m_settings->sync();
 }

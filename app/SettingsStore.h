@@ -1,6 +1,7 @@
 // The per-user settings: QSettings("Pelkor", "Zarvendi") in the native format, group
-// "Settings" with cstrSrcPath, cstrDestPath, iSourceType and iDestinationType, and szProgPath
-// at the top level, outside the group.
+// "Settings" with cstrSrcPath, cstrDestPath, iSourceType and iDestinationType, beside them
+// nWindowWidth and nWindowHeight (the main dialog's size), and szProgPath at the top level,
+// outside the group.
 #pragma once
 
 #include <memory>
@@ -25,11 +26,11 @@ class CSettingsStore {
   CSettingsStore(const CSettingsStore&) = delete;
   CSettingsStore& operator=(const CSettingsStore&) = delete;
 
-  // The four values, in the order cstrSrcPath, cstrDestPath, iDestinationType, iSourceType;
-  // a missing or unreadable value gives its default (both folders: the user's home folder;
-  // source index 0, target index 1).
+  // The four values, in the order cstrSrcPath, cstrDestPath, iDestinationType, iSourceType,
+  // then the window size; a missing or unreadable value gives its default (both folders: the
+  // user's home folder; source index 0, target index 1; size 0 x 0, the dialog's own).
   DialogSettings Load();
-  // Writes the four values back in the same order. Failures are ignored.
+  // Writes the values back in the same order. Failures are ignored.
   void Store(const DialogSettings& s);
   // Writes szProgPath at the top level.
   void StoreProgramPath(const std::string& path);

@@ -6,8 +6,9 @@
 
 namespace zv::res {
 
-inline constexpr long kVersionMajor = 1;
-inline constexpr long kVersionMinor = 6;
+// The version numbers come from the build (the project's version in CMake).
+inline constexpr long kVersionMajor = ZARVENDI_VERSION_MAJOR;
+inline constexpr long kVersionMinor = ZARVENDI_VERSION_MINOR;
 inline constexpr long kVersionBuild = 1;
 // printf format of the version line.
 inline constexpr const char* kVersionFormat = "Zarvendi, Version %li.%li (Build #%li)";

@@ -1,5 +1,6 @@
-// zarvendi: the automation server, the batch run over a control file, or the main dialog,
-// as the command line selects.
+// zarvendi: the automation server, the batch run over a control file, or the main dialog
+// (with files after "--open"), as the command line selects; "--help" and "--version" need no
+// display.
 #include "app/RunControlFile.h"
 #include "app/ZarvendiApp.h"
 #include "platform/ConsoleHost.h"
@@ -8,6 +9,7 @@
 #include "ui/DisplayProbe.h"
 #include "ui/GuiHost.h"
 #include "ui/MainDialogRun.h"
+#include "ui/QtTranslation.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -26,7 +28,12 @@ int main(int argc, char** argv) {
   std::unique_ptr<QApplication> gui;
   zv::GuiHost guiHost;
   const auto openDisplay = [&] {
-    if (!gui && zv::DisplayAvailable(argc, argv)) gui = std::make_unique<QApplication>(argc, argv);
+    if (!gui && zv::DisplayAvailable(argc, argv)) {
+      gui = std::make_unique<QApplication>(argc, argv);
+      // The desktop entry's name ties the windows to its icon and name on Wayland.
+      QGuiApplication::setDesktopFileName(QStringLiteral("zarvendi"));
+      zv::InstallQtTranslation(*gui);
+    }
     return gui != nullptr;
   };
   // Batch run: the caller's windows through the sockets; boxes on screen, else on the console.
@@ -34,9 +41,13 @@ int main(int argc, char** argv) {
     if (openDisplay()) windows.SetBoxHost(guiHost);
     return zv::RunControlFile(controlFile.c_str());
   });
-  app.SetDialogRun([&](zv::DialogSettings& settings) {
-    if (openDisplay()) zv::RunMainDialog(settings);
-    else std::fputs("zarvendi: keine Anzeige für den Dialog gefunden (DISPLAY/WAYLAND_DISPLAY)\n", stderr);
+  app.SetDialogRun([&](zv::DialogSettings& settings, const std::vector<std::string>& files) {
+    if (!openDisplay()) {
+      std::fputs("zarvendi: keine Anzeige für den Dialog gefunden (DISPLAY/WAYLAND_DISPLAY)\n", stderr);
+      return false;
+    }
+    zv::RunMainDialog(settings, files);
+    return true;
   });
   return app.Run(argc, argv);
 }

@@ -55,6 +55,37 @@ TEST(StartCommand, ModeFileAndCommand) {
   }
 }
 
+TEST(StartCommand, OnlyTheExactSwitchesFirstSelectOpenHelpAndVersion) {
+  struct Case {
+    std::vector<const char*> args;
+    StartMode mode;
+    std::vector<std::string> openFiles;
+    const char* file;
+  } cases[] = {
+      {{"--open", "/a/x.txt", "y.txt"}, StartMode::Dialog, {"/a/x.txt", "y.txt"}, ""},
+      // After "--open" every argument is a file, switch words included.
+      {{"--open", "-Automation", "/p"}, StartMode::Dialog, {"-Automation", "/p"}, ""},
+      {{"--open"}, StartMode::Dialog, {}, ""},
+      {{"--help"}, StartMode::Help, {}, ""},
+      {{"--version", "a.ctl"}, StartMode::Version, {}, ""},
+      // Other spellings and places keep what they meant before.
+      {{"-open", "a.ctl"}, StartMode::Batch, {}, "a.ctl"},
+      {{"--Open", "a.ctl"}, StartMode::Batch, {}, "a.ctl"},
+      {{"a.ctl", "--open", "b.txt"}, StartMode::Batch, {}, "a.ctl"},
+      {{"a.ctl", "--help"}, StartMode::Batch, {}, "a.ctl"},
+      {{"-help"}, StartMode::Dialog, {}, ""},
+      {{"-Automation", "--version"}, StartMode::Automation, {}, ""},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const char* a : c.args) line += std::string(" [") + a + "]";
+    const StartCommand got = Parse(c.args);
+    EXPECT_EQ(got.mode, c.mode) << line;
+    EXPECT_EQ(got.openFiles, c.openFiles) << line;
+    EXPECT_EQ(got.fileName, c.file) << line;
+  }
+}
+
 TEST(StartCommand, PrintToTakesThreeFollowingNames) {
   const StartCommand c = Parse({"/pt", "a.ctl", "Drucker", "Treiber", "Port", "mehr"});
   EXPECT_EQ(c.mode, StartMode::Dialog);

@@ -63,7 +63,10 @@ TEST_F(App, BatchRunsTheFirstFileRegistersAndLeavesTheSettingsAlone) {
     runs.push_back(f);
     return converted;
   });
-  app.SetDialogRun([](DialogSettings&) { ADD_FAILURE() << "dialog in batch mode"; });
+  app.SetDialogRun([](DialogSettings&, const std::vector<std::string>&) {
+    ADD_FAILURE() << "dialog in batch mode";
+    return true;
+  });
   EXPECT_EQ(Run({"a.ctl", "b.ctl"}), 0);
   EXPECT_EQ(runs, std::vector<std::string>{"a.ctl"});
   EXPECT_TRUE(Registered());
@@ -104,18 +107,19 @@ TEST_F(App, WithoutADialogTheInteractiveStartEndsWithALineAndNoSettings) {
 
 TEST_F(App, DialogSettingsFirstStartThenRoundTrip) {
   std::vector<DialogSettings> seen;
-  app.SetDialogRun([&](DialogSettings& s) {
+  app.SetDialogRun([&](DialogSettings& s, const std::vector<std::string>&) {
     seen.push_back(s);
-    s = {"/daten/quellen", "/daten/\xC3\x9C" "bersetzt", 5, 4};
+    s = {"/daten/quellen", "/daten/\xC3\x9C" "bersetzt", 5, 4, 640, 410};
+    return true;
   });
   EXPECT_EQ(Run({}), 0);
   EXPECT_EQ(Run({"/Unregister"}), 0);
   ASSERT_EQ(seen.size(), 2u);
   const std::string home = dir.Path().string();
   EXPECT_EQ(seen[0], (DialogSettings{home, home, 0, 1}));
-  EXPECT_EQ(seen[1], (DialogSettings{"/daten/quellen", "/daten/\xC3\x9C" "bersetzt", 5, 4}));
+  EXPECT_EQ(seen[1], (DialogSettings{"/daten/quellen", "/daten/\xC3\x9C" "bersetzt", 5, 4, 640, 410}));
 
-  // Four values in the group, the program path beside it.
+  // Six values in the group, the program path beside it.
   QSettings raw(QString::fromStdString(settingsFile), QSettings::NativeFormat);
   EXPECT_EQ(raw.childGroups(), QStringList{"Settings"});
   EXPECT_EQ(raw.childKeys(), QStringList{"szProgPath"});
@@ -123,7 +127,10 @@ TEST_F(App, DialogSettingsFirstStartThenRoundTrip) {
   raw.beginGroup("Settings");
   QStringList keys = raw.childKeys();
   keys.sort();
-  EXPECT_EQ(keys, (QStringList{"cstrDestPath", "cstrSrcPath", "iDestinationType", "iSourceType"}));
+  EXPECT_EQ(keys, (QStringList{"cstrDestPath", "cstrSrcPath", "iDestinationType", "iSourceType",
+                               "nWindowHeight", "nWindowWidth"}));
+  EXPECT_EQ(raw.value("nWindowWidth").toInt(), 640);
+  EXPECT_EQ(raw.value("nWindowHeight").toInt(), 410);
   EXPECT_EQ(raw.value("iSourceType").toInt(), 5);
   EXPECT_EQ(raw.value("iDestinationType").toInt(), 4);
   EXPECT_EQ(raw.value("cstrDestPath").toString(), QString::fromUtf8("/daten/\xC3\x9C" "bersetzt"));
@@ -131,7 +138,7 @@ TEST_F(App, DialogSettingsFirstStartThenRoundTrip) {
 
 TEST_F(App, SettingsStoredHoweverTheDialogEnds) {
   // The dialog changes nothing (Cancel): the values as loaded are written back.
-  app.SetDialogRun([](DialogSettings&) {});
+  app.SetDialogRun([](DialogSettings&, const std::vector<std::string>&) { return true; });
   EXPECT_EQ(Run({}), 0);
   CSettingsStore store(settingsFile);
   const std::string home = dir.Path().string();
@@ -141,13 +148,65 @@ TEST_F(App, SettingsStoredHoweverTheDialogEnds) {
   EXPECT_TRUE(raw.contains("Settings/cstrSrcPath"));
 }
 
+TEST_F(App, ADialogThatCannotBeShownEndsWithOneAndWritesNoSettings) {
+  int shown = 0;
+  app.SetDialogRun([&](DialogSettings& s, const std::vector<std::string>&) {
+    ++shown;
+    s.nSourceIndex = 3;  // whatever it did, nothing is kept
+    return false;
+  });
+  EXPECT_EQ(Run({}), 1);
+  EXPECT_EQ(Run({"--open", "a.txt"}), 1);
+  EXPECT_EQ(shown, 2);
+  EXPECT_FALSE(fs::exists(settingsFile));
+}
+
+TEST_F(App, OpenGivesTheDialogItsFilesAndOtherSpellingsKeepTheirModes) {
+  std::vector<std::vector<std::string>> dialogs;
+  std::vector<std::string> batches;
+  app.SetDialogRun([&](DialogSettings&, const std::vector<std::string>& files) {
+    dialogs.push_back(files);
+    return true;
+  });
+  app.SetBatchRun([&](const std::string& f) {
+    batches.push_back(f);
+    return true;
+  });
+  EXPECT_EQ(Run({"--open", "/t/a.txt", "b b.txt", "-x.txt"}), 0);
+  EXPECT_EQ(Run({"--open"}), 0);
+  // Not the exact switch first: the first file is a control file, as before.
+  EXPECT_EQ(Run({"-open", "/t/a.ctl"}), 0);
+  EXPECT_EQ(Run({"/t/b.ctl", "--open", "/t/c.txt"}), 0);
+  EXPECT_EQ(dialogs, (std::vector<std::vector<std::string>>{{"/t/a.txt", "b b.txt", "-x.txt"}, {}}));
+  EXPECT_EQ(batches, (std::vector<std::string>{"/t/a.ctl", "/t/b.ctl"}));
+}
+
+TEST_F(App, HelpAndVersionRunNoModeAndWriteNothing) {
+  app.SetDialogRun([](DialogSettings&, const std::vector<std::string>&) {
+    ADD_FAILURE() << "dialog for help or version";
+    return true;
+  });
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Run({"--version"}), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "zarvendi 1.6\n");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Run({"--help", "a.ctl"}), 0);
+  const std::string help = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(help, CZarvendiApp::HelpText());
+  for (const char* mode : {"--open DATEI...", "STEUERDATEI", "-Automation", "--help", "--version"})
+    EXPECT_NE(help.find(mode), std::string::npos) << mode;
+  EXPECT_FALSE(Registered());
+  EXPECT_FALSE(fs::exists(settingsFile));
+}
+
 TEST(SettingsStore, UnreadableNumbersGiveTheirDefaults) {
   test::TempDir dir;
   ScopedHome home(dir.Path().string());
   const std::string file = dir.File("Zarvendi.conf");
-  test::WriteFile(file, "[Settings]\niSourceType=drei\niDestinationType=\ncstrSrcPath=/q\n");
+  test::WriteFile(file, "[Settings]\niSourceType=drei\niDestinationType=\ncstrSrcPath=/q\n"
+                        "nWindowWidth=breit\nnWindowHeight=480\n");
   CSettingsStore store(file);
-  EXPECT_EQ(store.Load(), (DialogSettings{"/q", dir.Path().string(), 0, 1}));
+  EXPECT_EQ(store.Load(), (DialogSettings{"/q", dir.Path().string(), 0, 1, 0, 480}));
 }
 
 TEST(AutomationRegistration, ServiceFileRunsThisProgramWithAutomation) {

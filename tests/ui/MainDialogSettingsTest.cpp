@@ -1,7 +1,9 @@
-// The interactive start end to end: the application object loads the four settings into the
-// main dialog and stores what the dialog gives back, in the user's settings file.
+// The interactive start end to end: the application object loads the settings (the four
+// choices and the window's size) into the main dialog and stores what the dialog gives back,
+// in the user's settings file; "zarvendi --open" starts it with files in its list.
 #include <QAbstractButton>
 #include <QDir>
+#include <QListWidget>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,17 +25,23 @@ struct Shown {
   QString targetLabel;
   QString pickerStart;
   QList<int> checkedOptions;
+  QSize size;
+  QStringList entries;
 };
 
 // One interactive start; act() works in the open dialog and then closes it with "&Ende".
-Shown Start(const QString& serviceFolder, const std::function<void(CZarvendiDlg&)>& act) {
+Shown Start(const QString& serviceFolder, const std::function<void(CZarvendiDlg&)>& act,
+            const QStringList& args = {}) {
   Shown shown;
   CZarvendiApp app;
   app.SetServiceFolder(serviceFolder.toStdString());
-  app.SetDialogRun([&](DialogSettings& s) {
-    RunMainDialog(s, [&](CZarvendiDlg& dlg) {
+  app.SetDialogRun([&](DialogSettings& s, const std::vector<std::string>& files) {
+    RunMainDialog(s, files, [&](CZarvendiDlg& dlg) {
       QTimer::singleShot(0, &dlg, [&] {
         shown.targetLabel = dlg.ItemText(CZarvendiDlg::IDC_TARGET);
+        shown.size = dlg.size();
+        auto* list = dlg.ItemAs<QListWidget>(CZarvendiDlg::IDC_LIST);
+        for (int i = 0; i < list->count(); ++i) shown.entries << list->item(i)->text();
         dlg.SetFilePicker([&](QWidget*, const QString& start, const QString&) {
           shown.pickerStart = start;
           return QStringList{};
@@ -53,10 +61,14 @@ Shown Start(const QString& serviceFolder, const std::function<void(CZarvendiDlg&
         dlg.ItemAs<QAbstractButton>(res::IDCANCEL)->click();
       });
     });
+    return true;
   });
-  char name[] = "zarvendi";
-  char* argv[] = {name, nullptr};
-  app.Run(1, argv);
+  QList<QByteArray> bytes{"zarvendi"};
+  for (const QString& a : args) bytes << QFile::encodeName(a);
+  std::vector<char*> argv;
+  for (QByteArray& b : bytes) argv.push_back(b.data());
+  argv.push_back(nullptr);
+  app.Run(static_cast<int>(bytes.size()), argv.data());
   return shown;
 }
 
@@ -69,6 +81,8 @@ class MainDialogSettingsTest : public QObject {
   void initTestCase();
   void firstAndSecondStart();
   void utf8ChoicesAreStoredAsTheLastIndexes();
+  void windowSizeIsRememberedAcrossStarts();
+  void openStartsWithTheFilesInTheList();
 
  private:
   QTemporaryDir m_home;
@@ -153,6 +167,53 @@ void MainDialogSettingsTest::utf8ChoicesAreStoredAsTheLastIndexes() {
     stored.setValue("Settings/iDestinationType", 4);
   }
   QCOMPARE(Start(services, [](CZarvendiDlg&) {}).checkedOptions, (QList<int>{1003, 1007}));
+}
+
+void MainDialogSettingsTest::windowSizeIsRememberedAcrossStarts() {
+  const QString services = m_home.path() + "/services";
+  const QString file = m_home.path() + "/config/Pelkor/Zarvendi.conf";
+  QSize least;
+  QSize chosen;
+  Start(services, [&](CZarvendiDlg& dlg) {
+    least = dlg.minimumSize();
+    chosen = least + QSize(173, 91);
+    dlg.resize(chosen);
+  });
+  QVERIFY(!least.isEmpty());
+  {
+    QSettings stored(file, QSettings::NativeFormat);
+    QCOMPARE(stored.value("Settings/nWindowWidth").toInt(), chosen.width());
+    QCOMPARE(stored.value("Settings/nWindowHeight").toInt(), chosen.height());
+  }
+  QCOMPARE(Start(services, [](CZarvendiDlg&) {}).size, chosen);
+
+  // A stored size below the dialog's own (an older file, a hand edit) gives the dialog's own.
+  {
+    QSettings stored(file, QSettings::NativeFormat);
+    stored.setValue("Settings/nWindowWidth", 20);
+    stored.setValue("Settings/nWindowHeight", least.height() + 40);
+  }
+  QCOMPARE(Start(services, [](CZarvendiDlg&) {}).size, QSize(least.width(), least.height() + 40));
+}
+
+void MainDialogSettingsTest::openStartsWithTheFilesInTheList() {
+  const QString services = m_home.path() + "/services";
+  QDir(m_home.path()).mkpath("offen/Ordner/Unterordner");
+  for (const char* name : {"offen/brief.txt", "offen/Ordner/b.txt", "offen/Ordner/a.txt",
+                           "offen/Ordner/.versteckt", "offen/Ordner/Unterordner/c.txt"}) {
+    QFile f(m_home.filePath(name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+  }
+  // A relative name is taken from the current folder.
+  QVERIFY(QDir::setCurrent(m_home.filePath("offen")));
+  const Shown shown = Start(services, [](CZarvendiDlg&) {},
+                            {"--open", "brief.txt", m_home.filePath("offen/Ordner")});
+  QCOMPARE(shown.entries, (QStringList{m_home.filePath("offen/brief.txt"),
+                                       m_home.filePath("offen/Ordner/a.txt"),
+                                       m_home.filePath("offen/Ordner/b.txt")}));
+  // The folder of the files is remembered as "Hinzufügen" remembers it.
+  QSettings stored(m_home.path() + "/config/Pelkor/Zarvendi.conf", QSettings::NativeFormat);
+  QCOMPARE(stored.value("Settings/cstrSrcPath").toString(), m_home.filePath("offen"));
 }
 
 QTEST_MAIN(MainDialogSettingsTest)
