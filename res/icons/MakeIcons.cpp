@@ -1,10 +1,13 @@
-// Draws the program's icons (128: program icon, 131: internet shortcut) into PNG files.
+// Draws the program's icons (128: program icon, 131: internet shortcut) into PNG files. The
+// program icon is the picture of docs/zarvendi.svg; at 16 pixels it keeps only the "Ä", large
+// enough to read, without the arrow and the "ae".
 // Not part of the normal build: `cmake --build <dir> --target zarvendi_makeicons`, then run
 // it with the output folder as argument (QT_QPA_PLATFORM=offscreen works).
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace {
 
@@ -19,16 +22,21 @@ void DrawProgramIcon(QPainter& p, int s) {
 
   QFont f(QStringLiteral("DejaVu Sans"));
   f.setBold(true);
+  p.setPen(Qt::white);
+  if (s < 24) {
+    // The smallest size: one letter over the whole tile.
+    f.setPixelSize(static_cast<int>(std::lround(s * 0.85)));
+    p.setFont(f);
+    p.drawText(QRectF(0, 0, s, s + 1), Qt::AlignCenter, QStringLiteral("Ä"));
+    return;
+  }
   f.setPixelSize(static_cast<int>(21 * u));
   p.setFont(f);
-  p.setPen(Qt::white);
   p.drawText(QRectF(0, -1 * u, s * 0.62, s * 0.95), Qt::AlignCenter, QStringLiteral("Ä"));
-  if (s >= 24) {
-    f.setPixelSize(static_cast<int>(11 * u));
-    p.setFont(f);
-    p.setPen(QColor(255, 196, 64));
-    p.drawText(QRectF(s * 0.52, s * 0.50, s * 0.46, s * 0.44), Qt::AlignCenter, QStringLiteral("ae"));
-  }
+  f.setPixelSize(static_cast<int>(11 * u));
+  p.setFont(f);
+  p.setPen(QColor(255, 196, 64));
+  p.drawText(QRectF(s * 0.52, s * 0.50, s * 0.46, s * 0.44), Qt::AlignCenter, QStringLiteral("ae"));
   // The exchange arrow between the two forms.
   QPen arrow(QColor(255, 196, 64), qMax(1.2, 1.8 * u), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   p.setPen(arrow);
@@ -88,5 +96,7 @@ int main(int argc, char** argv) {
     ok = Save(dir, 128, size, DrawProgramIcon) && ok;
     ok = Save(dir, 131, size, DrawShortcutIcon) && ok;
   }
+  // The large sizes of the program icon, for the desktop's icon theme.
+  for (int size : {128, 256}) ok = Save(dir, 128, size, DrawProgramIcon) && ok;
   return ok ? 0 : 1;
 }
