@@ -14,7 +14,8 @@ inline constexpr std::string_view kPhaseConvert = "Umwandlung";
 // The summary after a run. %1 the converted files, %2 the files of the run.
 inline constexpr std::string_view kRunDoneOne = "1 Datei umgewandelt.";
 inline constexpr std::string_view kRunDoneMany = "%1 Dateien umgewandelt.";
-inline constexpr std::string_view kRunCancelled = "Bearbeitung abgebrochen, %1 von %2 Dateien umgewandelt.";
+inline constexpr std::string_view kRunCancelled =
+    "Bearbeitung abgebrochen, %1 von %2 Dateien umgewandelt.";
 inline constexpr std::string_view kRunStopped =
     "Bearbeitung nach einem Fehler beendet, %1 von %2 Dateien umgewandelt.";
 // The link after the summary.

@@ -31,8 +31,8 @@ void ElidedPathLabel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   drawFrame(&p);
   const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-  style()->drawItemText(&p, r, static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())),
-                        palette(), isEnabled(), ShownText(), foregroundRole());
+  const auto align = static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment()));
+  style()->drawItemText(&p, r, align, palette(), isEnabled(), ShownText(), foregroundRole());
 }
 
 }  // namespace zv

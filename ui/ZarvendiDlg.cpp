@@ -43,7 +43,9 @@ QString Str(int id) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString Text(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 // The status line's row, added above the progress bar, and its place (dialog units).
 constexpr int kStatusRow = 12;
@@ -140,7 +142,7 @@ void CZarvendiDlg::SetUpDesktop() {
 
   // The status line gets a row of its own above the progress bar; the bar and the buttons
   // below it move down by that row.
-  for (int id : {static_cast<int>(IDC_PROGRESS), res::IDOK, static_cast<int>(IDC_OPTIONS), res::IDCANCEL})
+  for (int id : {int{IDC_PROGRESS}, res::IDOK, int{IDC_OPTIONS}, res::IDCANCEL})
     if (QWidget* w = Item(id)) w->move(w->pos() + QPoint(0, row));
   m_status = new QLabel(this);
   m_status->setObjectName(QStringLiteral("statusLine"));
@@ -455,8 +457,8 @@ void CZarvendiDlg::ShowStatus(const QString& text, bool withLink) {
     shown += QStringLiteral(" <a href=\"open\">%1</a>").arg(Text(res::kOpenTarget).toHtmlEscaped());
   m_status->setText(shown);
   // The link takes the focus with Tab and opens with Enter.
-  m_status->setTextInteractionFlags(withLink ? Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard
-                                             : Qt::NoTextInteraction);
+  m_status->setTextInteractionFlags(
+      withLink ? Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard : Qt::NoTextInteraction);
   m_status->setFocusPolicy(withLink ? Qt::StrongFocus : Qt::NoFocus);
   emit StatusShown(text);
 }
