@@ -179,8 +179,9 @@ check_python() {
     *) fail "Python package under $root gave '$got'" ;;
   esac
 }
-if [ "$sanitize" = ON ] || [ ! -x /usr/bin/python3 ]; then
-  echo "Python package check skipped (sanitizer build, or no /usr/bin/python3)"
+if [ "$sanitize" = ON ] || [ ! -x /usr/bin/python3 ] ||
+   grep -qx 'ZARVENDI_PYTHON_INSTALL:BOOL=OFF' "$build/CMakeCache.txt"; then
+  echo "Python package check skipped (sanitizer build, no /usr/bin/python3, or not installed)"
 else
   check_python "$prefix"
   [ -d "$work/stage/opt/zv" ] && check_python "$work/stage/opt/zv"
