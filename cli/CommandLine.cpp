@@ -97,6 +97,14 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
       cl.binary = true;
       continue;
     }
+    if (arg == "--capitals") {
+      cl.capitals = true;
+      continue;
+    }
+    if (arg == "--swiss") {
+      cl.swiss = true;
+      continue;
+    }
     if (arg == "-i" || arg == "--in-place") {
       cl.inPlace = true;
       continue;
@@ -134,6 +142,14 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
       }
       cl.to = spec->type;
       cl.toDosCodePage = spec->dosCodePage;
+      continue;
+    }
+    if (arg == "--keep-words" || arg.substr(0, 13) == "--keep-words=") {
+      if (arg == "--keep-words" && i + 1 >= argc) {
+        *error = "option --keep-words needs a file";
+        return std::nullopt;
+      }
+      cl.keepWordFiles.emplace_back(arg == "--keep-words" ? argv[++i] : arg.substr(13));
       continue;
     }
     if (TakeValue(arg, "-o", "--output", i, argc, argv, &value, &missing)) {
@@ -187,9 +203,10 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
   }
   if (cl.detect || cl.stats) {
     if (cl.from || cl.to || cl.output || cl.inPlace || cl.omitUnconvertible || cl.binary ||
-        cl.outputDir || cl.recursive || cl.dryRun || cl.changes || cl.preserveTimes) {
+        cl.outputDir || cl.recursive || cl.dryRun || cl.changes || cl.preserveTimes ||
+        cl.capitals || cl.swiss || !cl.keepWordFiles.empty()) {
       *error = "--detect and --stats take no -f, -t, -o, -i, -c, -r, -n, -p, --binary, "
-               "--output-dir or --changes";
+               "--output-dir, --changes, --capitals, --swiss or --keep-words";
       return std::nullopt;
     }
     cl.action = CommandLine::Action::Inspect;
@@ -275,6 +292,13 @@ std::string UsageText() {
          "                    (UTF-8 into UTF-8 writes a vowel + U+0308 as its one letter)\n"
          "  -c                leave out the characters that the target lacks and bytes that\n"
          "                    are not UTF-8, instead of failing (as iconv -c does)\n"
+         "      --capitals    restore in words written wholly in capitals too: AE, OE, UE\n"
+         "                    (and SS or SZ) are judged as in the word written with a capital\n"
+         "                    first letter, and written back in capitals, \xC3\x9F as SS\n"
+         "                    (MUELLER \xE2\x86\x92 M\xC3\x9CLLER, ISRAEL stays)\n"
+         "      --keep-words FILE  never change the words in FILE (UTF-8, one word a line, as\n"
+         "                    written; # begins a comment); may be given several times\n"
+         "      --swiss       never write \xC3\x9F: ss and sz stay (Swiss texts)\n"
          "  -o, --output OUT  write to OUT (\"-\": standard output); a regular file is written\n"
          "                    into a temporary file beside it, which replaces it (keeping its\n"
          "                    mode) only once every input was converted: after a failure OUT\n"

@@ -35,6 +35,10 @@ struct CommandLine {
   bool dryRun = false;                // -n: nothing written, what would happen printed
   bool changes = false;               // --changes: every changed word with file and line
   bool preserveTimes = false;         // -p: -i and --output-dir keep the times
+  // Restoring a transliteration: --capitals, --swiss, and the lists of --keep-words FILE.
+  bool capitals = false;
+  bool swiss = false;
+  std::vector<std::string> keepWordFiles;
 
   static constexpr int kMaxJobs = 128;
 

@@ -95,6 +95,7 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
   job.SetEndpointNames(in.name, destName);
   job.SetDosCodePage(s.dosCodePage);
   job.SetOmitUnconvertible(s.omitUnconvertible);
+  job.SetRestoreOptions(s.restore);
   if (bar) s.bar->Begin(in.name);
   const std::int32_t ok = job.Convert();
   if (bar) s.bar->End();

@@ -8,6 +8,7 @@
 #include "cli/CommandLine.h"
 #include "cli/InputFile.h"
 #include "engine/TextTypes.h"
+#include "engine/restore/RestoreOptions.h"
 
 namespace zv::cli {
 
@@ -18,6 +19,7 @@ struct Settings {
   TextType to = TextTypes::Autodetect;
   std::int32_t dosCodePage = 850;
   bool omitUnconvertible = false;
+  RestoreOptions restore;  // --capitals, --swiss, --keep-words
   bool binary = false;  // --binary
   CommandLine::Progress progress = CommandLine::Progress::Auto;
   bool stderrIsTerminal = false;

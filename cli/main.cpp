@@ -28,6 +28,7 @@
 #include "cli/OutputFile.h"
 #include "cli/ProgressBarHost.h"
 #include "engine/TextConverter.h"
+#include "engine/restore/KeepWords.h"
 #include "platform/PosixEndpointFile.h"
 
 #ifndef ZARVENDI_VERSION
@@ -44,6 +45,27 @@ constexpr int kUsage = 2;
 int Fail(int status, const std::string& reason) {
   Say(reason);
   return status;
+}
+
+// The whole of a small file given by an option (a list of words to keep).
+bool ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
+  constexpr std::size_t kLargest = 64u << 20;
+  std::FILE* f = std::fopen(path.c_str(), "rbe");
+  if (!f) {
+    *error = path + ": " + ErrnoText(errno);
+    return false;
+  }
+  char buffer[65536];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text->size() <= kLargest) text->append(buffer, n);
+  const bool failed = std::ferror(f) != 0;
+  const int err = errno;
+  std::fclose(f);
+  if (failed || text->size() > kLargest) {
+    *error = path + ": " + (failed ? ErrnoText(err) : std::string("larger than 64 MiB"));
+    return false;
+  }
+  return true;
 }
 
 // A descriptor 0, 1 or 2 that the caller left closed would go to the first file this program
@@ -174,7 +196,18 @@ int Run(int argc, char** argv) {
     return FinishStdout(status);
   }
 
+  // The words to keep, from every --keep-words list.
+  KeepWords keep;
+  for (const std::string& file : cl->keepWordFiles) {
+    std::string text;
+    if (!ReadWholeFile(file, &text, &error)) return Fail(kUsage, error);
+    std::size_t line = 0;
+    if (!keep.AddList(text, &line))
+      return Fail(kUsage, file + ":" + std::to_string(line) + ": not one word");
+  }
+
   Settings settings;
+  settings.restore = {cl->capitals, cl->swiss, &keep};
   settings.from = *cl->from;
   settings.to = *cl->to;
   settings.dosCodePage = cl->DosCodePage();

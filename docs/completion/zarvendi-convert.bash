@@ -9,7 +9,8 @@ _zarvendi_convert() {
     latin1 iso-8859-1 macintosh macroman'
   local options='-f --from -t --to -c --binary -o --output --output-dir -i --in-place -r
     --recursive -j --jobs -n --dry-run --changes -p --preserve-timestamps -q --quiet -v
-    --verbose --progress --no-progress --detect --stats --list -h --help --version'
+    --verbose --progress --no-progress --detect --stats --list -h --help --version
+    --capitals --swiss --keep-words'
 
   # "--from=X": bash splits the word at "=", so the option is one or two words back.
   local option=$prev
