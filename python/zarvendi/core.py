@@ -7,7 +7,8 @@ import mmap
 import os
 import re
 import tempfile
-from typing import Any, Dict, Iterable, Optional, Tuple, TypeVar, Union
+import threading
+from typing import Any, Callable, Dict, Iterable, Optional, Tuple, TypeVar, Union
 
 from ._library import STREAM_SLACK, Options, check, library
 from .errors import BadTypeError, ConversionFailedError, Error, UnconvertibleError
@@ -21,9 +22,6 @@ PathLike = Union[str, "os.PathLike[str]"]
 # options, which a stream does not take, read through a mapping), so memory stays small.
 _WHOLE_FILE_LIMIT = 32 << 20
 _PIECE = 4 << 20
-# Output buffers from this size on are anonymous mappings: their pages cost nothing until the
-# library writes them, where a zeroed buffer would touch the whole worst case.
-_MAPPED_OUTPUT = 1 << 20
 # Types whose bytes a Python str (UTF-8) can hold: the transliterations and UTF-8.
 _STR_SOURCES = (2, 3, 5, 255)
 _STR_TARGETS = (2, 3, 5)
@@ -66,21 +64,37 @@ class _Source:
             view.release()
 
 
+_local = threading.local()
+# Output up to this size goes through a buffer of the thread's own that is kept between calls:
+# memory that the process touches for the first time can cost more than the conversion (tens
+# of microseconds a page on some virtual machines). Larger output gets an anonymous mapping of
+# its own, whose untouched pages cost nothing.
+_SCRATCH_KEEP = 64 << 20
+
+
 class _Output:
-    """A buffer of cap bytes for the library to write into."""
+    """Room of at least cap bytes for the library to write into."""
 
     def __init__(self, cap: int) -> None:
-        self.cap = cap
         self.map: Optional[mmap.mmap] = None
-        if cap >= _MAPPED_OUTPUT:
+        self.length = ctypes.c_size_t(0)
+        if cap > _SCRATCH_KEEP:
             self.map = mmap.mmap(-1, cap)
             self.array: Any = (ctypes.c_char * cap).from_buffer(self.map)
         else:
-            self.array = ctypes.create_string_buffer(max(cap, 1))
-        self.length = ctypes.c_size_t(0)
+            buffer = getattr(_local, "output", None)
+            if buffer is None or len(buffer) < cap:
+                buffer = ctypes.create_string_buffer(max(cap, 64 << 10))
+                _local.output = buffer
+            self.array = buffer
+        self.cap = len(self.array)
+
+    def written(self) -> memoryview:
+        """The bytes written, valid until the thread's next call into the library."""
+        return memoryview(self.array)[:self.length.value]
 
     def bytes(self) -> bytes:
-        """The bytes written, as the library counted them; frees the buffer."""
+        """A copy of the bytes written; frees a mapping of its own."""
         n = self.length.value
         if self.map is not None:
             result = self.map[:n]
@@ -101,21 +115,25 @@ def _options(capitals: bool, keep_words: Iterable[Union[str, bytes]],
     return Options(int(bool(capitals)), int(bool(swiss)), array, len(words)), array
 
 
-def _convert_bytes(data: Any, s: int, d: int, options: Optional[Options]) -> bytes:
+def _convert_bytes(data: Any, s: int, d: int, options: Optional[Options],
+                   sink: Optional[Callable[[memoryview], Any]] = None) -> bytes:
+    """Converts data; returns the result, or hands it to sink (and returns b"")."""
     source = _Source(data)
+    out = _Output(growth(s, d) * source.length)
     try:
-        out = _Output(growth(s, d) * source.length)
-        try:
-            check(library().zarvendi_convert_with_options(
-                source.address, source.length, s, d,
-                ctypes.byref(options) if options is not None else None,
-                out.array, out.cap, ctypes.byref(out.length)))
-        except BaseException:
-            out.bytes()
-            raise
-        return out.bytes()
+        check(library().zarvendi_convert_with_options(
+            source.address, source.length, s, d,
+            ctypes.byref(options) if options is not None else None,
+            out.array, out.cap, ctypes.byref(out.length)))
+        if sink is None:
+            return out.bytes()
+        sink(out.written())
+        return b""
     finally:
         source.release()
+        if out.map is not None and not out.map.closed:
+            out.length.value = 0
+            out.bytes()
 
 
 def convert(data: Union[str, BytesLike], src: TypeLike, dst: TypeLike, *, capitals: bool = False,
@@ -250,7 +268,9 @@ class Stream:
         self._handle = ctypes.c_void_p()
         check(self._lib.zarvendi_stream_open(self.src, self.dst, ctypes.byref(self._handle)))
 
-    def _push(self, data: Optional[BytesLike]) -> bytes:
+    def _push(self, data: Optional[BytesLike],
+              sink: Optional[Callable[[memoryview], Any]] = None) -> bytes:
+        """One feed (data) or the finish (None); returns the bytes, or hands them to sink."""
         if not self._handle:
             raise ConversionFailedError("the stream is closed", -4)
         source = _Source(data if data is not None else b"")
@@ -264,6 +284,9 @@ class Stream:
                                                     out.array, out.cap, ctypes.byref(out.length))
         finally:
             source.release()
+        if rc == 0 and sink is not None:
+            sink(out.written())
+            return b""
         written = out.bytes()
         try:
             check(rc)
@@ -363,9 +386,9 @@ def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
                     data = f.read()
                     if s == 255:
                         s = detect_type(data)
-                    out.write(_convert_bytes(data, s, d, options))
+                    _convert_bytes(data, s, d, options, out.write)
                 else:
-                    s = _convert_large(f, size, s, d, options, out)
+                    s = _convert_large(f, s, d, options, out)
             try:
                 mode = os.stat(dst_path).st_mode & 0o7777
             except FileNotFoundError:
@@ -382,25 +405,28 @@ def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
     return short_name(s)
 
 
-def _convert_large(f: Any, size: int, s: int, d: int, options: Optional[Options],
-                   out: Any) -> int:
-    """Converts an open file of `size` bytes into out; returns the source type used."""
+def _convert_large(f: Any, s: int, d: int, options: Optional[Options], out: Any) -> int:
+    """Converts an open file into out; returns the source type used."""
     if s == 255 or options is not None:
         # Detection and the restore options need the whole text: map it rather than read it.
         with mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_COPY) as whole:
             if s == 255:
                 s = detect_type(whole)
             if options is not None:
-                out.write(_convert_bytes(whole, s, d, options))
+                _convert_bytes(whole, s, d, options, out.write)
                 return s
     f.seek(0)
+    piece = getattr(_local, "piece", None)
+    if piece is None or len(piece) != _PIECE:
+        piece = _local.piece = bytearray(_PIECE)
     with Stream(s, d) as stream:
+        view = memoryview(piece)
         while True:
-            piece = f.read(_PIECE)
-            if not piece:
+            n = f.readinto(piece)
+            if not n:
                 break
-            out.write(stream.feed(piece))
-        out.write(stream.finish())
+            stream._push(view[:n], out.write)
+        stream._push(None, out.write)
     return s
 
 
