@@ -56,7 +56,7 @@ if [ "$gui" = ON ]; then
   check_file "$prefix/$mandir/man1/zarvendi.1"
   check_file "$prefix/$datadir/applications/zarvendi.desktop"
   check_file "$prefix/$datadir/icons/hicolor/48x48/apps/zarvendi.png"
-  grep -q '^Exec=zarvendi$' "$prefix/$datadir/applications/zarvendi.desktop" ||
+  grep -q '^Exec=zarvendi --open %F$' "$prefix/$datadir/applications/zarvendi.desktop" ||
     fail "desktop entry does not start zarvendi"
 fi
 
