@@ -345,10 +345,39 @@ def _read_umask() -> int:
 _UMASK = _read_umask()
 
 
+def _buffer(name: str, size: int) -> bytearray:
+    """A bytearray of the thread's own of at least size bytes, kept between calls (see
+    _SCRATCH_KEEP; a Dask worker also returns freed memory to the system at once)."""
+    buffer = getattr(_local, name, None)
+    if buffer is None or len(buffer) < size:
+        buffer = bytearray(max(size, 64 << 10))
+        setattr(_local, name, buffer)
+    return buffer
+
+
+def _read_whole(f: Any, size_hint: int) -> memoryview:
+    """The rest of an open file, in the thread's input buffer (valid until its next use); the
+    file may be longer or shorter than size_hint (files under /proc tell 0)."""
+    buffer = _buffer("input", size_hint + 1)
+    n = 0
+    while True:
+        if n == len(buffer):
+            grown = bytearray(2 * len(buffer))
+            grown[:n] = buffer
+            buffer = grown
+            _local.input = buffer
+        got = f.readinto(memoryview(buffer)[n:])
+        if not got:
+            return memoryview(buffer)[:n]
+        n += got
+
+
 def is_binary(path: PathLike) -> bool:
     """Whether a file counts as binary for zarvendi-convert: a NUL byte in its first 64 KiB."""
-    with open(path, "rb") as f:
-        return b"\0" in f.read(64 << 10)
+    head = _buffer("head", 64 << 10)
+    with open(path, "rb", buffering=0) as f:
+        n = f.readinto(memoryview(head)[:64 << 10])
+    return head.find(b"\0", 0, n) >= 0
 
 
 def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
@@ -383,7 +412,7 @@ def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
         try:
             with open(fd, "wb") as out:
                 if size < _WHOLE_FILE_LIMIT:
-                    data = f.read()
+                    data = _read_whole(f, size)
                     if s == 255:
                         s = detect_type(data)
                     _convert_bytes(data, s, d, options, out.write)
@@ -416,13 +445,10 @@ def _convert_large(f: Any, s: int, d: int, options: Optional[Options], out: Any)
                 _convert_bytes(whole, s, d, options, out.write)
                 return s
     f.seek(0)
-    piece = getattr(_local, "piece", None)
-    if piece is None or len(piece) != _PIECE:
-        piece = _local.piece = bytearray(_PIECE)
+    view = memoryview(_buffer("input", _PIECE))[:_PIECE]
     with Stream(s, d) as stream:
-        view = memoryview(piece)
         while True:
-            n = f.readinto(piece)
+            n = f.readinto(view)
             if not n:
                 break
             stream._push(view[:n], out.write)

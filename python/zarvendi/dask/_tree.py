@@ -201,10 +201,17 @@ def local_client(n_workers: Optional[int] = None) -> Any:
     """A client of a new local cluster: n_workers processes (the number of processors when
     None) of one thread each, without the dashboard. Close the client, then its cluster
     (client.cluster)."""
+    import dask
     from distributed import Client, LocalCluster
 
-    cluster = LocalCluster(n_workers=n_workers or os.cpu_count() or 1, threads_per_worker=1,
-                           processes=True, dashboard_address=None)
+    # Dask has its workers give freed memory back to the system from 64 KiB on; the engine's
+    # detection takes and frees a buffer about that size for every file, so every file then
+    # touches fresh pages, which costs several times the conversion of a small file on a
+    # virtual machine. The local workers keep up to 64 MiB.
+    with dask.config.set({"distributed.nanny.pre-spawn-environ.MALLOC_TRIM_THRESHOLD_":
+                          64 << 20}):
+        cluster = LocalCluster(n_workers=n_workers or os.cpu_count() or 1, threads_per_worker=1,
+                               processes=True, dashboard_address=None)
     return Client(cluster)
 
 
