@@ -30,7 +30,8 @@ constexpr std::array kMainControls{
 };
 
 // Options dialog. A button's option index is its position inside its group, so a new choice
-// is appended as the last button of its group and stored indexes keep their meaning.
+// is appended as the last button of its group and stored indexes keep their meaning. Below
+// the groups, two check boxes for restoring a transliterated source.
 constexpr std::array kOptionsControls{
     ControlTemplate{IDC_STATIC, K::GroupBox, "&Quelle", 7, 7, 131, 134, 0},
     ControlTemplate{1008, K::AutoRadio, "&Autodetect", 15, 22, 48, 10, Group | TabStop},
@@ -48,8 +49,11 @@ constexpr std::array kOptionsControls{
     ControlTemplate{1006, K::AutoRadio, "Ae, ae ..., s&z (systemunabhängig)", 160, 70, 114, 10, 0},
     ControlTemplate{1007, K::AutoRadio, "Ae, ae ..., s&s (systemunabhängig)", 160, 86, 114, 10, 0},
     ControlTemplate{1012, K::AutoRadio, "Ä, ä ..., ß (&UTF-8)", 160, 102, 80, 10, 0},
-    ControlTemplate{IDOK, K::DefPushButton, "OK", 87, 150, 50, 14, Group | TabStop},
-    ControlTemplate{IDCANCEL, K::PushButton, "Abbrechen", 153, 150, 50, 14, TabStop},
+    ControlTemplate{1013, K::AutoCheckBox, "&Großbuchstaben wiederherstellen", 7, 149, 150, 10,
+                    Group | TabStop},
+    ControlTemplate{1014, K::AutoCheckBox, "Schweizer &Text (kein ß)", 7, 163, 150, 10, TabStop},
+    ControlTemplate{IDOK, K::DefPushButton, "OK", 87, 181, 50, 14, Group | TabStop},
+    ControlTemplate{IDCANCEL, K::PushButton, "Abbrechen", 153, 181, 50, 14, TabStop},
 };
 
 // About box. The link texts and the notice lines are product configuration.
@@ -81,7 +85,7 @@ constexpr DialogTemplate kTemplates[] = {
     {IDD_ABOUTBOX, "Info über Zarvendi", 263, 208, "MS Sans Serif", 8, false, kAboutControls},
     {IDD_HLINK_PAGE, "General", 207, 169, "MS Sans Serif", 8, true, kHLinkPageControls},
     {IDD_ZARVENDI_DIALOG, "Zarvendi", 256, 158, "MS Sans Serif", 8, false, kMainControls},
-    {IDD_OPTIONS, "Zarvendi: Optionen", 290, 171, "MS Sans Serif", 8, false, kOptionsControls},
+    {IDD_OPTIONS, "Zarvendi: Optionen", 290, 202, "MS Sans Serif", 8, false, kOptionsControls},
 };
 
 }  // namespace

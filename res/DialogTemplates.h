@@ -29,6 +29,7 @@ enum class ControlKind {
   PushButton,
   DefPushButton,   // the default push button
   AutoRadio,       // automatic radio button
+  AutoCheckBox,    // automatic check box
   ListBox,
   Edit,
   Progress,

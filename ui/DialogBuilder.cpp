@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -100,6 +101,9 @@ qreal NeededWidth(const res::ControlTemplate& c, const QFontMetricsF& fm, const 
     case ControlKind::AutoRadio:
       return w + style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
              style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) + 4;
+    case ControlKind::AutoCheckBox:
+      return w + style->pixelMetric(QStyle::PM_IndicatorWidth) +
+             style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + 4;
     case ControlKind::GroupBox:
       return w + 16;
     default:
@@ -282,6 +286,9 @@ QWidget* DialogBuilder::Make(const res::ControlTemplate& c, QWidget* host,
       w = radio;
       break;
     }
+    case ControlKind::AutoCheckBox:
+      w = new QCheckBox(text, host);
+      break;
     case ControlKind::ListBox: {
       auto* list = new QListWidget(host);
       list->setSelectionMode((c.style & St::ExtendedSel) ? QAbstractItemView::ExtendedSelection

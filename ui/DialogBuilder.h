@@ -4,7 +4,7 @@
 // character height. Where the font runs wider than the template's own, the horizontal unit
 // grows until every single-line text fits. Every control can be found by its number; radio
 // buttons are grouped as the template's group starts say, and Tab enters a group on its
-// checked button.
+// checked button. Check boxes stand alone, each a tab stop of its own.
 #pragma once
 
 #include <QHash>

@@ -1,5 +1,6 @@
 // The options dialog: source and target representation of a run, as the positions of the
-// chosen buttons in their groups (option indexes). The conversion run maps them to text types.
+// chosen buttons in their groups (option indexes), which the conversion run maps to text types;
+// below them the two choices for restoring a transliterated source.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,9 @@ class COptionsDlg : public TemplateDialog {
   // First controls of the two radio groups.
   static constexpr int kTargetGroup = 1004;
   static constexpr int kSourceGroup = 1008;
+  // The check boxes.
+  static constexpr int IDC_CAPITALS = 1013;
+  static constexpr int IDC_SWISS = 1014;
 
   explicit COptionsDlg(QWidget* parent = nullptr);
 
@@ -21,6 +25,10 @@ class COptionsDlg : public TemplateDialog {
   std::int32_t m_nTargetIndex = -1;
   // 0 Autodetect, 1 DOS, 2 Windows, 3 Mac-OS, 4 "sz", 5 "ss", 6 UTF-8; -1 none.
   std::int32_t m_nSourceIndex = -1;
+  // Words written wholly in capitals are restored too (MUELLER -> MÜLLER).
+  bool m_bCapitals = false;
+  // Swiss text: ß is never written, "ss" and "sz" stay.
+  bool m_bSwiss = false;
 
   void accept() override;
 

@@ -57,6 +57,13 @@ void TemplateDialog::ExchangeRadio(bool save, int firstId, std::int32_t& value) 
   group->setExclusive(true);
 }
 
+void TemplateDialog::ExchangeCheck(bool save, int id, bool& value) {
+  auto* box = ItemAs<QAbstractButton>(id);
+  if (!box) return;
+  if (save) value = box->isChecked();
+  else box->setChecked(value);
+}
+
 void TemplateDialog::accept() { done(res::IDOK); }
 
 void TemplateDialog::reject() { done(res::IDCANCEL); }

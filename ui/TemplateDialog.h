@@ -29,6 +29,9 @@ class TemplateDialog : public QDialog {
   // at position value is checked and all others cleared (a value out of range clears the
   // whole group); with save true value becomes -1, then the position of the checked button.
   void ExchangeRadio(bool save, int firstId, std::int32_t& value);
+  // Check box exchange of control id: with save false the box shows value, with save true
+  // value becomes its state.
+  void ExchangeCheck(bool save, int id, bool& value);
 
   void accept() override;
   void reject() override;

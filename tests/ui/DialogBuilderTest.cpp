@@ -1,7 +1,8 @@
-// The builder: controls by number with their template geometry and texts, radio groups,
-// mnemonic targets and tab order.
+// The builder: controls by number with their template geometry and texts, radio groups and
+// check boxes, mnemonic targets and tab order.
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -141,6 +142,19 @@ void DialogBuilderTest::radioGroupsFollowGroupStarts() {
   QCOMPARE(source->checkedId(), 2);
   QCOMPARE(target->checkedId(), 3);
   QVERIFY(!qobject_cast<QAbstractButton*>(b.Control(1009))->isChecked());
+
+  // The check boxes after the target group stand alone: in no group, each a tab stop.
+  for (int id : {1013, 1014}) {
+    auto* box = qobject_cast<QCheckBox*>(b.Control(id));
+    QVERIFY(box);
+    QVERIFY(!source->buttons().contains(box) && !target->buttons().contains(box));
+    QCOMPARE(box->focusPolicy(), Qt::StrongFocus);
+  }
+  QTest::mouseClick(qobject_cast<QAbstractButton*>(b.Control(1013)), Qt::LeftButton);
+  QTest::mouseClick(qobject_cast<QAbstractButton*>(b.Control(1014)), Qt::LeftButton);
+  QVERIFY(qobject_cast<QAbstractButton*>(b.Control(1013))->isChecked());
+  QVERIFY(qobject_cast<QAbstractButton*>(b.Control(1014))->isChecked());
+  QCOMPARE(target->checkedId(), 3);
 }
 
 void DialogBuilderTest::mnemonicsMoveTheFocusToTheNextControl() {

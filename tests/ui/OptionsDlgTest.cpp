@@ -1,6 +1,8 @@
 // The options dialog driven through its buttons: texts, index mapping in both directions,
-// empty groups and Cancel, and the keyboard's way through the two groups.
+// empty groups and Cancel, the two check boxes, mnemonics, and the keyboard's way through the
+// two groups and the boxes.
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QtTest>
 
@@ -28,6 +30,23 @@ int Run(COptionsDlg& dlg, std::int32_t source, std::int32_t target,
 
 const int kSource[] = {1008, 1000, 1001, 1009, 1002, 1003, 1011};
 const int kTarget[] = {1004, 1005, 1010, 1006, 1007, 1012};
+constexpr int kCapitals = COptionsDlg::IDC_CAPITALS;
+constexpr int kSwiss = COptionsDlg::IDC_SWISS;
+
+// The mnemonic letter of every control that has one, with the names of its owners.
+QMap<QString, QStringList> Mnemonics(QWidget* dlg) {
+  QMap<QString, QStringList> owners;
+  for (QWidget* w : dlg->findChildren<QWidget*>()) {
+    QString text;
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) text = g->title();
+    const QKeySequence key = QKeySequence::mnemonic(text);
+    if (key.isEmpty()) continue;
+    owners[key.toString().remove(QStringLiteral("Alt+"))] << w->objectName();
+  }
+  for (QStringList& names : owners) names.sort();
+  return owners;
+}
 
 }  // namespace
 
@@ -37,6 +56,9 @@ class OptionsDlgTest : public QObject {
  private slots:
   void textsOfBothGroups();
   void alt_U_belongsToTheUtf8ButtonsOnly();
+  void mnemonicsOfTheWholeDialog();
+  void checkBoxesShowAndReturnTheirState_data();
+  void checkBoxesShowAndReturnTheirState();
   void openingSelectsTheButtonsOfTheIndexes_data();
   void openingSelectsTheButtonsOfTheIndexes();
   void okGivesThePositionOfTheChosenButton_data();
@@ -66,8 +88,21 @@ void OptionsDlgTest::textsOfBothGroups() {
   QCOMPARE(boxes.size(), 2);
   QCOMPARE(boxes[0]->title(), QStringLiteral("&Quelle"));
   QCOMPARE(boxes[1]->title(), QStringLiteral("Z&iel"));
+  QVERIFY(qobject_cast<QCheckBox*>(Button(&dlg, kCapitals)));
+  QVERIFY(qobject_cast<QCheckBox*>(Button(&dlg, kSwiss)));
+  QCOMPARE(Button(&dlg, kCapitals)->text(), QStringLiteral("&Großbuchstaben wiederherstellen"));
+  QCOMPARE(Button(&dlg, kSwiss)->text(), QStringLiteral("Schweizer &Text (kein ß)"));
   QCOMPARE(Button(&dlg, res::IDOK)->text(), QStringLiteral("OK"));
   QCOMPARE(Button(&dlg, res::IDCANCEL)->text(), QStringLiteral("Abbrechen"));
+
+  // Below both groups and above the buttons, inside the dialog.
+  for (int id : {kCapitals, kSwiss}) {
+    const QRect box = Button(&dlg, id)->geometry();
+    QVERIFY(dlg.rect().contains(box));
+    for (QGroupBox* g : boxes) QVERIFY(box.top() >= g->geometry().bottom());
+    QVERIFY(box.bottom() < Button(&dlg, res::IDOK)->geometry().top());
+  }
+  QVERIFY(Button(&dlg, kCapitals)->geometry().bottom() < Button(&dlg, kSwiss)->geometry().top());
 }
 
 void OptionsDlgTest::alt_U_belongsToTheUtf8ButtonsOnly() {
@@ -91,6 +126,79 @@ void OptionsDlgTest::alt_U_belongsToTheUtf8ButtonsOnly() {
   QTRY_VERIFY(QApplication::focusWidget() == Button(&dlg, 1011) ||
               QApplication::focusWidget() == Button(&dlg, 1012));
   QVERIFY(!Button(&dlg, 1011)->isChecked() && !Button(&dlg, 1012)->isChecked());
+}
+
+void OptionsDlgTest::mnemonicsOfTheWholeDialog() {
+  COptionsDlg dlg;
+  // Both groups share the letters of their representations; every other letter has one owner.
+  const QMap<QString, QStringList> expected = {
+      {"Q", {"ctlStatic0"}},           {"A", {"ctl1008"}},
+      {"D", {"ctl1000", "ctl1004"}},   {"W", {"ctl1001", "ctl1005"}},
+      {"M", {"ctl1009", "ctl1010"}},   {"Z", {"ctl1002", "ctl1006"}},
+      {"S", {"ctl1003", "ctl1007"}},   {"U", {"ctl1011", "ctl1012"}},
+      {"I", {"ctlStatic8"}},           {"G", {"ctl1013"}},
+      {"T", {"ctl1014"}}};
+  QCOMPARE(Mnemonics(&dlg), expected);
+
+  // A check box's own letter switches it, as a click does, and the focus goes to it.
+  dlg.show();
+  QVERIFY(QTest::qWaitForWindowActive(&dlg));
+  QTest::keyClick(&dlg, Qt::Key_G, Qt::AltModifier);
+  QTRY_VERIFY(Button(&dlg, kCapitals)->isChecked());
+  QCOMPARE(QApplication::focusWidget(), Button(&dlg, kCapitals));
+  QVERIFY(!Button(&dlg, kSwiss)->isChecked());
+  QTest::keyClick(&dlg, Qt::Key_T, Qt::AltModifier);
+  QTRY_VERIFY(Button(&dlg, kSwiss)->isChecked());
+  QTest::keyClick(&dlg, Qt::Key_G, Qt::AltModifier);
+  QTRY_VERIFY(!Button(&dlg, kCapitals)->isChecked());
+  QVERIFY(Button(&dlg, kSwiss)->isChecked());
+}
+
+void OptionsDlgTest::checkBoxesShowAndReturnTheirState_data() {
+  QTest::addColumn<bool>("capitals");
+  QTest::addColumn<bool>("swiss");
+  QTest::addColumn<QList<int>>("clicks");
+  QTest::addColumn<bool>("capitalsAfter");
+  QTest::addColumn<bool>("swissAfter");
+  QTest::newRow("both off, untouched") << false << false << QList<int>{} << false << false;
+  QTest::newRow("both on, untouched") << true << true << QList<int>{} << true << true;
+  QTest::newRow("capitals switched on") << false << false << QList<int>{kCapitals} << true << false;
+  QTest::newRow("swiss switched on") << false << false << QList<int>{kSwiss} << false << true;
+  QTest::newRow("both switched over") << true << false << QList<int>{kCapitals, kSwiss} << false
+                                      << true;
+  QTest::newRow("capitals twice") << false << true << QList<int>{kCapitals, kCapitals} << false
+                                  << true;
+}
+
+void OptionsDlgTest::checkBoxesShowAndReturnTheirState() {
+  QFETCH(bool, capitals);
+  QFETCH(bool, swiss);
+  QFETCH(QList<int>, clicks);
+  QFETCH(bool, capitalsAfter);
+  QFETCH(bool, swissAfter);
+  COptionsDlg dlg;
+  dlg.m_bCapitals = capitals;
+  dlg.m_bSwiss = swiss;
+  bool shownCapitals = !capitals;
+  bool shownSwiss = !swiss;
+  QList<int> checkedRadios;
+  const int result = Run(dlg, 5, 1, [&](COptionsDlg* d) {
+    shownCapitals = Button(d, kCapitals)->isChecked();
+    shownSwiss = Button(d, kSwiss)->isChecked();
+    for (int id : clicks) QTest::mouseClick(Button(d, id), Qt::LeftButton);
+    // The boxes belong to no radio group: the choices of both groups stay.
+    for (int id : kSource) if (Button(d, id)->isChecked()) checkedRadios << id;
+    for (int id : kTarget) if (Button(d, id)->isChecked()) checkedRadios << id;
+    QTest::mouseClick(Button(d, res::IDOK), Qt::LeftButton);
+  });
+  QCOMPARE(result, res::IDOK);
+  QCOMPARE(shownCapitals, capitals);
+  QCOMPARE(shownSwiss, swiss);
+  QCOMPARE(dlg.m_bCapitals, capitalsAfter);
+  QCOMPARE(dlg.m_bSwiss, swissAfter);
+  QCOMPARE(checkedRadios, (QList<int>{1003, 1005}));
+  QCOMPARE(dlg.m_nSourceIndex, 5);
+  QCOMPARE(dlg.m_nTargetIndex, 1);
 }
 
 void OptionsDlgTest::openingSelectsTheButtonsOfTheIndexes_data() {
@@ -184,9 +292,13 @@ void OptionsDlgTest::cancelKeepsTheCallersValues_data() {
 void OptionsDlgTest::cancelKeepsTheCallersValues() {
   QFETCH(QString, how);
   COptionsDlg dlg;
+  dlg.m_bCapitals = true;
+  dlg.m_bSwiss = false;
   const int result = Run(dlg, 0, 1, [&](COptionsDlg* d) {
     QTest::mouseClick(Button(d, 1003), Qt::LeftButton);
     QTest::mouseClick(Button(d, 1007), Qt::LeftButton);
+    QTest::mouseClick(Button(d, kCapitals), Qt::LeftButton);
+    QTest::mouseClick(Button(d, kSwiss), Qt::LeftButton);
     if (how == "button") QTest::mouseClick(Button(d, res::IDCANCEL), Qt::LeftButton);
     else if (how == "escape") QTest::keyClick(d, Qt::Key_Escape);
     else d->close();
@@ -194,17 +306,23 @@ void OptionsDlgTest::cancelKeepsTheCallersValues() {
   QCOMPARE(result, res::IDCANCEL);
   QCOMPARE(dlg.m_nSourceIndex, 0);
   QCOMPARE(dlg.m_nTargetIndex, 1);
+  QCOMPARE(dlg.m_bCapitals, true);
+  QCOMPARE(dlg.m_bSwiss, false);
 }
 
 void OptionsDlgTest::tabEntersEachGroupOnItsCheckedButton_data() {
   QTest::addColumn<int>("source");
   QTest::addColumn<int>("target");
   QTest::addColumn<QList<int>>("stops");  // the tab stops from the source group on
-  QTest::newRow("first buttons") << 0 << 0 << QList<int>{1008, 1004, res::IDOK, res::IDCANCEL, 1008};
-  QTest::newRow("middle buttons") << 3 << 4 << QList<int>{1009, 1007, res::IDOK, res::IDCANCEL, 1009};
-  QTest::newRow("last buttons") << 6 << 5 << QList<int>{1011, 1012, res::IDOK, res::IDCANCEL, 1011};
+  // After the groups the two check boxes, then the buttons.
+  const auto stops = [](int source, int target) {
+    return QList<int>{source, target, kCapitals, kSwiss, res::IDOK, res::IDCANCEL, source};
+  };
+  QTest::newRow("first buttons") << 0 << 0 << stops(1008, 1004);
+  QTest::newRow("middle buttons") << 3 << 4 << stops(1009, 1007);
+  QTest::newRow("last buttons") << 6 << 5 << stops(1011, 1012);
   // A group without a choice is entered on its first button.
-  QTest::newRow("empty groups") << -1 << 9 << QList<int>{1008, 1004, res::IDOK, res::IDCANCEL, 1008};
+  QTest::newRow("empty groups") << -1 << 9 << stops(1008, 1004);
 }
 
 void OptionsDlgTest::tabEntersEachGroupOnItsCheckedButton() {
@@ -224,7 +342,7 @@ void OptionsDlgTest::tabEntersEachGroupOnItsCheckedButton() {
       seen << QApplication::focusWidget()->property("ctlId").toInt();
       if (i + 1 < stops.size()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
       backwards << QApplication::focusWidget()->property("ctlId").toInt();
     }
@@ -241,7 +359,7 @@ void OptionsDlgTest::tabEntersEachGroupOnItsCheckedButton() {
     d->reject();
   });
   QCOMPARE(seen, stops);
-  QCOMPARE(backwards, (QList<int>{res::IDCANCEL, res::IDOK, stops[1]}));
+  QCOMPARE(backwards, (QList<int>{res::IDCANCEL, res::IDOK, kSwiss, kCapitals, stops[1]}));
   // (From a group without a choice an arrow only moves the focus, as Qt's groups do.)
   if (target >= 0 && target < 6) {
     QVERIFY(afterArrowChecked);
