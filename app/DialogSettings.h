@@ -1,5 +1,6 @@
 // The values that the interactive mode hands to the main dialog before it is shown and takes
-// back after it has closed: the four choices and the window's size.
+// back after it has closed: the four choices, the window's size and the two choices for
+// restoring a transliterated source.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,8 @@ struct DialogSettings {
   // size of its template.
   std::int32_t nWindowWidth = 0;
   std::int32_t nWindowHeight = 0;
+  bool bCapitals = false;  // words in capitals restored too
+  bool bSwiss = false;     // Swiss text: no ß
   bool operator==(const DialogSettings&) const = default;
 };
 

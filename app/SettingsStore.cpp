@@ -44,6 +44,8 @@ DialogSettings CSettingsStore::Load() {
   s.nSourceIndex = number("iSourceType", 0);
   s.nWindowWidth = number("nWindowWidth", 0);
   s.nWindowHeight = number("nWindowHeight", 0);
+  s.bCapitals = number("bCapitals", 0) != 0;
+  s.bSwiss = number("bSwiss", 0) != 0;
   m_settings->endGroup();
   return s;
 }
@@ -56,6 +58,8 @@ void CSettingsStore::Store(const DialogSettings& s) {
   m_settings->setValue("iSourceType", s.nSourceIndex);
   m_settings->setValue("nWindowWidth", s.nWindowWidth);
   m_settings->setValue("nWindowHeight", s.nWindowHeight);
+  m_settings->setValue("bCapitals", s.bCapitals ? 1 : 0);
+  m_settings->setValue("bSwiss", s.bSwiss ? 1 : 0);
   m_settings->endGroup();
   m_settings->sync();
 }

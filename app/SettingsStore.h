@@ -1,7 +1,7 @@
 // The per-user settings: QSettings("Pelkor", "Zarvendi") in the native format, group
 // "Settings" with cstrSrcPath, cstrDestPath, iSourceType and iDestinationType, beside them
-// nWindowWidth and nWindowHeight (the main dialog's size), and szProgPath at the top level,
-// outside the group.
+// nWindowWidth and nWindowHeight (the main dialog's size) and bCapitals and bSwiss (0 or 1, the
+// options dialog's check boxes), and szProgPath at the top level, outside the group.
 #pragma once
 
 #include <memory>
@@ -27,8 +27,9 @@ class CSettingsStore {
   CSettingsStore& operator=(const CSettingsStore&) = delete;
 
   // The four values, in the order cstrSrcPath, cstrDestPath, iDestinationType, iSourceType,
-  // then the window size; a missing or unreadable value gives its default (both folders: the
-  // user's home folder; source index 0, target index 1; size 0 x 0, the dialog's own).
+  // then the window size and the two check boxes; a missing or unreadable value gives its
+  // default (both folders: the user's home folder; source index 0, target index 1; size 0 x 0,
+  // the dialog's own; both boxes off, as in a file from before they existed).
   DialogSettings Load();
   // Writes the values back in the same order. Failures are ignored.
   void Store(const DialogSettings& s);

@@ -70,6 +70,8 @@ std::int32_t ConvertFilesThread::Run(CZarvendiDlg* dlg) {
       CTextConverter converter(src.constData(), *from, dest.constData(), *to,
                                dlg->ProgressWindow(), 0);
       converter.SetCancelFlag(&dlg->m_bCancelRequested);
+      // The restore choices act only where the source is a transliteration, chosen or detected.
+      converter.SetRestoreOptions(RestoreOptions{dlg->m_bCapitals, dlg->m_bSwiss, nullptr});
       result = converter.Convert();
       if (result == 1) {
         const int left = dlg->SendListDelete(0);

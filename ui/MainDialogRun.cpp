@@ -14,6 +14,8 @@ void RunMainDialog(DialogSettings& settings, const std::vector<std::string>& fil
   dlg.m_strTargetFolder = QString::fromStdString(settings.strTargetFolder);
   dlg.m_nSourceIndex = settings.nSourceIndex;
   dlg.m_nTargetIndex = settings.nTargetIndex;
+  dlg.m_bCapitals = settings.bCapitals;
+  dlg.m_bSwiss = settings.bSwiss;
   // A remembered size below the dialog's own gives the dialog's own.
   dlg.resize(QSize(settings.nWindowWidth, settings.nWindowHeight).expandedTo(dlg.minimumSize()));
   if (!files.empty()) {
@@ -35,6 +37,8 @@ void RunMainDialog(DialogSettings& settings, const std::vector<std::string>& fil
   settings.strTargetFolder = dlg.m_strTargetFolder.toStdString();
   settings.nSourceIndex = dlg.m_nSourceIndex;
   settings.nTargetIndex = dlg.m_nTargetIndex;
+  settings.bCapitals = dlg.m_bCapitals;
+  settings.bSwiss = dlg.m_bSwiss;
   settings.nWindowWidth = dlg.width();
   settings.nWindowHeight = dlg.height();
 }

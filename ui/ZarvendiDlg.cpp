@@ -365,9 +365,13 @@ void CZarvendiDlg::OnOptions() {
   COptionsDlg dlg(this);
   dlg.m_nSourceIndex = m_nSourceIndex;
   dlg.m_nTargetIndex = m_nTargetIndex;
+  dlg.m_bCapitals = m_bCapitals;
+  dlg.m_bSwiss = m_bSwiss;
   if (dlg.exec() == res::IDOK) {
     m_nSourceIndex = dlg.m_nSourceIndex;
     m_nTargetIndex = dlg.m_nTargetIndex;
+    m_bCapitals = dlg.m_bCapitals;
+    m_bSwiss = dlg.m_bSwiss;
   }
 }
 
@@ -380,9 +384,13 @@ void CZarvendiDlg::OnOK() {
   COptionsDlg dlg(this);
   dlg.m_nSourceIndex = m_nSourceIndex;
   dlg.m_nTargetIndex = m_nTargetIndex;
+  dlg.m_bCapitals = m_bCapitals;
+  dlg.m_bSwiss = m_bSwiss;
   if (dlg.exec() != res::IDOK) return;
   m_nSourceIndex = dlg.m_nSourceIndex;
   m_nTargetIndex = dlg.m_nTargetIndex;
+  m_bCapitals = dlg.m_bCapitals;
+  m_bSwiss = dlg.m_bSwiss;
 
   // A group left without a choice has no representation to convert with.
   if (!ConvertFilesThread::SourceTypeOf(m_nSourceIndex) ||

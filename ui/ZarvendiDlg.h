@@ -56,6 +56,9 @@ class CZarvendiDlg : public TemplateDialog {
   QString m_strSourceFolder;
   std::int32_t m_nTargetIndex = 0;
   std::int32_t m_nSourceIndex = 0;
+  // The options dialog's choices for restoring a transliterated source, for every file of a run.
+  bool m_bCapitals = false;
+  bool m_bSwiss = false;
   // Written by the GUI thread only; read by the worker and the converter. Go at Start, Paused
   // while the cancel question is open (the run waits meanwhile), then Cancel or Go again.
   CancelFlag m_bCancelRequested{CancelState::Go};

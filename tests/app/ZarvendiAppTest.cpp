@@ -109,7 +109,7 @@ TEST_F(App, DialogSettingsFirstStartThenRoundTrip) {
   std::vector<DialogSettings> seen;
   app.SetDialogRun([&](DialogSettings& s, const std::vector<std::string>&) {
     seen.push_back(s);
-    s = {"/daten/quellen", "/daten/\xC3\x9C" "bersetzt", 5, 4, 640, 410};
+    s = {"/daten/quellen", "/daten/\xC3\x9C" "bersetzt", 5, 4, 640, 410, true, false};
     return true;
   });
   EXPECT_EQ(Run({}), 0);
@@ -117,9 +117,10 @@ TEST_F(App, DialogSettingsFirstStartThenRoundTrip) {
   ASSERT_EQ(seen.size(), 2u);
   const std::string home = dir.Path().string();
   EXPECT_EQ(seen[0], (DialogSettings{home, home, 0, 1}));
-  EXPECT_EQ(seen[1], (DialogSettings{"/daten/quellen", "/daten/\xC3\x9C" "bersetzt", 5, 4, 640, 410}));
+  EXPECT_EQ(seen[1], (DialogSettings{"/daten/quellen", "/daten/\xC3\x9C" "bersetzt", 5, 4, 640, 410,
+                                     true, false}));
 
-  // Six values in the group, the program path beside it.
+  // Eight values in the group, the program path beside it.
   QSettings raw(QString::fromStdString(settingsFile), QSettings::NativeFormat);
   EXPECT_EQ(raw.childGroups(), QStringList{"Settings"});
   EXPECT_EQ(raw.childKeys(), QStringList{"szProgPath"});
@@ -127,8 +128,12 @@ TEST_F(App, DialogSettingsFirstStartThenRoundTrip) {
   raw.beginGroup("Settings");
   QStringList keys = raw.childKeys();
   keys.sort();
-  EXPECT_EQ(keys, (QStringList{"cstrDestPath", "cstrSrcPath", "iDestinationType", "iSourceType",
-                               "nWindowHeight", "nWindowWidth"}));
+  EXPECT_EQ(keys, (QStringList{"bCapitals", "bSwiss", "cstrDestPath", "cstrSrcPath",
+                               "iDestinationType", "iSourceType", "nWindowHeight",
+                               "nWindowWidth"}));
+  // The check boxes as 0 and 1, like the indexes.
+  EXPECT_EQ(raw.value("bCapitals").toString(), QStringLiteral("1"));
+  EXPECT_EQ(raw.value("bSwiss").toString(), QStringLiteral("0"));
   EXPECT_EQ(raw.value("nWindowWidth").toInt(), 640);
   EXPECT_EQ(raw.value("nWindowHeight").toInt(), 410);
   EXPECT_EQ(raw.value("iSourceType").toInt(), 5);
@@ -207,6 +212,32 @@ TEST(SettingsStore, UnreadableNumbersGiveTheirDefaults) {
                         "nWindowWidth=breit\nnWindowHeight=480\n");
   CSettingsStore store(file);
   EXPECT_EQ(store.Load(), (DialogSettings{"/q", dir.Path().string(), 0, 1, 0, 480}));
+}
+
+TEST(SettingsStore, CheckBoxesMissingOrUnreadableAreOff) {
+  test::TempDir dir;
+  ScopedHome home(dir.Path().string());
+  struct Case {
+    const char* lines;  // after the values a file had before the check boxes
+    bool capitals;
+    bool swiss;
+  };
+  const Case cases[] = {
+      {"", false, false},  // a file from before the check boxes
+      {"bCapitals=1\nbSwiss=0\n", true, false},
+      {"bCapitals=0\nbSwiss=1\n", false, true},
+      {"bCapitals=ja\nbSwiss=\n", false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    // A file of its own each: Qt keeps a file's values while its size and time look the same.
+    const std::string file = dir.File("Zarvendi" + std::to_string(++n) + ".conf");
+    test::WriteFile(file, std::string("[Settings]\ncstrSrcPath=/q\ncstrDestPath=/z\niSourceType=5\n"
+                                      "iDestinationType=1\n") + c.lines);
+    CSettingsStore store(file);
+    EXPECT_EQ(store.Load(), (DialogSettings{"/q", "/z", 5, 1, 0, 0, c.capitals, c.swiss}))
+        << c.lines;
+  }
 }
 
 TEST(AutomationRegistration, ServiceFileRunsThisProgramWithAutomation) {

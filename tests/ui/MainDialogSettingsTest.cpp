@@ -1,5 +1,6 @@
 // The interactive start end to end: the application object loads the settings (the four
-// choices and the window's size) into the main dialog and stores what the dialog gives back,
+// choices, the window's size and the two check boxes of the options dialog) into the main
+// dialog and stores what the dialog gives back,
 // in the user's settings file; "zarvendi --open" starts it with files in its list.
 #include <QAbstractButton>
 #include <QDir>
@@ -48,10 +49,10 @@ Shown Start(const QString& serviceFolder, const std::function<void(CZarvendiDlg&
         });
         dlg.ItemAs<QAbstractButton>(CZarvendiDlg::IDC_ADD)->click();
         {
-          // The options dialog shows the remembered indexes.
+          // The options dialog shows the remembered indexes and check boxes.
           ModalDriver<COptionsDlg> look([&](COptionsDlg* d) {
             for (int id : {1008, 1000, 1001, 1009, 1002, 1003, 1011, 1004, 1005, 1010, 1006, 1007,
-                           1012})
+                           1012, 1013, 1014})
               if (d->ItemAs<QAbstractButton>(id)->isChecked()) shown.checkedOptions << id;
             d->ItemAs<QAbstractButton>(res::IDCANCEL)->click();
           });
@@ -82,6 +83,7 @@ class MainDialogSettingsTest : public QObject {
   void firstAndSecondStart();
   void utf8ChoicesAreStoredAsTheLastIndexes();
   void windowSizeIsRememberedAcrossStarts();
+  void checkBoxesAreRememberedAcrossStarts();
   void openStartsWithTheFilesInTheList();
 
  private:
@@ -194,6 +196,53 @@ void MainDialogSettingsTest::windowSizeIsRememberedAcrossStarts() {
     stored.setValue("Settings/nWindowHeight", least.height() + 40);
   }
   QCOMPARE(Start(services, [](CZarvendiDlg&) {}).size, QSize(least.width(), least.height() + 40));
+}
+
+void MainDialogSettingsTest::checkBoxesAreRememberedAcrossStarts() {
+  const QString services = m_home.path() + "/services";
+  const QString file = m_home.path() + "/config/Pelkor/Zarvendi.conf";
+  // Clicks the boxes given in the options dialog, then OK.
+  const auto click = [](QList<int> ids) {
+    return [ids](CZarvendiDlg& dlg) {
+      ModalDriver<COptionsDlg> choose([&](COptionsDlg* d) {
+        for (int id : ids) d->ItemAs<QAbstractButton>(id)->click();
+        d->ItemAs<QAbstractButton>(res::IDOK)->click();
+      });
+      dlg.OnOptions();
+    };
+  };
+  const auto stored = [&] {
+    QSettings s(file, QSettings::NativeFormat);
+    return QStringList{s.value("Settings/bCapitals").toString(),
+                       s.value("Settings/bSwiss").toString()};
+  };
+
+  Start(services, click({1003, 1007}));  // "ss" both sides
+  Start(services, click({COptionsDlg::IDC_CAPITALS}));
+  QCOMPARE(stored(), (QStringList{"1", "0"}));
+  // The next start shows capitals on; the user turns it off and Swiss text on.
+  const Shown second =
+      Start(services, click({COptionsDlg::IDC_CAPITALS, COptionsDlg::IDC_SWISS}));
+  QCOMPARE(second.checkedOptions, (QList<int>{1003, 1007, COptionsDlg::IDC_CAPITALS}));
+  QCOMPARE(stored(), (QStringList{"0", "1"}));
+  QCOMPARE(Start(services, [](CZarvendiDlg&) {}).checkedOptions,
+           (QList<int>{1003, 1007, COptionsDlg::IDC_SWISS}));
+
+  // A file from before the check boxes: both off, and written from then on.
+  {
+    QSettings s(file, QSettings::NativeFormat);
+    s.setValue("Settings/bCapitals", 1);
+    s.remove("Settings/bSwiss");
+  }
+  QCOMPARE(Start(services, [](CZarvendiDlg&) {}).checkedOptions,
+           (QList<int>{1003, 1007, COptionsDlg::IDC_CAPITALS}));
+  {
+    QSettings s(file, QSettings::NativeFormat);
+    s.remove("Settings/bCapitals");
+    s.remove("Settings/bSwiss");
+  }
+  QCOMPARE(Start(services, [](CZarvendiDlg&) {}).checkedOptions, (QList<int>{1003, 1007}));
+  QCOMPARE(stored(), (QStringList{"0", "0"}));
 }
 
 void MainDialogSettingsTest::openStartsWithTheFilesInTheList() {

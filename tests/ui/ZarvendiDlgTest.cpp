@@ -158,6 +158,21 @@ struct ChooseOptions : ModalDriver<COptionsDlg> {
         }) {}
 };
 
+// Chooses the buttons and sets both check boxes in every options dialog that opens, then OK.
+struct ChooseRestore : ModalDriver<COptionsDlg> {
+  ChooseRestore(int sourceButton, int targetButton, bool capitals, bool swiss)
+      : ModalDriver<COptionsDlg>([=](COptionsDlg* d) {
+          QTest::mouseClick(d->ItemAs<QAbstractButton>(sourceButton), Qt::LeftButton);
+          QTest::mouseClick(d->ItemAs<QAbstractButton>(targetButton), Qt::LeftButton);
+          for (auto [id, on] : {std::pair{COptionsDlg::IDC_CAPITALS, capitals},
+                                std::pair{COptionsDlg::IDC_SWISS, swiss}}) {
+            auto* box = d->ItemAs<QAbstractButton>(id);
+            if (box->isChecked() != on) QTest::mouseClick(box, Qt::LeftButton);
+          }
+          d->ItemAs<QAbstractButton>(res::IDOK)->click();
+        }) {}
+};
+
 // Presses OK in every options dialog that opens.
 struct ConfirmOptions : ModalDriver<COptionsDlg> {
   ConfirmOptions()
@@ -182,6 +197,8 @@ class ZarvendiDlgTest : public QObject {
   void runConvertsEveryFile();
   void utf8RunsFromTheOptionButtons_data();
   void utf8RunsFromTheOptionButtons();
+  void restoreChoicesReachEveryFileOfTheRun_data();
+  void restoreChoicesReachEveryFileOfTheRun();
   void characterTheTargetLacksEndsTheRunAsAFailure();
   void existingTargetAnsweredNoStopsWithThatEntryFirst();
   void confirmedCancelDuringALargeFile();
@@ -408,6 +425,52 @@ void ZarvendiDlgTest::utf8RunsFromTheOptionButtons() {
   QCOMPARE(Read(f.out.filePath("brief.txt")), out.repeated(3));
   QVERIFY(f.Entries().isEmpty());
   QCOMPARE(f.Count(), QStringLiteral("0"));
+  QVERIFY(f.boxes.boxes.empty());
+  QVERIFY(f.Idle());
+}
+
+void ZarvendiDlgTest::restoreChoicesReachEveryFileOfTheRun_data() {
+  QTest::addColumn<int>("sourceButton");
+  QTest::addColumn<int>("targetButton");
+  QTest::addColumn<bool>("capitals");
+  QTest::addColumn<bool>("swiss");
+  QTest::addColumn<QByteArray>("in");
+  QTest::addColumn<QByteArray>("out");
+  const QByteArray ss = "MUELLER Strasse\n";
+  QTest::newRow("ss to Windows, neither") << 1003 << 1005 << false << false << ss
+                                          << QByteArray("MUELLER Stra\xDF" "e\n");
+  QTest::newRow("ss to Windows, capitals") << 1003 << 1005 << true << false << ss
+                                           << QByteArray("M\xDCLLER Stra\xDF" "e\n");
+  QTest::newRow("ss to UTF-8, capitals") << 1003 << 1012 << true << false << ss
+                                         << QByteArray("M\xC3\x9CLLER Stra\xC3\x9F" "e\n");
+  QTest::newRow("ss to UTF-8, swiss") << 1003 << 1012 << false << true << ss << ss;
+  QTest::newRow("ss to Windows, both") << 1003 << 1005 << true << true << ss
+                                       << QByteArray("M\xDCLLER Strasse\n");
+  QTest::newRow("detected ss to Windows, capitals") << 1008 << 1005 << true << false << ss
+                                                    << QByteArray("M\xDCLLER Stra\xDF" "e\n");
+  // A source with its own letters has nothing to restore: the boxes change nothing.
+  QTest::newRow("Windows to UTF-8, both") << 1001 << 1012 << true << true
+                                          << QByteArray("M\xDCLLER Stra\xDF" "e\n")
+                                          << QByteArray("M\xC3\x9CLLER Stra\xC3\x9F" "e\n");
+}
+
+void ZarvendiDlgTest::restoreChoicesReachEveryFileOfTheRun() {
+  QFETCH(int, sourceButton);
+  QFETCH(int, targetButton);
+  QFETCH(bool, capitals);
+  QFETCH(bool, swiss);
+  QFETCH(QByteArray, in);
+  QFETCH(QByteArray, out);
+  Fixture f;
+  f.Add({f.Source("eins.txt", in), f.Source("zwei.txt", in.repeated(2))});
+  ChooseRestore options(sourceButton, targetButton, capitals, swiss);
+  QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
+  QCOMPARE(options.shown, 1);
+  QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
+  QCOMPARE(f.dlg.m_bCapitals, capitals);
+  QCOMPARE(f.dlg.m_bSwiss, swiss);
+  QCOMPARE(Read(f.out.filePath("eins.txt")), out);
+  QCOMPARE(Read(f.out.filePath("zwei.txt")), out.repeated(2));
   QVERIFY(f.boxes.boxes.empty());
   QVERIFY(f.Idle());
 }
