@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
     COptionsDlg dlg;
     dlg.m_nSourceIndex = 0;
     dlg.m_nTargetIndex = 1;
+    dlg.m_bCapitals = true;  // one box checked, one not
     ok = Save(dlg, file("options-dialog")) && ok;
   }
   {
