@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/TextTypes.h"
+
 namespace zv::utf8 {
 
 // The combining diaeresis U+0308, which some systems write after a, o, u, A, O, U instead
@@ -91,15 +93,7 @@ constexpr Decoded Decode(const std::uint8_t* p, std::size_t n) {
 // The UmlautIndex of a, A, o, O, u, U when a combining diaeresis makes them a special letter
 // (0 ä, 1 Ä, 2 ö, 3 Ö, 4 ü, 5 Ü), or -1.
 constexpr int DiaeresisBase(std::uint8_t b) {
-  switch (b) {
-    case 'a': return 0;
-    case 'A': return 1;
-    case 'o': return 2;
-    case 'O': return 3;
-    case 'u': return 4;
-    case 'U': return 5;
-    default: return -1;
-  }
+  return TransliterationCandidate(b, 'e', TextTypes::StandardSs);  // the vowel of "ae" ... "Ue"
 }
 
 // The UmlautIndex of the single-character special letter that C3 b spells, or -1.

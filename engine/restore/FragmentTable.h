@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "engine/TextTypes.h"
+#include "engine/Utf8.h"
 #include "engine/restore/ContextTests.h"
 
 namespace zv::frag {
@@ -89,18 +90,7 @@ namespace detail {
 inline void FragmentError(const char*) {}
 
 // The UmlautIndex of the UTF-8 letter whose second byte is b (after 0xC3), or -1.
-constexpr int SpecialLetter(std::uint8_t b) {
-  switch (b) {
-    case 0xA4: return 0;  // ä
-    case 0x84: return 1;  // Ä
-    case 0xB6: return 2;  // ö
-    case 0x96: return 3;  // Ö
-    case 0xBC: return 4;  // ü
-    case 0x9C: return 5;  // Ü
-    case 0x9F: return 6;  // ß
-    default: return -1;
-  }
-}
+constexpr int SpecialLetter(std::uint8_t b) { return utf8::LetterAfterC3(b); }
 
 // Spellings of one special letter: the three code-page bytes, then the transliterations.
 constexpr int SpellingCount(int letter) { return letter == 6 ? 5 : 4; }
