@@ -69,7 +69,7 @@ def test_tree_equals_command_line_file_by_file(client, cli, tmp_path):
     summary = convert_tree(str(src), str(dst), "auto", "utf8", client)
 
     assert summary.converted == sorted(kinds.items())  # each file detected on its own
-    assert summary.skipped == [("bin/data.bin", "binary file (use binary=True to convert it)"),
+    assert summary.skipped == [("bin/data.bin", "binary file (a NUL byte in the first 64 KiB)"),
                                ("d3/gone.txt", "broken symbolic link")]
     assert sorted(summary.failed) == sorted(failed)
     assert not summary.ok

@@ -141,7 +141,7 @@ def convert_group(paths: Sequence[str], src_root: str, dst_root: str, src: TypeL
         target = os.path.join(dst_root, rel)
         try:
             if not binary and is_binary(source):
-                results.append((rel, "skipped", "binary file (use binary=True to convert it)"))
+                results.append((rel, "skipped", "binary file (a NUL byte in the first 64 KiB)"))
                 continue
             os.makedirs(os.path.dirname(target), exist_ok=True)
             used = convert_file(source, target, src, dst, **options)
@@ -199,7 +199,7 @@ def collect(futures: Dict[Any, List[str]], summary: TreeSummary) -> TreeSummary:
 
 def local_client(n_workers: Optional[int] = None) -> Any:
     """A client of a new local cluster: n_workers processes (the number of processors when
-    None) of one thread each, without the dashboard. Close the client, then its cluster
+    None) of one thread each, its dashboard on a free port. Close the client, then its cluster
     (client.cluster)."""
     import dask
     from distributed import Client, LocalCluster
@@ -211,7 +211,7 @@ def local_client(n_workers: Optional[int] = None) -> Any:
     with dask.config.set({"distributed.nanny.pre-spawn-environ.MALLOC_TRIM_THRESHOLD_":
                           64 << 20}):
         cluster = LocalCluster(n_workers=n_workers or os.cpu_count() or 1, threads_per_worker=1,
-                               processes=True, dashboard_address=None)
+                               processes=True, dashboard_address=":0")
     return Client(cluster)
 
 
