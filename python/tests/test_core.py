@@ -50,13 +50,13 @@ def test_the_most_growth_fits(cli, src, dst, data):
 def test_detect_and_statistics_equal_command_line(cli, samples, kind):
     data = samples[kind]
     short = cli(["--detect"], input=data).stdout.decode().split()[0]
-    assert zarvendi.detect(data) == short == ("ss" if kind == "sz" and short == "ss" else kind)
+    assert zarvendi.detect(data) == short == kind
     text = cli(["--stats"], input=data).stdout.decode().splitlines()[0]
     assert zarvendi.statistics_text(data) == text
     counts = zarvendi.statistics(data)
     assert list(counts) == ["dos", "windows", "sz", "ss", "mac"]
     if kind != "utf8":
-        assert max(counts, key=lambda k: counts[k]) == kind or counts[kind] == max(counts.values())
+        assert counts[kind] == max(counts.values()) > 0
 
 
 def test_names_numbers_and_aliases_are_the_same_types(samples):
