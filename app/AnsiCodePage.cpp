@@ -7,7 +7,7 @@ namespace zv {
 namespace {
 
 // The engine's table of Windows-1252, whose five undefined bytes are the C1 controls.
-const CCodePageTable& Windows1252() { return *CCodePageTable::For(TextTypes::Windows); }
+const CodePageTable& Windows1252() { return *CodePageTable::For(TextTypes::Windows); }
 
 }  // namespace
 

@@ -116,8 +116,8 @@ bool WordChanges::Take(Side& s) {
 
 void WordChanges::Decode(Side& s, std::size_t end, bool final) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.pending.data());
-  const CCodePageTable* table =
-      IsCodePageType(s.highBytes) ? CCodePageTable::For(s.highBytes, s.dosCodePage) : nullptr;
+  const CodePageTable* table =
+      IsCodePageType(s.highBytes) ? CodePageTable::For(s.highBytes, s.dosCodePage) : nullptr;
   while (s.at < end) {
     const std::uint8_t b = bytes[s.at];
     Unit u{b, {b, 0, 0, 0}, 1};

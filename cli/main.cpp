@@ -89,7 +89,7 @@ bool ReserveStandardDescriptors() {
 
 // The statistics pass over one input (a job whose target type is 255). It reads the input
 // once, so a pipe is read as it comes.
-bool InspectInput(Input& in, TextType* type, std::string* text, CUtf8Validator* utf8,
+bool InspectInput(Input& in, TextType* type, std::string* text, Utf8Validator* utf8,
                   std::string* error) {
   PosixEndpointFile* source = in.file.get();
   // A statistics pass never writes; the target endpoint is only a stand-in.
@@ -112,7 +112,7 @@ bool InspectInput(Input& in, TextType* type, std::string* text, CUtf8Validator* 
 }
 
 // The line of --stats that follows the statistics text: what the pass saw of UTF-8.
-std::string Utf8EvidenceText(const CUtf8Validator& v) {
+std::string Utf8EvidenceText(const Utf8Validator& v) {
   std::string line = "UTF-8: ";
   if (!v.Valid())
     line += "not valid";
@@ -180,7 +180,7 @@ int Run(int argc, char** argv) {
       Input in;
       TextType type = TextTypes::Autodetect;
       std::string text;
-      CUtf8Validator utf8;
+      Utf8Validator utf8;
       if (!OpenInput(name, name, &in, &error) || !InspectInput(in, &type, &text, &utf8, &error)) {
         status = Fail(kFailed, error);
         continue;

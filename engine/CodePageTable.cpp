@@ -90,7 +90,7 @@ constexpr char16_t kMacRoman[128] = {
 };
 }  // namespace
 
-CCodePageTable::CCodePageTable(const char16_t (&high)[128]) : m_high(high) {
+CodePageTable::CodePageTable(const char16_t (&high)[128]) : m_high(high) {
   for (int b = 0; b < 256; ++b) {
     Form& f = m_utf8[b];
     f = {};
@@ -101,7 +101,7 @@ CCodePageTable::CCodePageTable(const char16_t (&high)[128]) : m_high(high) {
             [](const Entry& a, const Entry& b) { return a.cp < b.cp; });
 }
 
-std::int32_t CCodePageTable::FromUnicode(char32_t cp) const {
+std::int32_t CodePageTable::FromUnicode(char32_t cp) const {
   if (cp < 0x80) return static_cast<std::int32_t>(cp);
   if (cp > 0xFFFF) return -1;
   const Entry* end = m_sorted + 128;
@@ -110,11 +110,11 @@ std::int32_t CCodePageTable::FromUnicode(char32_t cp) const {
   return (e != end && e->cp == cp) ? e->byte : -1;
 }
 
-const CCodePageTable* CCodePageTable::For(TextType type, std::int32_t dosCodePage) {
-  static const CCodePageTable cp437(kCp437);
-  static const CCodePageTable cp850(kCp850);
-  static const CCodePageTable cp1252(kCp1252);
-  static const CCodePageTable macRoman(kMacRoman);
+const CodePageTable* CodePageTable::For(TextType type, std::int32_t dosCodePage) {
+  static const CodePageTable cp437(kCp437);
+  static const CodePageTable cp850(kCp850);
+  static const CodePageTable cp1252(kCp1252);
+  static const CodePageTable macRoman(kMacRoman);
   switch (type) {
     case TextTypes::DOS: return dosCodePage == kDos437 ? &cp437 : &cp850;
     case TextTypes::Windows: return &cp1252;

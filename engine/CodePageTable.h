@@ -9,7 +9,7 @@
 
 namespace zv {
 
-class CCodePageTable {
+class CodePageTable {
  public:
   // The DOS type's two tables: 850 unless 437 is asked for (its line-drawing characters).
   static constexpr std::int32_t kDos850 = 850;
@@ -17,7 +17,7 @@ class CCodePageTable {
 
   // The table of a code-page type (0, 1, 4); dosCodePage picks 437 or 850 for DOS. nullptr
   // for any other type.
-  static const CCodePageTable* For(TextType type, std::int32_t dosCodePage = kDos850);
+  static const CodePageTable* For(TextType type, std::int32_t dosCodePage = kDos850);
 
   // The character that byte b stands for.
   char32_t ToUnicode(std::uint8_t b) const { return b < 0x80 ? b : m_high[b - 0x80]; }
@@ -27,7 +27,7 @@ class CCodePageTable {
   // The byte that stands for cp, or -1 when the code page lacks it.
   std::int32_t FromUnicode(char32_t cp) const;
 
-  explicit CCodePageTable(const char16_t (&high)[128]);
+  explicit CodePageTable(const char16_t (&high)[128]);
 
  private:
   struct Form {

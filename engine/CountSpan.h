@@ -71,7 +71,7 @@ template <class Ask>
 std::int32_t CountSpan(const std::uint8_t* p, std::int32_t n, std::int32_t aheadCount,
                        const std::uint8_t* behind, std::int32_t behindCount, std::int32_t met,
                        std::int32_t index, std::int32_t& last, Counts& counts,
-                       CVerdictCache& verdicts, Ask&& ask) {
+                       VerdictCache& verdicts, Ask&& ask) {
   const StopScanFn scan = BestStopScan();
   Counts c = counts;
   std::int32_t now = last;  // the record so far
@@ -98,10 +98,10 @@ std::int32_t CountSpan(const std::uint8_t* p, std::int32_t n, std::int32_t ahead
         i = at + 1;
         continue;
       }
-      CVerdictCache::Key key;
+      VerdictCache::Key key;
       std::uint8_t record = 0;
       const bool keyed = RecordOf(now, met, index, record) &&
-                         CVerdictCache::MakeKey(behind + at, behindCount + at, p + at, aheadCount - at, record, key);
+                         VerdictCache::MakeKey(behind + at, behindCount + at, p + at, aheadCount - at, record, key);
       std::uint8_t v = keyed ? verdicts.Find(key) : 0;
       if (v == 0) {
         v = ask(at, now).Packed();

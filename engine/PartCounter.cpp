@@ -7,18 +7,18 @@
 
 namespace zv {
 
-CPartCounter::CPartCounter(ReadAtFn readAt, std::uint64_t total, TextType destType)
+PartCounter::PartCounter(ReadAtFn readAt, std::uint64_t total, TextType destType)
     : m_readAt(std::move(readAt)),
       m_total(total),
       m_destType(destType),
       m_buffer(static_cast<std::size_t>(kMargin + kBlock + kMargin + kScanSlack), 0) {}
 
-bool CPartCounter::Count(std::uint64_t begin, std::uint64_t end, std::int32_t last,
+bool PartCounter::Count(std::uint64_t begin, std::uint64_t end, std::int32_t last,
                          std::int32_t met, std::int32_t index, const std::atomic<bool>& stop,
                          const std::function<bool()>& cancelled) {
   m_last = last;
   std::uint64_t pos = begin;
-  CUtf8Validator utf8(begin == 0);
+  Utf8Validator utf8(begin == 0);
   bool first = true;
   while (pos < end) {
     if (stop.load(std::memory_order_relaxed) || cancelled()) return false;
@@ -40,7 +40,7 @@ bool CPartCounter::Count(std::uint64_t begin, std::uint64_t end, std::int32_t la
           return Ask(p + i, behind + i, ahead - i, lastNow, met, index);
         });
     // The bytes of a sequence that began before the part were checked with the part before.
-    const std::size_t owed = first ? CUtf8Validator::OwedContinuations(p, static_cast<std::size_t>(behind)) : 0;
+    const std::size_t owed = first ? Utf8Validator::OwedContinuations(p, static_cast<std::size_t>(behind)) : 0;
     if (owed < static_cast<std::size_t>(taken)) utf8.Feed(p + owed, static_cast<std::size_t>(taken) - owed);
     first = false;
     pos += static_cast<std::uint64_t>(taken);
@@ -53,7 +53,7 @@ bool CPartCounter::Count(std::uint64_t begin, std::uint64_t end, std::int32_t la
 
 // The rule's verdict with the queues holding what is in view around the pair, as far as any
 // rule can look.
-PairCount CPartCounter::Ask(const std::uint8_t* pair, std::int32_t behind, std::int32_t ahead,
+PairCount PartCounter::Ask(const std::uint8_t* pair, std::int32_t behind, std::int32_t ahead,
                             std::int32_t last, std::int32_t met, std::int32_t index) {
   m_out.Clear();
   m_in.Clear();

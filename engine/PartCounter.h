@@ -20,12 +20,12 @@
 
 namespace zv {
 
-class CPartCounter {
+class PartCounter {
  public:
   // Reads up to n bytes at an offset of the source; returns the count read or -1.
   using ReadAtFn = std::function<std::int64_t(std::uint64_t, std::uint8_t*, std::uint32_t)>;
 
-  CPartCounter(ReadAtFn readAt, std::uint64_t total, TextType destType);
+  PartCounter(ReadAtFn readAt, std::uint64_t total, TextType destType);
 
   // Counts the steps in [begin, end), the first of them after the record `last` (as for
   // bulk::CountSpan; -2 takes met/index), adding to what earlier calls counted. Between
@@ -41,7 +41,7 @@ class CPartCounter {
   bool ReadFailed() const { return m_readFailed; }
   // The UTF-8 evidence of every part counted in full: each part checks the sequences that
   // begin in it, including one that runs on into the next part.
-  const CUtf8Validator& Utf8() const { return m_utf8; }
+  const Utf8Validator& Utf8() const { return m_utf8; }
 
   // Bytes per block: within one of the driver's chunks, so a cancel is seen as soon.
   static constexpr std::int32_t kBlock = 48 * 1024;
@@ -61,9 +61,9 @@ class CPartCounter {
   std::vector<std::uint8_t> m_buffer;
   CByteQueue m_in{2 * kMargin};
   CByteQueue m_out{2 * kMargin};
-  CVerdictCache m_verdicts;
+  VerdictCache m_verdicts;
   bulk::Counts m_counts;
-  CUtf8Validator m_utf8;
+  Utf8Validator m_utf8;
   std::int32_t m_last = -2;
   bool m_readFailed = false;
 };

@@ -304,7 +304,7 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
   SendStartMessages();
   if (counting) {
     ResetCounters();
-    m_utf8Evidence = CUtf8Validator();
+    m_utf8Evidence = Utf8Validator();
     m_countVerdicts.Clear();
   } else {
     m_convertVerdicts.Clear();
@@ -472,7 +472,7 @@ std::int32_t CTextConverter::Push(const std::uint8_t* p, std::size_t n, bool fin
 // the job was cancelled; the counters then hold what was counted.
 std::int32_t CTextConverter::CountInParts(std::uint64_t total) {
   if (total < kPartsMinimum || std::thread::hardware_concurrency() < 2) return -1;
-  CPartCounter::ReadAtFn readAt;
+  PartCounter::ReadAtFn readAt;
   if (iSrcMode == 0) {
     const IEndpointFile* file = fileSrc.get();
     readAt = [file](std::uint64_t at, std::uint8_t* buffer, std::uint32_t n) {
@@ -518,7 +518,7 @@ std::int32_t CTextConverter::CountInParts(std::uint64_t total) {
   std::atomic<bool> stop{false};
   std::atomic<std::size_t> next{0};
   std::vector<std::int32_t> lasts(parts.size(), -2);
-  auto work = [&](CPartCounter& counter) {
+  auto work = [&](PartCounter& counter) {
     for (std::size_t k = next++; k < parts.size(); k = next++) {
       const std::uint64_t end = k + 1 < parts.size() ? parts[k + 1].begin : total;
       if (!counter.Count(parts[k].begin, end, parts[k].last, met, index, stop, cancelled)) {
@@ -529,8 +529,8 @@ std::int32_t CTextConverter::CountInParts(std::uint64_t total) {
     }
     return true;
   };
-  CPartCounter mine(readAt, total, iDestType);
-  CPartCounter theirs(readAt, total, iDestType);
+  PartCounter mine(readAt, total, iDestType);
+  PartCounter theirs(readAt, total, iDestType);
   bool theirsOk = false;
   std::thread helper;
   try {
@@ -556,7 +556,7 @@ std::int32_t CTextConverter::CountInParts(std::uint64_t total) {
 // The full tables a conversion between a code page and UTF-8 needs, and the target form of
 // every byte of a code-page source: a letter's form, its character in UTF-8, or itself.
 void CTextConverter::PrepareForms() {
-  m_table = CCodePageTable::For(iSrcType == TextTypes::UTF8 ? iDestType : iSrcType, m_dosCodePage);
+  m_table = CodePageTable::For(iSrcType == TextTypes::UTF8 ? iDestType : iSrcType, m_dosCodePage);
   for (int b = 0; b < 256; ++b) {
     Form& f = m_forms[b];
     const auto byte = static_cast<std::uint8_t>(b);
@@ -646,11 +646,11 @@ std::int32_t CTextConverter::ConvertRun(std::int32_t maxTake) {
       o += j - i;
       i = j;
       if (i >= maxTake || o >= budget) break;
-      CVerdictCache::Key key;
+      VerdictCache::Key key;
       std::uint8_t record = 0;
       const bool keyed =
           bulk::RecordOf(-2, bLastUmlaut, iLastUmlaut, record) &&
-          CVerdictCache::MakeKey(out + o, outHeld + o, in + i, inHeld - i, record, key);
+          VerdictCache::MakeKey(out + o, outHeld + o, in + i, inHeld - i, record, key);
       const std::uint8_t known = keyed ? m_convertVerdicts.Find(key) : 0;
       PairVerdict v;
       if (known != 0) {

@@ -92,7 +92,7 @@ class CTextConverter {
   void SetDetectUtf8(bool on) { m_detectUtf8 = on; }
   // The UTF-8 evidence of the last statistics pass (complete only after a pass that
   // succeeded).
-  const CUtf8Validator& Utf8Evidence() const { return m_utf8Evidence; }
+  const Utf8Validator& Utf8Evidence() const { return m_utf8Evidence; }
 
   // Why and where the last run out of UTF-8 stopped on a character (kind None otherwise).
   struct CharFailure {
@@ -182,15 +182,15 @@ class CTextConverter {
   };
   Form m_forms[256] = {};
   // Verdicts of the rules within the current pass, by word (bulk runs only).
-  CVerdictCache m_countVerdicts;
-  CVerdictCache m_convertVerdicts;
+  VerdictCache m_countVerdicts;
+  VerdictCache m_convertVerdicts;
   // Restoring into UTF-8: the rules see the text around each pair in its Windows form.
-  CWindowsFormView m_windowsView;
+  WindowsFormView m_windowsView;
   // The restore options and what the rules see for a pair in a word of capitals.
   RestoreOptions m_restore;
   CapitalsView m_capitalsView;
   // The full table of the code page on the other side of a conversion to or from UTF-8.
-  const CCodePageTable* m_table = nullptr;
+  const CodePageTable* m_table = nullptr;
   // Where a conversion out of UTF-8 stands: the line, and the characters before it in it.
   std::uint64_t m_line = 1;
   std::uint64_t m_column = 0;
@@ -233,7 +233,7 @@ class CTextConverter {
   std::int32_t m_dosCodePage = 850;
   bool m_omitUnconvertible = false;
   bool m_detectUtf8 = true;
-  CUtf8Validator m_utf8Evidence;
+  Utf8Validator m_utf8Evidence;
   CharFailure m_charFailure;
 };
 

@@ -23,17 +23,17 @@ struct Alias {
   std::int32_t dosCodePage;
 };
 constexpr Alias kAliases[] = {
-    {"utf-8", TextTypes::UTF8, CCodePageTable::kDos850},
-    {"cp850", TextTypes::DOS, CCodePageTable::kDos850},
-    {"ibm850", TextTypes::DOS, CCodePageTable::kDos850},
-    {"cp437", TextTypes::DOS, CCodePageTable::kDos437},
-    {"ibm437", TextTypes::DOS, CCodePageTable::kDos437},
-    {"cp1252", TextTypes::Windows, CCodePageTable::kDos850},
-    {"windows-1252", TextTypes::Windows, CCodePageTable::kDos850},
-    {"latin1", TextTypes::Windows, CCodePageTable::kDos850},
-    {"iso-8859-1", TextTypes::Windows, CCodePageTable::kDos850},
-    {"macintosh", TextTypes::MacOS, CCodePageTable::kDos850},
-    {"macroman", TextTypes::MacOS, CCodePageTable::kDos850},
+    {"utf-8", TextTypes::UTF8, CodePageTable::kDos850},
+    {"cp850", TextTypes::DOS, CodePageTable::kDos850},
+    {"ibm850", TextTypes::DOS, CodePageTable::kDos850},
+    {"cp437", TextTypes::DOS, CodePageTable::kDos437},
+    {"ibm437", TextTypes::DOS, CodePageTable::kDos437},
+    {"cp1252", TextTypes::Windows, CodePageTable::kDos850},
+    {"windows-1252", TextTypes::Windows, CodePageTable::kDos850},
+    {"latin1", TextTypes::Windows, CodePageTable::kDos850},
+    {"iso-8859-1", TextTypes::Windows, CodePageTable::kDos850},
+    {"macintosh", TextTypes::MacOS, CodePageTable::kDos850},
+    {"macroman", TextTypes::MacOS, CodePageTable::kDos850},
 };
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -99,7 +99,7 @@ std::string_view TypeLabel(TextType t) {
 std::optional<TypeSpec> ParseTypeSpec(std::string_view name, bool allowAutodetect) {
   for (TextType t : {0, 1, 2, 3, 4, 5, 255}) {
     if (t == TextTypes::Autodetect && !allowAutodetect) continue;
-    if (SameIgnoringCase(name, TypeShortName(t))) return TypeSpec{t, CCodePageTable::kDos850};
+    if (SameIgnoringCase(name, TypeShortName(t))) return TypeSpec{t, CodePageTable::kDos850};
   }
   for (const Alias& a : kAliases)
     if (SameIgnoringCase(name, a.name)) return TypeSpec{a.type, a.dosCodePage};
@@ -107,7 +107,7 @@ std::optional<TypeSpec> ParseTypeSpec(std::string_view name, bool allowAutodetec
   auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), value);
   if (!name.empty() && ec == std::errc() && end == name.data() + name.size()) {
     if (IsValidType(value) || (value == TextTypes::Autodetect && allowAutodetect))
-      return TypeSpec{value, CCodePageTable::kDos850};
+      return TypeSpec{value, CodePageTable::kDos850};
   }
   return std::nullopt;
 }

@@ -6,13 +6,13 @@
 
 namespace zv {
 
-void CUtf8Validator::Sequence(char32_t cp) {
+void Utf8Validator::Sequence(char32_t cp) {
   ++m_multiByte;
   if (m_atStart && cp == utf8::kByteOrderMark) m_bom = true;
   m_atStart = false;
 }
 
-void CUtf8Validator::Feed(const std::uint8_t* p, std::size_t n) {
+void Utf8Validator::Feed(const std::uint8_t* p, std::size_t n) {
   std::size_t i = 0;
   // A sequence that the last piece left open is completed byte by byte.
   while (m_valid && m_openLength > 0 && i < n) {
@@ -57,24 +57,24 @@ void CUtf8Validator::Feed(const std::uint8_t* p, std::size_t n) {
   }
 }
 
-void CUtf8Validator::FeedOpenSequence(const std::uint8_t* p, std::size_t n) {
+void Utf8Validator::FeedOpenSequence(const std::uint8_t* p, std::size_t n) {
   if (m_openLength == 0 || !m_valid) return;
   const int needed = utf8::SequenceLength(m_open[0]) - m_openLength;
   Feed(p, n < static_cast<std::size_t>(needed) ? n : static_cast<std::size_t>(needed));
 }
 
-void CUtf8Validator::Finish() {
+void Utf8Validator::Finish() {
   if (m_openLength > 0) m_valid = false;
   m_openLength = 0;
 }
 
-void CUtf8Validator::Merge(const CUtf8Validator& other) {
+void Utf8Validator::Merge(const Utf8Validator& other) {
   m_valid = m_valid && other.m_valid;
   m_multiByte += other.m_multiByte;
   m_bom = m_bom || other.m_bom;
 }
 
-std::size_t CUtf8Validator::OwedContinuations(const std::uint8_t* at, std::size_t behind) {
+std::size_t Utf8Validator::OwedContinuations(const std::uint8_t* at, std::size_t behind) {
   for (std::size_t k = 1; k <= 3 && k <= behind; ++k) {
     const std::uint8_t b = at[-static_cast<std::ptrdiff_t>(k)];
     if (utf8::IsContinuation(b)) continue;

@@ -7,11 +7,11 @@
 
 namespace zv {
 
-class CUtf8Validator {
+class Utf8Validator {
  public:
   // `startsText`: the first byte fed is the first byte of the text (where a byte-order mark
   // may stand).
-  explicit CUtf8Validator(bool startsText = true) : m_atStart(startsText) {}
+  explicit Utf8Validator(bool startsText = true) : m_atStart(startsText) {}
 
   // Feeds the next n bytes of the text. Once the text is known not to be UTF-8, nothing more
   // is looked at.
@@ -22,7 +22,7 @@ class CUtf8Validator {
   // The text ends: a sequence still open makes it invalid.
   void Finish();
   // Adds what another validator found over a later stretch of the same text.
-  void Merge(const CUtf8Validator& other);
+  void Merge(const Utf8Validator& other);
 
   bool Valid() const { return m_valid; }
   std::uint64_t MultiByte() const { return m_multiByte; }

@@ -13,7 +13,7 @@ struct PairVerdict {
   bool stands = false;      // the rule accepted it
   bool capital = false;     // a pair in capitals (AE ... SS), written back in capitals
 
-  // One byte, never 0, for CVerdictCache.
+  // One byte, never 0, for VerdictCache.
   constexpr std::uint8_t Packed() const {
     return static_cast<std::uint8_t>(0x80 | (capital ? 0x10 : 0) | (stands ? 0x08 : 0) | ((index + 1) & 0x07));
   }
@@ -34,7 +34,7 @@ struct PairCount {
   bool countSs = false;
   bool countSz = false;
 
-  // One byte, never 0, for CVerdictCache.
+  // One byte, never 0, for VerdictCache.
   constexpr std::uint8_t Packed() const {
     return static_cast<std::uint8_t>(0x80 | (countSz ? 0x20 : 0) | (countSs ? 0x10 : 0) |
                                      (stands ? 0x08 : 0) | ((index + 1) & 0x07));

@@ -31,7 +31,7 @@
 namespace zv {
 
 // A verdict is kept as one byte that is never 0 (PairVerdict::Packed, PairCount::Packed).
-class CVerdictCache {
+class VerdictCache {
  public:
   static constexpr std::int32_t kSide = 16;
 

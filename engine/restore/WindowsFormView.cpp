@@ -16,9 +16,9 @@ bool AnyHigh(const std::uint8_t* p, std::int32_t n) {
 
 // The Windows form of the UTF-8 text p[0, n). A sequence cut off at the end is dropped
 // unless the text ends there (then its bytes are not UTF-8).
-void CWindowsFormView::Append(CByteQueue& to, const std::uint8_t* p, std::int32_t n,
+void WindowsFormView::Append(CByteQueue& to, const std::uint8_t* p, std::int32_t n,
                               bool endOfText) {
-  const CCodePageTable& windows = *CCodePageTable::For(TextTypes::Windows);
+  const CodePageTable& windows = *CodePageTable::For(TextTypes::Windows);
   std::int32_t i = 0;
   while (i < n) {
     if (p[i] < 0x80 && utf8::DiaeresisBase(p[i]) < 0) {
@@ -38,7 +38,7 @@ void CWindowsFormView::Append(CByteQueue& to, const std::uint8_t* p, std::int32_
   }
 }
 
-RuleContext CWindowsFormView::Of(const CByteQueue& in, const CByteQueue& out,
+RuleContext WindowsFormView::Of(const CByteQueue& in, const CByteQueue& out,
                                  std::int32_t bLastUmlaut, std::int32_t iLastUmlaut) {
   const std::int32_t outCount = out.GetCount();
   const std::int32_t inCount = in.GetCount();

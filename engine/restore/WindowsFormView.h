@@ -13,7 +13,7 @@
 
 namespace zv {
 
-class CWindowsFormView {
+class WindowsFormView {
  public:
   // The context of the pair at the front of `in`, with `out` the UTF-8 output before it. It
   // refers to the queues themselves while both hold ASCII only within a rule's reach, and to

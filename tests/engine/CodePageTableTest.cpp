@@ -46,7 +46,7 @@ constexpr TableCase kTables[] = {
 TEST(CodePageTable, EveryByteAsThePublishedTableHasIt) {
   if (IconvChar("CP1252", 'A') != 'A') GTEST_SKIP() << "the system's iconv lacks the code pages";
   for (const TableCase& t : kTables) {
-    const CCodePageTable& table = *CCodePageTable::For(t.type, t.dosCodePage);
+    const CodePageTable& table = *CodePageTable::For(t.type, t.dosCodePage);
     for (int b = 0; b < 256; ++b) {
       const auto byte = static_cast<std::uint8_t>(b);
       char32_t expected = IconvChar(t.charset, byte);
@@ -65,9 +65,9 @@ TEST(CodePageTable, EveryByteAsThePublishedTableHasIt) {
 }
 
 TEST(CodePageTable, CharactersAPageLacksHaveNoByte) {
-  const CCodePageTable& dos = *CCodePageTable::For(TextTypes::DOS);
-  const CCodePageTable& windows = *CCodePageTable::For(TextTypes::Windows);
-  const CCodePageTable& mac = *CCodePageTable::For(TextTypes::MacOS);
+  const CodePageTable& dos = *CodePageTable::For(TextTypes::DOS);
+  const CodePageTable& windows = *CodePageTable::For(TextTypes::Windows);
+  const CodePageTable& mac = *CodePageTable::For(TextTypes::MacOS);
   EXPECT_EQ(dos.FromUnicode(0x20AC), -1);      // € is not in 850
   EXPECT_EQ(windows.FromUnicode(0x2192), -1);  // →
   EXPECT_EQ(windows.FromUnicode(0x0394), -1);  // Δ
@@ -75,8 +75,8 @@ TEST(CodePageTable, CharactersAPageLacksHaveNoByte) {
   EXPECT_EQ(mac.FromUnicode(0x1F642), -1);
   EXPECT_EQ(windows.FromUnicode(0x20AC), 0x80);
   EXPECT_EQ(mac.FromUnicode(0x20AC), 0xDB);
-  EXPECT_EQ(CCodePageTable::For(TextTypes::DOS, 437)->FromUnicode(0x2554), 0xC9);  // ╔
-  EXPECT_EQ(CCodePageTable::For(TextTypes::StandardSs), nullptr);
+  EXPECT_EQ(CodePageTable::For(TextTypes::DOS, 437)->FromUnicode(0x2554), 0xC9);  // ╔
+  EXPECT_EQ(CodePageTable::For(TextTypes::StandardSs), nullptr);
 }
 
 // All 256 bytes of each code page into UTF-8 give the table's characters, and back again the
@@ -85,7 +85,7 @@ TEST(CodePageTable, EveryByteThroughUtf8AndBack) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   for (TextType type : {TextTypes::DOS, TextTypes::Windows, TextTypes::MacOS}) {
-    const CCodePageTable& table = *CCodePageTable::For(type);
+    const CodePageTable& table = *CodePageTable::For(type);
     std::string expected;
     for (int b = 0; b < 256; ++b) {
       const auto byte = static_cast<std::uint8_t>(b);

@@ -36,7 +36,7 @@ const Case kCases[] = {
 TEST(Utf8Validator, WholeAndInAnyTwoPieces) {
   for (const Case& c : kCases) {
     for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
-      CUtf8Validator v;
+      Utf8Validator v;
       const auto* p = reinterpret_cast<const std::uint8_t*>(c.text.data());
       v.Feed(p, cut);
       v.Feed(p + cut, c.text.size() - cut);
@@ -50,10 +50,10 @@ TEST(Utf8Validator, WholeAndInAnyTwoPieces) {
 }
 
 TEST(Utf8Validator, ByteOrderMarkOnlyAtTheStart) {
-  CUtf8Validator start;
+  Utf8Validator start;
   start.Feed(reinterpret_cast<const std::uint8_t*>("\xEF\xBB\xBFx"), 4);
   EXPECT_TRUE(start.ByteOrderMark());
-  CUtf8Validator later;
+  Utf8Validator later;
   later.Feed(reinterpret_cast<const std::uint8_t*>("x\xEF\xBB\xBF"), 4);
   EXPECT_FALSE(later.ByteOrderMark());
   EXPECT_TRUE(later.IsUtf8());
@@ -63,12 +63,12 @@ TEST(Utf8Validator, ByteOrderMarkOnlyAtTheStart) {
 TEST(Utf8Validator, OwedContinuations) {
   const std::string s = "a\xE2\x82\xAC" "b\xF0\x9F\x99\x82";
   const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
-  EXPECT_EQ(CUtf8Validator::OwedContinuations(p + 1, 1), 0u);  // at the lead byte
-  EXPECT_EQ(CUtf8Validator::OwedContinuations(p + 2, 2), 2u);
-  EXPECT_EQ(CUtf8Validator::OwedContinuations(p + 3, 3), 1u);
-  EXPECT_EQ(CUtf8Validator::OwedContinuations(p + 4, 4), 0u);  // after the whole sequence
-  EXPECT_EQ(CUtf8Validator::OwedContinuations(p + 8, 8), 1u);
-  EXPECT_EQ(CUtf8Validator::OwedContinuations(p + 3, 0), 0u);  // nothing readable before
+  EXPECT_EQ(Utf8Validator::OwedContinuations(p + 1, 1), 0u);  // at the lead byte
+  EXPECT_EQ(Utf8Validator::OwedContinuations(p + 2, 2), 2u);
+  EXPECT_EQ(Utf8Validator::OwedContinuations(p + 3, 3), 1u);
+  EXPECT_EQ(Utf8Validator::OwedContinuations(p + 4, 4), 0u);  // after the whole sequence
+  EXPECT_EQ(Utf8Validator::OwedContinuations(p + 8, 8), 1u);
+  EXPECT_EQ(Utf8Validator::OwedContinuations(p + 3, 0), 0u);  // nothing readable before
 }
 
 // Detection: valid UTF-8 with a multi-byte sequence is UTF-8 before any counting; every other

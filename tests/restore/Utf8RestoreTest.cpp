@@ -14,7 +14,7 @@ namespace {
 
 // The Windows-1252 text w in UTF-8.
 std::string Utf8Of(const std::string& w) {
-  const CCodePageTable& table = *CCodePageTable::For(TextTypes::Windows);
+  const CodePageTable& table = *CodePageTable::For(TextTypes::Windows);
   std::string r;
   for (char ch : w) {
     const auto b = static_cast<std::uint8_t>(ch);

@@ -23,8 +23,8 @@ struct Around {
     std::memcpy(pair, from.data(), from.size());
     pairCount = static_cast<std::int32_t>(from.size());
   }
-  bool Key(CVerdictCache::Key& key, std::uint8_t record = 7) const {
-    return CVerdictCache::MakeKey(beforeEnd, beforeCount, pair, pairCount, record, key);
+  bool Key(VerdictCache::Key& key, std::uint8_t record = 7) const {
+    return VerdictCache::MakeKey(beforeEnd, beforeCount, pair, pairCount, record, key);
   }
   std::uint8_t store[160];
   std::uint8_t other[160];
@@ -42,13 +42,13 @@ TEST(VerdictCache, SameWordSameKeyWhereverItLies) {
     const std::string w = word;
     const std::string left = w.substr(0, w.find('|'));
     const std::string right = w.substr(w.find('|') + 1);
-    CVerdictCache cache;
-    CVerdictCache::Key first;
+    VerdictCache cache;
+    VerdictCache::Key first;
     ASSERT_TRUE(Around("Vor dem Wort das " + left, right + " ist nass, Text danach", true).Key(first)) << word;
     cache.Store(first, kVerdict);
     for (bool oneBuffer : {true, false}) {
       for (const std::string neighbours : {"Das ist ein ", "Hier\r\nnoch\r\n", "12345678901234567890,"}) {
-        CVerdictCache::Key again;
+        VerdictCache::Key again;
         ASSERT_TRUE(Around(neighbours + left, right + "." + neighbours + "Wort", oneBuffer).Key(again));
         EXPECT_EQ(cache.Find(again), kVerdict) << word << " " << neighbours << " " << oneBuffer;
       }
@@ -57,8 +57,8 @@ TEST(VerdictCache, SameWordSameKeyWhereverItLies) {
 }
 
 TEST(VerdictCache, AnythingARuleSeesMakesAnotherKey) {
-  CVerdictCache cache;
-  CVerdictCache::Key stored;
+  VerdictCache cache;
+  VerdictCache::Key stored;
   const std::string pad(20, '.');
   ASSERT_TRUE(Around(pad + " Wa", "sser " + pad, true).Key(stored));
   cache.Store(stored, kVerdict);
@@ -74,7 +74,7 @@ TEST(VerdictCache, AnythingARuleSeesMakesAnotherKey) {
                         Case{" Wa", "sse ", 7},     // a shorter word
                         Case{" Wa", "sser\xe4 ", 7},  // a code-page letter is part of the word
                         Case{" Wa", "ssez ", 7}}) {
-    CVerdictCache::Key other;
+    VerdictCache::Key other;
     ASSERT_TRUE(Around(pad + c.before, c.from + pad, false).Key(other, c.record)) << c.before << c.from;
     EXPECT_EQ(cache.Find(other), 0) << c.before << "|" << c.from << " record " << int(c.record);
   }
@@ -83,7 +83,7 @@ TEST(VerdictCache, AnythingARuleSeesMakesAnotherKey) {
 }
 
 TEST(VerdictCache, NoKeyWithoutBothEndsInView) {
-  CVerdictCache::Key key;
+  VerdictCache::Key key;
   // The word runs to the first byte in view, or on to the last: what lies beyond is unknown.
   const std::string pad(20, '.');
   EXPECT_FALSE(Around("Wa", "sser" + pad, true).Key(key));
