@@ -11,11 +11,11 @@ const CodePageTable& Windows1252() { return *CodePageTable::For(TextTypes::Windo
 
 }  // namespace
 
-char16_t CAnsiCodePage::ToUnicode(unsigned char byte) {
+char16_t AnsiCodePage::ToUnicode(unsigned char byte) {
   return static_cast<char16_t>(Windows1252().ToUnicode(byte));
 }
 
-QString CAnsiCodePage::ToUnicode(std::string_view bytes) {
+QString AnsiCodePage::ToUnicode(std::string_view bytes) {
   QString text;
   text.resize(static_cast<qsizetype>(bytes.size()));
   QChar* out = text.data();
@@ -24,7 +24,7 @@ QString CAnsiCodePage::ToUnicode(std::string_view bytes) {
   return text;
 }
 
-std::string CAnsiCodePage::FromUnicode(const QString& text) {
+std::string AnsiCodePage::FromUnicode(const QString& text) {
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(text.size()));
   const qsizetype n = text.size();

@@ -9,7 +9,7 @@
 
 namespace zv {
 
-class CAnsiCodePage {
+class AnsiCodePage {
  public:
   // The character that stands for a byte.
   static char16_t ToUnicode(unsigned char byte);

@@ -15,10 +15,10 @@ namespace {
 // (tests), and never makes it negative.
 int IdleMilliseconds() {
   const char* value = std::getenv("ZARVENDI_AUTOMATION_IDLE_MS");
-  if (!value || !*value) return CAutomationServer::kDefaultIdleMs;
+  if (!value || !*value) return AutomationServer::kDefaultIdleMs;
   char* end = nullptr;
   const long ms = std::strtol(value, &end, 10);
-  if (*end != '\0' || ms < 0 || ms > 3600 * 1000) return CAutomationServer::kDefaultIdleMs;
+  if (*end != '\0' || ms < 0 || ms > 3600 * 1000) return AutomationServer::kDefaultIdleMs;
   return static_cast<int>(ms);
 }
 
@@ -27,14 +27,14 @@ int IdleMilliseconds() {
 int RunAutomationServer(int argc, char** argv) {
   // No window: the event loop of a plain core application serves the bus.
   QCoreApplication app(argc, argv);
-  CAutomationServer server(QDBusConnection::sessionBus(), IdleMilliseconds());
+  AutomationServer server(QDBusConnection::sessionBus(), IdleMilliseconds());
   QString error;
   if (!server.Start(&error)) {
     std::fprintf(stderr, "zarvendi: Automatisierung nicht gestartet: %s\n",
                  error.toLocal8Bit().constData());
     return 1;
   }
-  QObject::connect(&server, &CAutomationServer::Finished, &app, &QCoreApplication::quit,
+  QObject::connect(&server, &AutomationServer::Finished, &app, &QCoreApplication::quit,
                    Qt::QueuedConnection);
   return app.exec();
 }

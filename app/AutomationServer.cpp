@@ -51,14 +51,14 @@ bool ArgumentsMatch(const QList<QVariant>& args, const char* signature) {
 
 }  // namespace
 
-CAutomationServer::CAutomationServer(const QDBusConnection& connection, int idleMs,
+AutomationServer::AutomationServer(const QDBusConnection& connection, int idleMs,
                                      QObject* parent)
     : QDBusVirtualObject(parent), m_connection(connection) {
   m_watcher = new QDBusServiceWatcher(this);
   m_watcher->setConnection(m_connection);
   m_watcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
   connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this,
-          &CAutomationServer::ClientLeft);
+          &AutomationServer::ClientLeft);
 
   m_idleTimer.setSingleShot(true);
   m_idleTimer.setInterval(idleMs < 0 ? 0 : idleMs);
@@ -66,14 +66,14 @@ CAutomationServer::CAutomationServer(const QDBusConnection& connection, int idle
     if (!m_hadClient) Finish();
   });
   m_sweepTimer.setInterval(kSweepMs);
-  connect(&m_sweepTimer, &QTimer::timeout, this, &CAutomationServer::Sweep);
+  connect(&m_sweepTimer, &QTimer::timeout, this, &AutomationServer::Sweep);
 }
 
-CAutomationServer::~CAutomationServer() {
+AutomationServer::~AutomationServer() {
   if (m_registered) m_connection.unregisterObject(QLatin1String(kObjectPath));
 }
 
-bool CAutomationServer::Start(QString* pError) {
+bool AutomationServer::Start(QString* pError) {
   auto fail = [pError](const QString& why) {
     if (pError) *pError = why;
     return false;
@@ -102,7 +102,7 @@ bool CAutomationServer::Start(QString* pError) {
   return true;
 }
 
-void CAutomationServer::Finish() {
+void AutomationServer::Finish() {
   if (m_finishing) return;
   m_finishing = true;
   m_idleTimer.stop();
@@ -116,7 +116,7 @@ void CAutomationServer::Finish() {
   emit Finished();
 }
 
-QString CAutomationServer::introspect(const QString& /*path*/) const {
+QString AutomationServer::introspect(const QString& /*path*/) const {
   return QStringLiteral(
       "  <interface name=\"Zarvendi.Application\">\n"
       "    <method name=\"AutodetectTextType\">\n"
@@ -138,7 +138,7 @@ QString CAutomationServer::introspect(const QString& /*path*/) const {
       "  </interface>\n");
 }
 
-bool CAutomationServer::handleMessage(const QDBusMessage& message,
+bool AutomationServer::handleMessage(const QDBusMessage& message,
                                       const QDBusConnection& connection) {
   if (message.type() != QDBusMessage::MethodCallMessage) return false;
   // Every caller counts as a client, also one that only asks for the introspection data.
@@ -152,7 +152,7 @@ bool CAutomationServer::handleMessage(const QDBusMessage& message,
   return true;
 }
 
-QDBusMessage CAutomationServer::Dispatch(const QDBusMessage& message) const {
+QDBusMessage AutomationServer::Dispatch(const QDBusMessage& message) const {
   if (!message.interface().isEmpty() &&
       message.interface().compare(QLatin1String(kInterfaceName), Qt::CaseInsensitive) != 0)
     return message.createErrorReply(
@@ -172,9 +172,9 @@ QDBusMessage CAutomationServer::Dispatch(const QDBusMessage& message) const {
             .arg(QLatin1String(method->name), QLatin1String(method->signature),
                  message.signature()));
 
-  const std::string reserved1 = CAnsiCodePage::FromUnicode(args.at(0).toString());
-  const std::string reserved2 = CAnsiCodePage::FromUnicode(args.at(1).toString());
-  const std::string text = CAnsiCodePage::FromUnicode(args.at(2).toString());
+  const std::string reserved1 = AnsiCodePage::FromUnicode(args.at(0).toString());
+  const std::string reserved2 = AnsiCodePage::FromUnicode(args.at(1).toString());
+  const std::string text = AnsiCodePage::FromUnicode(args.at(2).toString());
   const std::int32_t nLength = args.at(3).toInt();
   std::string result;
   if (method->method == Method::AutodetectTextType) {
@@ -183,10 +183,10 @@ QDBusMessage CAutomationServer::Dispatch(const QDBusMessage& message) const {
     result = m_proxy.ConvertText(reserved1, reserved2, text, nLength, args.at(4).toInt(),
                                  args.at(5).toInt());
   }
-  return message.createReply(QVariant(CAnsiCodePage::ToUnicode(result)));
+  return message.createReply(QVariant(AnsiCodePage::ToUnicode(result)));
 }
 
-void CAutomationServer::NoteClient(const QString& uniqueName) {
+void AutomationServer::NoteClient(const QString& uniqueName) {
   m_hadClient = true;
   m_idleTimer.stop();
   if (uniqueName.isEmpty() || m_clients.contains(uniqueName)) return;
@@ -197,7 +197,7 @@ void CAutomationServer::NoteClient(const QString& uniqueName) {
   if (!m_connection.interface()->isServiceRegistered(uniqueName).value()) ClientLeft(uniqueName);
 }
 
-void CAutomationServer::ClientLeft(const QString& uniqueName) {
+void AutomationServer::ClientLeft(const QString& uniqueName) {
   if (!m_clients.remove(uniqueName)) return;
   m_watcher->removeWatchedService(uniqueName);
   // Ends from the event loop, after the reply of a call in progress has gone out, unless a
@@ -210,7 +210,7 @@ void CAutomationServer::ClientLeft(const QString& uniqueName) {
         Qt::QueuedConnection);
 }
 
-void CAutomationServer::Sweep() {
+void AutomationServer::Sweep() {
   if (!m_connection.isConnected()) {
     Finish();
     return;

@@ -1,7 +1,7 @@
 // The automation object on the session bus: name and interface "Zarvendi.Application",
 // object "/Zarvendi/Application", the methods AutodetectTextType(s, s, s, i) -> s and
 // ConvertText(s, s, s, i, i, i) -> s, found by their names without regard to case. Strings
-// cross the bus as characters of the ANSI code page (CAnsiCodePage); the methods work on
+// cross the bus as characters of the ANSI code page (AnsiCodePage); the methods work on
 // their bytes (CZarvendiAutoProxy).
 //
 // The server serves the calls one at a time on the thread that owns it and ends (signal
@@ -21,7 +21,7 @@ class QDBusServiceWatcher;
 
 namespace zv {
 
-class CAutomationServer : public QDBusVirtualObject {
+class AutomationServer : public QDBusVirtualObject {
   Q_OBJECT
 
  public:
@@ -31,9 +31,9 @@ class CAutomationServer : public QDBusVirtualObject {
   // How long a server waits for its first call.
   static constexpr int kDefaultIdleMs = 20000;
 
-  explicit CAutomationServer(const QDBusConnection& connection, int idleMs = kDefaultIdleMs,
+  explicit AutomationServer(const QDBusConnection& connection, int idleMs = kDefaultIdleMs,
                              QObject* parent = nullptr);
-  ~CAutomationServer() override;
+  ~AutomationServer() override;
 
   // Registers the object and takes the well-known name. False, with a reason in *pError,
   // when the bus is not reachable or the name is already owned.

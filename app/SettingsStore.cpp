@@ -15,18 +15,18 @@ QString FromBytes(const std::string& s) {
 
 }  // namespace
 
-CSettingsStore::CSettingsStore()
+SettingsStore::SettingsStore()
     : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                              kOrganization, kApplication)) {}
 
-CSettingsStore::CSettingsStore(const std::string& filePath)
+SettingsStore::SettingsStore(const std::string& filePath)
     : m_settings(std::make_unique<QSettings>(FromBytes(filePath), QSettings::NativeFormat)) {}
 
-CSettingsStore::~CSettingsStore() = default;
+SettingsStore::~SettingsStore() = default;
 
-std::string CSettingsStore::DefaultFolder() { return ToBytes(QDir::homePath()); }
+std::string SettingsStore::DefaultFolder() { return ToBytes(QDir::homePath()); }
 
-DialogSettings CSettingsStore::Load() {
+DialogSettings SettingsStore::Load() {
   auto text = [this](const char* key) {
     const QVariant v = m_settings->value(key);
     return v.isValid() ? ToBytes(v.toString()) : DefaultFolder();
@@ -50,7 +50,7 @@ DialogSettings CSettingsStore::Load() {
   return s;
 }
 
-void CSettingsStore::Store(const DialogSettings& s) {
+void SettingsStore::Store(const DialogSettings& s) {
   m_settings->beginGroup("Settings");
   m_settings->setValue("cstrSrcPath", FromBytes(s.strSourceFolder));
   m_settings->setValue("cstrDestPath", FromBytes(s.strTargetFolder));
@@ -64,7 +64,7 @@ void CSettingsStore::Store(const DialogSettings& s) {
   m_settings->sync();
 }
 
-void CSettingsStore::StoreProgramPath(const std::string& path) {
+void SettingsStore::StoreProgramPath(const std::string& path) {
   m_settings->setValue("szProgPath", FromBytes(path));
   m_settings->sync();
 }

@@ -13,18 +13,18 @@ class QSettings;
 
 namespace zv {
 
-class CSettingsStore {
+class SettingsStore {
  public:
   static constexpr const char* kOrganization = "Pelkor";
   static constexpr const char* kApplication = "Zarvendi";
 
   // The user's store.
-  CSettingsStore();
+  SettingsStore();
   // A store in the file given, in the same format.
-  explicit CSettingsStore(const std::string& filePath);
-  ~CSettingsStore();
-  CSettingsStore(const CSettingsStore&) = delete;
-  CSettingsStore& operator=(const CSettingsStore&) = delete;
+  explicit SettingsStore(const std::string& filePath);
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
 
   // The four values, in the order cstrSrcPath, cstrDestPath, iDestinationType, iSourceType,
   // then the window size and the two check boxes; a missing or unreadable value gives its

@@ -126,7 +126,7 @@ int CZarvendiApp::RunDialog(const std::vector<std::string>& files) {
     std::fputs("zarvendi: der Dialogmodus ist in diesem Build noch nicht vorhanden\n", stderr);
     return 1;
   }
-  CSettingsStore store = m_settingsFile.empty() ? CSettingsStore() : CSettingsStore(m_settingsFile);
+  SettingsStore store = m_settingsFile.empty() ? SettingsStore() : SettingsStore(m_settingsFile);
   DialogSettings settings = store.Load();
   // A dialog that could not be shown changed nothing: nothing is written.
   if (!m_dialog(settings, files)) return 1;

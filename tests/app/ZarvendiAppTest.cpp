@@ -145,7 +145,7 @@ TEST_F(App, SettingsStoredHoweverTheDialogEnds) {
   // The dialog changes nothing (Cancel): the values as loaded are written back.
   app.SetDialogRun([](DialogSettings&, const std::vector<std::string>&) { return true; });
   EXPECT_EQ(Run({}), 0);
-  CSettingsStore store(settingsFile);
+  SettingsStore store(settingsFile);
   const std::string home = dir.Path().string();
   EXPECT_EQ(store.Load(), (DialogSettings{home, home, 0, 1}));
   QSettings raw(QString::fromStdString(settingsFile), QSettings::NativeFormat);
@@ -210,7 +210,7 @@ TEST(SettingsStore, UnreadableNumbersGiveTheirDefaults) {
   const std::string file = dir.File("Zarvendi.conf");
   test::WriteFile(file, "[Settings]\niSourceType=drei\niDestinationType=\ncstrSrcPath=/q\n"
                         "nWindowWidth=breit\nnWindowHeight=480\n");
-  CSettingsStore store(file);
+  SettingsStore store(file);
   EXPECT_EQ(store.Load(), (DialogSettings{"/q", dir.Path().string(), 0, 1, 0, 480}));
 }
 
@@ -234,7 +234,7 @@ TEST(SettingsStore, CheckBoxesMissingOrUnreadableAreOff) {
     const std::string file = dir.File("Zarvendi" + std::to_string(++n) + ".conf");
     test::WriteFile(file, std::string("[Settings]\ncstrSrcPath=/q\ncstrDestPath=/z\niSourceType=5\n"
                                       "iDestinationType=1\n") + c.lines);
-    CSettingsStore store(file);
+    SettingsStore store(file);
     EXPECT_EQ(store.Load(), (DialogSettings{"/q", "/z", 5, 1, 0, 0, c.capitals, c.swiss}))
         << c.lines;
   }

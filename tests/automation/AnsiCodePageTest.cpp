@@ -11,12 +11,12 @@ namespace {
 TEST(AnsiCodePage, EveryByteComesBackUnchanged) {
   std::string all;
   for (int b = 0; b <= 0xFF; ++b) all.push_back(static_cast<char>(b));
-  const QString text = CAnsiCodePage::ToUnicode(all);
+  const QString text = AnsiCodePage::ToUnicode(all);
   ASSERT_EQ(text.size(), 256);
   std::set<char16_t> seen;
   for (QChar c : text) seen.insert(c.unicode());
   EXPECT_EQ(seen.size(), 256u) << "two bytes share a character";
-  EXPECT_EQ(CAnsiCodePage::FromUnicode(text), all);
+  EXPECT_EQ(AnsiCodePage::FromUnicode(text), all);
 }
 
 TEST(AnsiCodePage, CharactersOfTheCodePage) {
@@ -31,8 +31,8 @@ TEST(AnsiCodePage, CharactersOfTheCodePage) {
       {0x81, 0x0081},   {0x8D, 0x008D}, {0x8F, 0x008F}, {0x90, 0x0090}, {0x9D, 0x009D},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CAnsiCodePage::ToUnicode(c.byte), c.ch) << int(c.byte);
-    EXPECT_EQ(CAnsiCodePage::FromUnicode(QString(QChar(c.ch))),
+    EXPECT_EQ(AnsiCodePage::ToUnicode(c.byte), c.ch) << int(c.byte);
+    EXPECT_EQ(AnsiCodePage::FromUnicode(QString(QChar(c.ch))),
               std::string(1, static_cast<char>(c.byte)))
         << int(c.byte);
   }
@@ -52,7 +52,7 @@ TEST(AnsiCodePage, CharactersOutsideBecomeTheDefaultCharacter) {
       {"lone surrogate", QString(QChar(0xD800)) + QLatin1Char('z'), "?z"},
       {"Umlauts map to their Windows bytes", QString::fromUtf8("\xC3\xA4\xC3\x9F"), "\xE4\xDF"},
   };
-  for (const auto& c : cases) EXPECT_EQ(CAnsiCodePage::FromUnicode(c.text), c.expected) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(AnsiCodePage::FromUnicode(c.text), c.expected) << c.name;
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ TEST_F(AutomationBus, ConvertText) {
 TEST_F(AutomationBus, EveryByteCrossesTheBusAndComesBack) {
   std::string all;
   for (int b = 1; b <= 0xFF; ++b) all.push_back(static_cast<char>(b));
-  const QString text = CAnsiCodePage::ToUnicode(all);
+  const QString text = AnsiCodePage::ToUnicode(all);
   for (int type : {0, 1, 4})
     EXPECT_EQ(m_client->ConvertText(text, text.size(), type, type), text) << "type " << type;
 }
