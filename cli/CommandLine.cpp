@@ -120,13 +120,13 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
         *error = "option " + std::string(arg) + " needs a type";
         return std::nullopt;
       }
-      const auto spec = ParseTypeSpec(value, true);
-      if (!spec) {
+      const auto named = ParseNamedType(value, true);
+      if (!named) {
         *error = "unknown source type '" + value + "' (see --list)";
         return std::nullopt;
       }
-      cl.from = spec->type;
-      cl.fromDosCodePage = spec->dosCodePage;
+      cl.from = named->type;
+      cl.fromDosCodePage = named->dosCodePage;
       continue;
     }
     if (TakeValue(arg, "-t", "--to", i, argc, argv, &value, &missing)) {
@@ -134,14 +134,14 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
         *error = "option " + std::string(arg) + " needs a type";
         return std::nullopt;
       }
-      const auto spec = ParseTypeSpec(value, true);
-      if (!spec || spec->type == TextTypes::Autodetect) {
-        *error = spec ? "'auto' is a source type only"
+      const auto named = ParseNamedType(value, true);
+      if (!named || named->type == TextTypes::Autodetect) {
+        *error = named ? "'auto' is a source type only"
                       : "unknown target type '" + value + "' (see --list)";
         return std::nullopt;
       }
-      cl.to = spec->type;
-      cl.toDosCodePage = spec->dosCodePage;
+      cl.to = named->type;
+      cl.toDosCodePage = named->dosCodePage;
       continue;
     }
     if (arg == "--keep-words" || arg.substr(0, 13) == "--keep-words=") {

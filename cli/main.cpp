@@ -131,7 +131,7 @@ void PrintList() {
                 std::string(TypeLabel(t)).c_str());
   }
   std::printf("%-4d %-8s %s\n", TextTypes::Autodetect, "auto", "detect the type (source only)");
-  // The same names that ParseTypeSpec knows besides the short ones.
+  // The same names that ParseNamedType knows besides the short ones.
   std::printf(
       "\n"
       "Other names, in any case:\n"

@@ -96,26 +96,26 @@ std::string_view TypeLabel(TextType t) {
   }
 }
 
-std::optional<TypeSpec> ParseTypeSpec(std::string_view name, bool allowAutodetect) {
+std::optional<NamedType> ParseNamedType(std::string_view name, bool allowAutodetect) {
   for (TextType t : {0, 1, 2, 3, 4, 5, 255}) {
     if (t == TextTypes::Autodetect && !allowAutodetect) continue;
-    if (SameIgnoringCase(name, TypeShortName(t))) return TypeSpec{t, CodePageTable::kDos850};
+    if (SameIgnoringCase(name, TypeShortName(t))) return NamedType{t, CodePageTable::kDos850};
   }
   for (const Alias& a : kAliases)
-    if (SameIgnoringCase(name, a.name)) return TypeSpec{a.type, a.dosCodePage};
+    if (SameIgnoringCase(name, a.name)) return NamedType{a.type, a.dosCodePage};
   int value = -1;
   auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), value);
   if (!name.empty() && ec == std::errc() && end == name.data() + name.size()) {
     if (IsValidType(value) || (value == TextTypes::Autodetect && allowAutodetect))
-      return TypeSpec{value, CodePageTable::kDos850};
+      return NamedType{value, CodePageTable::kDos850};
   }
   return std::nullopt;
 }
 
 std::optional<TextType> ParseTypeName(std::string_view name, bool allowAutodetect) {
-  const auto spec = ParseTypeSpec(name, allowAutodetect);
-  if (!spec) return std::nullopt;
-  return spec->type;
+  const auto named = ParseNamedType(name, allowAutodetect);
+  if (!named) return std::nullopt;
+  return named->type;
 }
 
 }  // namespace zv

@@ -145,14 +145,14 @@ std::string_view TypeLabel(TextType t);
 
 // A type as a user names it, with the DOS table it asks for (cp437 picks 437; every other
 // name leaves the default, 850).
-struct TypeSpec {
+struct NamedType {
   TextType type;
   std::int32_t dosCodePage;
 };
 // Parses a short name, another name of a type (utf-8, cp850, cp437, ibm850, ibm437, cp1252,
 // windows-1252, latin1, iso-8859-1, macintosh, macroman), without regard to case, or a
 // number; std::nullopt when unknown.
-std::optional<TypeSpec> ParseTypeSpec(std::string_view name, bool allowAutodetect);
+std::optional<NamedType> ParseNamedType(std::string_view name, bool allowAutodetect);
 // The same, the type alone.
 std::optional<TextType> ParseTypeName(std::string_view name, bool allowAutodetect);
 

@@ -29,9 +29,9 @@ complete_words() {
   COMP_LINE="${COMP_WORDS[*]}"
   COMP_POINT=${#COMP_LINE}
   COMPREPLY=()
-  local spec
-  spec=$(complete -p "${COMP_WORDS[0]}" 2> /dev/null) || { echo "<no completion>"; return; }
-  local function=${spec#*-F }
+  local registered
+  registered=$(complete -p "${COMP_WORDS[0]}" 2> /dev/null) || { echo "<no completion>"; return; }
+  local function=${registered#*-F }
   function=${function%% *}
   "$function" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]:-}"
   printf '%s\n' "${COMPREPLY[@]}" | set_of

@@ -96,12 +96,12 @@ TEST(TextTypes, OtherNamesParseWithoutRegardToCase) {
       {"Auto", 255, 850},
   };
   for (const Case& c : cases) {
-    const auto spec = ParseTypeSpec(c.name, true);
-    ASSERT_TRUE(spec.has_value()) << c.name;
-    EXPECT_EQ(spec->type, c.type) << c.name;
-    EXPECT_EQ(spec->dosCodePage, c.dosCodePage) << c.name;
+    const auto named = ParseNamedType(c.name, true);
+    ASSERT_TRUE(named.has_value()) << c.name;
+    EXPECT_EQ(named->type, c.type) << c.name;
+    EXPECT_EQ(named->dosCodePage, c.dosCodePage) << c.name;
   }
-  EXPECT_FALSE(ParseTypeSpec("AUTO", false).has_value());
+  EXPECT_FALSE(ParseNamedType("AUTO", false).has_value());
 }
 
 // The seven letters in UTF-8 are their two-byte characters, as TargetForm writes them.
