@@ -30,11 +30,14 @@ struct PendingSlot {
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free);
 
 PendingSlot g_pending[AtomicFile::kMaxPending];
-// Set by the first signal: a temporary registered after the handler looked removes itself.
+// Set by the first signal: no temporary is created after it.
 std::atomic<bool> g_dying{false};
+std::atomic<int> g_signal{0};
+// Threads between creating a temporary and registering it. A signal that finds one cannot
+// see that temporary yet, so it leaves the clean-up to the last of them (CreationWindow).
+std::atomic<int> g_creating{0};
 
 void RemovePendingAndDie(int sig) {
-  g_dying.store(true);
   char copy[PATH_MAX];
   for (auto& slot : g_pending) {
     const unsigned before = slot.sequence.load(std::memory_order_acquire);
@@ -52,6 +55,33 @@ void RemovePendingAndDie(int sig) {
   ::raise(sig);
 }
 
+void OnSignal(int sig) {
+  g_signal.store(sig);
+  g_dying.store(true);
+  if (g_creating.load() > 0) return;  // the last creator removes everything and dies
+  RemovePendingAndDie(sig);
+}
+
+// Brackets the creation and registration of a temporary. The store of g_dying before the
+// load of g_creating in OnSignal, and the reverse order here, make sure that either the
+// signal waits for this thread or this thread creates nothing.
+class CreationWindow {
+ public:
+  CreationWindow() {
+    g_creating.fetch_add(1);
+    m_open = !g_dying.load();
+  }
+  ~CreationWindow() {
+    if (g_creating.fetch_sub(1) == 1 && g_dying.load()) RemovePendingAndDie(g_signal.load());
+  }
+  CreationWindow(const CreationWindow&) = delete;
+  CreationWindow& operator=(const CreationWindow&) = delete;
+  bool Open() const { return m_open; }
+
+ private:
+  bool m_open;
+};
+
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void InstallHandlers() {
@@ -61,7 +91,7 @@ void InstallHandlers() {
       ::sigaction(s, nullptr, &old);
       if (old.sa_handler == SIG_IGN) continue;  // ignored by whoever started us: stays so
       struct sigaction sa {};
-      sa.sa_handler = &RemovePendingAndDie;
+      sa.sa_handler = &OnSignal;
       sigemptyset(&sa.sa_mask);
       ::sigaction(s, &sa, nullptr);
     }
@@ -81,13 +111,11 @@ void WriteSlot(PendingSlot& slot, const char* path) {
 
 // Registers `path` for removal by a signal; the slot's number, or -1 when all are taken.
 int AddPending(const std::string& path) {
-  InstallHandlers();
   if (path.size() >= PATH_MAX) return -1;
   for (int i = 0; i < AtomicFile::kMaxPending; ++i) {
     bool expected = false;
     if (!g_pending[i].taken.compare_exchange_strong(expected, true)) continue;
     WriteSlot(g_pending[i], path.c_str());
-    if (g_dying.load()) ::unlink(path.c_str());
     return i;
   }
   return -1;
@@ -150,22 +178,32 @@ bool AtomicFile::Create(const std::string& target, const struct stat* existing, 
   std::string pattern = (slash == std::string::npos ? std::string() : folder) + temp;
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // O_CREAT | O_EXCL
-  if (fd < 0) {
-    m_lastError = errno;
-    *error = "cannot create a temporary file in " + folder + ": " + std::strerror(m_lastError);
-    return false;
+  InstallHandlers();
+  {
+    const CreationWindow window;
+    if (!window.Open()) {  // a signal is ending the program
+      m_lastError = EINTR;
+      *error = "cannot create a temporary file in " + folder + ": " + std::strerror(EINTR);
+      return false;
+    }
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // O_CREAT | O_EXCL
+    if (fd < 0) {
+      m_lastError = errno;
+      *error = "cannot create a temporary file in " + folder + ": " + std::strerror(m_lastError);
+      return false;
+    }
+    m_fd = fd;
+    m_temp = name.data();
+    m_target = target;
+    m_slot = AddPending(m_temp);
+    if (m_slot < 0) {
+      m_lastError = EMFILE;
+      *error = "too many temporary files at once";
+      Discard();
+      return false;
+    }
   }
-  m_fd = fd;
-  m_temp = name.data();
-  m_target = target;
-  m_slot = AddPending(m_temp);
-  if (m_slot < 0) {
-    m_lastError = EMFILE;
-    *error = "too many temporary files at once";
-    Discard();
-    return false;
-  }
+  const int fd = m_fd;
   mode_t mode = newMode;
   if (existing) {
     // The owner may stay only for a caller allowed to give it; the mode comes after, since a

@@ -63,10 +63,13 @@ TEST_F(BinaryInput, SkippedInEveryModeWithOneLine) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(ReadFile(out), "");
 
-  // A skipped file does not hide a failure beside it.
+  // A skipped file does not hide a failure beside it. Files are converted at once, one per
+  // processor, so the two lines may come in either order.
   r = RunTool({"-f", "dos", "-t", "windows", "-i", bin, dir.File("missing.txt")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err.rfind(Skipped(bin), 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(Skipped(bin)), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(dir.File("missing.txt") + ": cannot open"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("0 converted, 1 skipped, 1 failed\n"), std::string::npos) << r.err;
 }
 
 // --binary converts such a file as any other; standard input is never judged, from a pipe or
