@@ -6,14 +6,17 @@
 // Sentences of words drawn from a fixed vocabulary by a fixed-seed generator, CR LF line
 // ends; about one byte in a hundred of the DOS text is one of the seven special letters.
 //
-//   zarvendi-gentext --prose [--cp850] [--dos F] [--windows F] [--utf8 F] [--ss F] [CHARS]
+//   zarvendi-gentext --prose [--cp850] [--dos F] [--windows F] [--mac F] [--utf8 F] [--ss F]
+//                    [CHARS]
 //
 // writes prose (bench/ProseText.h: the same sentences with loan words, quotation marks, dashes
 // and prices; about 1.5 % of a code-page form above 0x7F) of CHARS characters (default
-// 256 MiB; the size of its DOS and Windows forms) in each form asked for: DOS (code page 850),
-// Windows-1252, UTF-8, and UTF-8 with the seven letters transliterated with "ss". --cp850
-// keeps to the characters that code page 850 has (»« - "Euro" in place of „“ – €); the DOS
-// form needs it. A file name of /dev/stdout writes to standard output.
+// 256 MiB; the size of its DOS, Windows and Mac forms) in each form asked for: DOS (code page
+// 850), Windows-1252, Mac OS Roman, UTF-8, and UTF-8 with the seven letters transliterated
+// with "ss". --cp850 keeps to the characters that code page 850 has (»« - "Euro" in place of
+// „“ – €); the DOS form needs it. Mac OS Roman has the characters of both sets, so the Mac
+// form takes either; with --cp850 all three code-page forms hold the same characters. A file
+// name of /dev/stdout writes to standard output.
 //
 // The same arguments always give the same bytes.
 #include <cerrno>
@@ -72,6 +75,7 @@ int ProseMain(int argc, char** argv) {
   };
   Output outputs[] = {{"--dos", ProseForm::DOS},
                       {"--windows", ProseForm::Windows},
+                      {"--mac", ProseForm::Mac},
                       {"--utf8", ProseForm::UTF8},
                       {"--ss", ProseForm::Ss}};
   bool cp850 = false, any = false;
@@ -94,8 +98,8 @@ int ProseMain(int argc, char** argv) {
   }
   if (!any) {
     std::fprintf(stderr,
-                 "usage: %s --prose [--cp850] [--dos FILE] [--windows FILE] [--utf8 FILE] "
-                 "[--ss FILE] [CHARS]\n",
+                 "usage: %s --prose [--cp850] [--dos FILE] [--windows FILE] [--mac FILE] "
+                 "[--utf8 FILE] [--ss FILE] [CHARS]\n",
                  argv[0]);
     return 2;
   }
@@ -131,9 +135,10 @@ int ProseMain(int argc, char** argv) {
     for (auto& o : outputs) {
       if (!o.file) continue;
       o.bytes.clear();
-      if (!zv::bench::EncodeProse(sentence, o.form, o.bytes)) {
-        std::fprintf(stderr, "%s: a character of the prose is missing in %s\n", argv[0],
-                     o.option + 2);
+      char32_t missing = 0;
+      if (!zv::bench::EncodeProse(sentence, o.form, o.bytes, &missing)) {
+        std::fprintf(stderr, "%s: the prose has U+%04X, which the %s form lacks\n", argv[0],
+                     static_cast<unsigned>(missing), o.option + 2);
         return 1;
       }
       ok = ok && WriteAll(o.file, o.bytes);

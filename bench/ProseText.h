@@ -1,8 +1,8 @@
 // German prose for the UTF-8 measurements: the sentences of WordText.h with what real text
 // adds beyond the seven letters (French loan words with é è à ç, quotation marks, a dash, a
 // price), drawn by a fixed-seed generator and written in UTF-8; EncodeProse gives the same
-// text as DOS (code page 850), Windows-1252 or its "ss" transliteration. About 1.5 % of the
-// bytes of a code-page form are above 0x7F, two thirds of them the seven letters.
+// text as DOS (code page 850), Windows-1252, Mac OS Roman or its "ss" transliteration. About
+// 1.5 % of the bytes of a code-page form are above 0x7F, two thirds of them the seven letters.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +14,12 @@
 namespace zv::bench {
 
 // The characters beyond ASCII that the prose may use besides the seven letters and the loan
-// words: Windows-1252 has „ “ – €; code page 850 lacks them, so its prose quotes »so« and
-// writes - and "Euro" instead.
+// words: Windows-1252 has „ “ – € (and so has Mac OS Roman); code page 850 lacks them, so its
+// prose quotes »so« and writes - and "Euro" instead.
 enum class ProseRepertoire { Windows1252, Cp850 };
 
 // The forms one prose text is written in.
-enum class ProseForm { DOS, Windows, UTF8, Ss };
+enum class ProseForm { DOS, Windows, Mac, UTF8, Ss };
 
 // Loan words and phrases, in UTF-8; none starts a sentence.
 constexpr std::string_view kLoanWords[] = {
@@ -55,6 +55,26 @@ constexpr char16_t kWindows1252High[32] = {
     0x0000, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x0000, 0x017E, 0x0178,
 };
+// The code point of every byte 0x80-0xFF of Mac OS Roman (0xDB the euro sign, as the current
+// table has it; 0xF0 the private-use character U+F8FF).
+constexpr char16_t kMacRomanHigh[128] = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1,
+    0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8,
+    0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3,
+    0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC,
+    0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF,
+    0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8,
+    0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211,
+    0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8,
+    0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB,
+    0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153,
+    0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,
+    0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
+    0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4,
+    0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
+    0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
+};
 
 // Appends code point cp (below 0x10000) as UTF-8.
 inline void AppendUtf8(std::string& out, char32_t cp) {
@@ -86,7 +106,7 @@ inline char32_t NextCodePoint(std::string_view s, std::size_t& i) {
   return cp;
 }
 
-// The byte of code point cp in the code page of `form` (DOS or Windows), or -1.
+// The byte of code point cp in the code page of `form` (DOS, Windows or Mac), or -1.
 inline int CodePageByte(ProseForm form, char32_t cp) {
   if (cp < 0x80) return static_cast<int>(cp);
   if (form == ProseForm::Windows) {
@@ -95,8 +115,9 @@ inline int CodePageByte(ProseForm form, char32_t cp) {
       if (kWindows1252High[i] == cp) return 0x80 + i;
     return -1;
   }
+  const char16_t* high = form == ProseForm::Mac ? kMacRomanHigh : kCp850High;
   for (int i = 0; i < 128; ++i)
-    if (kCp850High[i] == cp) return 0x80 + i;
+    if (high[i] == cp) return 0x80 + i;
   return -1;
 }
 
@@ -116,8 +137,10 @@ inline const char* SsForm(char32_t cp) {
 
 // Appends the UTF-8 prose `utf8` to `out` in `form`: UTF-8 as it is, the seven letters of
 // it transliterated (Ss), or one byte a character in a code page. False when the code page
-// lacks a character (the Windows1252 repertoire in DOS); `out` then holds the part before it.
-inline bool EncodeProse(std::string_view utf8, ProseForm form, std::string& out) {
+// lacks a character (the Windows1252 repertoire in DOS); `out` then holds the part before it
+// and *missing, if given, that character.
+inline bool EncodeProse(std::string_view utf8, ProseForm form, std::string& out,
+                        char32_t* missing = nullptr) {
   if (form == ProseForm::UTF8) {
     out += utf8;
     return true;
@@ -133,7 +156,10 @@ inline bool EncodeProse(std::string_view utf8, ProseForm form, std::string& out)
       continue;
     }
     const int b = CodePageByte(form, cp);
-    if (b < 0) return false;
+    if (b < 0) {
+      if (missing) *missing = cp;
+      return false;
+    }
     out += static_cast<char>(b);
   }
   return true;
