@@ -6,22 +6,24 @@
 #
 # Environment: RUNS (runs per case, default 5), SIZE (bytes of the DOS texts, default 256 MiB),
 # WORK (folder for the texts, default a new one in $TMPDIR, removed at the end), PARTS (which
-# comparisons, default "classic utf8"): classic = dos -> windows and ss -> windows on the word
-# text, utf8 = the conversions to and from UTF-8 on prose.
+# comparisons, default "classic utf8 pages"): classic = dos -> windows and ss -> windows on the
+# word text, utf8 = the conversions to and from UTF-8 on prose, pages = the six conversions
+# between the three code pages and ss -> windows on prose, each beside tr.
 #
 # BUILD_DIR is configured as a Release build without the Qt parts, and only the three
 # programs needed here are built. The texts come from zarvendi-gentext (fixed seed: the same
 # bytes every time): a DOS text and its "ss" transliteration; prose in code page 850 (SIZE
-# bytes); prose with „ “ – € in UTF-8 (SIZE characters) and the same with the seven letters
-# transliterated with "ss". zarvendi-measure runs each command and reports its wall time and
-# the peak resident set of it and everything it waited for. Not part of the tests.
+# bytes), for pages also in Windows-1252 and Mac OS Roman with the same characters; prose with
+# „ “ – € in UTF-8 (SIZE characters) and the same with the seven letters transliterated with
+# "ss". zarvendi-measure runs each command and reports its wall time and the peak resident set
+# of it and everything it waited for. Not part of the tests.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-rel}
 runs=${RUNS:-5}
 size=${SIZE:-268435456}
-parts=" ${PARTS:-classic utf8} "
+parts=" ${PARTS:-classic utf8 pages} "
 part() { [[ $parts == *" $1 "* ]]; }
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZARVENDI_GUI=OFF > /dev/null
@@ -38,10 +40,16 @@ else
   trap 'rm -rf "$work"' EXIT
 fi
 # classic: the two texts, one output kept for the check, and the copy that -f auto makes of a
-# pipe. utf8: the three prose texts (UTF-8 about 2 % longer) and the copy of -f auto.
+# pipe. utf8: the three prose texts (UTF-8 about 2 % longer) and the copy of -f auto. pages:
+# the prose in Windows-1252 and Mac OS Roman, and without utf8 the DOS and ss prose as well
+# (its checks keep no output on disk).
 need=$((64 << 20))
 part classic && need=$((need + size * 4))
 part utf8 && need=$((need + size * 9 / 2))
+if part pages; then
+  need=$((need + size * 2))
+  part utf8 || need=$((need + size * 21 / 10))
+fi
 avail=$(df --output=avail -B1 "$work" | tail -1 | tr -d ' ')
 if [ "$avail" -lt "$need" ]; then
   echo "compare.sh: $work has $((avail >> 20)) MiB free, $((need >> 20)) MiB needed" >&2
@@ -52,6 +60,7 @@ export TMPDIR=$work  # where -f auto on a pipe puts its copy
 export LC_ALL=C
 dos_bytes=$'\204\216\224\231\201\232\341'
 win_bytes=$'\344\304\366\326\374\334\337'
+mac_bytes=$'\212\200\232\205\237\206\247'
 same() { cmp -s "$1" "$2" && echo same || echo DIFFERENT; }
 
 if part classic; then
@@ -69,12 +78,27 @@ if part classic; then
   rm -f "$work/zv.out"
 fi
 
+pdos=$work/prose-dos.txt
+pwin=$work/prose-windows.txt
+pmac=$work/prose-mac.txt
+putf8=$work/prose-utf8.txt
+pss=$work/prose-ss.txt
+if part utf8 || part pages; then
+  # One run for the code-page forms: the same prose, character for character, in each.
+  if part pages; then
+    "$gentext" --prose --cp850 --dos "$pdos" --windows "$pwin" --mac "$pmac" "$size" \
+      2> "$work/gentext-dos.log"
+  else
+    "$gentext" --prose --cp850 --dos "$pdos" "$size" 2> "$work/gentext-dos.log"
+  fi
+  if part utf8; then
+    "$gentext" --prose --utf8 "$putf8" --ss "$pss" "$size" 2> "$work/gentext-utf8.log"
+  else
+    "$gentext" --prose --ss "$pss" "$size" 2> "$work/gentext-utf8.log"
+  fi
+fi
+
 if part utf8; then
-  pdos=$work/prose-dos.txt
-  putf8=$work/prose-utf8.txt
-  pss=$work/prose-ss.txt
-  "$gentext" --prose --cp850 --dos "$pdos" "$size" 2> "$work/gentext-dos.log"
-  "$gentext" --prose --utf8 "$putf8" --ss "$pss" "$size" 2> "$work/gentext-utf8.log"
   # The conversions between a code page and UTF-8 against the forms that the generator writes
   # of the same prose, without keeping them on disk.
   form() { "$gentext" --prose "$@" /dev/stdout "$size" 2> /dev/null; }
@@ -83,6 +107,36 @@ if part utf8; then
   same_u_zv=$(same <("$zv" -f utf8 -t windows "$putf8") <(form --windows))
   same_u_auto=$(same <("$zv" -f auto -t windows "$putf8") <(form --windows))
   same_u_iconv=$(same <(iconv -f UTF-8 -t WINDOWS-1252 "$putf8") <(form --windows))
+fi
+
+declare -A page_file=([dos]=$pdos [windows]=$pwin [mac]=$pmac)
+declare -A page_bytes=([dos]=$dos_bytes [windows]=$win_bytes [mac]=$mac_bytes)
+page_pairs="dos:windows windows:dos dos:mac mac:dos windows:mac mac:windows"
+if part pages; then
+  # Between two code pages the seven letters change and every other byte passes unchanged.
+  # Each output is checked twice: against tr, which does just that, and against the
+  # generator's form of the prose in the target code page, which it must match in every byte
+  # but those of the other characters above 0x7F (» « é è à ç É); there the source byte stays.
+  # Each of these has other bytes in each code page, so the count of differing bytes is
+  # theirs exactly.
+  others=$(tr -d '\000-\177'"$dos_bytes" < "$pdos" | wc -c)
+  declare -A page_check
+  for pair in $page_pairs; do
+    src=${pair%:*}
+    dst=${pair#*:}
+    as_tr=$(same <("$zv" -f "$src" -t "$dst" "${page_file[$src]}") \
+                 <(tr "${page_bytes[$src]}" "${page_bytes[$dst]}" < "${page_file[$src]}"))
+    # cmp -l: offset, byte of the output, byte of the generator's form (octal).
+    seven_octal=$(printf '%s' "${page_bytes[$dst]}" | od -An -to1)
+    as_gen=$({ cmp -l <("$zv" -f "$src" -t "$dst" "${page_file[$src]}") "${page_file[$dst]}" 2>&1 ||
+               true; } |
+             awk -v seven="$seven_octal" -v others="$others" '
+               BEGIN { split(seven, s, " "); for (i in s) letter[s[i]] = 1 }
+               /EOF/ { bad = 1; next }
+               { ++n; if ($3 in letter) bad = 1 }
+               END { print (bad || n != others) ? "DIFFERENT" : "same" }')
+    page_check[$pair]="tr $as_tr, generator $as_gen"
+  done
 fi
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -157,6 +211,23 @@ if part utf8; then
   run zv_pss_win_pipe sh -c "cat '$pss' | '$zv' -f ss -t windows"
 fi
 
+if part pages; then
+  cat "$pdos" "$pwin" "$pmac" "$pss" > /dev/null
+  for page in dos windows mac; do
+    run "cat_page_$page" -i "${page_file[$page]}" cat
+  done
+  for pair in $page_pairs; do
+    src=${pair%:*}
+    dst=${pair#*:}
+    run "tr_$pair" -i "${page_file[$src]}" tr "${page_bytes[$src]}" "${page_bytes[$dst]}"
+    run "zv_$pair" "$zv" -f "$src" -t "$dst" "${page_file[$src]}"
+  done
+  # tr maps the seven DOS bytes on the ss prose: the cost of one table look-up a byte.
+  run cat_page_ss -i "$pss" cat
+  run tr_ss:windows -i "$pss" tr "$dos_bytes" "$win_bytes"
+  run zv_ss:windows "$zv" -f ss -t windows "$pss"
+fi
+
 if commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null); then
   if ! git -C "$root" diff --quiet HEAD -- engine cli platform 2>/dev/null; then
     commit="$commit + uncommitted changes in engine/, cli/ or platform/"
@@ -179,6 +250,11 @@ if part utf8; then
   echo "    $(stat -c %s "$pss") bytes ss (the UTF-8 prose, the seven letters transliterated)"
   echo "  output as the generator's own form: dos -> utf8 zarvendi-convert $same_p_zv, iconv $same_p_iconv;"
   echo "    utf8 -> windows zarvendi-convert $same_u_zv, -f auto $same_u_auto, iconv $same_u_iconv"
+fi
+if part pages; then
+  echo "  code-page prose: $(stat -c %s "$pdos") bytes each in DOS 850, Windows-1252 and Mac OS Roman"
+  echo "    ($(cat "$work/gentext-dos.log")); $others bytes are other characters above 0x7F"
+  echo "  ss prose: $(stat -c %s "$pss") bytes ($(cat "$work/gentext-utf8.log"))"
 fi
 if part classic; then
   echo
@@ -251,4 +327,25 @@ if part utf8; then
   echo "  from a pipe: dos -> utf8 $(mib zv_pdos_pipe) MiB, utf8 -> windows $(mib zv_putf8_pipe) MiB," \
        "ss -> utf8 $(mib zv_pss_utf8_pipe) MiB; -f auto (copied to \$TMPDIR) $(mib zv_putf8_auto_pipe) MiB"
   echo "  peak memory, the most of any zarvendi-convert row above: $(awk -v k="$most" 'BEGIN { printf "%.1f", k / 1024 }') MiB  (<= 16)"
+fi
+
+if part pages; then
+  # page_row LABEL KEY CAT GOAL CHECK
+  page_row() {
+    printf '  %-15s %7.3f %7.3f %6s %9.3f %6s %7s  %-7s %s\n' "$1" "${time_of[cat_page_$3]}" \
+      "${time_of[tr_$2]}" "$(mib "tr_$2")" "${time_of[zv_$2]}" "$(mib "zv_$2")" \
+      "$(ratio "zv_$2" "tr_$2")" "$4" "$5"
+  }
+  echo
+  echo "code page -> code page (the code-page prose) and ss -> windows (the ss prose)"
+  echo "  tr maps the seven letters' bytes of the source to those of the target (the DOS ones to"
+  echo "  the Windows ones on the ss prose); zarvendi-convert -f SRC -t DST FILE; seconds, MiB;"
+  echo "  zv / tr is the ratio of wall times, the goal beside it; output checked against tr and"
+  echo "  the generator's form of the target"
+  printf '  %-15s %7s %7s %6s %9s %6s %7s  %-7s %s\n' "" cat tr "" zarvendi "" "zv / tr" goal output
+  printf '  %-15s %7s %7s %6s %9s %6s %7s  %-7s %s\n' "" s s MiB s MiB "" "" ""
+  for pair in $page_pairs; do
+    page_row "${pair%:*} -> ${pair#*:}" "$pair" "${pair%:*}" "<= 0.8" "${page_check[$pair]}"
+  done
+  page_row "ss -> windows" ss:windows ss "<= 1.6" "not checked: the rules decide (bench/accuracy.sh)"
 fi
