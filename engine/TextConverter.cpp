@@ -10,9 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/BulkScan.h"
-#include "engine/CountSpan.h"
-#include "engine/PartCounter.h"
 #include "engine/restore/PairSteps.h"
 #include "engine/restore/RuleContext.h"
 #include "res/StringTable.h"
@@ -27,9 +24,6 @@ std::string Reason(int err) {
   if (err == 0 || err == EWOULDBLOCK) return {};
   return "\n" + std::string(std::strerror(err));
 }
-// Bytes that the bulk runs may write past their end: the second byte of a two-byte form and
-// the overshoot of bulk::CopyWithSlack.
-constexpr std::int32_t kCopySlack = 32;
 }  // namespace
 
 // ---------------------------------------------------------------- construction
@@ -91,7 +85,6 @@ CTextConverter::CTextConverter(TextType iSrc, TextType iDest) {
   iDestType = iDest;
   if (IsValidType(iSrc) && IsValidType(iDest)) {
     bReady = Init(iSrc, iDest, 0, 0);
-    PrepareForms();
   }
 }
 
@@ -110,7 +103,7 @@ std::int32_t CTextConverter::Init(TextType iSrc, TextType iDest, WindowHandle hP
   hNotifyWnd = hNotify;
   inQueue.Clear();
   outQueue.Clear();
-  bLastUmlaut = 0;
+  m_lastStep.bLastUmlaut = 0;
   return 1;
 }
 
@@ -260,7 +253,7 @@ bool CTextConverter::CancelRequested() {
 // ---------------------------------------------------------------- driver
 
 RuleContext CTextConverter::Context() const {
-  return RuleContext{inQueue, outQueue, bLastUmlaut, iLastUmlaut, iDestType};
+  return RuleContext{inQueue, outQueue, m_lastStep, iDestType};
 }
 
 std::int32_t CTextConverter::Convert() {
@@ -305,12 +298,10 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
   if (counting) {
     ResetCounters();
     m_utf8Evidence = Utf8Validator();
-    m_countVerdicts.Clear();
+    m_bulk.BeginStatistics();
   } else {
-    m_convertVerdicts.Clear();
     m_charFailure = {};
-    m_line = 1;
-    m_column = 0;
+    BeginConversion();
   }
 
   if (ok == 1) {
@@ -328,7 +319,6 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
     // With a notify window every step is answered by a cancel query, so single steps only.
     const bool bulk = !m_referencePath && hNotifyWnd == 0 &&
                       (counting || (IsValidType(iDestType) && IsValidType(iSrcType)));
-    if (!counting) PrepareForms();
 
     // Without a window to tell, a large source that can be read at any offset is counted in
     // parts on two threads, and the loop below is not needed.
@@ -368,9 +358,15 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
         const std::int32_t heldBefore = inQueue.GetCount();
         const std::int32_t bulkRoom = heldBefore - (kRefillThreshold - 1);
         std::int32_t taken = 0;
-        if (bulk && bulkRoom > 0)
-          taken = counting ? CountRun(bulkRoom)
-                           : (iSrcType == TextTypes::UTF8 ? Utf8Run(bulkRoom) : ConvertRun(bulkRoom));
+        if (bulk && bulkRoom > 0) {
+          if (counting) {
+            bulk::Counts counts;
+            taken = m_bulk.Count(bulkRoom, counts, m_utf8Evidence);
+            AddCounts(counts);
+          } else {
+            taken = m_bulk.Convert(bulkRoom);
+          }
+        }
         if (taken == 0 && (counting ? CountStep() : ConvertStep()) != 1) ok = 0;
 
         if (outQueue.GetCount() >= kFlushThreshold) {
@@ -429,6 +425,10 @@ std::int32_t CTextConverter::Push(const std::uint8_t* p, std::size_t n, bool fin
   *written = 0;
   if (!m_pushMode || bReady != 1) return 0;
   if (room < PushOutputBound(n)) return -1;
+  if (!m_pushBegun) {
+    BeginConversion();
+    m_pushBegun = true;
+  }
   auto drain = [&](std::int32_t keep) {
     const std::int32_t k = outQueue.GetCount() - keep;
     if (k <= 0) return;
@@ -448,8 +448,7 @@ std::int32_t CTextConverter::Push(const std::uint8_t* p, std::size_t n, bool fin
     if (inQueue.IsEmpty() || (inQueue.GetCount() < kRefillThreshold && !finishing)) break;
     const std::int32_t bulkRoom = inQueue.GetCount() - (kRefillThreshold - 1);
     std::int32_t taken = 0;
-    if (!m_referencePath && bulkRoom > 0)
-      taken = iSrcType == TextTypes::UTF8 ? Utf8Run(bulkRoom) : ConvertRun(bulkRoom);
+    if (!m_referencePath && bulkRoom > 0) taken = m_bulk.Convert(bulkRoom);
     if (taken == 0 && ConvertStep() != 1) {
       bReady = 0;
       drain(0);
@@ -464,14 +463,9 @@ std::int32_t CTextConverter::Push(const std::uint8_t* p, std::size_t n, bool fin
 
 // ---------------------------------------------------------------- bulk steps
 
-// The statistics pass over a source of `total` bytes in parts, counted on two threads: each
-// takes the next part that nobody has taken yet, so a thread that runs slower takes fewer.
-// -1 when that cannot be done (a small source, one processor, a source that cannot be read at
-// an offset or not as far as its size says, no place to divide at): nothing was counted then,
-// and the caller makes the pass itself. Otherwise 1 when the whole source was counted, 0 when
-// the job was cancelled; the counters then hold what was counted.
+// The statistics pass in parts on two threads (see bulk::BulkRuns::CountInParts), over a file
+// or a memory block of `total` bytes.
 std::int32_t CTextConverter::CountInParts(std::uint64_t total) {
-  if (total < kPartsMinimum || std::thread::hardware_concurrency() < 2) return -1;
   PartCounter::ReadAtFn readAt;
   if (iSrcMode == 0) {
     const IEndpointFile* file = fileSrc.get();
@@ -487,111 +481,21 @@ std::int32_t CTextConverter::CountInParts(std::uint64_t total) {
       return static_cast<std::int64_t>(got);
     };
   }
-
-  // A part begins at a byte where a step is sure to begin with a known record: neither the two
-  // bytes before it nor the byte before it and itself form a pair, so the byte before it was a
-  // step of its own. One is looked for after every partSize bytes.
-  struct Part {
-    std::uint64_t begin;
-    std::int32_t last;  // the record the step before it leaves (-2 for the job's own)
-  };
-  constexpr std::uint32_t kProbe = 4096;
-  const std::uint64_t partSize = std::clamp<std::uint64_t>(total / 32, 256u << 10, 8u << 20);
-  std::vector<Part> parts{{0, -2}};
-  std::uint8_t probe[kProbe];
-  for (std::uint64_t from = partSize; from + kProbe <= total; from += partSize) {
-    if (readAt(from, probe, kProbe) != kProbe) return -1;
-    std::uint32_t at = 2;
-    while (at < kProbe && (bulk::IsCountCandidate(probe[at - 2], probe[at - 1]) ||
-                           bulk::IsCountCandidate(probe[at - 1], probe[at])))
-      ++at;
-    if (at == kProbe) continue;  // this part runs on into the next
-    const std::uint8_t before = probe[at - 1];
-    parts.push_back({from + at, before >= 0x80 ? bulk::kCountTable.e[before].lastIndex : -1});
-  }
-  if (parts.size() < 2) return -1;
-
-  const std::int32_t met = bLastUmlaut;
-  const std::int32_t index = iLastUmlaut;
-  CancelFlag* flag = pCancelFlag;
-  const std::function<bool()> cancelled = [flag] { return flag != nullptr && WaitUnlessCancelled(*flag); };
-  std::atomic<bool> stop{false};
-  std::atomic<std::size_t> next{0};
-  std::vector<std::int32_t> lasts(parts.size(), -2);
-  auto work = [&](PartCounter& counter) {
-    for (std::size_t k = next++; k < parts.size(); k = next++) {
-      const std::uint64_t end = k + 1 < parts.size() ? parts[k + 1].begin : total;
-      if (!counter.Count(parts[k].begin, end, parts[k].last, met, index, stop, cancelled)) {
-        stop = true;
-        return false;
-      }
-      lasts[k] = counter.Last();
-    }
-    return true;
-  };
-  PartCounter mine(readAt, total, iDestType);
-  PartCounter theirs(readAt, total, iDestType);
-  bool theirsOk = false;
-  std::thread helper;
-  try {
-    helper = std::thread([&] { theirsOk = work(theirs); });
-  } catch (const std::system_error&) {
-    return -1;
-  }
-  const bool mineOk = work(mine);
-  helper.join();
-
-  // A read that came short or failed: the source is not what its size said (it changed while
-  // it was counted, or cannot be read). The pass is left to the caller, which reads it to its
-  // real end and tells a read error itself.
-  if (mine.ReadFailed() || theirs.ReadFailed()) return -1;
-  AddCounts(mine.Counts());
-  AddCounts(theirs.Counts());
-  m_utf8Evidence.Merge(mine.Utf8());
-  m_utf8Evidence.Merge(theirs.Utf8());
-  for (const std::int32_t last : lasts) RecordLastStep(last);
-  return mineOk && theirsOk ? 1 : 0;
+  bulk::Counts counts;
+  const std::int32_t result = m_bulk.CountInParts(readAt, total, iDestType, pCancelFlag, counts, m_utf8Evidence);
+  AddCounts(counts);
+  return result;
 }
 
-// The full tables a conversion between a code page and UTF-8 needs, and the target form of
-// every byte of a code-page source: a letter's form, its character in UTF-8, or itself.
-void CTextConverter::PrepareForms() {
+// Before a conversion pass: the full table of the code page on the other side of a conversion
+// to or from UTF-8, and the runs' forms for this pair of types.
+void CTextConverter::BeginConversion() {
   m_table = CodePageTable::For(iSrcType == TextTypes::UTF8 ? iDestType : iSrcType, m_dosCodePage);
-  for (int b = 0; b < 256; ++b) {
-    Form& f = m_forms[b];
-    const auto byte = static_cast<std::uint8_t>(b);
-    f = {1, -1, {byte, 0, 0, 0}};
-    const int i = IsCodePageType(iSrcType) ? LookupCodePage(iSrcType, byte) : -1;
-    if (m_table && iDestType == TextTypes::UTF8 && iSrcType != TextTypes::UTF8) {
-      f.len = m_table->Utf8Length(byte);
-      f.index = static_cast<std::int8_t>(i);
-      std::memcpy(f.bytes, m_table->Utf8(byte), 4);
-      continue;
-    }
-    if (i < 0) continue;
-    const std::string_view form = TargetForm(iDestType, i);
-    f.len = static_cast<std::uint8_t>(form.size());
-    f.index = static_cast<std::int8_t>(i);
-    for (std::size_t k = 0; k < form.size(); ++k) f.bytes[k] = static_cast<std::uint8_t>(form[k]);
-  }
+  m_emitter.Begin(iDestType, m_table, m_omitUnconvertible);
+  m_bulk.BeginConversion(iSrcType, iDestType, m_table, &m_emitter, m_restore.capitals);
 }
 
-// What a bulk run may add to outQueue before the flush threshold, with room behind it for
-// the last step's second byte and the slack of bulk::CopyWithSlack (after a compaction
-// outQueue has at least half its capacity free).
-std::int32_t CTextConverter::RunBudget() {
-  const std::int32_t budget = kFlushThreshold - outQueue.GetCount();
-  if (outQueue.TailRoom() < budget + kCopySlack) outQueue.Compact();
-  return budget;
-}
-
-// The last-step record after a bulk run whose last step met `last`: -2 nothing (the record
-// stays), -1 a plain byte, otherwise the index of a letter.
-void CTextConverter::RecordLastStep(std::int32_t last) {
-  bulk::AdvanceRecord(last, bLastUmlaut, iLastUmlaut);
-}
-
-// Adds the counts of a bulk run or of a part to the job's counters.
+// Adds the counts of a bulk run or of the parts to the job's counters.
 void CTextConverter::AddCounts(const bulk::Counts& counts) {
   nCountDos += counts.dos;
   nCountWindows += counts.windows;
@@ -600,134 +504,12 @@ void CTextConverter::AddCounts(const bulk::Counts& counts) {
   nCountSz += counts.sz;
 }
 
-// The conversion steps of up to maxTake bytes at once: code-page letters are replaced
-// through the job's form table; a transliterated source is copied up to each candidate pair,
-// which its rule judges as a single step would. Stops once maxTake bytes are taken or right
-// after the step that brings outQueue to the flush threshold. Returns the bytes taken.
-std::int32_t CTextConverter::ConvertRun(std::int32_t maxTake) {
-  const std::int32_t budget = RunBudget();
-  if (budget <= 0 || maxTake <= 0) return 0;
-  const std::uint8_t* in = inQueue.Front();
-  std::uint8_t* out = outQueue.TailSpace();
-  std::int32_t i = 0;
-  std::int32_t o = 0;
-  if (IsCodePageType(iSrcType)) {
-    std::int32_t last = -2;  // -2: nothing taken, -1: a plain byte, else the letter's index
-    while (i < maxTake && o < budget) {
-      const auto run = static_cast<std::int32_t>(bulk::AsciiRun(
-          in + i, static_cast<std::size_t>(std::min(maxTake - i, budget - o))));
-      if (run > 0) {
-        std::memcpy(out + o, in + i, static_cast<std::size_t>(run));
-        i += run;
-        o += run;
-        last = -1;
-        continue;
-      }
-      const Form& f = m_forms[in[i++]];
-      std::memcpy(out + o, f.bytes, 4);
-      o += f.len;
-      last = f.index;
-    }
-    RecordLastStep(last);
-  } else {
-    // Plain bytes are copied up to the next candidate pair, whose rule then sees the queues
-    // exactly as single steps would leave them, unless its verdict is known from the same
-    // word. At least kRefillThreshold - 1 bytes stay behind maxTake, as FindStop and the
-    // rules' look-ahead need.
-    const std::int32_t outHeld = outQueue.GetCount();
-    const std::int32_t inHeld = inQueue.GetCount();
-    std::int32_t doneIn = 0;
-    std::int32_t doneOut = 0;
-    while (i < maxTake && o < budget) {
-      const auto n = static_cast<std::size_t>(std::min(maxTake - i, budget - o));
-      const auto j = i + static_cast<std::int32_t>(bulk::FindStop(in + i, n, iSrcType, m_restore.capitals));
-      bulk::CopyWithSlack(out + o, in + i, static_cast<std::size_t>(j - i));
-      if (j > i) bLastUmlaut = 0;
-      o += j - i;
-      i = j;
-      if (i >= maxTake || o >= budget) break;
-      VerdictCache::Key key;
-      std::uint8_t record = 0;
-      const bool keyed =
-          bulk::RecordOf(-2, bLastUmlaut, iLastUmlaut, record) &&
-          VerdictCache::MakeKey(out + o, outHeld + o, in + i, inHeld - i, record, key);
-      const std::uint8_t known = keyed ? m_convertVerdicts.Find(key) : 0;
-      PairVerdict v;
-      if (known != 0) {
-        v = PairVerdict::FromPacked(known);
-      } else {
-        inQueue.Skip(i - doneIn);
-        outQueue.Commit(o - doneOut);
-        doneIn = i;
-        doneOut = o;
-        v = JudgePair();
-        if (keyed) m_convertVerdicts.Store(key, v.Packed());
-      }
-      if (v.index >= 0) iLastUmlaut = v.index;
-      if (v.stands) {
-        const std::string_view form = VerdictForm(v);
-        std::memcpy(out + o, form.data(), form.size());
-        o += static_cast<std::int32_t>(form.size());
-        i += 2;
-        bLastUmlaut = 1;
-      } else {
-        out[o++] = in[i++];
-        bLastUmlaut = 0;
-      }
-    }
-    inQueue.Discard(i - doneIn);
-    outQueue.Commit(o - doneOut);
-    return i;
-  }
-  inQueue.Discard(i);
-  outQueue.Commit(o);
-  return i;
-}
-
-// The statistics steps of a run of up to maxTake bytes: every byte moves unchanged to
-// outQueue, and each pair that a rule must judge is asked with the queues and the last-step
-// record as single steps would leave them, unless its verdict is known from the same word.
-// Returns the bytes taken.
-std::int32_t CTextConverter::CountRun(std::int32_t maxTake) {
-  const std::int32_t budget = RunBudget();
-  if (budget <= 0 || maxTake <= 0) return 0;
-  const std::uint8_t* in = inQueue.Front();
-  std::uint8_t* out = outQueue.TailSpace();
-  const std::int32_t n = std::min(maxTake, budget);
-  const std::int32_t outHeld = outQueue.GetCount();
-  // The whole run (and the second byte of a pair at its end) goes behind outQueue's last byte
-  // at once; it counts as held as the steps reach it.
-  std::memcpy(out, in, static_cast<std::size_t>(n + 1));
-  std::int32_t done = 0;
-  auto settle = [&](std::int32_t upTo, std::int32_t last) {
-    inQueue.Skip(upTo - done);
-    outQueue.Commit(upTo - done);
-    done = upTo;
-    RecordLastStep(last);
-  };
-  std::int32_t last = -2;
-  bulk::Counts counts;
-  const std::int32_t taken = bulk::CountSpan(
-      in, n, inQueue.GetCount(), out, outHeld, bLastUmlaut, iLastUmlaut, last, counts,
-      m_countVerdicts, [&](std::int32_t i, std::int32_t lastNow) {
-        settle(i, lastNow);
-        return OfferCountPair(Context());
-      });
-  m_utf8Evidence.Feed(in, static_cast<std::size_t>(taken));
-  settle(taken, last);
-  inQueue.Discard(0);  // the compaction check that single steps make
-  AddCounts(counts);
-  return taken;
-}
-
 // The verdict on the pair at the front of inQueue. Restoring into UTF-8, the rules see the text
 // in its Windows form, so every pair is decided as when restoring into Windows. The restore
 // options come on top: a word on the keep list keeps its pairs, a pair in a word of capitals
 // is judged in that word written with a capital first letter, and a Swiss text has no ß.
-PairVerdict CTextConverter::JudgePair() {
-  const RuleContext c = iDestType == TextTypes::UTF8
-                            ? m_windowsView.Of(inQueue, outQueue, bLastUmlaut, iLastUmlaut)
-                            : Context();
+PairVerdict CTextConverter::JudgeConvertPair() {
+  const RuleContext c = iDestType == TextTypes::UTF8 ? m_windowsView.Of(inQueue, outQueue, m_lastStep) : Context();
   PairVerdict v;
   UmlautIndex capital = -1;
   const std::optional<RuleContext> view =
@@ -761,25 +543,10 @@ bool CTextConverter::WordIsKept() const {
       std::string_view(reinterpret_cast<const char*>(word), static_cast<std::size_t>(before + after)));
 }
 
-// The target bytes of a pair that stands.
-std::string_view CTextConverter::VerdictForm(const PairVerdict& v) const {
-  return v.capital ? CapitalForm(iDestType, v.index) : TargetForm(iDestType, v.index);
-}
-
-// Keeps the line and column of a conversion out of UTF-8 up to date over ASCII bytes.
-void CTextConverter::AdvancePosition(const std::uint8_t* p, std::size_t n) {
-  const void* nl = ::memrchr(p, '\n', n);
-  if (nl == nullptr) {
-    m_column += n;
-    return;
-  }
-  const auto* last = static_cast<const std::uint8_t*>(nl);
-  m_line += static_cast<std::uint64_t>(std::count(p, last + 1, '\n'));
-  m_column = static_cast<std::uint64_t>(p + n - (last + 1));
-}
+PairCount CTextConverter::JudgeCountPair() { return OfferCountPair(Context()); }
 
 void CTextConverter::FailOnCharacter(CharFailure::Kind kind, char32_t cp) {
-  m_charFailure = {kind, m_line, m_column + 1, cp};
+  m_charFailure = {kind, m_emitter.Line(), m_emitter.Column() + 1, cp};
   if (iSrcMode == 1) return;  // memory jobs show no messages
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
@@ -794,77 +561,6 @@ void CTextConverter::FailOnCharacter(CharFailure::Kind kind, char32_t cp) {
   EngineHost().ShowError(text + cstrSrcFile);
 }
 
-// The target bytes of one character u of a UTF-8 source at p, written to out (room for 4):
-// their number, or -1 when the conversion fails on it (nothing changes then). Towards a
-// transliteration or UTF-8 only the seven letters change; towards a code page every character
-// converts, and one the code page lacks, or bytes that are not UTF-8, fail the conversion or
-// are left out. A byte-order mark at the start of the text has no place in a code page.
-std::int32_t CTextConverter::EmitUnit(const std::uint8_t* p, const utf8::Unit& u, std::uint8_t* out) {
-  if (p[0] == '\n') {
-    ++m_line;
-    m_column = 0;
-    out[0] = '\n';
-    return 1;
-  }
-  std::int32_t n = 0;
-  if (u.letter >= 0) {
-    const std::string_view form = TargetForm(iDestType, u.letter);
-    std::memcpy(out, form.data(), form.size());
-    n = static_cast<std::int32_t>(form.size());
-  } else if (!IsCodePageType(iDestType)) {
-    std::memcpy(out, p, static_cast<std::size_t>(u.length));
-    n = u.length;
-  } else if (u.valid && u.cp == utf8::kByteOrderMark && m_line == 1 && m_column == 0) {
-    return 0;
-  } else if (const std::int32_t b = u.valid ? m_table->FromUnicode(u.cp) : -1; b >= 0) {
-    out[0] = static_cast<std::uint8_t>(b);
-    n = 1;
-  } else if (!m_omitUnconvertible) {
-    return -1;
-  }
-  ++m_column;  // a character, a decomposed letter or bytes that are not UTF-8 alike
-  return n;
-}
-
-// The conversion steps of a UTF-8 source over up to maxTake bytes at once: ASCII is copied in
-// runs, every other character goes through EmitUnit. A character on which the conversion
-// fails ends the run before it, and the single step after the run reports it. Stops as
-// ConvertRun does; returns the bytes taken.
-std::int32_t CTextConverter::Utf8Run(std::int32_t maxTake) {
-  const std::int32_t budget = RunBudget();
-  if (budget <= 0 || maxTake <= 0) return 0;
-  const std::uint8_t* in = inQueue.Front();
-  const std::int32_t held = inQueue.GetCount();
-  std::uint8_t* out = outQueue.TailSpace();
-  std::int32_t i = 0;
-  std::int32_t o = 0;
-  std::int32_t last = -2;
-  while (i < maxTake && o < budget) {
-    auto run = static_cast<std::int32_t>(bulk::AsciiRun(
-        in + i, static_cast<std::size_t>(std::min(maxTake - i, budget - o))));
-    // A vowel before a combining diaeresis is part of its letter.
-    if (run > 0 && in[i + run] == utf8::kDiaeresis0 && utf8::DiaeresisBase(in[i + run - 1]) >= 0) --run;
-    if (run > 0) {
-      std::memcpy(out + o, in + i, static_cast<std::size_t>(run));
-      AdvancePosition(in + i, static_cast<std::size_t>(run));
-      i += run;
-      o += run;
-      last = -1;
-      continue;
-    }
-    const utf8::Unit u = utf8::ReadUnit(in + i, static_cast<std::size_t>(held - i));
-    const std::int32_t len = EmitUnit(in + i, u, out + o);
-    if (len < 0) break;  // left for the single step, which reports it
-    i += u.length;
-    o += len;
-    last = u.letter >= 0 ? u.letter : -1;
-  }
-  RecordLastStep(last);
-  inQueue.Discard(i);
-  outQueue.Commit(o);
-  return i;
-}
-
 // ---------------------------------------------------------------- steps
 
 std::int32_t CTextConverter::ConvertStep() {
@@ -876,23 +572,21 @@ std::int32_t CTextConverter::ConvertStep() {
     const auto n = static_cast<std::size_t>(inQueue.GetCount());
     const utf8::Unit u = utf8::ReadUnit(inQueue.Front(), n);
     std::uint8_t form[4];
-    const std::int32_t len = EmitUnit(inQueue.Front(), u, form);
+    const std::int32_t len = m_emitter.Emit(inQueue.Front(), u, form);
     if (len < 0) {
       FailOnCharacter(u.valid ? CharFailure::Kind::Unmappable : CharFailure::Kind::Invalid, u.cp);
       return 0;
     }
     for (int k = 0; k < u.length; ++k) inQueue.Pop();
     for (int k = 0; k < len; ++k) outQueue.Push(form[k]);
-    bLastUmlaut = u.letter >= 0 ? 1 : 0;
-    if (u.letter >= 0) iLastUmlaut = u.letter;
+    m_lastStep.Step(u.letter >= 0, u.letter);
     return 1;
   }
   if (IsCodePageType(iSrcType) && iDestType == TextTypes::UTF8) {
     // Towards UTF-8 every byte is a character of the code page.
     const std::uint8_t b = inQueue.Pop();
     index = LookupCodePage(iSrcType, b);
-    bLastUmlaut = index >= 0 ? 1 : 0;
-    if (index >= 0) iLastUmlaut = index;
+    m_lastStep.Step(index >= 0, index);
     for (int k = 0; k < m_table->Utf8Length(b); ++k) outQueue.Push(m_table->Utf8(b)[k]);
     return 1;
   }
@@ -903,7 +597,7 @@ std::int32_t CTextConverter::ConvertStep() {
       stands = true;
     }
   } else if (IsTransliterationType(iSrcType)) {
-    const PairVerdict v = JudgePair();
+    const PairVerdict v = JudgeConvertPair();
     index = v.index;
     stands = v.stands;
     capital = v.capital;
@@ -914,13 +608,12 @@ std::int32_t CTextConverter::ConvertStep() {
   } else {
     return 0;
   }
-  bLastUmlaut = stands ? 1 : 0;
-  if (index >= 0) iLastUmlaut = index;
+  m_lastStep.Step(stands, index);
   if (!stands) {
     outQueue.Push(inQueue.Pop());
     return 1;
   }
-  const std::string_view form = VerdictForm({index, stands, capital});
+  const std::string_view form = VerdictForm({index, stands, capital}, iDestType);
   if (form.empty()) return 0;
   for (char ch : form) outQueue.Push(static_cast<std::uint8_t>(ch));
   return 1;
@@ -949,8 +642,7 @@ std::int32_t CTextConverter::CountStep() {
   m_utf8Evidence.Feed(taken, pair.stands ? 2 : 1);
   outQueue.Push(inQueue.Pop());
   if (pair.stands) outQueue.Push(inQueue.Pop());
-  bLastUmlaut = (met || pair.stands) ? 1 : 0;
-  if (bLastUmlaut) iLastUmlaut = index;
+  m_lastStep.Step(met || pair.stands, met || pair.stands ? index : -1);
   return 1;
 }
 

@@ -8,27 +8,26 @@
 
 #include "engine/ByteQueue.h"
 #include "engine/CancelFlag.h"
-#include "engine/EndpointFile.h"
-#include "engine/EnginePath.h"
 #include "engine/CodePageTable.h"
+#include "engine/EndpointFile.h"
 #include "engine/EngineHost.h"
+#include "engine/EnginePath.h"
+#include "engine/StepRecord.h"
 #include "engine/TextTypes.h"
 #include "engine/Utf8.h"
+#include "engine/Utf8Emitter.h"
 #include "engine/Utf8Validator.h"
+#include "engine/bulk/BulkRuns.h"
 #include "engine/restore/CapitalsView.h"
 #include "engine/restore/PairSteps.h"
 #include "engine/restore/RestoreOptions.h"
-#include "engine/restore/VerdictCache.h"
 #include "engine/restore/WindowsFormView.h"
 
 namespace zv {
 
 struct RuleContext;
-namespace bulk {
-struct Counts;
-}
 
-class CTextConverter {
+class CTextConverter : private bulk::PairJudge {
  public:
   static constexpr std::int32_t kInQueueCapacity = 50000;
   static constexpr std::int32_t kOutQueueCapacity = 100000;
@@ -38,7 +37,7 @@ class CTextConverter {
   static constexpr std::int32_t kFlushSize = 49900;
   // A statistics pass over at least this many bytes, with no window to tell, counts the
   // source in parts on two threads when the source can be read at any offset.
-  static constexpr std::uint64_t kPartsMinimum = 1u << 20;
+  static constexpr std::uint64_t kPartsMinimum = bulk::BulkRuns::kPartsMinimum;
   static constexpr std::size_t kStatisticsTextSize = 1000;
 
   // File mode. The job becomes ready only when both paths are given and non-empty.
@@ -159,31 +158,14 @@ class CTextConverter {
   void SendCompletion(std::int32_t ok);
   bool CancelRequested();
   std::int32_t RunPass(bool counting, std::int32_t ok);
-  void PrepareForms();
-  std::int32_t RunBudget();
-  void RecordLastStep(std::int32_t last);
-  void AddCounts(const bulk::Counts& counts);
-  std::int32_t ConvertRun(std::int32_t maxTake);
-  std::int32_t CountRun(std::int32_t maxTake);
+  void BeginConversion();
   std::int32_t CountInParts(std::uint64_t total);
-  PairVerdict JudgePair();
+  void AddCounts(const bulk::Counts& counts);
+  PairVerdict JudgeConvertPair() override;
+  PairCount JudgeCountPair() override;
   bool WordIsKept() const;
-  std::string_view VerdictForm(const PairVerdict& v) const;
-  std::int32_t Utf8Run(std::int32_t maxTake);
-  std::int32_t EmitUnit(const std::uint8_t* p, const utf8::Unit& u, std::uint8_t* out);
-  void AdvancePosition(const std::uint8_t* p, std::size_t n);
   void FailOnCharacter(CharFailure::Kind kind, char32_t cp);
 
-  // Target form of every source byte for the bulk conversion steps of a code-page source.
-  struct Form {
-    std::uint8_t len;
-    std::int8_t index;  // UmlautIndex of a letter, -1 for a byte that passes unchanged
-    std::uint8_t bytes[4];
-  };
-  Form m_forms[256] = {};
-  // Verdicts of the rules within the current pass, by word (bulk runs only).
-  VerdictCache m_countVerdicts;
-  VerdictCache m_convertVerdicts;
   // Restoring into UTF-8: the rules see the text around each pair in its Windows form.
   WindowsFormView m_windowsView;
   // The restore options and what the rules see for a pair in a word of capitals.
@@ -191,9 +173,8 @@ class CTextConverter {
   CapitalsView m_capitalsView;
   // The full table of the code page on the other side of a conversion to or from UTF-8.
   const CodePageTable* m_table = nullptr;
-  // Where a conversion out of UTF-8 stands: the line, and the characters before it in it.
-  std::uint64_t m_line = 1;
-  std::uint64_t m_column = 0;
+  // The characters of a UTF-8 source, and where the conversion stands in it.
+  Utf8Emitter m_emitter;
 
   CancelFlag* pCancelFlag = nullptr;
   std::int32_t iSrcMode = 0;
@@ -220,11 +201,13 @@ class CTextConverter {
   std::uint32_t nCountSz = 0;
   CByteQueue inQueue{kInQueueCapacity};
   CByteQueue outQueue{kOutQueueCapacity};
-  std::int32_t bLastUmlaut = 0;
-  std::int32_t iLastUmlaut = 0;
+  StepRecord m_lastStep;
+  // The many steps at once of a run without a notify window.
+  bulk::BulkRuns m_bulk{inQueue, outQueue, m_lastStep, *this, kFlushThreshold};
 
   bool m_streamMode = false;
   bool m_pushMode = false;
+  bool m_pushBegun = false;  // the first push has prepared the conversion
   bool m_streamUsed = false;  // a pass has read from the stream source
   bool m_referencePath = ForcedEnginePath() == EnginePath::Step;
   std::uint64_t m_bytesWritten = 0;

@@ -73,11 +73,12 @@ std::optional<RuleContext> CapitalsView::Of(const RuleContext& c, TextType srcTy
   }
   // A capital letter that the step before wrote is a small one in the view, unless it began
   // the word.
-  std::int32_t index = c.iLastUmlaut;
-  if (c.bLastUmlaut == 1 && wordBefore > 1 &&
+  StepRecord record = c.record;
+  const std::int32_t index = record.iLastUmlaut;
+  if (record.bLastUmlaut == 1 && wordBefore > 1 &&
       (index == Umlauts::Ae || index == Umlauts::Oe || index == Umlauts::Ue))
-    --index;
-  return RuleContext{m_in, m_out, c.bLastUmlaut, index, c.iDestType};
+    record.iLastUmlaut = index - 1;
+  return RuleContext{m_in, m_out, record, c.iDestType};
 }
 
 }  // namespace zv

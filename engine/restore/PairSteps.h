@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/TextTypes.h"
 #include "engine/restore/RuleContext.h"
@@ -21,6 +22,11 @@ struct PairVerdict {
     return {(b & 0x07) - 1, (b & 0x08) != 0, (b & 0x10) != 0};
   }
 };
+
+// The target bytes of a pair that stands, in the case it was written in.
+inline std::string_view VerdictForm(const PairVerdict& v, TextType destType) {
+  return v.capital ? CapitalForm(destType, v.index) : TargetForm(destType, v.index);
+}
 
 // Conversion step, source type 2 or 3: the candidate at the front of the input ("sz" only for
 // type 2, "ss" only for type 3) and its rule's verdict. Takes nothing from the queues.

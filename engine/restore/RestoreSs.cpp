@@ -118,11 +118,11 @@ constexpr auto kElsewhere = frag::Compile<kElsewhereRows>();
 std::int32_t RestoreSs(const RuleContext& c) {
   if (NothingEmitted(c)) return 0;
   // At the start of a word "ss" is never ß.
-  if (!IsLetter(LastByte(c)) && c.bLastUmlaut != 1) return 0;
+  if (!IsLetter(LastByte(c)) && c.record.bLastUmlaut != 1) return 0;
 
   // Directly after an umlaut or ß that the step before produced.
-  if (c.bLastUmlaut == 1) {
-    switch (c.iLastUmlaut) {
+  if (c.record.bLastUmlaut == 1) {
+    switch (c.record.iLastUmlaut) {
       case Umlauts::ae: return frag::AnyRowHolds(kAfterAe, c) ? 1 : 0;
       case Umlauts::oe: return frag::AnyRowHolds(kAfterOe, c) ? 0 : 1;
       case Umlauts::ue: return frag::AnyRowHolds(kAfterUe, c) ? 1 : 0;

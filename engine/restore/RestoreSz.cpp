@@ -33,11 +33,11 @@ std::int32_t AfterAu(const RuleContext& c) {
 std::int32_t RestoreSz(const RuleContext& c) {
   if (NothingEmitted(c)) return 0;
   // At the start of a word "sz" is never ß.
-  if (!IsLetter(LastByte(c)) && c.bLastUmlaut != 1) return 0;
+  if (!IsLetter(LastByte(c)) && c.record.bLastUmlaut != 1) return 0;
 
   // After an umlaut or ß of the step before, whatever was emitted for it, there is no byte to
   // decide by: only the last-step record counts.
-  const int last = c.bLastUmlaut == 1 ? -1 : LastByte(c);
+  const int last = c.record.bLastUmlaut == 1 ? -1 : LastByte(c);
   const bool twoEmitted = c.out.GetCount() >= 2;
   switch (last) {
     case 'A': {
@@ -68,8 +68,9 @@ std::int32_t RestoreSz(const RuleContext& c) {
       return 1;
     default:
       // Any other byte, or none: ß only after a restored lower-case umlaut.
-      if (c.bLastUmlaut == 1 &&
-          (c.iLastUmlaut == Umlauts::ae || c.iLastUmlaut == Umlauts::oe || c.iLastUmlaut == Umlauts::ue))
+      if (c.record.bLastUmlaut == 1 &&
+          (c.record.iLastUmlaut == Umlauts::ae || c.record.iLastUmlaut == Umlauts::oe ||
+           c.record.iLastUmlaut == Umlauts::ue))
         return 1;
       return 0;
   }

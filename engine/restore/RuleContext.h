@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/ByteQueue.h"
+#include "engine/StepRecord.h"
 #include "engine/TextTypes.h"
 
 namespace zv {
@@ -12,8 +13,7 @@ namespace zv {
 struct RuleContext {
   const CByteQueue& in;   // the pair at distances 0 and 1, the text after it from 2 on
   const CByteQueue& out;  // everything emitted before the pair, the last byte at its end
-  std::int32_t bLastUmlaut;
-  std::int32_t iLastUmlaut;
+  StepRecord record;
   TextType iDestType;
 };
 

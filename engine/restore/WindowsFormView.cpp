@@ -39,13 +39,13 @@ void WindowsFormView::Append(CByteQueue& to, const std::uint8_t* p, std::int32_t
 }
 
 RuleContext WindowsFormView::Of(const CByteQueue& in, const CByteQueue& out,
-                                 std::int32_t bLastUmlaut, std::int32_t iLastUmlaut) {
+                                 const StepRecord& record) {
   const std::int32_t outCount = out.GetCount();
   const std::int32_t inCount = in.GetCount();
   const std::int32_t before = std::min(outCount, kRuleReach + 1);
   const std::int32_t after = std::min(inCount, kRuleReach + 3);
   if (!AnyHigh(out.Front() + outCount - before, before) && !AnyHigh(in.Front(), after))
-    return RuleContext{in, out, bLastUmlaut, iLastUmlaut, TextTypes::Windows};
+    return RuleContext{in, out, record, TextTypes::Windows};
 
   // Behind the pair: from a character boundary about kWindow bytes back (or the start of
   // what the queue holds) up to the pair.
@@ -58,7 +58,7 @@ RuleContext WindowsFormView::Of(const CByteQueue& in, const CByteQueue& out,
   m_in.Clear();
   const std::int32_t ahead = std::min(inCount, kWindow);
   Append(m_in, in.Front(), ahead, ahead == inCount);
-  return RuleContext{m_in, m_out, bLastUmlaut, iLastUmlaut, TextTypes::Windows};
+  return RuleContext{m_in, m_out, record, TextTypes::Windows};
 }
 
 }  // namespace zv

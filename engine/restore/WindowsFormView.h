@@ -18,8 +18,7 @@ class WindowsFormView {
   // The context of the pair at the front of `in`, with `out` the UTF-8 output before it. It
   // refers to the queues themselves while both hold ASCII only within a rule's reach, and to
   // this view's own copies otherwise; it stays valid until the next call.
-  RuleContext Of(const CByteQueue& in, const CByteQueue& out, std::int32_t bLastUmlaut,
-                 std::int32_t iLastUmlaut);
+  RuleContext Of(const CByteQueue& in, const CByteQueue& out, const StepRecord& record);
 
   // Stands for a character that Windows-1252 lacks: a byte of no code page's row.
   static constexpr std::uint8_t kElsewhere = 0x90;

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/BulkScan.h"
-#include "engine/StopScan.h"
+#include "engine/bulk/BulkScan.h"
+#include "engine/bulk/StopScan.h"
 
 namespace zv::bulk {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/restore/VerdictCache.h"
+#include "engine/bulk/VerdictCache.h"
 
 namespace zv {
 namespace {

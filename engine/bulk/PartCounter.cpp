@@ -1,4 +1,4 @@
-#include "engine/PartCounter.h"
+#include "engine/bulk/PartCounter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,10 +13,9 @@ PartCounter::PartCounter(ReadAtFn readAt, std::uint64_t total, TextType destType
       m_destType(destType),
       m_buffer(static_cast<std::size_t>(kMargin + kBlock + kMargin + kScanSlack), 0) {}
 
-bool PartCounter::Count(std::uint64_t begin, std::uint64_t end, std::int32_t last,
-                         std::int32_t met, std::int32_t index, const std::atomic<bool>& stop,
-                         const std::function<bool()>& cancelled) {
-  m_last = last;
+bool PartCounter::Count(std::uint64_t begin, std::uint64_t end, const StepRecord& record,
+                        const std::atomic<bool>& stop, const std::function<bool()>& cancelled) {
+  m_record = record;
   std::uint64_t pos = begin;
   Utf8Validator utf8(begin == 0);
   bool first = true;
@@ -35,10 +34,8 @@ bool PartCounter::Count(std::uint64_t begin, std::uint64_t end, std::int32_t las
     // What lies beyond the end of the text is never in view, but the scan reads it.
     std::memset(p + ahead, 0, static_cast<std::size_t>(len + kScanSlack - ahead));
     const std::int32_t taken = bulk::CountSpan(
-        p, len, ahead, p, behind, met, index, m_last, m_counts, m_verdicts,
-        [&](std::int32_t i, std::int32_t lastNow) {
-          return Ask(p + i, behind + i, ahead - i, lastNow, met, index);
-        });
+        p, len, ahead, p, behind, m_record, m_counts, m_verdicts,
+        [&](std::int32_t i, const StepRecord& now) { return Ask(p + i, behind + i, ahead - i, now); });
     // The bytes of a sequence that began before the part were checked with the part before.
     const std::size_t owed = first ? Utf8Validator::OwedContinuations(p, static_cast<std::size_t>(behind)) : 0;
     if (owed < static_cast<std::size_t>(taken)) utf8.Feed(p + owed, static_cast<std::size_t>(taken) - owed);
@@ -54,14 +51,13 @@ bool PartCounter::Count(std::uint64_t begin, std::uint64_t end, std::int32_t las
 // The rule's verdict with the queues holding what is in view around the pair, as far as any
 // rule can look.
 PairCount PartCounter::Ask(const std::uint8_t* pair, std::int32_t behind, std::int32_t ahead,
-                            std::int32_t last, std::int32_t met, std::int32_t index) {
+                           const StepRecord& record) {
   m_out.Clear();
   m_in.Clear();
   const std::int32_t b = std::min(behind, kMargin);
   m_out.Write(pair - b, b);
   m_in.Write(pair, std::min(ahead, kMargin));
-  bulk::AdvanceRecord(last, met, index);
-  return OfferCountPair(RuleContext{m_in, m_out, met, index, m_destType});
+  return OfferCountPair(RuleContext{m_in, m_out, record, m_destType});
 }
 
 }  // namespace zv

@@ -3,7 +3,7 @@
 // picked by the linker for callers elsewhere.
 #include <immintrin.h>
 
-#include "engine/StopScan.h"
+#include "engine/bulk/StopScan.h"
 
 namespace zv::bulk {
 

@@ -4,10 +4,11 @@
 
 #include <cstdint>
 
-#include "engine/BulkScan.h"
-#include "engine/StopScan.h"
+#include "engine/StepRecord.h"
+#include "engine/bulk/BulkScan.h"
+#include "engine/bulk/StopScan.h"
 #include "engine/restore/PairSteps.h"
-#include "engine/restore/VerdictCache.h"
+#include "engine/bulk/VerdictCache.h"
 
 namespace zv::bulk {
 
@@ -19,32 +20,13 @@ struct Counts {
   std::uint32_t sz = 0;
 };
 
-// A last-step record (`met`, `index`: what bLastUmlaut and iLastUmlaut hold) brought up to a
-// step that met `last`, the way the bulk runs track it: -2 no step (the record stays), -1 a
-// plain byte, otherwise a letter's index (which the record then keeps).
-inline void AdvanceRecord(std::int32_t last, std::int32_t& met, std::int32_t& index) {
-  if (last == -2) return;
-  met = last >= 0 ? 1 : 0;
-  if (last >= 0) index = last;
-}
-
-// The record a verdict is remembered under after a step that met `last` (as above, with the
-// job's own record `met`/`index`): 0-6 the letter, 7 none; false when the record holds no
-// letter index.
-inline bool RecordOf(std::int32_t last, std::int32_t met, std::int32_t index, std::uint8_t& record) {
-  AdvanceRecord(last, met, index);
-  if (met == 1 && (index < 0 || index > Umlauts::sz)) return false;
-  record = static_cast<std::uint8_t>(met == 1 ? index : 7);
-  return true;
-}
-
 // What a pair step does, by the packed verdict (PairCount::Packed): the counts it adds, the
-// bytes it takes and the record it leaves.
+// bytes it takes and the letter it meets (-1 for none).
 struct PairStep {
   std::uint8_t ss;
   std::uint8_t sz;
   std::uint8_t taken;
-  std::int8_t last;
+  std::int8_t letter;
 };
 struct PairStepTable {
   PairStep of[256];
@@ -60,22 +42,20 @@ constexpr PairStepTable MakePairSteps() {
 }
 inline constexpr PairStepTable kPairSteps = MakePairSteps();
 
-// The statistics steps over p[0, n), the first of them after the record `last` (-2, -1 or a
-// letter's index as above; `met`/`index` the job's record): code-page letters are counted,
-// and each pair that a rule must judge gets the verdict remembered for its word or, failing
-// that, ask(i, record) at offset i. `aheadCount` bytes are in view from p[0] on, and p[0,
-// n + 65) must be readable for the scan; before offset i the bytes in view end at
-// behind + i, behindCount + i of them. Leaves in `last` the record after the last step and
-// returns the bytes taken: n, or n + 1 when the last step took a pair across the end.
+// The statistics steps over p[0, n), the first of them after `record`, which is left as the
+// last of them leaves it: code-page letters are counted, and each pair that a rule must judge
+// gets the verdict remembered for its word or, failing that, ask(i, record) at offset i.
+// `aheadCount` bytes are in view from p[0] on, and p[0, n + 65) must be readable for the
+// scan; before offset i the bytes in view end at behind + i, behindCount + i of them. Returns
+// the bytes taken: n, or n + 1 when the last step took a pair across the end.
 template <class Ask>
 std::int32_t CountSpan(const std::uint8_t* p, std::int32_t n, std::int32_t aheadCount,
-                       const std::uint8_t* behind, std::int32_t behindCount, std::int32_t met,
-                       std::int32_t index, std::int32_t& last, Counts& counts,
-                       VerdictCache& verdicts, Ask&& ask) {
+                       const std::uint8_t* behind, std::int32_t behindCount, StepRecord& record,
+                       Counts& counts, VerdictCache& verdicts, Ask&& ask) {
   const StopScanFn scan = BestStopScan();
   Counts c = counts;
-  std::int32_t now = last;  // the record so far
-  std::int32_t i = 0;       // where the next step begins
+  StepRecord now = record;
+  std::int32_t i = 0;  // where the next step begins
   for (std::int32_t block = 0; block < n; block += 64) {
     // The steps that are not a plain byte, 64 positions at a time: candidate pairs and bytes
     // from 0x80 up (never part of a pair). A pair that stood may have taken the first byte.
@@ -88,20 +68,20 @@ std::int32_t CountSpan(const std::uint8_t* p, std::int32_t n, std::int32_t ahead
       const std::int32_t at = block + __builtin_ctzll(mask);
       mask &= mask - 1;
       if (at < i) continue;  // the second byte of a pair that stood
-      if (at > i) now = -1;  // plain bytes came between
+      if (at > i) now.Plain();  // plain bytes came between
       if (p[at] >= 0x80) {
         const CountEntry e = kCountTable.e[p[at]];
         c.dos += e.rows & 1u;
         c.windows += (e.rows >> 1) & 1u;
         c.mac += (e.rows >> 2) & 1u;
-        now = e.lastIndex;
+        now.Step(e.letter >= 0, e.letter);
         i = at + 1;
         continue;
       }
       VerdictCache::Key key;
-      std::uint8_t record = 0;
-      const bool keyed = RecordOf(now, met, index, record) &&
-                         VerdictCache::MakeKey(behind + at, behindCount + at, p + at, aheadCount - at, record, key);
+      std::uint8_t keyByte = 0;
+      const bool keyed = now.KeyByte(keyByte) &&
+                         VerdictCache::MakeKey(behind + at, behindCount + at, p + at, aheadCount - at, keyByte, key);
       std::uint8_t v = keyed ? verdicts.Find(key) : 0;
       if (v == 0) {
         v = ask(at, now).Packed();
@@ -111,15 +91,15 @@ std::int32_t CountSpan(const std::uint8_t* p, std::int32_t n, std::int32_t ahead
       c.ss += step.ss;
       c.sz += step.sz;
       i = at + step.taken;
-      now = step.last;
+      now.Step(step.letter >= 0, step.letter);
     }
   }
   if (i < n) {  // plain bytes up to the end
     i = n;
-    now = -1;
+    now.Plain();
   }
   counts = c;
-  last = now;
+  record = now;
   return i;
 }
 

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "engine/ByteQueue.h"
-#include "engine/CountSpan.h"
+#include "engine/StepRecord.h"
 #include "engine/TextTypes.h"
+#include "engine/bulk/CountSpan.h"
 #include "engine/Utf8Validator.h"
 
 namespace zv {
@@ -27,16 +28,15 @@ class PartCounter {
 
   PartCounter(ReadAtFn readAt, std::uint64_t total, TextType destType);
 
-  // Counts the steps in [begin, end), the first of them after the record `last` (as for
-  // bulk::CountSpan; -2 takes met/index), adding to what earlier calls counted. Between
-  // blocks it gives up, returning false, once `stop` is set or `cancelled` answers true; it
-  // returns false as well when a read fails or comes short.
-  bool Count(std::uint64_t begin, std::uint64_t end, std::int32_t last, std::int32_t met,
-             std::int32_t index, const std::atomic<bool>& stop, const std::function<bool()>& cancelled);
+  // Counts the steps in [begin, end), the first of them after `record`, adding to what
+  // earlier calls counted. Between blocks it gives up, returning false, once `stop` is set or
+  // `cancelled` answers true; it returns false as well when a read fails or comes short.
+  bool Count(std::uint64_t begin, std::uint64_t end, const StepRecord& record,
+             const std::atomic<bool>& stop, const std::function<bool()>& cancelled);
 
   const bulk::Counts& Counts() const { return m_counts; }
-  // The record after the last step of the last call (-2 when it counted none).
-  std::int32_t Last() const { return m_last; }
+  // The record after the last step of the last call.
+  const StepRecord& Record() const { return m_record; }
   // Whether Count gave up on a read.
   bool ReadFailed() const { return m_readFailed; }
   // The UTF-8 evidence of every part counted in full: each part checks the sequences that
@@ -47,8 +47,8 @@ class PartCounter {
   static constexpr std::int32_t kBlock = 48 * 1024;
 
  private:
-  PairCount Ask(const std::uint8_t* pair, std::int32_t behind, std::int32_t ahead, std::int32_t last,
-                std::int32_t met, std::int32_t index);
+  PairCount Ask(const std::uint8_t* pair, std::int32_t behind, std::int32_t ahead,
+                const StepRecord& record);
 
   // Bytes kept in view on each side of a block: beyond any rule's reach.
   static constexpr std::int32_t kMargin = 64;
@@ -64,7 +64,7 @@ class PartCounter {
   VerdictCache m_verdicts;
   bulk::Counts m_counts;
   Utf8Validator m_utf8;
-  std::int32_t m_last = -2;
+  StepRecord m_record;
   bool m_readFailed = false;
 };
 

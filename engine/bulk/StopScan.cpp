@@ -1,6 +1,6 @@
-#include "engine/StopScan.h"
+#include "engine/bulk/StopScan.h"
 
-#include "engine/BulkScan.h"
+#include "engine/bulk/BulkScan.h"
 
 namespace zv::bulk {
 

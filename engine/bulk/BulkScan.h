@@ -30,6 +30,25 @@ inline std::size_t AsciiRun(const std::uint8_t* p, std::size_t n) {
   return i;
 }
 
+// Writes table[b] for every byte b of in[0, n) to out. The table must map every ASCII byte to
+// itself: ASCII is copied in blocks, and only the other bytes are looked up. Sixteen bytes at
+// once where the processor allows, eight otherwise; both give the same bytes.
+inline void TranslateBytesPortable(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                   const std::uint8_t* table) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, in + i, 8);
+    std::memcpy(out + i, &w, 8);
+    for (std::uint64_t high = w & kHigh; high != 0; high &= high - 1) {
+      const std::size_t k = i + static_cast<std::size_t>(__builtin_ctzll(high) >> 3);
+      out[k] = table[in[k]];
+    }
+  }
+  for (; i < n; ++i) out[i] = table[in[i]];
+}
+
 // Bytes that may open a transliterated pair: a A o O u U (before 'e') and s (before 's' or
 // 'z').
 struct PairStartTable {
@@ -53,10 +72,10 @@ inline bool IsCountCandidate(std::uint8_t b0, std::uint8_t b1) {
 }
 
 // Code-page hits of one byte for the statistics step: a bit per row (DOS, Windows, Mac-OS)
-// and the index in the last row that holds it.
+// and the letter it is in the last row that holds it (-1 for none).
 struct CountEntry {
   std::uint8_t rows;
-  std::int8_t lastIndex;
+  std::int8_t letter;
 };
 struct CountTable {
   CountEntry e[256];
@@ -69,7 +88,7 @@ constexpr CountTable MakeCountTable() {
       const int i = kCodePageIndex.index[row][b];
       if (i >= 0) {
         t.e[b].rows = static_cast<std::uint8_t>(t.e[b].rows | (1u << row));
-        t.e[b].lastIndex = static_cast<std::int8_t>(i);
+        t.e[b].letter = static_cast<std::int8_t>(i);
       }
     }
   }
@@ -139,6 +158,28 @@ inline unsigned HighBytes(const std::uint8_t* p) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
 #else
   return HighBytesPortable(p);
+#endif
+}
+
+inline void TranslateBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                           const std::uint8_t* table) {
+#if defined(__SSE2__)
+  if (kPortableScans) {
+    TranslateBytesPortable(in, n, out, table);
+    return;
+  }
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+    for (unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v)); high != 0; high &= high - 1) {
+      const std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(high));
+      out[k] = table[in[k]];
+    }
+  }
+  TranslateBytesPortable(in + i, n - i, out + i, table);
+#else
+  TranslateBytesPortable(in, n, out, table);
 #endif
 }
 

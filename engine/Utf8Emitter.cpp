@@ -1,0 +1,59 @@
+#include "engine/Utf8Emitter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace zv {
+
+void Utf8Emitter::Begin(TextType dest, const CodePageTable* table, bool omit) {
+  m_dest = dest;
+  m_table = table;
+  m_omit = omit;
+  m_line = 1;
+  m_column = 0;
+}
+
+// Towards a transliteration or UTF-8 only the seven letters change; towards a code page every
+// character converts, and one the code page lacks, or bytes that are not UTF-8, fail the
+// conversion or are left out. A byte-order mark at the start of the text has no place in a
+// code page.
+std::int32_t Utf8Emitter::Emit(const std::uint8_t* p, const utf8::Unit& u, std::uint8_t* out) {
+  if (p[0] == '\n') {
+    ++m_line;
+    m_column = 0;
+    out[0] = '\n';
+    return 1;
+  }
+  std::int32_t n = 0;
+  if (u.letter >= 0) {
+    const std::string_view form = TargetForm(m_dest, u.letter);
+    std::memcpy(out, form.data(), form.size());
+    n = static_cast<std::int32_t>(form.size());
+  } else if (!IsCodePageType(m_dest)) {
+    std::memcpy(out, p, static_cast<std::size_t>(u.length));
+    n = u.length;
+  } else if (u.valid && u.cp == utf8::kByteOrderMark && m_line == 1 && m_column == 0) {
+    return 0;
+  } else if (const std::int32_t b = u.valid && m_table ? m_table->FromUnicode(u.cp) : -1; b >= 0) {
+    out[0] = static_cast<std::uint8_t>(b);
+    n = 1;
+  } else if (!m_omit) {
+    return -1;
+  }
+  ++m_column;  // a character, a decomposed letter or bytes that are not UTF-8 alike
+  return n;
+}
+
+void Utf8Emitter::Advance(const std::uint8_t* p, std::size_t n) {
+  const void* nl = ::memrchr(p, '\n', n);
+  if (nl == nullptr) {
+    m_column += n;
+    return;
+  }
+  const auto* last = static_cast<const std::uint8_t*>(nl);
+  m_line += static_cast<std::uint64_t>(std::count(p, last + 1, '\n'));
+  m_column = static_cast<std::uint64_t>(p + n - (last + 1));
+}
+
+}  // namespace zv

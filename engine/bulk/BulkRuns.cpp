@@ -1,0 +1,287 @@
+#include "engine/bulk/BulkRuns.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "engine/bulk/BulkScan.h"
+
+namespace zv::bulk {
+
+BulkRuns::BulkRuns(CByteQueue& in, CByteQueue& out, StepRecord& record, PairJudge& judge,
+                   std::int32_t flushThreshold)
+    : m_in(in), m_out(out), m_record(record), m_judge(judge), m_flushThreshold(flushThreshold) {}
+
+// The target form of every byte of a code-page source: a letter's form, its character in
+// UTF-8, or itself.
+void BulkRuns::BeginConversion(TextType src, TextType dest, const CodePageTable* table,
+                               Utf8Emitter* emitter, bool anyCase) {
+  m_src = src;
+  m_dest = dest;
+  m_emitter = emitter;
+  m_anyCase = anyCase;
+  m_convertVerdicts.Clear();
+  m_byteForms = true;
+  for (int b = 0; b < 256; ++b) {
+    Form& f = m_forms[b];
+    const auto byte = static_cast<std::uint8_t>(b);
+    f = {1, -1, {byte, 0, 0, 0}};
+    const int i = IsCodePageType(src) ? LookupCodePage(src, byte) : -1;
+    if (table && dest == TextTypes::UTF8 && src != TextTypes::UTF8) {
+      f.len = table->Utf8Length(byte);
+      f.index = static_cast<std::int8_t>(i);
+      std::memcpy(f.bytes, table->Utf8(byte), 4);
+    } else if (i >= 0) {
+      const std::string_view form = TargetForm(dest, i);
+      f.len = static_cast<std::uint8_t>(form.size());
+      f.index = static_cast<std::int8_t>(i);
+      for (std::size_t k = 0; k < form.size(); ++k) f.bytes[k] = static_cast<std::uint8_t>(form[k]);
+    }
+    m_byteForms = m_byteForms && f.len == 1;
+    m_bytes[b] = f.bytes[0];
+  }
+}
+
+void BulkRuns::BeginStatistics() { m_countVerdicts.Clear(); }
+
+// What a run may add to the output before the flush threshold, with room behind it for
+// kCopySlack (after a compaction the output queue has at least half its capacity free).
+std::int32_t BulkRuns::Budget() {
+  const std::int32_t budget = m_flushThreshold - m_out.GetCount();
+  if (m_out.TailRoom() < budget + kCopySlack) m_out.Compact();
+  return budget;
+}
+
+std::int32_t BulkRuns::Convert(std::int32_t maxTake) {
+  if (m_src == TextTypes::UTF8) return Utf8Run(maxTake);
+  if (IsCodePageType(m_src)) return CodePageRun(maxTake);
+  return TransliterationRun(maxTake);
+}
+
+// Code-page letters are replaced through the form table. Between two code pages every form is
+// one byte, and the run is a translation of bytes; otherwise ASCII is copied in runs and
+// every other byte gets its form. Each byte is a step of its own, so the record is that of
+// the last byte.
+std::int32_t BulkRuns::CodePageRun(std::int32_t maxTake) {
+  const std::int32_t budget = Budget();
+  if (budget <= 0 || maxTake <= 0) return 0;
+  const std::uint8_t* in = m_in.Front();
+  std::uint8_t* out = m_out.TailSpace();
+  std::int32_t i = 0;
+  std::int32_t o = 0;
+  if (m_byteForms) {
+    i = o = std::min(maxTake, budget);
+    TranslateBytes(in, static_cast<std::size_t>(i), out, m_bytes);
+  } else {
+    while (i < maxTake && o < budget) {
+      const auto run = static_cast<std::int32_t>(AsciiRun(in + i, static_cast<std::size_t>(std::min(maxTake - i, budget - o))));
+      std::memcpy(out + o, in + i, static_cast<std::size_t>(run));
+      i += run;
+      o += run;
+      if (i >= maxTake || o >= budget) break;
+      const Form& f = m_forms[in[i++]];
+      std::memcpy(out + o, f.bytes, 4);
+      o += f.len;
+    }
+  }
+  const std::int32_t letter = m_forms[in[i - 1]].index;
+  m_record.Step(letter >= 0, letter);
+  m_in.Discard(i);
+  m_out.Commit(o);
+  return i;
+}
+
+// Plain bytes are copied up to the next candidate pair, whose verdict is the one remembered
+// for its word or else the job's, asked with the queues exactly as single steps would leave
+// them. At least 99 bytes stay behind maxTake, as FindStop and the rules' look-ahead need.
+std::int32_t BulkRuns::TransliterationRun(std::int32_t maxTake) {
+  const std::int32_t budget = Budget();
+  if (budget <= 0 || maxTake <= 0) return 0;
+  const std::uint8_t* in = m_in.Front();
+  std::uint8_t* out = m_out.TailSpace();
+  const std::int32_t outHeld = m_out.GetCount();
+  const std::int32_t inHeld = m_in.GetCount();
+  std::int32_t i = 0;
+  std::int32_t o = 0;
+  std::int32_t doneIn = 0;
+  std::int32_t doneOut = 0;
+  while (i < maxTake && o < budget) {
+    const auto n = static_cast<std::size_t>(std::min(maxTake - i, budget - o));
+    const auto j = i + static_cast<std::int32_t>(FindStop(in + i, n, m_src, m_anyCase));
+    CopyWithSlack(out + o, in + i, static_cast<std::size_t>(j - i));
+    if (j > i) m_record.Plain();
+    o += j - i;
+    i = j;
+    if (i >= maxTake || o >= budget) break;
+    VerdictCache::Key key;
+    std::uint8_t keyByte = 0;
+    const bool keyed = m_record.KeyByte(keyByte) &&
+                       VerdictCache::MakeKey(out + o, outHeld + o, in + i, inHeld - i, keyByte, key);
+    const std::uint8_t known = keyed ? m_convertVerdicts.Find(key) : 0;
+    PairVerdict v;
+    if (known != 0) {
+      v = PairVerdict::FromPacked(known);
+    } else {
+      m_in.Skip(i - doneIn);
+      m_out.Commit(o - doneOut);
+      doneIn = i;
+      doneOut = o;
+      v = m_judge.JudgeConvertPair();
+      if (keyed) m_convertVerdicts.Store(key, v.Packed());
+    }
+    m_record.Step(v.stands, v.index);
+    if (v.stands) {
+      const std::string_view form = VerdictForm(v, m_dest);
+      std::memcpy(out + o, form.data(), form.size());
+      o += static_cast<std::int32_t>(form.size());
+      i += 2;
+    } else {
+      out[o++] = in[i++];
+    }
+  }
+  m_in.Discard(i - doneIn);
+  m_out.Commit(o - doneOut);
+  return i;
+}
+
+// ASCII is copied in runs, every other character goes through the emitter. A vowel before a
+// combining diaeresis is part of its letter.
+std::int32_t BulkRuns::Utf8Run(std::int32_t maxTake) {
+  const std::int32_t budget = Budget();
+  if (budget <= 0 || maxTake <= 0) return 0;
+  const std::uint8_t* in = m_in.Front();
+  const std::int32_t held = m_in.GetCount();
+  std::uint8_t* out = m_out.TailSpace();
+  std::int32_t i = 0;
+  std::int32_t o = 0;
+  while (i < maxTake && o < budget) {
+    auto run = static_cast<std::int32_t>(AsciiRun(in + i, static_cast<std::size_t>(std::min(maxTake - i, budget - o))));
+    if (run > 0 && in[i + run] == utf8::kDiaeresis0 && utf8::DiaeresisBase(in[i + run - 1]) >= 0) --run;
+    if (run > 0) {
+      std::memcpy(out + o, in + i, static_cast<std::size_t>(run));
+      m_emitter->Advance(in + i, static_cast<std::size_t>(run));
+      i += run;
+      o += run;
+      m_record.Plain();
+      continue;
+    }
+    const utf8::Unit u = utf8::ReadUnit(in + i, static_cast<std::size_t>(held - i));
+    const std::int32_t len = m_emitter->Emit(in + i, u, out + o);
+    if (len < 0) break;
+    i += u.length;
+    o += len;
+    m_record.Step(u.letter >= 0, u.letter);
+  }
+  m_in.Discard(i);
+  m_out.Commit(o);
+  return i;
+}
+
+// Every byte moves unchanged to the output at once (with the second byte of a pair at the
+// end); it counts as held there as the steps reach it. Before the job is asked about a pair,
+// the queues and the record are brought to that pair.
+std::int32_t BulkRuns::Count(std::int32_t maxTake, Counts& counts, Utf8Validator& evidence) {
+  const std::int32_t budget = Budget();
+  if (budget <= 0 || maxTake <= 0) return 0;
+  const std::uint8_t* in = m_in.Front();
+  std::uint8_t* out = m_out.TailSpace();
+  const std::int32_t n = std::min(maxTake, budget);
+  const std::int32_t outHeld = m_out.GetCount();
+  std::memcpy(out, in, static_cast<std::size_t>(n + 1));
+  std::int32_t done = 0;
+  auto settle = [&](std::int32_t upTo) {
+    m_in.Skip(upTo - done);
+    m_out.Commit(upTo - done);
+    done = upTo;
+  };
+  const std::int32_t taken = CountSpan(in, n, m_in.GetCount(), out, outHeld, m_record, counts, m_countVerdicts,
+                                       [&](std::int32_t i, const StepRecord& now) {
+                                         settle(i);
+                                         m_record = now;
+                                         return m_judge.JudgeCountPair();
+                                       });
+  evidence.Feed(in, static_cast<std::size_t>(taken));
+  settle(taken);
+  m_in.Discard(0);  // the compaction check that single steps make
+  return taken;
+}
+
+// Each of two threads takes the next part that nobody has taken yet, so a thread that runs
+// slower takes fewer.
+std::int32_t BulkRuns::CountInParts(const PartCounter::ReadAtFn& readAt, std::uint64_t total, TextType dest,
+                                    CancelFlag* flag, Counts& counts, Utf8Validator& evidence) {
+  if (total < kPartsMinimum || std::thread::hardware_concurrency() < 2) return -1;
+
+  // A part begins at a byte where a step is sure to begin with a known record: neither the two
+  // bytes before it nor the byte before it and itself form a pair, so the byte before it was a
+  // step of its own. One is looked for after every partSize bytes.
+  struct Part {
+    std::uint64_t begin;
+    StepRecord record;  // what the step before it leaves
+  };
+  constexpr std::uint32_t kProbe = 4096;
+  const std::uint64_t partSize = std::clamp<std::uint64_t>(total / 32, 256u << 10, 8u << 20);
+  std::vector<Part> parts{{0, m_record}};
+  std::uint8_t probe[kProbe];
+  for (std::uint64_t from = partSize; from + kProbe <= total; from += partSize) {
+    if (readAt(from, probe, kProbe) != kProbe) return -1;
+    std::uint32_t at = 2;
+    while (at < kProbe && (IsCountCandidate(probe[at - 2], probe[at - 1]) || IsCountCandidate(probe[at - 1], probe[at])))
+      ++at;
+    if (at == kProbe) continue;  // this part runs on into the next
+    StepRecord record = m_record;
+    const std::int32_t letter = kCountTable.e[probe[at - 1]].letter;
+    record.Step(letter >= 0, letter);
+    parts.push_back({from + at, record});
+  }
+  if (parts.size() < 2) return -1;
+
+  const std::function<bool()> cancelled = [flag] { return flag != nullptr && WaitUnlessCancelled(*flag); };
+  std::atomic<bool> stop{false};
+  std::atomic<std::size_t> next{0};
+  StepRecord lastRecord = m_record;
+  auto work = [&](PartCounter& counter) {
+    for (std::size_t k = next++; k < parts.size(); k = next++) {
+      const std::uint64_t end = k + 1 < parts.size() ? parts[k + 1].begin : total;
+      if (!counter.Count(parts[k].begin, end, parts[k].record, stop, cancelled)) {
+        stop = true;
+        return false;
+      }
+      if (k + 1 == parts.size()) lastRecord = counter.Record();
+    }
+    return true;
+  };
+  PartCounter mine(readAt, total, dest);
+  PartCounter theirs(readAt, total, dest);
+  bool theirsOk = false;
+  std::thread helper;
+  try {
+    helper = std::thread([&] { theirsOk = work(theirs); });
+  } catch (const std::system_error&) {
+    return -1;
+  }
+  const bool mineOk = work(mine);
+  helper.join();
+
+  // A read that came short or failed: the source is not what its size said (it changed while
+  // it was counted, or cannot be read). The pass is left to the caller, which reads it to its
+  // real end and tells a read error itself.
+  if (mine.ReadFailed() || theirs.ReadFailed()) return -1;
+  for (const PartCounter* counter : {&mine, &theirs}) {
+    const Counts& c = counter->Counts();
+    counts.dos += c.dos;
+    counts.windows += c.windows;
+    counts.mac += c.mac;
+    counts.ss += c.ss;
+    counts.sz += c.sz;
+    evidence.Merge(counter->Utf8());
+  }
+  m_record = lastRecord;
+  return mineOk && theirsOk ? 1 : 0;
+}
+
+}  // namespace zv::bulk
