@@ -7,11 +7,9 @@
 #include <span>
 #include <string_view>
 
-namespace zv::res {
+#include "res/ControlIds.h"
 
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-inline constexpr int IDC_STATIC = -1;
+namespace zv::res {
 
 inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDD_ZARVENDI_DIALOG = 102;

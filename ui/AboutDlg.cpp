@@ -11,6 +11,7 @@
 #include <memory>
 #include <system_error>
 
+#include "res/ControlIds.h"
 #include "res/ProductInfo.h"
 #include "ui/HLink.h"
 
@@ -83,10 +84,10 @@ bool ReadLine(TextStream& in, std::string& line) {
 
 CAboutDlg::CAboutDlg(QWidget* parent)
     : TemplateDialog(res::IDD_ABOUTBOX, parent, [](int id, QWidget* host) -> QLabel* {
-        return (id == IDC_WEB || id == IDC_MAIL) ? new CHLink(host) : nullptr;
+        return (id == res::IDC_WEB || id == res::IDC_MAIL) ? new CHLink(host) : nullptr;
       }) {
-  m_linkWeb = ItemAs<CHLink>(IDC_WEB);
-  m_linkMail = ItemAs<CHLink>(IDC_MAIL);
+  m_linkWeb = ItemAs<CHLink>(res::IDC_WEB);
+  m_linkMail = ItemAs<CHLink>(res::IDC_MAIL);
 }
 
 QString CAboutDlg::VersionLine() {
@@ -99,9 +100,9 @@ QString CAboutDlg::VersionLine() {
 void CAboutDlg::OnInitDialog() {
   m_linkWeb->SetURL(FromRes(res::kWebTarget));
   m_linkMail->SetURL(FromRes(res::kMailTarget));
-  SetItemText(IDC_VERSION, VersionLine());
+  SetItemText(res::IDC_VERSION, VersionLine());
   SetCurrentDirToProgramFolder();
-  ShowTextFile(LicenceFile(), Item(IDC_LICENCE));
+  ShowTextFile(LicenceFile(), Item(res::IDC_LICENCE));
 }
 
 void CAboutDlg::SetCurrentDirToProgramFolder() {

@@ -14,11 +14,6 @@ class CHLink;
 class CAboutDlg : public TemplateDialog {
   Q_OBJECT
  public:
-  static constexpr int IDC_VERSION = 1004;
-  static constexpr int IDC_LICENCE = 1005;
-  static constexpr int IDC_WEB = 1009;
-  static constexpr int IDC_MAIL = 1010;
-
   explicit CAboutDlg(QWidget* parent = nullptr);
 
   CHLink* m_linkWeb = nullptr;

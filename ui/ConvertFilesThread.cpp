@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include "engine/TextConverter.h"
+#include "res/ControlIds.h"
 #include "res/StringTable.h"
 #include "ui/AppMessageBox.h"
 #include "ui/WindowMessageEvent.h"
@@ -41,7 +42,7 @@ QThread* ConvertFilesThread::Start(CZarvendiDlg* dlg) {
 }
 
 std::int32_t ConvertFilesThread::Run(CZarvendiDlg* dlg) {
-  QString folder = dlg->SendItemText(CZarvendiDlg::IDC_TARGET);
+  QString folder = dlg->SendItemText(res::IDC_TARGET);
   if (!folder.endsWith(u'/')) folder += u'/';
   std::int32_t result = 1;
 
@@ -75,7 +76,7 @@ std::int32_t ConvertFilesThread::Run(CZarvendiDlg* dlg) {
       result = converter.Convert();
       if (result == 1) {
         const int left = dlg->SendListDelete(0);
-        dlg->SendSetItemText(CZarvendiDlg::IDC_COUNT, QString::number(left));
+        dlg->SendSetItemText(res::IDC_COUNT, QString::number(left));
       }
     }
     if (result != 1) break;

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "res/ControlIds.h"
 #include "ui/HLink.h"
 
 namespace zv {
@@ -19,8 +20,8 @@ void CHLinkPage::showEvent(QShowEvent* e) {
 
 void CHLinkPage::OnInitDialog() {
   if (!m_pLink) return;
-  if (auto* text = ItemAs<QPlainTextEdit>(IDC_TEXT)) text->setPlainText(m_pLink->text());
-  if (auto* url = ItemAs<QLineEdit>(IDC_URL)) {
+  if (auto* text = ItemAs<QPlainTextEdit>(res::IDC_TEXT)) text->setPlainText(m_pLink->text());
+  if (auto* url = ItemAs<QLineEdit>(res::IDC_URL)) {
     url->setText(m_pLink->GetURL());
     url->setCursorPosition(0);
   }

@@ -13,10 +13,6 @@ class CHLink;
 class CHLinkPage : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int IDC_TEXT = 1009;
-  static constexpr int IDC_URL_LABEL = 1010;
-  static constexpr int IDC_URL = 1011;
-
   CHLinkPage();
 
   QWidget* Item(int id) const { return m_builder.Control(id); }

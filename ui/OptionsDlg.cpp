@@ -7,8 +7,8 @@ COptionsDlg::COptionsDlg(QWidget* parent) : TemplateDialog(res::IDD_OPTIONS, par
 void COptionsDlg::DoDataExchange(bool save) {
   ExchangeRadio(save, kTargetGroup, m_nTargetIndex);
   ExchangeRadio(save, kSourceGroup, m_nSourceIndex);
-  ExchangeCheck(save, IDC_CAPITALS, m_bCapitals);
-  ExchangeCheck(save, IDC_SWISS, m_bSwiss);
+  ExchangeCheck(save, res::IDC_CAPITALS, m_bCapitals);
+  ExchangeCheck(save, res::IDC_SWISS, m_bSwiss);
 }
 
 void COptionsDlg::OnInitDialog() { DoDataExchange(false); }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "res/ControlIds.h"
 #include "ui/TemplateDialog.h"
 
 namespace zv {
@@ -12,12 +13,9 @@ namespace zv {
 class COptionsDlg : public TemplateDialog {
   Q_OBJECT
  public:
-  // First controls of the two radio groups.
-  static constexpr int kTargetGroup = 1004;
-  static constexpr int kSourceGroup = 1008;
-  // The check boxes.
-  static constexpr int IDC_CAPITALS = 1013;
-  static constexpr int IDC_SWISS = 1014;
+  // The two radio groups, by their first buttons.
+  static constexpr int kTargetGroup = res::IDC_TARGET_DOS;
+  static constexpr int kSourceGroup = res::IDC_SOURCE_AUTODETECT;
 
   explicit COptionsDlg(QWidget* parent = nullptr);
 

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "res/ControlIds.h"
 #include "res/DesktopTexts.h"
 #include "res/StringTable.h"
 #include "ui/AboutDlg.h"
@@ -67,16 +68,15 @@ constexpr const char* kCancelUnderWay =
     "Die Unterbrechung der laufenden Bearbeitung ist bereits im Gange...";
 
 // The controls disabled during a run, in the order in which they are switched.
-constexpr int kRunControls[] = {CZarvendiDlg::IDC_LIST, CZarvendiDlg::IDC_ADD,
-                                CZarvendiDlg::IDC_REMOVE, CZarvendiDlg::IDC_BROWSE, res::IDOK,
-                                CZarvendiDlg::IDC_OPTIONS};
+constexpr int kRunControls[] = {res::IDC_LIST,   res::IDC_ADD, res::IDC_REMOVE,
+                                res::IDC_BROWSE, res::IDOK,    res::IDC_OPTIONS};
 
 }  // namespace
 
 CZarvendiDlg::CZarvendiDlg(QWidget* parent)
     : TemplateDialog(res::IDD_ZARVENDI_DIALOG, parent,
                      [](int id, QWidget* host) -> QLabel* {
-                       return id == IDC_TARGET ? new ElidedPathLabel(host) : nullptr;
+                       return id == res::IDC_TARGET ? new ElidedPathLabel(host) : nullptr;
                      }),
       m_hIcon(AppIcons::Icon(res::IDR_MAINFRAME)) {
   // The dialog stands alone on the task bar, as the program's main window.
@@ -95,15 +95,15 @@ CZarvendiDlg::CZarvendiDlg(QWidget* parent)
     about.exec();
   };
   m_openFolder = [](const QUrl& folder) { return QDesktopServices::openUrl(folder); };
-  if (auto* add = ItemAs<QAbstractButton>(IDC_ADD))
+  if (auto* add = ItemAs<QAbstractButton>(res::IDC_ADD))
     connect(add, &QAbstractButton::clicked, this, &CZarvendiDlg::OnAddFiles);
-  if (auto* remove = ItemAs<QAbstractButton>(IDC_REMOVE))
+  if (auto* remove = ItemAs<QAbstractButton>(res::IDC_REMOVE))
     connect(remove, &QAbstractButton::clicked, this, &CZarvendiDlg::OnRemoveSelected);
-  if (auto* browse = ItemAs<QAbstractButton>(IDC_BROWSE))
+  if (auto* browse = ItemAs<QAbstractButton>(res::IDC_BROWSE))
     connect(browse, &QAbstractButton::clicked, this, &CZarvendiDlg::OnBrowseTarget);
-  if (auto* options = ItemAs<QAbstractButton>(IDC_OPTIONS))
+  if (auto* options = ItemAs<QAbstractButton>(res::IDC_OPTIONS))
     connect(options, &QAbstractButton::clicked, this, &CZarvendiDlg::OnOptions);
-  m_hProgress = WindowTable::Register(Item(IDC_PROGRESS));
+  m_hProgress = WindowTable::Register(Item(res::IDC_PROGRESS));
   SetUpDesktop();
 }
 
@@ -142,7 +142,7 @@ void CZarvendiDlg::SetUpDesktop() {
 
   // The status line gets a row of its own above the progress bar; the bar and the buttons
   // below it move down by that row.
-  for (int id : {int{IDC_PROGRESS}, res::IDOK, int{IDC_OPTIONS}, res::IDCANCEL})
+  for (int id : {res::IDC_PROGRESS, res::IDOK, res::IDC_OPTIONS, res::IDCANCEL})
     if (QWidget* w = Item(id)) w->move(w->pos() + QPoint(0, row));
   m_status = new QLabel(this);
   m_status->setObjectName(QStringLiteral("statusLine"));
@@ -173,14 +173,14 @@ void CZarvendiDlg::SetUpDesktop() {
   for (std::size_t i = 0; i < controls.size(); ++i) {
     int edges = A::Left | A::Bottom;
     switch (templ[i].id) {
-      case IDC_LIST: edges = A::Left | A::Top | A::Right | A::Bottom; break;
-      case IDC_ADD:
-      case IDC_REMOVE: edges = A::Right | A::Top; break;
-      case IDC_TARGET:
-      case IDC_PROGRESS: edges = A::Left | A::Right | A::Bottom; break;
-      case IDC_BROWSE: edges = A::Right | A::Bottom; break;
+      case res::IDC_LIST: edges = A::Left | A::Top | A::Right | A::Bottom; break;
+      case res::IDC_ADD:
+      case res::IDC_REMOVE: edges = A::Right | A::Top; break;
+      case res::IDC_TARGET:
+      case res::IDC_PROGRESS: edges = A::Left | A::Right | A::Bottom; break;
+      case res::IDC_BROWSE: edges = A::Right | A::Bottom; break;
       case res::IDOK:
-      case IDC_OPTIONS:
+      case res::IDC_OPTIONS:
       case res::IDCANCEL: edges = A::Bottom; break;
       default:  // the texts: "Quellen" above the list, the others below it
         if (templ[i].y < 20) edges = A::Left | A::Top;
@@ -201,7 +201,7 @@ void CZarvendiDlg::SetUpDesktop() {
   list->viewport()->installEventFilter(this);
   list->installEventFilter(this);
 
-  if (auto* bar = ItemAs<QProgressBar>(IDC_PROGRESS))
+  if (auto* bar = ItemAs<QProgressBar>(res::IDC_PROGRESS))
     connect(bar, &QProgressBar::valueChanged, this, &CZarvendiDlg::OnProgressMoved);
 }
 
@@ -214,7 +214,7 @@ CZarvendiDlg::~CZarvendiDlg() {
   }
 }
 
-QListWidget* CZarvendiDlg::List() const { return ItemAs<QListWidget>(IDC_LIST); }
+QListWidget* CZarvendiDlg::List() const { return ItemAs<QListWidget>(res::IDC_LIST); }
 
 void CZarvendiDlg::OnInitDialog() {
   // The window has no system menu here: its entry for the About box is the first entry of
@@ -226,9 +226,9 @@ void CZarvendiDlg::OnInitDialog() {
     connect(shortcut, &QShortcut::activated, this, [this] { OnSysCommand(IDM_ABOUTBOX); });
   }
   setWindowIcon(m_hIcon);
-  SetItemText(IDC_COUNT, QStringLiteral("0"));
-  SetItemText(IDC_TARGET, m_strTargetFolder);
-  ItemAs<QProgressBar>(IDC_PROGRESS)->setValue(0);
+  SetItemText(res::IDC_COUNT, QStringLiteral("0"));
+  SetItemText(res::IDC_TARGET, m_strTargetFolder);
+  ItemAs<QProgressBar>(res::IDC_PROGRESS)->setValue(0);
 }
 
 void CZarvendiDlg::contextMenuEvent(QContextMenuEvent* e) {
@@ -292,7 +292,7 @@ bool CZarvendiDlg::BrowseForFolder(QWidget* owner, QString& folder, const QStrin
 void CZarvendiDlg::OnBrowseTarget() {
   QString folder = m_strTargetFolder;
   if (BrowseForFolder(this, folder, QString())) m_strTargetFolder = folder;
-  SetItemText(IDC_TARGET, m_strTargetFolder);
+  SetItemText(res::IDC_TARGET, m_strTargetFolder);
 }
 
 QString CZarvendiDlg::QtFilter(const QString& filter) {
@@ -359,7 +359,7 @@ void CZarvendiDlg::OnRemoveSelected() {
   ShowCount();
 }
 
-void CZarvendiDlg::ShowCount() { SetItemText(IDC_COUNT, QString::number(List()->count())); }
+void CZarvendiDlg::ShowCount() { SetItemText(res::IDC_COUNT, QString::number(List()->count())); }
 
 void CZarvendiDlg::OnOptions() {
   COptionsDlg dlg(this);
@@ -450,7 +450,7 @@ std::int32_t CZarvendiDlg::OnRunFinished() {
   ShowStatus(summary, true);
   EnableRunControls(true);
   SetItemText(res::IDCANCEL, m_strCancelCaption);
-  ItemAs<QProgressBar>(IDC_PROGRESS)->setValue(0);
+  ItemAs<QProgressBar>(res::IDC_PROGRESS)->setValue(0);
   m_bRunning = 0;
   // Start was disabled during the run and the focus went on to "Ende"; back on Start, the
   // default button, Enter starts the next run instead of closing the dialog.

@@ -29,14 +29,6 @@ namespace zv {
 class CZarvendiDlg : public TemplateDialog {
   Q_OBJECT
  public:
-  static constexpr int IDC_LIST = 1000;
-  static constexpr int IDC_ADD = 1001;
-  static constexpr int IDC_BROWSE = 1002;
-  static constexpr int IDC_TARGET = 1003;
-  static constexpr int IDC_COUNT = 1004;
-  static constexpr int IDC_REMOVE = 1005;
-  static constexpr int IDC_OPTIONS = 1006;
-  static constexpr int IDC_PROGRESS = 1008;
   static constexpr unsigned IDM_ABOUTBOX = 0x0010;
 
   // The file picker: the full paths of the chosen files (empty when cancelled).
@@ -107,7 +99,7 @@ class CZarvendiDlg : public TemplateDialog {
   void SendFileStarted(bool detecting);
   QString SendItemText(int id);
   void SendSetItemText(int id, const QString& text);
-  // The window handle of progress bar 1008 for the converter.
+  // The window handle of the progress bar (IDC_PROGRESS) for the converter.
   WindowHandle ProgressWindow() const { return m_hProgress; }
 
   // Qt's filter form of a picker filter "Text|pattern|...||"; "*.*" matches every file.

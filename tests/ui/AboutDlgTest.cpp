@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "res/ControlIds.h"
 #include "res/DialogTemplates.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/AboutDlg.h"
@@ -114,12 +115,12 @@ void AboutDlgTest::boxShowsVersionLinksAndLicence() {
   QString version, web, mail, webText, mailText, licence, title;
   const int shown = OpenAbout([&](CAboutDlg* d) {
     title = d->windowTitle();
-    version = d->ItemText(CAboutDlg::IDC_VERSION);
+    version = d->ItemText(res::IDC_VERSION);
     web = d->m_linkWeb->GetURL();
     mail = d->m_linkMail->GetURL();
     webText = d->m_linkWeb->text();
     mailText = d->m_linkMail->text();
-    licence = d->ItemText(CAboutDlg::IDC_LICENCE);
+    licence = d->ItemText(res::IDC_LICENCE);
   });
   QCOMPARE(shown, 1);
   QCOMPARE(title, QStringLiteral("Info über Zarvendi"));
@@ -185,7 +186,7 @@ void AboutDlgTest::shiftF10AndTheMenuButtonShowTheMenu() {
     dlg.SetAboutBox([&](QWidget*) { ++about; });
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    dlg.Item(CZarvendiDlg::IDC_LIST)->setFocus();
+    dlg.Item(res::IDC_LIST)->setFocus();
     chooseFirst(&dlg);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
     QCOMPARE(entries, QStringList{QStringLiteral("Inf&o über Zarvendi...")});
@@ -222,7 +223,7 @@ void AboutDlgTest::linksTakeTheFocusWithTabAndOpenWithEnterOrSpace() {
   OpenAbout([&](CAboutDlg* d) {
     QVERIFY(QTest::qWaitForWindowActive(d));
     // OK, the licence, the mail link, the web link, and round to OK again.
-    expected = {d->Item(CAboutDlg::IDC_LICENCE), d->m_linkMail, d->m_linkWeb, d->Item(res::IDOK)};
+    expected = {d->Item(res::IDC_LICENCE), d->m_linkMail, d->m_linkWeb, d->Item(res::IDOK)};
     d->Item(res::IDOK)->setFocus(Qt::TabFocusReason);
     for (int i = 0; i < 4; ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

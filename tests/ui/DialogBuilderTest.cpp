@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QtTest>
 
+#include "res/ControlIds.h"
 #include "res/DialogTemplates.h"
 #include "ui/DialogBuilder.h"
 
@@ -123,37 +124,44 @@ void DialogBuilderTest::singleLineTextsFit() {
 void DialogBuilderTest::radioGroupsFollowGroupStarts() {
   QDialog host;
   DialogBuilder b(*res::FindDialogTemplate(res::IDD_OPTIONS), &host);
-  QButtonGroup* source = b.RadioGroup(1008);
-  QButtonGroup* target = b.RadioGroup(1004);
+  QButtonGroup* source = b.RadioGroup(res::IDC_SOURCE_AUTODETECT);
+  QButtonGroup* target = b.RadioGroup(res::IDC_TARGET_DOS);
   QVERIFY(source && target && source != target);
   // UTF-8 is the last button of each group, so the older buttons keep their indexes.
-  const int sourceOrder[] = {1008, 1000, 1001, 1009, 1002, 1003, 1011};
-  const int targetOrder[] = {1004, 1005, 1010, 1006, 1007, 1012};
+  const int sourceOrder[] = {res::IDC_SOURCE_AUTODETECT, res::IDC_SOURCE_DOS,
+                             res::IDC_SOURCE_WINDOWS,    res::IDC_SOURCE_MAC,
+                             res::IDC_SOURCE_SZ,         res::IDC_SOURCE_SS,
+                             res::IDC_SOURCE_UTF8};
+  const int targetOrder[] = {res::IDC_TARGET_DOS, res::IDC_TARGET_WINDOWS, res::IDC_TARGET_MAC,
+                             res::IDC_TARGET_SZ,  res::IDC_TARGET_SS,      res::IDC_TARGET_UTF8};
   QCOMPARE(source->buttons().size(), 7);
   QCOMPARE(target->buttons().size(), 6);
-  for (int i = 0; i < 7; ++i) QCOMPARE(source->id(qobject_cast<QAbstractButton*>(b.Control(sourceOrder[i]))), i);
-  for (int i = 0; i < 6; ++i) QCOMPARE(target->id(qobject_cast<QAbstractButton*>(b.Control(targetOrder[i]))), i);
+  for (int i = 0; i < 7; ++i)
+    QCOMPARE(source->id(qobject_cast<QAbstractButton*>(b.Control(sourceOrder[i]))), i);
+  for (int i = 0; i < 6; ++i)
+    QCOMPARE(target->id(qobject_cast<QAbstractButton*>(b.Control(targetOrder[i]))), i);
 
   // Exclusive inside a group, independent across the groups.
   host.show();
-  QTest::mouseClick(qobject_cast<QAbstractButton*>(b.Control(1009)), Qt::LeftButton);
-  QTest::mouseClick(qobject_cast<QAbstractButton*>(b.Control(1006)), Qt::LeftButton);
-  QTest::mouseClick(qobject_cast<QAbstractButton*>(b.Control(1001)), Qt::LeftButton);
+  QTest::mouseClick(qobject_cast<QAbstractButton*>(b.Control(res::IDC_SOURCE_MAC)), Qt::LeftButton);
+  QTest::mouseClick(qobject_cast<QAbstractButton*>(b.Control(res::IDC_TARGET_SZ)), Qt::LeftButton);
+  QTest::mouseClick(qobject_cast<QAbstractButton*>(b.Control(res::IDC_SOURCE_WINDOWS)),
+                    Qt::LeftButton);
   QCOMPARE(source->checkedId(), 2);
   QCOMPARE(target->checkedId(), 3);
-  QVERIFY(!qobject_cast<QAbstractButton*>(b.Control(1009))->isChecked());
+  QVERIFY(!qobject_cast<QAbstractButton*>(b.Control(res::IDC_SOURCE_MAC))->isChecked());
 
   // The check boxes after the target group stand alone: in no group, each a tab stop.
-  for (int id : {1013, 1014}) {
+  for (int id : {res::IDC_CAPITALS, res::IDC_SWISS}) {
     auto* box = qobject_cast<QCheckBox*>(b.Control(id));
     QVERIFY(box);
     QVERIFY(!source->buttons().contains(box) && !target->buttons().contains(box));
     QCOMPARE(box->focusPolicy(), Qt::StrongFocus);
   }
-  QTest::mouseClick(qobject_cast<QAbstractButton*>(b.Control(1013)), Qt::LeftButton);
-  QTest::mouseClick(qobject_cast<QAbstractButton*>(b.Control(1014)), Qt::LeftButton);
-  QVERIFY(qobject_cast<QAbstractButton*>(b.Control(1013))->isChecked());
-  QVERIFY(qobject_cast<QAbstractButton*>(b.Control(1014))->isChecked());
+  QTest::mouseClick(qobject_cast<QAbstractButton*>(b.Control(res::IDC_CAPITALS)), Qt::LeftButton);
+  QTest::mouseClick(qobject_cast<QAbstractButton*>(b.Control(res::IDC_SWISS)), Qt::LeftButton);
+  QVERIFY(qobject_cast<QAbstractButton*>(b.Control(res::IDC_CAPITALS))->isChecked());
+  QVERIFY(qobject_cast<QAbstractButton*>(b.Control(res::IDC_SWISS))->isChecked());
   QCOMPARE(target->checkedId(), 3);
 }
 
@@ -162,29 +170,31 @@ void DialogBuilderTest::mnemonicsMoveTheFocusToTheNextControl() {
     QDialog host;
     DialogBuilder b(*res::FindDialogTemplate(res::IDD_ZARVENDI_DIALOG), &host);
     auto* label = qobject_cast<QLabel*>(b.Controls()[0]);
-    QCOMPARE(label->buddy(), b.Control(1000));
+    QCOMPARE(label->buddy(), b.Control(res::IDC_LIST));
   }
   QDialog host;
   DialogBuilder b(*res::FindDialogTemplate(res::IDD_OPTIONS), &host);
   host.show();
   QVERIFY(QTest::qWaitForWindowActive(&host));
-  qobject_cast<QAbstractButton*>(b.Control(1007))->setChecked(true);
+  qobject_cast<QAbstractButton*>(b.Control(res::IDC_TARGET_SS))->setChecked(true);
   // Alt+I ("Z&iel") lands on the checked button of the target group.
   QTest::keyClick(&host, Qt::Key_I, Qt::AltModifier);
-  QTRY_COMPARE(QApplication::focusWidget(), b.Control(1007));
+  QTRY_COMPARE(QApplication::focusWidget(), b.Control(res::IDC_TARGET_SS));
   // Alt+Q ("&Quelle") on the first source button while none is checked.
   QTest::keyClick(&host, Qt::Key_Q, Qt::AltModifier);
-  QTRY_COMPARE(QApplication::focusWidget(), b.Control(1008));
+  QTRY_COMPARE(QApplication::focusWidget(), b.Control(res::IDC_SOURCE_AUTODETECT));
 }
 
 void DialogBuilderTest::tabOrderFollowsTheTemplate() {
   QDialog host;
   DialogBuilder b(*res::FindDialogTemplate(res::IDD_ZARVENDI_DIALOG), &host);
   // The visible controls that take focus, in template order.
-  const int order[] = {1000, 1001, 1005, 1002, res::IDOK, res::IDCANCEL};
+  const int order[] = {res::IDC_LIST,   res::IDC_ADD, res::IDC_REMOVE,
+                       res::IDC_BROWSE, res::IDOK,    res::IDCANCEL};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
     QWidget* w = b.Control(order[i])->nextInFocusChain();
-    while (!(w->focusPolicy() & Qt::TabFocus) || w == b.Control(1006)) w = w->nextInFocusChain();
+    while (!(w->focusPolicy() & Qt::TabFocus) || w == b.Control(res::IDC_OPTIONS))
+      w = w->nextInFocusChain();
     QCOMPARE(w->objectName(), b.Control(order[i + 1])->objectName());
   }
 }
@@ -193,18 +203,18 @@ void DialogBuilderTest::stylesOfTheMainDialog() {
   QDialog host;
   DialogBuilder b(*res::FindDialogTemplate(res::IDD_ZARVENDI_DIALOG), &host);
   host.show();
-  QVERIFY(b.Control(1006)->isHidden());
-  QVERIFY(!b.Control(1006)->isEnabled());
+  QVERIFY(b.Control(res::IDC_OPTIONS)->isHidden());
+  QVERIFY(!b.Control(res::IDC_OPTIONS)->isEnabled());
   QVERIFY(qobject_cast<QPushButton*>(b.Control(res::IDOK))->isDefault());
   QVERIFY(!qobject_cast<QPushButton*>(b.Control(res::IDCANCEL))->isDefault());
-  QCOMPARE(qobject_cast<QListWidget*>(b.Control(1000))->selectionMode(),
+  QCOMPARE(qobject_cast<QListWidget*>(b.Control(res::IDC_LIST))->selectionMode(),
            QAbstractItemView::ExtendedSelection);
-  auto* bar = qobject_cast<QProgressBar*>(b.Control(1008));
+  auto* bar = qobject_cast<QProgressBar*>(b.Control(res::IDC_PROGRESS));
   QCOMPARE(bar->minimum(), 0);
   QCOMPARE(bar->maximum(), 100);
   QCOMPARE(bar->value(), 0);
   // The two-line caption of "Markierte &löschen" really takes two lines.
-  QVERIFY(qobject_cast<QPushButton*>(b.Control(1005))->text().contains(u'\n'));
+  QVERIFY(qobject_cast<QPushButton*>(b.Control(res::IDC_REMOVE))->text().contains(u'\n'));
 }
 
 QTEST_MAIN(DialogBuilderTest)

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "res/ControlIds.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/HLink.h"
 #include "ui/HLinkSheet.h"
@@ -291,9 +292,9 @@ void HLinkTest::propertiesSheetShowsBothTexts() {
     ModalDriver<CHLinkSheet> sheet([&](CHLinkSheet* s) {
       title = s->windowTitle();
       tab = s->Tabs()->count() == 1 ? s->Tabs()->tabText(0) : QString();
-      text = s->m_page.ItemAs<QPlainTextEdit>(CHLinkPage::IDC_TEXT)->toPlainText();
-      url = s->m_page.ItemAs<QLineEdit>(CHLinkPage::IDC_URL)->text();
-      wraps = s->m_page.ItemAs<QPlainTextEdit>(CHLinkPage::IDC_TEXT)->lineWrapMode() !=
+      text = s->m_page.ItemAs<QPlainTextEdit>(res::IDC_TEXT)->toPlainText();
+      url = s->m_page.ItemAs<QLineEdit>(res::IDC_URL)->text();
+      wraps = s->m_page.ItemAs<QPlainTextEdit>(res::IDC_TEXT)->lineWrapMode() !=
               QPlainTextEdit::NoWrap;
       for (QAbstractButton* b : s->Buttons()->buttons()) buttons << b->text();
       for (QAbstractButton* b : s->Buttons()->buttons())

@@ -10,7 +10,7 @@
 #include <QtTest>
 
 #include "app/ZarvendiApp.h"
-#include "res/DialogTemplates.h"
+#include "res/ControlIds.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/MainDialogRun.h"
 #include "ui/OptionsDlg.h"
@@ -20,6 +20,13 @@ using namespace zv;
 using zv::test::ModalDriver;
 
 namespace {
+
+// Every button of the options dialog, the radio buttons of both groups and the check boxes.
+constexpr int kOptionButtons[] = {
+    res::IDC_SOURCE_AUTODETECT, res::IDC_SOURCE_DOS, res::IDC_SOURCE_WINDOWS, res::IDC_SOURCE_MAC,
+    res::IDC_SOURCE_SZ,         res::IDC_SOURCE_SS,  res::IDC_SOURCE_UTF8,    res::IDC_TARGET_DOS,
+    res::IDC_TARGET_WINDOWS,    res::IDC_TARGET_MAC, res::IDC_TARGET_SZ,      res::IDC_TARGET_SS,
+    res::IDC_TARGET_UTF8,       res::IDC_CAPITALS,   res::IDC_SWISS};
 
 // What a start showed.
 struct Shown {
@@ -39,20 +46,19 @@ Shown Start(const QString& serviceFolder, const std::function<void(CZarvendiDlg&
   app.SetDialogRun([&](DialogSettings& s, const std::vector<std::string>& files) {
     RunMainDialog(s, files, [&](CZarvendiDlg& dlg) {
       QTimer::singleShot(0, &dlg, [&] {
-        shown.targetLabel = dlg.ItemText(CZarvendiDlg::IDC_TARGET);
+        shown.targetLabel = dlg.ItemText(res::IDC_TARGET);
         shown.size = dlg.size();
-        auto* list = dlg.ItemAs<QListWidget>(CZarvendiDlg::IDC_LIST);
+        auto* list = dlg.ItemAs<QListWidget>(res::IDC_LIST);
         for (int i = 0; i < list->count(); ++i) shown.entries << list->item(i)->text();
         dlg.SetFilePicker([&](QWidget*, const QString& start, const QString&) {
           shown.pickerStart = start;
           return QStringList{};
         });
-        dlg.ItemAs<QAbstractButton>(CZarvendiDlg::IDC_ADD)->click();
+        dlg.ItemAs<QAbstractButton>(res::IDC_ADD)->click();
         {
           // The options dialog shows the remembered indexes and check boxes.
           ModalDriver<COptionsDlg> look([&](COptionsDlg* d) {
-            for (int id : {1008, 1000, 1001, 1009, 1002, 1003, 1011, 1004, 1005, 1010, 1006, 1007,
-                           1012, 1013, 1014})
+            for (int id : kOptionButtons)
               if (d->ItemAs<QAbstractButton>(id)->isChecked()) shown.checkedOptions << id;
             d->ItemAs<QAbstractButton>(res::IDCANCEL)->click();
           });
@@ -109,21 +115,21 @@ void MainDialogSettingsTest::firstAndSecondStart() {
       folder = m_home.path() + "/Ziel";
       return true;
     });
-    dlg.ItemAs<QAbstractButton>(CZarvendiDlg::IDC_BROWSE)->click();
+    dlg.ItemAs<QAbstractButton>(res::IDC_BROWSE)->click();
     dlg.SetFilePicker([&](QWidget*, const QString&, const QString&) {
       return QStringList{m_home.path() + "/Quelle/brief.txt"};
     });
-    dlg.ItemAs<QAbstractButton>(CZarvendiDlg::IDC_ADD)->click();
+    dlg.ItemAs<QAbstractButton>(res::IDC_ADD)->click();
     ModalDriver<COptionsDlg> choose([](COptionsDlg* d) {
-      d->ItemAs<QAbstractButton>(1009)->click();  // source Mac-OS: 3
-      d->ItemAs<QAbstractButton>(1007)->click();  // target "ss": 4
+      d->ItemAs<QAbstractButton>(res::IDC_SOURCE_MAC)->click();  // source Mac-OS: 3
+      d->ItemAs<QAbstractButton>(res::IDC_TARGET_SS)->click();   // target "ss": 4
       d->ItemAs<QAbstractButton>(res::IDOK)->click();
     });
     dlg.OnOptions();
   });
   QCOMPARE(first.targetLabel, QDir::homePath());
   QCOMPARE(first.pickerStart, QDir::homePath());
-  QCOMPARE(first.checkedOptions, (QList<int>{1008, 1005}));  // Autodetect, Windows
+  QCOMPARE(first.checkedOptions, (QList<int>{res::IDC_SOURCE_AUTODETECT, res::IDC_TARGET_WINDOWS}));
 
   QVERIFY(QFile::exists(file));
   QSettings stored(file, QSettings::NativeFormat);
@@ -140,7 +146,7 @@ void MainDialogSettingsTest::firstAndSecondStart() {
   const Shown second = Start(services, [](CZarvendiDlg&) {});
   QCOMPARE(second.targetLabel, m_home.path() + "/Ziel");
   QCOMPARE(second.pickerStart, m_home.path() + "/Quelle/");
-  QCOMPARE(second.checkedOptions, (QList<int>{1009, 1007}));
+  QCOMPARE(second.checkedOptions, (QList<int>{res::IDC_SOURCE_MAC, res::IDC_TARGET_SS}));
 }
 
 void MainDialogSettingsTest::utf8ChoicesAreStoredAsTheLastIndexes() {
@@ -148,8 +154,8 @@ void MainDialogSettingsTest::utf8ChoicesAreStoredAsTheLastIndexes() {
   const QString file = m_home.path() + "/config/Pelkor/Zarvendi.conf";
   Start(services, [](CZarvendiDlg& dlg) {
     ModalDriver<COptionsDlg> choose([](COptionsDlg* d) {
-      d->ItemAs<QAbstractButton>(1011)->click();  // source UTF-8: 6
-      d->ItemAs<QAbstractButton>(1012)->click();  // target UTF-8: 5
+      d->ItemAs<QAbstractButton>(res::IDC_SOURCE_UTF8)->click();  // source UTF-8: 6
+      d->ItemAs<QAbstractButton>(res::IDC_TARGET_UTF8)->click();  // target UTF-8: 5
       d->ItemAs<QAbstractButton>(res::IDOK)->click();
     });
     dlg.OnOptions();
@@ -159,7 +165,8 @@ void MainDialogSettingsTest::utf8ChoicesAreStoredAsTheLastIndexes() {
     QCOMPARE(stored.value("Settings/iSourceType").toInt(), 6);
     QCOMPARE(stored.value("Settings/iDestinationType").toInt(), 5);
   }
-  QCOMPARE(Start(services, [](CZarvendiDlg&) {}).checkedOptions, (QList<int>{1011, 1012}));
+  QCOMPARE(Start(services, [](CZarvendiDlg&) {}).checkedOptions,
+           (QList<int>{res::IDC_SOURCE_UTF8, res::IDC_TARGET_UTF8}));
 
   // Indexes stored before UTF-8 existed keep their buttons: 5 is still "ss" as source and 4
   // "ss" as target.
@@ -168,7 +175,8 @@ void MainDialogSettingsTest::utf8ChoicesAreStoredAsTheLastIndexes() {
     stored.setValue("Settings/iSourceType", 5);
     stored.setValue("Settings/iDestinationType", 4);
   }
-  QCOMPARE(Start(services, [](CZarvendiDlg&) {}).checkedOptions, (QList<int>{1003, 1007}));
+  QCOMPARE(Start(services, [](CZarvendiDlg&) {}).checkedOptions,
+           (QList<int>{res::IDC_SOURCE_SS, res::IDC_TARGET_SS}));
 }
 
 void MainDialogSettingsTest::windowSizeIsRememberedAcrossStarts() {
@@ -217,16 +225,16 @@ void MainDialogSettingsTest::checkBoxesAreRememberedAcrossStarts() {
                        s.value("Settings/bSwiss").toString()};
   };
 
-  Start(services, click({1003, 1007}));  // "ss" both sides
-  Start(services, click({COptionsDlg::IDC_CAPITALS}));
+  Start(services, click({res::IDC_SOURCE_SS, res::IDC_TARGET_SS}));
+  Start(services, click({res::IDC_CAPITALS}));
   QCOMPARE(stored(), (QStringList{"1", "0"}));
   // The next start shows capitals on; the user turns it off and Swiss text on.
-  const Shown second =
-      Start(services, click({COptionsDlg::IDC_CAPITALS, COptionsDlg::IDC_SWISS}));
-  QCOMPARE(second.checkedOptions, (QList<int>{1003, 1007, COptionsDlg::IDC_CAPITALS}));
+  const Shown second = Start(services, click({res::IDC_CAPITALS, res::IDC_SWISS}));
+  QCOMPARE(second.checkedOptions,
+           (QList<int>{res::IDC_SOURCE_SS, res::IDC_TARGET_SS, res::IDC_CAPITALS}));
   QCOMPARE(stored(), (QStringList{"0", "1"}));
   QCOMPARE(Start(services, [](CZarvendiDlg&) {}).checkedOptions,
-           (QList<int>{1003, 1007, COptionsDlg::IDC_SWISS}));
+           (QList<int>{res::IDC_SOURCE_SS, res::IDC_TARGET_SS, res::IDC_SWISS}));
 
   // A file from before the check boxes: both off, and written from then on.
   {
@@ -235,13 +243,14 @@ void MainDialogSettingsTest::checkBoxesAreRememberedAcrossStarts() {
     s.remove("Settings/bSwiss");
   }
   QCOMPARE(Start(services, [](CZarvendiDlg&) {}).checkedOptions,
-           (QList<int>{1003, 1007, COptionsDlg::IDC_CAPITALS}));
+           (QList<int>{res::IDC_SOURCE_SS, res::IDC_TARGET_SS, res::IDC_CAPITALS}));
   {
     QSettings s(file, QSettings::NativeFormat);
     s.remove("Settings/bCapitals");
     s.remove("Settings/bSwiss");
   }
-  QCOMPARE(Start(services, [](CZarvendiDlg&) {}).checkedOptions, (QList<int>{1003, 1007}));
+  QCOMPARE(Start(services, [](CZarvendiDlg&) {}).checkedOptions,
+           (QList<int>{res::IDC_SOURCE_SS, res::IDC_TARGET_SS}));
   QCOMPARE(stored(), (QStringList{"0", "0"}));
 }
 

@@ -6,7 +6,7 @@
 #include <QGroupBox>
 #include <QtTest>
 
-#include "res/DialogTemplates.h"
+#include "res/ControlIds.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/DialogBuilder.h"
 #include "ui/OptionsDlg.h"
@@ -28,10 +28,21 @@ int Run(COptionsDlg& dlg, std::int32_t source, std::int32_t target,
   return driver.shown == 1 ? result : -100;
 }
 
-const int kSource[] = {1008, 1000, 1001, 1009, 1002, 1003, 1011};
-const int kTarget[] = {1004, 1005, 1010, 1006, 1007, 1012};
-constexpr int kCapitals = COptionsDlg::IDC_CAPITALS;
-constexpr int kSwiss = COptionsDlg::IDC_SWISS;
+const int kSource[] = {res::IDC_SOURCE_AUTODETECT, res::IDC_SOURCE_DOS, res::IDC_SOURCE_WINDOWS,
+                       res::IDC_SOURCE_MAC,        res::IDC_SOURCE_SZ,  res::IDC_SOURCE_SS,
+                       res::IDC_SOURCE_UTF8};
+const int kTarget[] = {res::IDC_TARGET_DOS, res::IDC_TARGET_WINDOWS, res::IDC_TARGET_MAC,
+                       res::IDC_TARGET_SZ,  res::IDC_TARGET_SS,      res::IDC_TARGET_UTF8};
+constexpr int kCapitals = res::IDC_CAPITALS;
+constexpr int kSwiss = res::IDC_SWISS;
+
+// The object names of the controls with the numbers ids, sorted.
+QStringList Names(std::initializer_list<int> ids) {
+  QStringList names;
+  for (int id : ids) names << QStringLiteral("ctl%1").arg(id);
+  names.sort();
+  return names;
+}
 
 // The mnemonic letter of every control that has one, with the names of its owners.
 QMap<QString, QStringList> Mnemonics(QWidget* dlg) {
@@ -116,28 +127,34 @@ void OptionsDlgTest::alt_U_belongsToTheUtf8ButtonsOnly() {
     if (QKeySequence::mnemonic(text) == altU) owners << w->objectName();
   }
   owners.sort();
-  QCOMPARE(owners, (QStringList{"ctl1011", "ctl1012"}));
+  QCOMPARE(owners, Names({res::IDC_SOURCE_UTF8, res::IDC_TARGET_UTF8}));
 
   // Like the other letters that both groups share, it takes the focus to one of its buttons
   // without choosing it.
   dlg.show();
   QVERIFY(QTest::qWaitForWindowActive(&dlg));
   QTest::keyClick(&dlg, Qt::Key_U, Qt::AltModifier);
-  QTRY_VERIFY(QApplication::focusWidget() == Button(&dlg, 1011) ||
-              QApplication::focusWidget() == Button(&dlg, 1012));
-  QVERIFY(!Button(&dlg, 1011)->isChecked() && !Button(&dlg, 1012)->isChecked());
+  QTRY_VERIFY(QApplication::focusWidget() == Button(&dlg, res::IDC_SOURCE_UTF8) ||
+              QApplication::focusWidget() == Button(&dlg, res::IDC_TARGET_UTF8));
+  QVERIFY(!Button(&dlg, res::IDC_SOURCE_UTF8)->isChecked() &&
+          !Button(&dlg, res::IDC_TARGET_UTF8)->isChecked());
 }
 
 void OptionsDlgTest::mnemonicsOfTheWholeDialog() {
   COptionsDlg dlg;
   // Both groups share the letters of their representations; every other letter has one owner.
   const QMap<QString, QStringList> expected = {
-      {"Q", {"ctlStatic0"}},           {"A", {"ctl1008"}},
-      {"D", {"ctl1000", "ctl1004"}},   {"W", {"ctl1001", "ctl1005"}},
-      {"M", {"ctl1009", "ctl1010"}},   {"Z", {"ctl1002", "ctl1006"}},
-      {"S", {"ctl1003", "ctl1007"}},   {"U", {"ctl1011", "ctl1012"}},
-      {"I", {"ctlStatic8"}},           {"G", {"ctl1013"}},
-      {"T", {"ctl1014"}}};
+      {"Q", {"ctlStatic0"}},
+      {"A", Names({res::IDC_SOURCE_AUTODETECT})},
+      {"D", Names({res::IDC_SOURCE_DOS, res::IDC_TARGET_DOS})},
+      {"W", Names({res::IDC_SOURCE_WINDOWS, res::IDC_TARGET_WINDOWS})},
+      {"M", Names({res::IDC_SOURCE_MAC, res::IDC_TARGET_MAC})},
+      {"Z", Names({res::IDC_SOURCE_SZ, res::IDC_TARGET_SZ})},
+      {"S", Names({res::IDC_SOURCE_SS, res::IDC_TARGET_SS})},
+      {"U", Names({res::IDC_SOURCE_UTF8, res::IDC_TARGET_UTF8})},
+      {"I", {"ctlStatic8"}},
+      {"G", Names({res::IDC_CAPITALS})},
+      {"T", Names({res::IDC_SWISS})}};
   QCOMPARE(Mnemonics(&dlg), expected);
 
   // A check box's own letter switches it, as a click does, and the focus goes to it.
@@ -196,7 +213,7 @@ void OptionsDlgTest::checkBoxesShowAndReturnTheirState() {
   QCOMPARE(shownSwiss, swiss);
   QCOMPARE(dlg.m_bCapitals, capitalsAfter);
   QCOMPARE(dlg.m_bSwiss, swissAfter);
-  QCOMPARE(checkedRadios, (QList<int>{1003, 1005}));
+  QCOMPARE(checkedRadios, (QList<int>{res::IDC_SOURCE_SS, res::IDC_TARGET_WINDOWS}));
   QCOMPARE(dlg.m_nSourceIndex, 5);
   QCOMPARE(dlg.m_nTargetIndex, 1);
 }
@@ -233,12 +250,13 @@ void OptionsDlgTest::okGivesThePositionOfTheChosenButton_data() {
   QTest::addColumn<int>("targetButton");
   QTest::addColumn<int>("source");
   QTest::addColumn<int>("target");
-  QTest::newRow("Mac-OS both sides") << 1009 << 1010 << 3 << 2;
-  QTest::newRow("sz both sides") << 1002 << 1006 << 4 << 3;
-  QTest::newRow("ss both sides") << 1003 << 1007 << 5 << 4;
-  QTest::newRow("DOS both sides") << 1000 << 1004 << 1 << 0;
-  QTest::newRow("Windows, Autodetect") << 1008 << 1005 << 0 << 1;
-  QTest::newRow("UTF-8 both sides") << 1011 << 1012 << 6 << 5;
+  QTest::newRow("Mac-OS both sides") << res::IDC_SOURCE_MAC << res::IDC_TARGET_MAC << 3 << 2;
+  QTest::newRow("sz both sides") << res::IDC_SOURCE_SZ << res::IDC_TARGET_SZ << 4 << 3;
+  QTest::newRow("ss both sides") << res::IDC_SOURCE_SS << res::IDC_TARGET_SS << 5 << 4;
+  QTest::newRow("DOS both sides") << res::IDC_SOURCE_DOS << res::IDC_TARGET_DOS << 1 << 0;
+  QTest::newRow("Windows, Autodetect")
+      << res::IDC_SOURCE_AUTODETECT << res::IDC_TARGET_WINDOWS << 0 << 1;
+  QTest::newRow("UTF-8 both sides") << res::IDC_SOURCE_UTF8 << res::IDC_TARGET_UTF8 << 6 << 5;
 }
 
 void OptionsDlgTest::okGivesThePositionOfTheChosenButton() {
@@ -295,8 +313,8 @@ void OptionsDlgTest::cancelKeepsTheCallersValues() {
   dlg.m_bCapitals = true;
   dlg.m_bSwiss = false;
   const int result = Run(dlg, 0, 1, [&](COptionsDlg* d) {
-    QTest::mouseClick(Button(d, 1003), Qt::LeftButton);
-    QTest::mouseClick(Button(d, 1007), Qt::LeftButton);
+    QTest::mouseClick(Button(d, res::IDC_SOURCE_SS), Qt::LeftButton);
+    QTest::mouseClick(Button(d, res::IDC_TARGET_SS), Qt::LeftButton);
     QTest::mouseClick(Button(d, kCapitals), Qt::LeftButton);
     QTest::mouseClick(Button(d, kSwiss), Qt::LeftButton);
     if (how == "button") QTest::mouseClick(Button(d, res::IDCANCEL), Qt::LeftButton);
@@ -318,11 +336,13 @@ void OptionsDlgTest::tabEntersEachGroupOnItsCheckedButton_data() {
   const auto stops = [](int source, int target) {
     return QList<int>{source, target, kCapitals, kSwiss, res::IDOK, res::IDCANCEL, source};
   };
-  QTest::newRow("first buttons") << 0 << 0 << stops(1008, 1004);
-  QTest::newRow("middle buttons") << 3 << 4 << stops(1009, 1007);
-  QTest::newRow("last buttons") << 6 << 5 << stops(1011, 1012);
+  QTest::newRow("first buttons")
+      << 0 << 0 << stops(res::IDC_SOURCE_AUTODETECT, res::IDC_TARGET_DOS);
+  QTest::newRow("middle buttons") << 3 << 4 << stops(res::IDC_SOURCE_MAC, res::IDC_TARGET_SS);
+  QTest::newRow("last buttons") << 6 << 5 << stops(res::IDC_SOURCE_UTF8, res::IDC_TARGET_UTF8);
   // A group without a choice is entered on its first button.
-  QTest::newRow("empty groups") << -1 << 9 << stops(1008, 1004);
+  QTest::newRow("empty groups")
+      << -1 << 9 << stops(res::IDC_SOURCE_AUTODETECT, res::IDC_TARGET_DOS);
 }
 
 void OptionsDlgTest::tabEntersEachGroupOnItsCheckedButton() {
@@ -350,7 +370,8 @@ void OptionsDlgTest::tabEntersEachGroupOnItsCheckedButton() {
     // and Shift+Tab comes back to it.
     d->Item(stops[1])->setFocus(Qt::TabFocusReason);
     // Down from a group's first button, up from the others.
-    QTest::keyClick(QApplication::focusWidget(), stops[1] == 1004 ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(),
+                    stops[1] == res::IDC_TARGET_DOS ? Qt::Key_Down : Qt::Key_Up);
     afterArrow = QApplication::focusWidget()->property("ctlId").toInt();
     afterArrowChecked = d->ItemAs<QAbstractButton>(afterArrow)->isChecked();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -16,6 +16,7 @@
 
 #include "engine/EngineHost.h"
 #include "platform/PosixEndpointFile.h"
+#include "res/ControlIds.h"
 #include "res/DialogTemplates.h"
 #include "ui/AboutDlg.h"
 #include "ui/GuiHost.h"
@@ -96,8 +97,8 @@ int main(int argc, char** argv) {
     InstallEngineHost(previous);
 
     dlg.m_strTargetFolder = QStringLiteral("/home/anna/Dokumente/Texte für das Vereinsarchiv/Windows");
-    dlg.SetItemText(CZarvendiDlg::IDC_TARGET, dlg.m_strTargetFolder);
-    auto* list = dlg.ItemAs<QListWidget>(CZarvendiDlg::IDC_LIST);
+    dlg.SetItemText(res::IDC_TARGET, dlg.m_strTargetFolder);
+    auto* list = dlg.ItemAs<QListWidget>(res::IDC_LIST);
     QStringList samples;
     for (const char* name : {"Brief an Jürgen.txt", "Einkaufsliste.txt",
                              "Gedichte aus dem Nachlass der Großmutter/Schöne Grüße.txt",
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
       item->setToolTip(s);
     }
     list->item(1)->setSelected(true);
-    dlg.SetItemText(CZarvendiDlg::IDC_COUNT, QString::number(list->count()));
+    dlg.SetItemText(res::IDC_COUNT, QString::number(list->count()));
     ok = Save(dlg, file("main-dialog")) && ok;
     // Larger: the list and the target folder take the room, the buttons stay at the edges.
     dlg.resize(dlg.size() + QSize(220, 90));

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include "platform/PosixEndpointFile.h"
+#include "res/ControlIds.h"
 #include "res/StringTable.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ElidedPathLabel.h"
@@ -102,9 +103,9 @@ struct Fixture {
     });
     dlg.show();
   }
-  QListWidget* List() { return dlg.ItemAs<QListWidget>(CZarvendiDlg::IDC_LIST); }
+  QListWidget* List() { return dlg.ItemAs<QListWidget>(res::IDC_LIST); }
   QAbstractButton* Button(int id) { return dlg.ItemAs<QAbstractButton>(id); }
-  QString Count() { return dlg.ItemText(CZarvendiDlg::IDC_COUNT); }
+  QString Count() { return dlg.ItemText(res::IDC_COUNT); }
   QStringList Entries() {
     QStringList e;
     for (int i = 0; i < List()->count(); ++i) e << List()->item(i)->text();
@@ -112,7 +113,7 @@ struct Fixture {
   }
   void Add(const QStringList& paths) {
     nextPick = paths;
-    QTest::mouseClick(Button(CZarvendiDlg::IDC_ADD), Qt::LeftButton);
+    QTest::mouseClick(Button(res::IDC_ADD), Qt::LeftButton);
   }
   QString Source(const QString& name, const QByteArray& bytes) {
     const QString p = in.filePath(name);
@@ -164,8 +165,8 @@ struct ChooseRestore : ModalDriver<COptionsDlg> {
       : ModalDriver<COptionsDlg>([=](COptionsDlg* d) {
           QTest::mouseClick(d->ItemAs<QAbstractButton>(sourceButton), Qt::LeftButton);
           QTest::mouseClick(d->ItemAs<QAbstractButton>(targetButton), Qt::LeftButton);
-          for (auto [id, on] : {std::pair{COptionsDlg::IDC_CAPITALS, capitals},
-                                std::pair{COptionsDlg::IDC_SWISS, swiss}}) {
+          for (auto [id, on] : {std::pair{res::IDC_CAPITALS, capitals},
+                                std::pair{res::IDC_SWISS, swiss}}) {
             auto* box = d->ItemAs<QAbstractButton>(id);
             if (box->isChecked() != on) QTest::mouseClick(box, Qt::LeftButton);
           }
@@ -225,10 +226,10 @@ void ZarvendiDlgTest::initialState() {
   Fixture f;
   QCOMPARE(f.dlg.windowTitle(), QStringLiteral("Zarvendi"));
   QCOMPARE(f.Count(), QStringLiteral("0"));
-  QCOMPARE(f.dlg.ItemText(CZarvendiDlg::IDC_TARGET), f.out.path());
-  QCOMPARE(f.dlg.ItemAs<QProgressBar>(CZarvendiDlg::IDC_PROGRESS)->value(), 0);
+  QCOMPARE(f.dlg.ItemText(res::IDC_TARGET), f.out.path());
+  QCOMPARE(f.dlg.ItemAs<QProgressBar>(res::IDC_PROGRESS)->value(), 0);
   QVERIFY(f.Idle());
-  QVERIFY(f.dlg.Item(CZarvendiDlg::IDC_OPTIONS)->isHidden());
+  QVERIFY(f.dlg.Item(res::IDC_OPTIONS)->isHidden());
   QVERIFY(!f.dlg.windowIcon().isNull());
 }
 
@@ -285,14 +286,14 @@ void ZarvendiDlgTest::removeSelected() {
   f.Add({"/d/0", "/d/1", "/d/2", "/d/3", "/d/4"});
   // Nothing selected: nothing changes.
   f.List()->clearSelection();
-  QTest::mouseClick(f.Button(CZarvendiDlg::IDC_REMOVE), Qt::LeftButton);
+  QTest::mouseClick(f.Button(res::IDC_REMOVE), Qt::LeftButton);
   QCOMPARE(f.Entries().size(), 5);
   QCOMPARE(f.Count(), QStringLiteral("5"));
   // Three entries, selected out of order.
   f.List()->item(3)->setSelected(true);
   f.List()->item(0)->setSelected(true);
   f.List()->item(4)->setSelected(true);
-  QTest::mouseClick(f.Button(CZarvendiDlg::IDC_REMOVE), Qt::LeftButton);
+  QTest::mouseClick(f.Button(res::IDC_REMOVE), Qt::LeftButton);
   QCOMPARE(f.Entries(), (QStringList{"/d/1", "/d/2"}));
   QCOMPARE(f.Count(), QStringLiteral("2"));
 }
@@ -307,16 +308,16 @@ void ZarvendiDlgTest::browseTarget() {
     if (ok) folder = answer;
     return ok;
   });
-  QTest::mouseClick(f.Button(CZarvendiDlg::IDC_BROWSE), Qt::LeftButton);
+  QTest::mouseClick(f.Button(res::IDC_BROWSE), Qt::LeftButton);
   QCOMPARE(offered, QStringList{f.out.path()});
   QCOMPARE(f.dlg.m_strTargetFolder, answer);
-  QCOMPARE(f.dlg.ItemText(CZarvendiDlg::IDC_TARGET), answer);
+  QCOMPARE(f.dlg.ItemText(res::IDC_TARGET), answer);
   ok = false;  // cancelled: unchanged and shown again
-  f.dlg.SetItemText(CZarvendiDlg::IDC_TARGET, "stale");
-  QTest::mouseClick(f.Button(CZarvendiDlg::IDC_BROWSE), Qt::LeftButton);
+  f.dlg.SetItemText(res::IDC_TARGET, "stale");
+  QTest::mouseClick(f.Button(res::IDC_BROWSE), Qt::LeftButton);
   QCOMPARE(offered.last(), answer);
   QCOMPARE(f.dlg.m_strTargetFolder, answer);
-  QCOMPARE(f.dlg.ItemText(CZarvendiDlg::IDC_TARGET), answer);
+  QCOMPARE(f.dlg.ItemText(res::IDC_TARGET), answer);
 }
 
 void ZarvendiDlgTest::optionsButtonAndCancelledOptionsAtStart() {
@@ -324,8 +325,8 @@ void ZarvendiDlgTest::optionsButtonAndCancelledOptionsAtStart() {
   // The hidden options button changes the indexes only on OK.
   {
     ModalDriver<COptionsDlg> choose([](COptionsDlg* d) {
-      d->ItemAs<QAbstractButton>(1002)->click();
-      d->ItemAs<QAbstractButton>(1004)->click();
+      d->ItemAs<QAbstractButton>(res::IDC_SOURCE_SZ)->click();
+      d->ItemAs<QAbstractButton>(res::IDC_TARGET_DOS)->click();
       d->ItemAs<QAbstractButton>(res::IDOK)->click();
     });
     f.dlg.OnOptions();
@@ -337,7 +338,7 @@ void ZarvendiDlgTest::optionsButtonAndCancelledOptionsAtStart() {
   const QString a = f.Source("a.txt", kMacText);
   f.Add({a});
   ModalDriver<COptionsDlg> cancel([](COptionsDlg* d) {
-    d->ItemAs<QAbstractButton>(1001)->click();
+    d->ItemAs<QAbstractButton>(res::IDC_SOURCE_WINDOWS)->click();
     d->ItemAs<QAbstractButton>(res::IDCANCEL)->click();
   });
   QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
@@ -372,7 +373,7 @@ void ZarvendiDlgTest::runConvertsEveryFile() {
   for (int i = 0; i < 3; ++i) paths << f.Source(names[i], kMacText.repeated(i + 1));
   f.Add(paths);
   QList<int> positions;
-  connect(f.dlg.ItemAs<QProgressBar>(CZarvendiDlg::IDC_PROGRESS), &QProgressBar::valueChanged,
+  connect(f.dlg.ItemAs<QProgressBar>(res::IDC_PROGRESS), &QProgressBar::valueChanged,
           this, [&](int v) { positions << v; });
   ConfirmOptions options;
   QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
@@ -385,7 +386,7 @@ void ZarvendiDlgTest::runConvertsEveryFile() {
   for (int i = 0; i < 3; ++i) QCOMPARE(Read(f.out.filePath(names[i])), kSzText.repeated(i + 1));
   QVERIFY(f.Entries().isEmpty());
   QCOMPARE(f.Count(), QStringLiteral("0"));
-  QCOMPARE(f.dlg.ItemAs<QProgressBar>(CZarvendiDlg::IDC_PROGRESS)->value(), 0);
+  QCOMPARE(f.dlg.ItemAs<QProgressBar>(res::IDC_PROGRESS)->value(), 0);
   QVERIFY(f.Idle());
   QVERIFY(f.boxes.boxes.empty());
   // The bar was moved by the converter: each file ends at 100, the end of the run resets it.
@@ -400,11 +401,15 @@ void ZarvendiDlgTest::utf8RunsFromTheOptionButtons_data() {
   QTest::addColumn<int>("targetIndex");
   QTest::addColumn<QByteArray>("in");
   QTest::addColumn<QByteArray>("out");
-  QTest::newRow("UTF-8 to DOS") << 1011 << 1004 << 6 << 0 << kUtf8Text << kDosText;
-  QTest::newRow("DOS to UTF-8") << 1000 << 1012 << 1 << 5 << kDosText << kUtf8Text;
-  QTest::newRow("detected UTF-8 to DOS") << 1008 << 1004 << 0 << 0 << kUtf8Text << kDosText;
-  QTest::newRow("UTF-8 to sz") << 1011 << 1006 << 6 << 3 << kUtf8Text
-                               << QByteArray("Gruesze, Caf\xC3\xA9 \xC2\xBD\n");
+  QTest::newRow("UTF-8 to DOS")
+      << res::IDC_SOURCE_UTF8 << res::IDC_TARGET_DOS << 6 << 0 << kUtf8Text << kDosText;
+  QTest::newRow("DOS to UTF-8")
+      << res::IDC_SOURCE_DOS << res::IDC_TARGET_UTF8 << 1 << 5 << kDosText << kUtf8Text;
+  QTest::newRow("detected UTF-8 to DOS")
+      << res::IDC_SOURCE_AUTODETECT << res::IDC_TARGET_DOS << 0 << 0 << kUtf8Text << kDosText;
+  QTest::newRow("UTF-8 to sz")
+      << res::IDC_SOURCE_UTF8 << res::IDC_TARGET_SZ << 6 << 3 << kUtf8Text
+      << QByteArray("Gruesze, Caf\xC3\xA9 \xC2\xBD\n");
 }
 
 void ZarvendiDlgTest::utf8RunsFromTheOptionButtons() {
@@ -437,21 +442,28 @@ void ZarvendiDlgTest::restoreChoicesReachEveryFileOfTheRun_data() {
   QTest::addColumn<QByteArray>("in");
   QTest::addColumn<QByteArray>("out");
   const QByteArray ss = "MUELLER Strasse\n";
-  QTest::newRow("ss to Windows, neither") << 1003 << 1005 << false << false << ss
-                                          << QByteArray("MUELLER Stra\xDF" "e\n");
-  QTest::newRow("ss to Windows, capitals") << 1003 << 1005 << true << false << ss
-                                           << QByteArray("M\xDCLLER Stra\xDF" "e\n");
-  QTest::newRow("ss to UTF-8, capitals") << 1003 << 1012 << true << false << ss
-                                         << QByteArray("M\xC3\x9CLLER Stra\xC3\x9F" "e\n");
-  QTest::newRow("ss to UTF-8, swiss") << 1003 << 1012 << false << true << ss << ss;
-  QTest::newRow("ss to Windows, both") << 1003 << 1005 << true << true << ss
-                                       << QByteArray("M\xDCLLER Strasse\n");
-  QTest::newRow("detected ss to Windows, capitals") << 1008 << 1005 << true << false << ss
-                                                    << QByteArray("M\xDCLLER Stra\xDF" "e\n");
+  QTest::newRow("ss to Windows, neither")
+      << res::IDC_SOURCE_SS << res::IDC_TARGET_WINDOWS << false << false << ss
+      << QByteArray("MUELLER Stra\xDF" "e\n");
+  QTest::newRow("ss to Windows, capitals")
+      << res::IDC_SOURCE_SS << res::IDC_TARGET_WINDOWS << true << false << ss
+      << QByteArray("M\xDCLLER Stra\xDF" "e\n");
+  QTest::newRow("ss to UTF-8, capitals")
+      << res::IDC_SOURCE_SS << res::IDC_TARGET_UTF8 << true << false << ss
+      << QByteArray("M\xC3\x9CLLER Stra\xC3\x9F" "e\n");
+  QTest::newRow("ss to UTF-8, swiss")
+      << res::IDC_SOURCE_SS << res::IDC_TARGET_UTF8 << false << true << ss << ss;
+  QTest::newRow("ss to Windows, both")
+      << res::IDC_SOURCE_SS << res::IDC_TARGET_WINDOWS << true << true << ss
+      << QByteArray("M\xDCLLER Strasse\n");
+  QTest::newRow("detected ss to Windows, capitals")
+      << res::IDC_SOURCE_AUTODETECT << res::IDC_TARGET_WINDOWS << true << false << ss
+      << QByteArray("M\xDCLLER Stra\xDF" "e\n");
   // A source with its own letters has nothing to restore: the boxes change nothing.
-  QTest::newRow("Windows to UTF-8, both") << 1001 << 1012 << true << true
-                                          << QByteArray("M\xDCLLER Stra\xDF" "e\n")
-                                          << QByteArray("M\xC3\x9CLLER Stra\xC3\x9F" "e\n");
+  QTest::newRow("Windows to UTF-8, both")
+      << res::IDC_SOURCE_WINDOWS << res::IDC_TARGET_UTF8 << true << true
+      << QByteArray("M\xDCLLER Stra\xDF" "e\n")
+      << QByteArray("M\xC3\x9CLLER Stra\xC3\x9F" "e\n");
 }
 
 void ZarvendiDlgTest::restoreChoicesReachEveryFileOfTheRun() {
@@ -481,7 +493,7 @@ void ZarvendiDlgTest::characterTheTargetLacksEndsTheRunAsAFailure() {
   const QString euro = f.Source("euro.txt", kUtf8Text + "Preis: 5 \xE2\x82\xAC\n");
   const QString good = f.Source("gut.txt", kUtf8Text);
   f.Add({euro, good});
-  ChooseOptions options(1011, 1004);
+  ChooseOptions options(res::IDC_SOURCE_UTF8, res::IDC_TARGET_DOS);
   QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
   QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
 
@@ -501,14 +513,14 @@ void ZarvendiDlgTest::characterTheTargetLacksEndsTheRunAsAFailure() {
   QCOMPARE(f.Count(), QStringLiteral("2"));
   // As after a cancel or a read error, the failed file gets no target.
   QCOMPARE(FolderNames(f.out), QStringList());
-  QCOMPARE(f.dlg.ItemAs<QProgressBar>(CZarvendiDlg::IDC_PROGRESS)->value(), 0);
+  QCOMPARE(f.dlg.ItemAs<QProgressBar>(res::IDC_PROGRESS)->value(), 0);
   QVERIFY(f.Idle());
 }
 
 void ZarvendiDlgTest::existingTargetAnsweredNoStopsWithThatEntryFirst() {
   Fixture f;
   f.dlg.m_strTargetFolder = f.out.path() + u'/';  // a trailing separator is used as it is
-  f.dlg.SetItemText(CZarvendiDlg::IDC_TARGET, f.dlg.m_strTargetFolder);
+  f.dlg.SetItemText(res::IDC_TARGET, f.dlg.m_strTargetFolder);
   const QStringList paths = {f.Source("a.txt", kMacText), f.Source("b.txt", kMacText),
                              f.Source("c.txt", kMacText)};
   Write(f.out.filePath("b.txt"), "old");
@@ -537,7 +549,7 @@ void ZarvendiDlgTest::confirmedCancelDuringALargeFile() {
   // While the worker waits for the bar to move in the middle of the big file, the user
   // presses "Abbruch", confirms, and presses it once more.
   bool pressed = false;
-  connect(f.dlg.ItemAs<QProgressBar>(CZarvendiDlg::IDC_PROGRESS), &QProgressBar::valueChanged,
+  connect(f.dlg.ItemAs<QProgressBar>(res::IDC_PROGRESS), &QProgressBar::valueChanged,
           this, [&](int v) {
             if (pressed || v <= 0 || v >= 100) return;
             pressed = true;
@@ -571,7 +583,7 @@ void ZarvendiDlgTest::closeBoxDuringARunAsksTheCancelQuestion() {
   const QString big = f.Source("gross.txt", kMacText.repeated(40000));
   f.Add({big});
   bool closed = false;
-  connect(f.dlg.ItemAs<QProgressBar>(CZarvendiDlg::IDC_PROGRESS), &QProgressBar::valueChanged,
+  connect(f.dlg.ItemAs<QProgressBar>(res::IDC_PROGRESS), &QProgressBar::valueChanged,
           this, [&](int v) {
             if (closed || v <= 0 || v >= 100) return;
             closed = true;
@@ -597,7 +609,7 @@ void ZarvendiDlgTest::cancelQuestionHoldsTheRunAndKeepsTheTargets() {
   Write(f.out.filePath("zwei.txt"), oldZwei);
   f.Add({gross, zwei});
   RealBoxes real;
-  auto* bar = f.dlg.ItemAs<QProgressBar>(CZarvendiDlg::IDC_PROGRESS);
+  auto* bar = f.dlg.ItemAs<QProgressBar>(res::IDC_PROGRESS);
 
   // The first target is to be overwritten (Yes). In the middle of that file Esc asks the
   // cancel question, which is watched for a while and then answered with Enter (Yes).
@@ -807,21 +819,21 @@ void ZarvendiDlgTest::resizingGrowsTheListAndKeepsTheButtonsAtTheirEdges() {
   const QSize least = f.dlg.size();
   QCOMPARE(f.dlg.minimumSize(), least);
   const auto geometry = [&](int id) { return f.dlg.Item(id)->geometry(); };
-  const QRect list = geometry(CZarvendiDlg::IDC_LIST);
-  const QRect add = geometry(CZarvendiDlg::IDC_ADD);
-  const QRect browse = geometry(CZarvendiDlg::IDC_BROWSE);
-  const QRect target = geometry(CZarvendiDlg::IDC_TARGET);
-  const QRect bar = geometry(CZarvendiDlg::IDC_PROGRESS);
+  const QRect list = geometry(res::IDC_LIST);
+  const QRect add = geometry(res::IDC_ADD);
+  const QRect browse = geometry(res::IDC_BROWSE);
+  const QRect target = geometry(res::IDC_TARGET);
+  const QRect bar = geometry(res::IDC_PROGRESS);
   const QRect start = geometry(res::IDOK);
   const QRect status = f.dlg.StatusLine()->geometry();
   const QRect menu = f.dlg.MenuButton()->geometry();
 
   f.dlg.resize(least + QSize(120, 80));
-  QCOMPARE(geometry(CZarvendiDlg::IDC_LIST), list.adjusted(0, 0, 120, 80));
-  QCOMPARE(geometry(CZarvendiDlg::IDC_ADD), add.translated(120, 0));
-  QCOMPARE(geometry(CZarvendiDlg::IDC_BROWSE), browse.translated(120, 80));
-  QCOMPARE(geometry(CZarvendiDlg::IDC_TARGET), target.adjusted(0, 80, 120, 80));
-  QCOMPARE(geometry(CZarvendiDlg::IDC_PROGRESS), bar.adjusted(0, 80, 120, 80));
+  QCOMPARE(geometry(res::IDC_LIST), list.adjusted(0, 0, 120, 80));
+  QCOMPARE(geometry(res::IDC_ADD), add.translated(120, 0));
+  QCOMPARE(geometry(res::IDC_BROWSE), browse.translated(120, 80));
+  QCOMPARE(geometry(res::IDC_TARGET), target.adjusted(0, 80, 120, 80));
+  QCOMPARE(geometry(res::IDC_PROGRESS), bar.adjusted(0, 80, 120, 80));
   QCOMPARE(geometry(res::IDOK), start.translated(60, 80));  // the row stays centred
   QCOMPARE(f.dlg.StatusLine()->geometry(), status.adjusted(0, 80, 120, 80));
   QCOMPARE(f.dlg.MenuButton()->geometry(), menu.translated(120, 80));
@@ -829,7 +841,7 @@ void ZarvendiDlgTest::resizingGrowsTheListAndKeepsTheButtonsAtTheirEdges() {
   // Back to the least size, everything is where it was; it goes no smaller.
   f.dlg.resize(least - QSize(50, 50));
   QCOMPARE(f.dlg.size(), least);
-  QCOMPARE(geometry(CZarvendiDlg::IDC_LIST), list);
+  QCOMPARE(geometry(res::IDC_LIST), list);
   QCOMPARE(geometry(res::IDOK), start);
   // Nothing overlaps at the least size: the status line lies between the target row and the
   // bar, the bar above the buttons, the menu button right of "Ende".
@@ -880,11 +892,11 @@ void ZarvendiDlgTest::targetLabelShowsTheFileNameAndTheWholePathAsTooltip() {
     folder = deep;
     return true;
   });
-  QTest::mouseClick(f.Button(CZarvendiDlg::IDC_BROWSE), Qt::LeftButton);
-  auto* label = qobject_cast<ElidedPathLabel*>(f.dlg.Item(CZarvendiDlg::IDC_TARGET));
+  QTest::mouseClick(f.Button(res::IDC_BROWSE), Qt::LeftButton);
+  auto* label = qobject_cast<ElidedPathLabel*>(f.dlg.Item(res::IDC_TARGET));
   QVERIFY(label);
   // Read as a control the label gives the whole path: the run converts into it.
-  QCOMPARE(f.dlg.ItemText(CZarvendiDlg::IDC_TARGET), deep);
+  QCOMPARE(f.dlg.ItemText(res::IDC_TARGET), deep);
   QVERIFY2(label->ShownText().endsWith(QStringLiteral("/Endordner")), qPrintable(label->ShownText()));
   QVERIFY(label->ShownText() != deep);
   QVERIFY(label->fontMetrics().horizontalAdvance(label->ShownText()) <= label->contentsRect().width());
@@ -901,12 +913,12 @@ void ZarvendiDlgTest::statusLineShowsTheFileAndThePhase_data() {
   QTest::addColumn<int>("sourceButton");
   QTest::addColumn<QStringList>("shown");
   QTest::newRow("Autodetect: detection, then conversion")
-      << 1008
+      << res::IDC_SOURCE_AUTODETECT
       << QStringList{"", "Datei 1 von 2: Erkennung", "Datei 1 von 2: Umwandlung",
                      "Datei 2 von 2: Erkennung", "Datei 2 von 2: Umwandlung",
                      "2 Dateien umgewandelt."};
   QTest::newRow("Mac-OS: conversion only")
-      << 1009
+      << res::IDC_SOURCE_MAC
       << QStringList{"", "Datei 1 von 2: Umwandlung", "Datei 2 von 2: Umwandlung",
                      "2 Dateien umgewandelt."};
 }
@@ -919,7 +931,7 @@ void ZarvendiDlgTest::statusLineShowsTheFileAndThePhase() {
   f.Add({f.Source("gross.txt", kMacText.repeated(20000)), f.Source("klein.txt", kMacText)});
   QStringList seen;
   connect(&f.dlg, &CZarvendiDlg::StatusShown, this, [&](const QString& t) { seen << t; });
-  ChooseOptions options(sourceButton, 1006);  // target "sz"
+  ChooseOptions options(sourceButton, res::IDC_TARGET_SZ);  // target "sz"
   QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
   QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
   QCOMPARE(seen, shown);
@@ -956,7 +968,7 @@ void ZarvendiDlgTest::summaryAfterACancelAndAfterAFailure() {
   f.Add({small, big});
   // Cancelled in the middle of the second file: one of two converted.
   bool pressed = false;
-  connect(f.dlg.ItemAs<QProgressBar>(CZarvendiDlg::IDC_PROGRESS), &QProgressBar::valueChanged,
+  connect(f.dlg.ItemAs<QProgressBar>(res::IDC_PROGRESS), &QProgressBar::valueChanged,
           this, [&](int v) {
             if (pressed || v <= 0 || v >= 100 || f.List()->count() != 1) return;
             pressed = true;
