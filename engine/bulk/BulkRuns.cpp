@@ -44,6 +44,14 @@ void BulkRuns::BeginConversion(TextType src, TextType dest, const CodePageTable*
     m_byteForms = m_byteForms && f.len == 1;
     m_bytes[b] = f.bytes[0];
   }
+  // The target bytes of a transliterated pair that stands, as written and in capitals.
+  for (int capital = 0; capital < 2; ++capital)
+    for (int i = 0; i <= Umlauts::sz; ++i) {
+      const std::string_view form = IsValidType(dest) ? VerdictForm({i, true, capital == 1}, dest) : "";
+      PairForm& f = m_pairForms[capital][i];
+      f = {static_cast<std::uint8_t>(std::min<std::size_t>(form.size(), 2)), {0, 0}};
+      std::memcpy(f.bytes, form.data(), f.len);
+    }
 }
 
 void BulkRuns::BeginStatistics() { m_countVerdicts.Clear(); }
@@ -95,9 +103,12 @@ std::int32_t BulkRuns::CodePageRun(std::int32_t maxTake) {
   return i;
 }
 
-// Plain bytes are copied up to the next candidate pair, whose verdict is the one remembered
-// for its word or else the job's, asked with the queues exactly as single steps would leave
-// them. At least 99 bytes stay behind maxTake, as FindStop and the rules' look-ahead need.
+// Plain bytes are copied up to each candidate pair, whose verdict is the one remembered for its
+// word or else the job's, asked with the queues exactly as single steps would leave them. The
+// candidates are found 64 positions at a time. The output never grows faster than the input
+// (a pair becomes at most two bytes), so a block no longer than the budget left cannot pass
+// it before its end. At least 99 bytes stay behind maxTake, as the scan and the rules'
+// look-ahead need.
 std::int32_t BulkRuns::TransliterationRun(std::int32_t maxTake) {
   const std::int32_t budget = Budget();
   if (budget <= 0 || maxTake <= 0) return 0;
@@ -109,39 +120,62 @@ std::int32_t BulkRuns::TransliterationRun(std::int32_t maxTake) {
   std::int32_t o = 0;
   std::int32_t doneIn = 0;
   std::int32_t doneOut = 0;
+  // From here on every step of this run copied its byte: the output before the pair holds the
+  // bytes that the input holds there, and the key can be read from the input, where the
+  // bytes before the pair and the pair lie together (just-copied output would be read back
+  // from pending stores).
+  std::int32_t copiedFrom = 0;
   while (i < maxTake && o < budget) {
-    const auto n = static_cast<std::size_t>(std::min(maxTake - i, budget - o));
-    const auto j = i + static_cast<std::int32_t>(FindStop(in + i, n, m_src, m_anyCase));
-    CopyWithSlack(out + o, in + i, static_cast<std::size_t>(j - i));
-    if (j > i) m_record.Plain();
-    o += j - i;
-    i = j;
-    if (i >= maxTake || o >= budget) break;
-    VerdictCache::Key key;
-    std::uint8_t keyByte = 0;
-    const bool keyed = m_record.KeyByte(keyByte) &&
-                       VerdictCache::MakeKey(out + o, outHeld + o, in + i, inHeld - i, keyByte, key);
-    const std::uint8_t known = keyed ? m_convertVerdicts.Find(key) : 0;
-    PairVerdict v;
-    if (known != 0) {
-      v = PairVerdict::FromPacked(known);
-    } else {
-      m_in.Skip(i - doneIn);
-      m_out.Commit(o - doneOut);
-      doneIn = i;
-      doneOut = o;
-      v = m_judge.JudgeConvertPair();
-      if (keyed) m_convertVerdicts.Store(key, v.Packed());
+    const std::int32_t block = std::min({maxTake - i, budget - o, 64});
+    std::uint64_t mask = CandidateMask64(in + i, m_src, m_anyCase);
+    if (block < 64) mask &= (std::uint64_t{1} << block) - 1;
+    std::int32_t at = 0;  // where in the block the next step begins
+    for (; mask != 0; mask &= mask - 1) {
+      const auto k = static_cast<std::int32_t>(__builtin_ctzll(mask));
+      if (k < at) continue;  // the second byte of a pair that stood
+      if (k > at) {
+        CopyWithSlack(out + o, in + i + at, static_cast<std::size_t>(k - at));
+        o += k - at;
+        m_record.Plain();
+      }
+      const std::int32_t pair = i + k;
+      VerdictCache::Key key;
+      std::uint8_t keyByte = 0;
+      const bool fromInput = pair - copiedFrom >= VerdictCache::kSide;
+      const bool keyed =
+          m_record.KeyByte(keyByte) &&
+          VerdictCache::MakeKey(fromInput ? in + pair : out + o, outHeld + o, in + pair, inHeld - pair, keyByte, key);
+      const std::uint8_t known = keyed ? m_convertVerdicts.Find(key) : 0;
+      PairVerdict v;
+      if (known != 0) {
+        v = PairVerdict::FromPacked(known);
+      } else {
+        m_in.Skip(pair - doneIn);
+        m_out.Commit(o - doneOut);
+        doneIn = pair;
+        doneOut = o;
+        v = m_judge.JudgeConvertPair();
+        if (keyed) m_convertVerdicts.Store(key, v.Packed());
+      }
+      m_record.Step(v.stands, v.index);
+      if (v.stands) {
+        const PairForm& form = m_pairForms[v.capital ? 1 : 0][v.index];
+        std::memcpy(out + o, form.bytes, 2);
+        o += form.len;
+        at = k + 2;
+        copiedFrom = i + at;
+      } else {
+        out[o++] = in[pair];
+        at = k + 1;
+      }
     }
-    m_record.Step(v.stands, v.index);
-    if (v.stands) {
-      const std::string_view form = VerdictForm(v, m_dest);
-      std::memcpy(out + o, form.data(), form.size());
-      o += static_cast<std::int32_t>(form.size());
-      i += 2;
-    } else {
-      out[o++] = in[i++];
+    if (at < block) {  // plain bytes up to the end of the block
+      CopyWithSlack(out + o, in + i + at, static_cast<std::size_t>(block - at));
+      o += block - at;
+      m_record.Plain();
+      at = block;
     }
+    i += at;
   }
   m_in.Discard(i - doneIn);
   m_out.Commit(o - doneOut);

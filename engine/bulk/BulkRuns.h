@@ -100,6 +100,12 @@ class BulkRuns {
   // Every form one byte long: the run is a translation of bytes.
   bool m_byteForms = false;
   std::uint8_t m_bytes[256] = {};
+  // Target bytes of a pair that stands, by [capital][UmlautIndex]: one or two.
+  struct PairForm {
+    std::uint8_t len;
+    std::uint8_t bytes[2];
+  };
+  PairForm m_pairForms[2][7] = {};
   // Verdicts within the current pass, by word.
   VerdictCache m_countVerdicts;
   VerdictCache m_convertVerdicts;

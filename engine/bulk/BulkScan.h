@@ -183,16 +183,14 @@ inline void TranslateBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* 
 #endif
 }
 
-// Position of the first candidate pair (as CandidateMask has them) in p[0, n), or n when there
-// is none. p[n, n + 16] must be readable: the driver always keeps at least 99 bytes behind a
-// bulk run.
-inline std::size_t FindStop(const std::uint8_t* p, std::size_t n, TextType src, bool anyCase = false) {
-  for (std::size_t i = 0; i < n; i += 16) {
-    unsigned mask = anyCase ? CandidateMaskAnyCase(p + i, src) : CandidateMask(p + i, src);
-    if (n - i < 16) mask &= (1u << (n - i)) - 1;
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-  }
-  return n;
+// The candidate pairs that begin in p[0, 64), a bit per position, as CandidateMask (or, with
+// anyCase, CandidateMaskAnyCase) has them. Reads p[0, 65).
+inline std::uint64_t CandidateMask64(const std::uint8_t* p, TextType src, bool anyCase) {
+  std::uint64_t mask = 0;
+  for (int k = 0; k < 4; ++k)
+    mask |= static_cast<std::uint64_t>(anyCase ? CandidateMaskAnyCase(p + 16 * k, src)
+                                               : CandidateMask(p + 16 * k, src)) << (16 * k);
+  return mask;
 }
 
 // Copies n bytes from src to dest in sixteen-byte blocks: it may read and write up to 15
