@@ -4,13 +4,24 @@
 // another, so that the tests can run on each of them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace zv {
 
 enum class EnginePath : std::uint8_t { Best, Step, Portable, Sse2, Avx2 };
 
-// The path the environment forces, read once; Best when it names none.
+// The path forced by the environment, or since by ForceEnginePath; Best when none is.
 EnginePath ForcedEnginePath();
+// Forces a path for the jobs that start after it, so that one process can compare the paths
+// (the fuzz target does).
+void ForceEnginePath(EnginePath path);
+
+namespace detail {
+extern std::atomic<bool> g_portableScans;
+}
+// Whether the scans take their portable form although the processor has SSE2 (a processor
+// without SSE2 always does).
+inline bool PortableScans() { return detail::g_portableScans.load(std::memory_order_relaxed); }
 
 }  // namespace zv

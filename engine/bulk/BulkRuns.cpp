@@ -50,7 +50,7 @@ void BulkRuns::BeginConversion(TextType src, TextType dest, const CodePageTable*
       const std::string_view form = IsValidType(dest) ? VerdictForm({i, true, capital == 1}, dest) : "";
       PairForm& f = m_pairForms[capital][i];
       f = {static_cast<std::uint8_t>(std::min<std::size_t>(form.size(), 2)), {0, 0}};
-      std::memcpy(f.bytes, form.data(), f.len);
+      for (std::uint8_t k = 0; k < f.len; ++k) f.bytes[k] = static_cast<std::uint8_t>(form[k]);
     }
 }
 

@@ -96,10 +96,6 @@ constexpr CountTable MakeCountTable() {
 }
 inline constexpr CountTable kCountTable = MakeCountTable();
 
-// Whether the scans below take their portable form although the processor has SSE2 (forced
-// for tests; a processor without SSE2 always does).
-inline const bool kPortableScans = ForcedEnginePath() == EnginePath::Portable;
-
 // The candidate pairs that begin in p[0, 16), a bit per position: pairs b0 b1 that the
 // conversion step offers for source type src, or for src 255 (Autodetect) those that the
 // statistics step offers. Reads p[0, 17). Sixteen positions at once where the processor
@@ -125,7 +121,7 @@ inline unsigned CandidateMaskAnyCase(const std::uint8_t* p, TextType src) {
 }
 inline unsigned CandidateMask(const std::uint8_t* p, TextType src) {
 #if defined(__SSE2__)
-  if (kPortableScans) return CandidateMaskPortable(p, src);
+  if (PortableScans()) return CandidateMaskPortable(p, src);
   const bool counting = src == TextTypes::Autodetect;
   const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
@@ -154,7 +150,7 @@ inline unsigned HighBytesPortable(const std::uint8_t* p) {
 }
 inline unsigned HighBytes(const std::uint8_t* p) {
 #if defined(__SSE2__)
-  if (kPortableScans) return HighBytesPortable(p);
+  if (PortableScans()) return HighBytesPortable(p);
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
 #else
   return HighBytesPortable(p);
@@ -164,7 +160,7 @@ inline unsigned HighBytes(const std::uint8_t* p) {
 inline void TranslateBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                            const std::uint8_t* table) {
 #if defined(__SSE2__)
-  if (kPortableScans) {
+  if (PortableScans()) {
     TranslateBytesPortable(in, n, out, table);
     return;
   }
@@ -198,7 +194,7 @@ inline std::uint64_t CandidateMask64(const std::uint8_t* p, TextType src, bool a
 // are the common case, and this costs no call.
 inline void CopyWithSlack(std::uint8_t* dest, const std::uint8_t* src, std::size_t n) {
 #if defined(__SSE2__)
-  if (kPortableScans) {
+  if (PortableScans()) {
     std::memcpy(dest, src, n);
     return;
   }

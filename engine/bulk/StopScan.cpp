@@ -16,12 +16,9 @@ StopMasks ScanStops64(const std::uint8_t* p) {
 StopScanFn BestStopScan() {
 #if defined(ZARVENDI_HAVE_AVX2_SCAN)
   // The AVX2 scan where the processor has it, unless another path is forced.
-  static const StopScanFn best = [] {
-    const EnginePath forced = ForcedEnginePath();
-    const bool other = forced == EnginePath::Portable || forced == EnginePath::Sse2;
-    return !other && __builtin_cpu_supports("avx2") ? ScanStops64Avx2 : ScanStops64;
-  }();
-  return best;
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  const EnginePath forced = ForcedEnginePath();
+  return avx2 && forced != EnginePath::Portable && forced != EnginePath::Sse2 ? ScanStops64Avx2 : ScanStops64;
 #else
   return ScanStops64;
 #endif
