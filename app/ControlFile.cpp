@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 namespace zv {
 
@@ -77,11 +78,12 @@ constexpr std::uint32_t kReadError = ERROR_DISK_OPERATION_FAILED;
 
 // A text: 32-bit length n, then n bytes that end in their only zero byte. The bytes are
 // taken in bounded steps, so memory grows only with what the file really delivers.
-std::uint32_t ReadText(Reader& in, std::optional<std::string>* text) {
+std::uint32_t ReadText(Reader& in, std::unique_ptr<char[]>* text) {
   std::uint32_t n = 0;
   if (in.ReadU32(&n) != Reader::Ok) return kReadError;
   if (n == 0) return CF_ERR_DATA;
   std::string bytes;
+  std::unique_ptr<char[]> owned;
   try {
     std::array<char, CControlFile::kReadStep> step;
     std::size_t left = n;
@@ -93,6 +95,7 @@ std::uint32_t ReadText(Reader& in, std::optional<std::string>* text) {
       bytes.append(step.data(), got);
       left -= got;
     }
+    owned = std::make_unique_for_overwrite<char[]>(bytes.size());
   } catch (const std::bad_alloc&) {
     return CF_ERR_DATA;
   } catch (const std::length_error&) {
@@ -101,8 +104,8 @@ std::uint32_t ReadText(Reader& in, std::optional<std::string>* text) {
   // The first zero byte must be the last byte.
   if (std::memchr(bytes.data(), 0, bytes.size()) != bytes.data() + bytes.size() - 1)
     return CF_ERR_DATA;
-  bytes.pop_back();
-  *text = std::move(bytes);
+  std::memcpy(owned.get(), bytes.data(), bytes.size());
+  *text = std::move(owned);
   return 0;
 }
 

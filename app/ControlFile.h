@@ -4,8 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
+#include <memory>
 
 namespace zv {
 
@@ -38,25 +37,23 @@ class CControlFile {
   std::uint32_t LastError() const { return m_nLastError; }
 
   // The texts, or nullptr while absent.
-  const char* GetReserved1() const { return Text(pszReserved1); }
-  const char* GetReserved2() const { return Text(pszReserved2); }
-  const char* GetSrcFile() const { return Text(pszSrcFile); }
-  const char* GetDestFile() const { return Text(pszDestFile); }
+  const char* GetReserved1() const { return pszReserved1.get(); }
+  const char* GetReserved2() const { return pszReserved2.get(); }
+  const char* GetSrcFile() const { return pszSrcFile.get(); }
+  const char* GetDestFile() const { return pszDestFile.get(); }
   std::uint32_t GetProgressWnd() const { return nProgressWnd; }
   std::uint32_t GetNotifyWnd() const { return nNotifyWnd; }
   std::int32_t GetSrcType() const { return nSrcType; }
   std::int32_t GetDestType() const { return nDestType; }
 
  private:
-  static const char* Text(const std::optional<std::string>& t) {
-    return t ? t->c_str() : nullptr;
-  }
   std::uint32_t Read(int fd);
 
-  std::optional<std::string> pszReserved1;
-  std::optional<std::string> pszReserved2;
-  std::optional<std::string> pszSrcFile;
-  std::optional<std::string> pszDestFile;
+  // Owned zero-terminated texts, null while absent.
+  std::unique_ptr<char[]> pszReserved1;
+  std::unique_ptr<char[]> pszReserved2;
+  std::unique_ptr<char[]> pszSrcFile;
+  std::unique_ptr<char[]> pszDestFile;
   std::uint32_t nProgressWnd = 0;
   std::uint32_t nNotifyWnd = 0;
   std::int32_t nSrcType = 255;
