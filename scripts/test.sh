@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds Zarvendi (installing what is missing) and runs every test through CTest: the normal
-# build, then a second build under AddressSanitizer and UndefinedBehaviorSanitizer.
+# build, then a second build under AddressSanitizer and UndefinedBehaviorSanitizer. Every
+# build treats compiler warnings as errors (ZARVENDI_WERROR).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 zv_install_packages
 export QT_QPA_PLATFORM=offscreen
 
-zv_build "$ZV_ROOT/build"
+zv_build "$ZV_ROOT/build" -DZARVENDI_WERROR=ON
 (cd "$ZV_ROOT/build" && ctest --output-on-failure -j"$(nproc)")
 
 # The engine's own suites once more on every way through a text: the per-step driver and the
@@ -28,7 +29,7 @@ zv_engine_suites "$ZV_ROOT/build"
 # the paused runs.
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}"
 cmake -S "$ZV_ROOT" -B "$ZV_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVENDI_GUI=OFF \
-  -DZARVENDI_BENCH=OFF "-DCMAKE_CXX_FLAGS=-U__SSE2__ -fsanitize=thread" \
+  -DZARVENDI_BENCH=OFF -DZARVENDI_WERROR=ON "-DCMAKE_CXX_FLAGS=-U__SSE2__ -fsanitize=thread" \
   "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" >/dev/null
 cmake --build "$ZV_ROOT/build-tsan" -j"$(nproc)" --target engine_tests restore_tests
 # (The differential test has no threads and already ran on every path above.)
@@ -43,5 +44,5 @@ cmake --build "$ZV_ROOT/build-tsan" -j"$(nproc)" --target engine_tests restore_t
 # passes unterminated buffers to strndup, which is allowed and which that check reports.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
-zv_build "$ZV_ROOT/build-asan" -DZARVENDI_SANITIZE=ON
+zv_build "$ZV_ROOT/build-asan" -DZARVENDI_SANITIZE=ON -DZARVENDI_WERROR=ON
 (cd "$ZV_ROOT/build-asan" && ctest --output-on-failure -j"$(nproc)")

@@ -355,8 +355,14 @@ void OptionsDlgTest::tabEntersEachGroupOnItsCheckedButton() {
   int afterArrow = 0;
   bool afterArrowChecked = false;
   int backAgain = 0;
+  bool active = false;
   Run(dlg, source, target, [&](COptionsDlg* d) {
-    QTest::qWaitForWindowActive(d);
+    // Without the focus there is no way through the dialog to follow.
+    active = QTest::qWaitForWindowActive(d);
+    if (!active) {
+      d->reject();
+      return;
+    }
     d->Item(stops.front())->setFocus(Qt::TabFocusReason);
     for (int i = 0; i < stops.size(); ++i) {
       seen << QApplication::focusWidget()->property("ctlId").toInt();
@@ -379,6 +385,7 @@ void OptionsDlgTest::tabEntersEachGroupOnItsCheckedButton() {
     backAgain = QApplication::focusWidget()->property("ctlId").toInt();
     d->reject();
   });
+  QVERIFY(active);
   QCOMPARE(seen, stops);
   QCOMPARE(backwards, (QList<int>{res::IDCANCEL, res::IDOK, kSwiss, kCapitals, stops[1]}));
   // (From a group without a choice an arrow only moves the focus, as Qt's groups do.)
