@@ -20,14 +20,17 @@ namespace {
 
 // The temporaries that a signal must remove, one slot each. A slot's name is written only
 // while its sequence number is odd; the handler copies a name and uses the copy only when the
-// number was even and the same before and after, so it never acts on half a name. Everything
-// the handler touches is a lock-free atomic or a plain buffer: no locks, no allocation.
+// number was even and the same before and after, so it never acts on half a name. The name's
+// bytes are atomics too: written after the increment that makes the number odd and before the
+// one that makes it even, read with acquire order before the number is read again. Everything
+// the handler touches is a lock-free atomic: no locks, no allocation.
 struct PendingSlot {
   std::atomic<bool> taken{false};
   std::atomic<unsigned> sequence{0};
-  char path[PATH_MAX] = {};
+  std::atomic<char> path[PATH_MAX] = {};
 };
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free &&
+              std::atomic<char>::is_always_lock_free);
 
 PendingSlot g_pending[AtomicFile::kMaxPending];
 // Set by the first signal: no temporary is created after it.
@@ -41,15 +44,12 @@ void RemovePendingAndDie(int sig) {
   char copy[PATH_MAX];
   for (auto& slot : g_pending) {
     const unsigned before = slot.sequence.load(std::memory_order_acquire);
-    if ((before & 1u) != 0 || slot.path[0] == '\0') continue;
+    if ((before & 1u) != 0) continue;
     std::size_t n = 0;
-    while (n + 1 < sizeof copy && slot.path[n] != '\0') {
-      copy[n] = slot.path[n];
-      ++n;
-    }
+    for (char c; n + 1 < sizeof copy && (c = slot.path[n].load(std::memory_order_acquire)) != '\0'; ++n)
+      copy[n] = c;
     copy[n] = '\0';
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (slot.sequence.load(std::memory_order_relaxed) == before) ::unlink(copy);
+    if (n > 0 && slot.sequence.load(std::memory_order_relaxed) == before) ::unlink(copy);
   }
   ::signal(sig, SIG_DFL);
   ::raise(sig);
@@ -102,10 +102,9 @@ void InstallHandlers() {
 
 void WriteSlot(PendingSlot& slot, const char* path) {
   slot.sequence.fetch_add(1, std::memory_order_acq_rel);  // odd: being written
-  std::atomic_thread_fence(std::memory_order_release);
   std::size_t n = 0;
-  for (; path[n] != '\0' && n + 1 < sizeof slot.path; ++n) slot.path[n] = path[n];
-  slot.path[n] = '\0';
+  for (; path[n] != '\0' && n + 1 < PATH_MAX; ++n) slot.path[n].store(path[n], std::memory_order_relaxed);
+  slot.path[n].store('\0', std::memory_order_relaxed);
   slot.sequence.fetch_add(1, std::memory_order_release);  // even: readable
 }
 
