@@ -1,14 +1,9 @@
 #include "engine/TextConverter.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <functional>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "engine/restore/PairSteps.h"
 #include "engine/restore/RuleContext.h"

@@ -36,10 +36,10 @@ void BulkRuns::BeginConversion(TextType src, TextType dest, const CodePageTable*
       f.index = static_cast<std::int8_t>(i);
       std::memcpy(f.bytes, table->Utf8(byte), 4);
     } else if (i >= 0) {
-      const std::string_view form = TargetForm(dest, i);
-      f.len = static_cast<std::uint8_t>(form.size());
+      const std::string_view form = TargetForm(dest, i);  // at most two bytes
+      f.len = static_cast<std::uint8_t>(std::min<std::size_t>(form.size(), sizeof f.bytes));
       f.index = static_cast<std::int8_t>(i);
-      for (std::size_t k = 0; k < form.size(); ++k) f.bytes[k] = static_cast<std::uint8_t>(form[k]);
+      for (std::size_t k = 0; k < f.len; ++k) f.bytes[k] = static_cast<std::uint8_t>(form[k]);
     }
     m_byteForms = m_byteForms && f.len == 1;
     m_bytes[b] = f.bytes[0];
