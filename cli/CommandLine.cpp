@@ -30,6 +30,34 @@ bool TakeValue(std::string_view arg, std::string_view shortName, std::string_vie
   return false;
 }
 
+// The options that switch one thing on.
+struct Flag {
+  std::string_view shortName;  // empty for none
+  std::string_view longName;   // empty for none
+  bool CommandLine::*field;
+};
+constexpr Flag kFlags[] = {
+    {"-r", "--recursive", &CommandLine::recursive},
+    {"-q", "--quiet", &CommandLine::quiet},
+    {"-v", "--verbose", &CommandLine::verbose},
+    {"-n", "--dry-run", &CommandLine::dryRun},
+    {"", "--changes", &CommandLine::changes},
+    {"-p", "--preserve-timestamps", &CommandLine::preserveTimes},
+    {"", "--detect", &CommandLine::detect},
+    {"", "--stats", &CommandLine::stats},
+    {"-c", "", &CommandLine::omitUnconvertible},
+    {"", "--binary", &CommandLine::binary},
+    {"", "--capitals", &CommandLine::capitals},
+    {"", "--swiss", &CommandLine::swiss},
+    {"-i", "--in-place", &CommandLine::inPlace},
+};
+
+const Flag* FindFlag(std::string_view arg) {
+  for (const Flag& flag : kFlags)
+    if (arg == flag.shortName || arg == flag.longName) return &flag;
+  return nullptr;
+}
+
 }  // namespace
 
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* error) {
@@ -57,56 +85,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
       version = true;
       continue;
     }
-    if (arg == "-r" || arg == "--recursive") {
-      cl.recursive = true;
-      continue;
-    }
-    if (arg == "-q" || arg == "--quiet") {
-      cl.quiet = true;
-      continue;
-    }
-    if (arg == "-v" || arg == "--verbose") {
-      cl.verbose = true;
-      continue;
-    }
-    if (arg == "-n" || arg == "--dry-run") {
-      cl.dryRun = true;
-      continue;
-    }
-    if (arg == "--changes") {
-      cl.changes = true;
-      continue;
-    }
-    if (arg == "-p" || arg == "--preserve-timestamps") {
-      cl.preserveTimes = true;
-      continue;
-    }
-    if (arg == "--detect") {
-      cl.detect = true;
-      continue;
-    }
-    if (arg == "--stats") {
-      cl.stats = true;
-      continue;
-    }
-    if (arg == "-c") {
-      cl.omitUnconvertible = true;
-      continue;
-    }
-    if (arg == "--binary") {
-      cl.binary = true;
-      continue;
-    }
-    if (arg == "--capitals") {
-      cl.capitals = true;
-      continue;
-    }
-    if (arg == "--swiss") {
-      cl.swiss = true;
-      continue;
-    }
-    if (arg == "-i" || arg == "--in-place") {
-      cl.inPlace = true;
+    if (const Flag* flag = FindFlag(arg)) {
+      cl.*(flag->field) = true;
       continue;
     }
     if (arg == "--progress" || arg == "--no-progress") {
@@ -144,12 +124,12 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
       cl.toDosCodePage = named->dosCodePage;
       continue;
     }
-    if (arg == "--keep-words" || arg.substr(0, 13) == "--keep-words=") {
-      if (arg == "--keep-words" && i + 1 >= argc) {
+    if (TakeValue(arg, "--keep-words", "--keep-words", i, argc, argv, &value, &missing)) {
+      if (missing) {
         *error = "option --keep-words needs a file";
         return std::nullopt;
       }
-      cl.keepWordFiles.emplace_back(arg == "--keep-words" ? argv[++i] : arg.substr(13));
+      cl.keepWordFiles.push_back(value);
       continue;
     }
     if (TakeValue(arg, "-o", "--output", i, argc, argv, &value, &missing)) {

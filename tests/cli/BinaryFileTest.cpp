@@ -17,13 +17,8 @@ using test::ReadFile;
 using test::RunTool;
 using test::Stdin;
 using test::WriteFile;
+using test::Names;
 using BinaryInput = test::ToolTest;
-
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
 
 const std::string kBinary = std::string("PK\x03\x04\0\0\x84\x94", 8);
 const std::string kText = "Gr\x81\xE1" "e";

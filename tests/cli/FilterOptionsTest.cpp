@@ -28,20 +28,10 @@ using test::ReadFile;
 using test::RunTool;
 using test::Stdin;
 using test::WriteFile;
+using test::Names;
+using test::ModeOf;
 using InPlace = test::ToolTest;
 using Progress = test::ToolTest;
-
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
-
-mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_mode & 07777;
-}
 
 TEST_F(InPlace, EachFileIsConvertedAndKeepsItsMode) {
   const std::string a = dir.File("a.txt"), b = dir.File("b.txt"), target = dir.File("t.txt"),

@@ -24,20 +24,10 @@ using test::ReadFile;
 using test::RunTool;
 using test::Stdin;
 using test::WriteFile;
+using test::Names;
+using test::ModeOf;
 using AtomicOutput = test::ToolTest;
 using StandardDescriptors = test::ToolTest;
-
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
-
-mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_mode & 07777;
-}
 
 // "a → b" in UTF-8: Windows-1252 has no arrow, so -f utf8 -t windows stops on it.
 const std::string kArrow = "Gr\xC3\xBC\xC3\x9F" "e a \xE2\x86\x92 b\n";

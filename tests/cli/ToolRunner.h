@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,11 @@ void DosText(std::size_t size, std::string* dos, std::string* windows);
 
 // "zarvendi-convert: " followed by one line.
 bool OneLineReason(const std::string& err);
+
+// The names of the entries of a folder.
+std::set<std::string> Names(const std::string& folder);
+// The permission bits of a file.
+mode_t ModeOf(const std::string& path);
 
 // Fixture: skips when the program is not built; a temporary folder for the test's files.
 class ToolTest : public ::testing::Test {

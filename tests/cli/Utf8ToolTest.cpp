@@ -20,6 +20,7 @@ using test::OneLineReason;
 using test::ReadFile;
 using test::RunTool;
 using test::WriteFile;
+using test::Names;
 using Result = test::ToolResult;
 using Utf8Tool = test::ToolTest;
 
@@ -34,12 +35,6 @@ std::string Shown(const std::vector<std::string>& args) {
 
 bool EndsWith(const std::string& s, const std::string& end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
 }
 
 // iconv as an independent reference, where it is installed: the converted bytes, or nullopt
