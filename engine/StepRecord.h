@@ -27,11 +27,12 @@ struct StepRecord {
   // A step over a byte that is no letter.
   constexpr void Plain() { bLastUmlaut = 0; }
 
-  // The record as one byte, for keys of remembered verdicts: the letter 0-6, or 7 when the
-  // last step met none. False when it names no letter that a key can hold.
+  // The record as one byte, for keys of remembered verdicts: the letter 0-6, or kNoLetter
+  // when the last step met none. False when it names no letter that a key can hold.
+  static constexpr std::uint8_t kNoLetter = 7;
   constexpr bool KeyByte(std::uint8_t& byte) const {
     if (bLastUmlaut != 1) {
-      byte = 7;
+      byte = kNoLetter;
       return true;
     }
     if (iLastUmlaut < 0 || iLastUmlaut > Umlauts::sz) return false;

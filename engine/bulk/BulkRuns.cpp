@@ -125,27 +125,44 @@ std::int32_t BulkRuns::TransliterationRun(std::int32_t maxTake) {
   // bytes before the pair and the pair lie together (just-copied output would be read back
   // from pending stores).
   std::int32_t copiedFrom = 0;
+  const bool portable = PortableScans();
+  // The record in a local, where no store to the output can alias it; the job sees it
+  // before each verdict it is asked for and at the end.
+  StepRecord record = m_record;
   while (i < maxTake && o < budget) {
     const std::int32_t block = std::min({maxTake - i, budget - o, 64});
     std::uint64_t mask = CandidateMask64(in + i, m_src, m_anyCase);
     if (block < 64) mask &= (std::uint64_t{1} << block) - 1;
+    // The words of all candidates are looked up first, from the input and for a step that met
+    // no letter: these look-ups wait for no verdict, so the processor overlaps them. A pair is
+    // answered from its look-up only when that is what its own key would give.
+    VerdictCache::Ahead ahead[64];
+    for (std::uint64_t m = mask; m != 0; m &= m - 1) {
+      const auto k = static_cast<std::int32_t>(__builtin_ctzll(m));
+      ahead[k] = m_convertVerdicts.LookAhead(in + i + k, i + k, inHeld - (i + k));
+    }
     std::int32_t at = 0;  // where in the block the next step begins
     for (; mask != 0; mask &= mask - 1) {
       const auto k = static_cast<std::int32_t>(__builtin_ctzll(mask));
       if (k < at) continue;  // the second byte of a pair that stood
       if (k > at) {
-        CopyWithSlack(out + o, in + i + at, static_cast<std::size_t>(k - at));
+        CopyWithSlack(out + o, in + i + at, static_cast<std::size_t>(k - at), portable);
         o += k - at;
-        m_record.Plain();
+        record.Plain();
       }
       const std::int32_t pair = i + k;
       VerdictCache::Key key;
       std::uint8_t keyByte = 0;
-      const bool fromInput = pair - copiedFrom >= VerdictCache::kSide;
-      const bool keyed =
-          m_record.KeyByte(keyByte) &&
-          VerdictCache::MakeKey(fromInput ? in + pair : out + o, outHeld + o, in + pair, inHeld - pair, keyByte, key);
-      const std::uint8_t known = keyed ? m_convertVerdicts.Find(key) : 0;
+      bool keyed = record.KeyByte(keyByte);
+      std::uint8_t known = 0;
+      if (keyed && keyByte == StepRecord::kNoLetter && ahead[k].reach > 0 && pair - ahead[k].reach >= copiedFrom)
+        known = ahead[k].packed;
+      if (known == 0) {
+        const bool fromInput = pair - copiedFrom >= VerdictCache::kSide;
+        keyed = keyed && VerdictCache::MakeKey(fromInput ? in + pair : out + o, outHeld + o, in + pair,
+                                               inHeld - pair, keyByte, key);
+        known = keyed ? m_convertVerdicts.Find(key) : 0;
+      }
       PairVerdict v;
       if (known != 0) {
         v = PairVerdict::FromPacked(known);
@@ -154,10 +171,11 @@ std::int32_t BulkRuns::TransliterationRun(std::int32_t maxTake) {
         m_out.Commit(o - doneOut);
         doneIn = pair;
         doneOut = o;
+        m_record = record;
         v = m_judge.JudgeConvertPair();
         if (keyed) m_convertVerdicts.Store(key, v.Packed());
       }
-      m_record.Step(v.stands, v.index);
+      record.Step(v.stands, v.index);
       if (v.stands) {
         const PairForm& form = m_pairForms[v.capital ? 1 : 0][v.index];
         std::memcpy(out + o, form.bytes, 2);
@@ -170,13 +188,14 @@ std::int32_t BulkRuns::TransliterationRun(std::int32_t maxTake) {
       }
     }
     if (at < block) {  // plain bytes up to the end of the block
-      CopyWithSlack(out + o, in + i + at, static_cast<std::size_t>(block - at));
+      CopyWithSlack(out + o, in + i + at, static_cast<std::size_t>(block - at), portable);
       o += block - at;
-      m_record.Plain();
+      record.Plain();
       at = block;
     }
     i += at;
   }
+  m_record = record;
   m_in.Discard(i - doneIn);
   m_out.Commit(o - doneOut);
   return i;

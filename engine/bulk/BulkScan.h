@@ -189,16 +189,21 @@ inline std::uint64_t CandidateMask64(const std::uint8_t* p, TextType src, bool a
   return mask;
 }
 
-// Copies n bytes from src to dest in sixteen-byte blocks: it may read and write up to 15
-// bytes beyond n, so both buffers must have that room. Short runs between candidate pairs
-// are the common case, and this costs no call.
-inline void CopyWithSlack(std::uint8_t* dest, const std::uint8_t* src, std::size_t n) {
+// Copies n bytes from src to dest in sixteen-byte blocks, at least two of them: it may read
+// and write up to 31 bytes beyond n, so both buffers must have that room. Short runs between
+// candidate pairs are the common case, and this costs no call and, for up to 32 bytes, no
+// branch. `portable`: a plain copy, as on a processor without SSE2.
+inline void CopyWithSlack(std::uint8_t* dest, const std::uint8_t* src, std::size_t n, bool portable) {
 #if defined(__SSE2__)
-  if (PortableScans()) {
+  if (portable) {
     std::memcpy(dest, src, n);
     return;
   }
-  for (std::size_t i = 0; i < n; i += 16)
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dest), a);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + 16), b);
+  for (std::size_t i = 32; i < n; i += 16)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i),
                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
 #else

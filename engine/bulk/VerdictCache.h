@@ -22,6 +22,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/StepRecord.h"
 #include "engine/restore/ContextTests.h"
 
 #if defined(__SSE2__)
@@ -40,6 +41,17 @@ class VerdictCache {
     std::uint8_t record;                        // goes into the window's first byte
     std::uint32_t set;                          // where in its table it belongs
     bool wide;                                  // a long key
+    std::int8_t reach;                          // bytes before the pair it depends on
+  };
+
+  // A look-up made ahead of the steps, from the input alone: the verdict remembered for the
+  // word around a pair after a step that met no letter (packed, or 0). It is what the key of
+  // the output gives as long as the output holds the bytes that the input holds in the
+  // `reach` bytes before the pair: the word's part before the pair and the byte that ends
+  // it. Reach 0: nothing was looked up.
+  struct Ahead {
+    std::uint8_t packed;
+    std::int8_t reach;
   };
 
   // The key of the pair at `pair`: `before` points just past the last byte in view before the
@@ -57,6 +69,17 @@ class VerdictCache {
 
   // The packed verdict remembered for the key, or 0.
   std::uint8_t Find(const Key& key) const { return key.wide ? m_long.Find(key) : m_short.Find(key); }
+
+  // The look-up ahead for the pair at `pair`, of which `beforeCount` bytes before it and
+  // `pairCount` from it on are in view (and the nine from pair - 7 on readable). Short keys
+  // only.
+  Ahead LookAhead(const std::uint8_t* pair, std::int32_t beforeCount, std::int32_t pairCount) const {
+    Key key;
+    if (beforeCount < kShortBefore || pairCount < kSide - kShortBefore ||
+        !MakeShortKey(pair, pair, StepRecord::kNoLetter, key))
+      return {0, 0};
+    return {m_short.FindWithoutBranch(key), key.reach};
+  }
 
   // Remembers the verdict in the first way of its set; what was there moves to the second.
   void Store(const Key& key, std::uint8_t packed) {
@@ -105,6 +128,7 @@ class VerdictCache {
     key.set = static_cast<std::uint32_t>(KeepWord(window, first, end, key.bytes) >> (64 - kSetBits));
     key.record = record;
     key.wide = false;
+    key.reach = static_cast<std::int8_t>(kShortBefore - first + 1);
     return true;
   }
 
@@ -122,6 +146,7 @@ class VerdictCache {
     key.set = static_cast<std::uint32_t>(h >> (64 - kSetBits));
     key.record = record;
     key.wide = true;
+    key.reach = static_cast<std::int8_t>(kSide - first + 1);
     return true;
   }
 
@@ -197,28 +222,43 @@ class VerdictCache {
   class Table {
    public:
     std::uint8_t Find(const Key& key) const {
-      if (!m_slots) return 0;
-      const Slot* set = &m_slots[key.set * kWays];
+      if (!m_sets) return 0;
+      const Slot* set = m_sets[key.set].ways;
       for (int w = 0; w < kWays; ++w)
         if (Holds(set[w], key)) return set[w].bytes[kBytes - 1];
       return 0;
     }
+    // The same without a branch on which way holds the key, which is as good as random: for
+    // look-ups of which many are under way at once. A key is never in both ways.
+    std::uint8_t FindWithoutBranch(const Key& key) const {
+      if (!m_sets) return 0;
+      const Slot* set = m_sets[key.set].ways;
+      std::uint8_t packed = 0;
+      for (int w = 0; w < kWays; ++w)
+        packed |= static_cast<std::uint8_t>(set[w].bytes[kBytes - 1] & -static_cast<unsigned>(Holds(set[w], key)));
+      return packed;
+    }
     void Store(const Key& key, std::uint8_t packed) {
-      if (!m_slots) m_slots = std::make_unique<Slot[]>(kSets * kWays);
-      Slot* set = &m_slots[key.set * kWays];
+      if (!m_sets) m_sets = std::make_unique<Set[]>(kSets);
+      Slot* set = m_sets[key.set].ways;
       set[1] = set[0];
       std::memcpy(set[0].bytes, key.bytes, kBytes - 1);
       set[0].bytes[0] = key.record;
       set[0].bytes[kBytes - 1] = packed;
     }
     void Clear() {
-      if (m_slots) std::memset(static_cast<void*>(m_slots.get()), 0, sizeof(Slot) * kSets * kWays);
+      if (m_sets) std::memset(static_cast<void*>(m_sets.get()), 0, sizeof(Set) * kSets);
     }
 
    private:
     static constexpr int kBytes = Windows * kSide;
     struct Slot {
       alignas(16) std::uint8_t bytes[kBytes];
+    };
+    // A set lies within one cache line (32 or 64 bytes, aligned to its size), so a look-up
+    // touches one line.
+    struct Set {
+      alignas(kWays * kBytes) Slot ways[kWays];
     };
     // The word bytes are compared first: they are known before the record is.
     static bool Holds(const Slot& slot, const Key& key) {
@@ -230,7 +270,7 @@ class VerdictCache {
       }
       return slot.bytes[0] == key.record;
     }
-    std::unique_ptr<Slot[]> m_slots;
+    std::unique_ptr<Set[]> m_sets;
   };
   Table<1> m_short;
   Table<2> m_long;
