@@ -191,17 +191,21 @@ class VerdictCache {
     return (low * 0x9E3779B97F4A7C15ull) ^ (high * 0xC2B2AE3D27D4EB4Full);
   }
 
+  // A bit for every lane in which sixteen bytes of a slot equal those of a key.
+  static unsigned EqualLanes(const std::uint8_t* slot, const std::uint8_t* key) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(slot)),
+                                                                  _mm_load_si128(reinterpret_cast<const __m128i*>(key)))));
+#else
+    unsigned mask = 0;
+    for (int i = 0; i < kSide; ++i) mask |= static_cast<unsigned>(slot[i] == key[i]) << i;
+    return mask;
+#endif
+  }
+
   // Whether sixteen bytes of a slot hold the sixteen of a key in the lanes `compared` has.
   static bool SameWindow(const std::uint8_t* slot, const std::uint8_t* key, unsigned compared) {
-#if defined(__SSE2__)
-    const __m128i eq = _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(slot)),
-                                      _mm_load_si128(reinterpret_cast<const __m128i*>(key)));
-    return (static_cast<unsigned>(_mm_movemask_epi8(eq)) & compared) == compared;
-#else
-    for (int i = 0; i < kSide; ++i)
-      if (((compared >> i) & 1u) != 0 && slot[i] != key[i]) return false;
-    return true;
-#endif
+    return (EqualLanes(slot, key) & compared) == compared;
   }
 
   // Sixteen bytes from kLaneMasks + 16 - n are 0xFF in the first n lanes and 0 after them;
@@ -233,10 +237,9 @@ class VerdictCache {
     std::uint8_t FindWithoutBranch(const Key& key) const {
       if (!m_sets) return 0;
       const Slot* set = m_sets[key.set].ways;
-      std::uint8_t packed = 0;
-      for (int w = 0; w < kWays; ++w)
-        packed |= static_cast<std::uint8_t>(set[w].bytes[kBytes - 1] & -static_cast<unsigned>(Holds(set[w], key)));
-      return packed;
+      unsigned packed = 0;
+      for (int w = 0; w < kWays; ++w) packed |= set[w].bytes[kBytes - 1] & SameMask(set[w], key);
+      return static_cast<std::uint8_t>(packed);
     }
     void Store(const Key& key, std::uint8_t packed) {
       if (!m_sets) m_sets = std::make_unique<Set[]>(kSets);
@@ -260,14 +263,22 @@ class VerdictCache {
     struct Set {
       alignas(kWays * kBytes) Slot ways[kWays];
     };
+    // The lanes of window w that hold the key's window bytes: all but the record (the first
+    // of the first window) and the verdict (the last of the last).
+    static constexpr unsigned WindowLanes(int w) {
+      return 0xFFFFu & (w == 0 ? ~1u : ~0u) & (w == Windows - 1 ? 0x7FFFu : ~0u);
+    }
+    // All ones when the slot holds the key, else 0, computed without a branch.
+    static unsigned SameMask(const Slot& slot, const Key& key) {
+      unsigned differ = slot.bytes[0] ^ key.record;
+      for (int w = 0; w < Windows; ++w)
+        differ |= ~EqualLanes(slot.bytes + w * kSide, key.bytes + w * kSide) & WindowLanes(w);
+      return (differ == 0) ? ~0u : 0u;
+    }
     // The word bytes are compared first: they are known before the record is.
     static bool Holds(const Slot& slot, const Key& key) {
-      for (int w = 0; w < Windows; ++w) {
-        unsigned compared = 0xFFFFu;
-        if (w == 0) compared &= ~1u;                // the record
-        if (w == Windows - 1) compared &= 0x7FFFu;  // the verdict
-        if (!SameWindow(slot.bytes + w * kSide, key.bytes + w * kSide, compared)) return false;
-      }
+      for (int w = 0; w < Windows; ++w)
+        if (!SameWindow(slot.bytes + w * kSide, key.bytes + w * kSide, WindowLanes(w))) return false;
       return slot.bytes[0] == key.record;
     }
     std::unique_ptr<Set[]> m_sets;
