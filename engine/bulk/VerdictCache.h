@@ -71,14 +71,11 @@ class VerdictCache {
   std::uint8_t Find(const Key& key) const { return key.wide ? m_long.Find(key) : m_short.Find(key); }
 
   // The look-up ahead for the pair at `pair`, of which `beforeCount` bytes before it and
-  // `pairCount` from it on are in view (and the nine from pair - 7 on readable). Short keys
-  // only.
+  // `pairCount` from it on are in view.
   Ahead LookAhead(const std::uint8_t* pair, std::int32_t beforeCount, std::int32_t pairCount) const {
     Key key;
-    if (beforeCount < kShortBefore || pairCount < kSide - kShortBefore ||
-        !MakeShortKey(pair, pair, StepRecord::kNoLetter, key))
-      return {0, 0};
-    return {m_short.FindWithoutBranch(key), key.reach};
+    if (!MakeKey(pair, beforeCount, pair, pairCount, StepRecord::kNoLetter, key)) return {0, 0};
+    return {key.wide ? m_long.FindWithoutBranch(key) : m_short.FindWithoutBranch(key), key.reach};
   }
 
   // Remembers the verdict in the first way of its set; what was there moves to the second.
