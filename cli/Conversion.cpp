@@ -28,7 +28,8 @@ bool WantsBar(const Settings& s, const PosixEndpointFile& source) {
 // Why a run stopped on a character, after the input's name: where and on what, as iconv says it.
 std::string CharFailureText(const CTextConverter::CharFailure& f, TextType to) {
   using Kind = CTextConverter::CharFailure::Kind;
-  const std::string where = ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": ";
+  std::string where = ":";
+  where.append(std::to_string(f.line)).append(":").append(std::to_string(f.column)).append(": ");
   if (f.kind == Kind::Invalid) return where + "invalid UTF-8";
   char cp[16];
   std::snprintf(cp, sizeof cp, "U+%04X", static_cast<unsigned>(f.cp));

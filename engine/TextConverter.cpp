@@ -17,7 +17,8 @@ std::string Text(int id) { return std::string(res::String(id)); }
 // is none, or when it is that another job holds the file (the messages say so themselves).
 std::string Reason(int err) {
   if (err == 0 || err == EWOULDBLOCK) return {};
-  return "\n" + std::string(std::strerror(err));
+  std::string reason = "\n";
+  return reason.append(std::strerror(err));
 }
 }  // namespace
 
