@@ -32,8 +32,9 @@ cmake -S "$ZV_ROOT" -B "$ZV_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -
   -DZARVENDI_BENCH=OFF -DZARVENDI_WERROR=ON "-DCMAKE_CXX_FLAGS=-U__SSE2__ -fsanitize=thread" \
   "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" >/dev/null
 cmake --build "$ZV_ROOT/build-tsan" -j"$(nproc)" --target engine_tests restore_tests
-# (The differential test has no threads and already ran on every path above.)
-"$ZV_ROOT/build-tsan/tests/engine_tests" --gtest_brief=1 --gtest_filter=-Differential.*
+# The differential test too: code that only a processor without SSE2 compiles (the verdict
+# tables' plain loops) is checked against the per-step driver only here.
+"$ZV_ROOT/build-tsan/tests/engine_tests" --gtest_brief=1
 "$ZV_ROOT/build-tsan/tests/restore_tests" --gtest_brief=1
 
 # Second build under AddressSanitizer and UndefinedBehaviorSanitizer: the whole suite again,
