@@ -25,6 +25,7 @@ void BulkRuns::BeginConversion(TextType src, TextType dest, const CodePageTable*
   m_emitter = emitter;
   m_anyCase = anyCase;
   m_convertVerdicts.Clear();
+  m_repeats = 0;
   m_byteForms = true;
   for (int b = 0; b < 256; ++b) {
     Form& f = m_forms[b];
@@ -136,8 +137,11 @@ std::int32_t BulkRuns::TransliterationRun(std::int32_t maxTake) {
     // The words of all candidates are looked up first, from the input and for a step that met
     // no letter: these look-ups wait for no verdict, so the processor overlaps them. A pair is
     // answered from its look-up only when that is what its own key would give.
+    // Where words rarely repeat, most look-ups find nothing and only cost time: then the
+    // blocks go without them until the remembered verdicts answer most pairs again.
     VerdictCache::Ahead ahead[64];
-    for (std::uint64_t m = mask; m != 0; m &= m - 1) {
+    const bool lookingAhead = m_repeats >= 0;
+    for (std::uint64_t m = lookingAhead ? mask : 0; m != 0; m &= m - 1) {
       const auto k = static_cast<std::int32_t>(__builtin_ctzll(m));
       ahead[k] = m_convertVerdicts.LookAhead(in + i + k, i + k, inHeld - (i + k));
     }
@@ -155,13 +159,15 @@ std::int32_t BulkRuns::TransliterationRun(std::int32_t maxTake) {
       std::uint8_t keyByte = 0;
       bool keyed = record.KeyByte(keyByte);
       std::uint8_t known = 0;
-      if (keyed && keyByte == StepRecord::kNoLetter && ahead[k].reach > 0 && pair - ahead[k].reach >= copiedFrom)
+      if (lookingAhead && keyed && keyByte == StepRecord::kNoLetter && ahead[k].reach > 0 &&
+          pair - ahead[k].reach >= copiedFrom)
         known = ahead[k].packed;
       if (known == 0) {
         const bool fromInput = pair - copiedFrom >= VerdictCache::kSide;
         keyed = keyed && VerdictCache::MakeKey(fromInput ? in + pair : out + o, outHeld + o, in + pair,
                                                inHeld - pair, keyByte, key);
         known = keyed ? m_convertVerdicts.Find(key) : 0;
+        m_repeats = std::clamp(m_repeats + (known != 0 ? 1 : -1), -kRepeatsWindow, kRepeatsWindow);
       }
       PairVerdict v;
       if (known != 0) {

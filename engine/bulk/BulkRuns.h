@@ -109,6 +109,11 @@ class BulkRuns {
   // Verdicts within the current pass, by word.
   VerdictCache m_countVerdicts;
   VerdictCache m_convertVerdicts;
+  // Of the pairs that a look-up ahead did not answer, those answered by a remembered verdict
+  // less those that were not, over about the last 2 * kRepeatsWindow of them in the pass:
+  // while it is below 0, no look-ups are made ahead.
+  static constexpr std::int32_t kRepeatsWindow = 64;
+  std::int32_t m_repeats = 0;
 };
 
 }  // namespace zv::bulk
