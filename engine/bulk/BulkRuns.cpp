@@ -136,9 +136,9 @@ std::int32_t BulkRuns::TransliterationRun(std::int32_t maxTake) {
     if (block < 64) mask &= (std::uint64_t{1} << block) - 1;
     // The words of all candidates are looked up first, from the input and for a step that met
     // no letter: these look-ups wait for no verdict, so the processor overlaps them. A pair is
-    // answered from its look-up only when that is what its own key would give.
-    // Where words rarely repeat, most look-ups find nothing and only cost time: then the
-    // blocks go without them until the remembered verdicts answer most pairs again.
+    // answered from its look-up only when that is what its own key would give. Where words
+    // rarely repeat, most look-ups find nothing and only cost time: then the blocks go without
+    // them until remembered verdicts answer most pairs again.
     VerdictCache::Ahead ahead[64];
     const bool lookingAhead = m_repeats >= 0;
     for (std::uint64_t m = lookingAhead ? mask : 0; m != 0; m &= m - 1) {
