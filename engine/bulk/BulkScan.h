@@ -191,8 +191,8 @@ inline std::uint64_t CandidateMask64(const std::uint8_t* p, TextType src, bool a
 
 // Copies n bytes from src to dest in sixteen-byte blocks, at least two of them: it may read
 // and write up to 31 bytes beyond n, so both buffers must have that room. Short runs between
-// candidate pairs are the common case, and this costs no call and, for up to 32 bytes, no
-// branch. `portable`: a plain copy, as on a processor without SSE2.
+// candidate pairs are the common case: this costs no call, and runs of up to 32 bytes no
+// loop. `portable`: a plain copy, as on a processor without SSE2.
 inline void CopyWithSlack(std::uint8_t* dest, const std::uint8_t* src, std::size_t n, [[maybe_unused]] bool portable) {
 #if defined(__SSE2__)
   if (portable) {
