@@ -6,12 +6,10 @@
 namespace zv {
 
 namespace detail {
-std::atomic<bool> g_portableScans{false};
+std::atomic<EnginePath> g_forcedPath{EnginePath::Best};
 }
 
 namespace {
-
-std::atomic<EnginePath> g_path{EnginePath::Best};
 
 EnginePath FromEnvironment() {
   const char* value = std::getenv("ZARVENDI_ENGINE_PATH");
@@ -23,7 +21,7 @@ EnginePath FromEnvironment() {
   return EnginePath::Best;
 }
 
-// Read before main; the two atomics above are ready before any code runs.
+// Read before main; the atomic above is ready before any code runs.
 [[maybe_unused]] const bool g_readEnvironment = [] {
   ForceEnginePath(FromEnvironment());
   return true;
@@ -31,11 +29,6 @@ EnginePath FromEnvironment() {
 
 }  // namespace
 
-EnginePath ForcedEnginePath() { return g_path.load(std::memory_order_relaxed); }
-
-void ForceEnginePath(EnginePath path) {
-  g_path.store(path, std::memory_order_relaxed);
-  detail::g_portableScans.store(path == EnginePath::Portable, std::memory_order_relaxed);
-}
+void ForceEnginePath(EnginePath path) { detail::g_forcedPath.store(path, std::memory_order_relaxed); }
 
 }  // namespace zv

@@ -11,17 +11,18 @@ namespace zv {
 
 enum class EnginePath : std::uint8_t { Best, Step, Portable, Sse2, Avx2 };
 
+namespace detail {
+extern std::atomic<EnginePath> g_forcedPath;
+}
+
 // The path forced by the environment, or since by ForceEnginePath; Best when none is.
-EnginePath ForcedEnginePath();
+inline EnginePath ForcedEnginePath() { return detail::g_forcedPath.load(std::memory_order_relaxed); }
 // Forces a path for the jobs that start after it, so that one process can compare the paths
 // (the fuzz target does).
 void ForceEnginePath(EnginePath path);
 
-namespace detail {
-extern std::atomic<bool> g_portableScans;
-}
 // Whether the scans take their portable form although the processor has SSE2 (a processor
 // without SSE2 always does).
-inline bool PortableScans() { return detail::g_portableScans.load(std::memory_order_relaxed); }
+inline bool PortableScans() { return ForcedEnginePath() == EnginePath::Portable; }
 
 }  // namespace zv

@@ -177,20 +177,17 @@ bool AtomicFile::Create(const std::string& target, const struct stat* existing, 
   std::string pattern = (slash == std::string::npos ? std::string() : folder) + temp;
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
+  const auto cannotCreate = [&](int err) {
+    m_lastError = err;
+    *error = "cannot create a temporary file in " + folder + ": " + std::strerror(err);
+    return false;
+  };
   InstallHandlers();
   {
     const CreationWindow window;
-    if (!window.Open()) {  // a signal is ending the program
-      m_lastError = EINTR;
-      *error = "cannot create a temporary file in " + folder + ": " + std::strerror(EINTR);
-      return false;
-    }
+    if (!window.Open()) return cannotCreate(EINTR);  // a signal is ending the program
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // O_CREAT | O_EXCL
-    if (fd < 0) {
-      m_lastError = errno;
-      *error = "cannot create a temporary file in " + folder + ": " + std::strerror(m_lastError);
-      return false;
-    }
+    if (fd < 0) return cannotCreate(errno);
     m_fd = fd;
     m_temp = name.data();
     m_target = target;

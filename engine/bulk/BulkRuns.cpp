@@ -331,12 +331,7 @@ std::int32_t BulkRuns::CountInParts(const PartCounter::ReadAtFn& readAt, std::ui
   // real end and tells a read error itself.
   if (mine.ReadFailed() || theirs.ReadFailed()) return -1;
   for (const PartCounter* counter : {&mine, &theirs}) {
-    const Counts& c = counter->Counts();
-    counts.dos += c.dos;
-    counts.windows += c.windows;
-    counts.mac += c.mac;
-    counts.ss += c.ss;
-    counts.sz += c.sz;
+    counts += counter->Counts();
     evidence.Merge(counter->Utf8());
   }
   m_record = lastRecord;

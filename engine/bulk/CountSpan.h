@@ -18,6 +18,15 @@ struct Counts {
   std::uint32_t mac = 0;
   std::uint32_t ss = 0;
   std::uint32_t sz = 0;
+
+  Counts& operator+=(const Counts& other) {
+    dos += other.dos;
+    windows += other.windows;
+    mac += other.mac;
+    ss += other.ss;
+    sz += other.sz;
+    return *this;
+  }
 };
 
 // What a pair step does, by the packed verdict (PairCount::Packed): the counts it adds, the
