@@ -9,6 +9,7 @@
 #include "engine/ByteQueue.h"
 #include "engine/CancelFlag.h"
 #include "engine/CodePageTable.h"
+#include "engine/Detection.h"
 #include "engine/EndpointFile.h"
 #include "engine/EngineHost.h"
 #include "engine/EnginePath.h"
@@ -77,11 +78,36 @@ class CTextConverter : private bulk::PairJudge {
     cstrDestFile = dest;
   }
 
-  // Conversions between DOS and UTF-8 use this full table: 850 (the default) or 437.
+  // The DOS type's full table: 850 (the default) or 437.
   void SetDosCodePage(std::int32_t cp) { m_dosCodePage = cp; }
-  // From UTF-8 into a code page: a character that the code page lacks, or bytes that are not
-  // UTF-8, are left out instead of failing the run (as iconv -c does).
-  void SetOmitUnconvertible(bool on) { m_omitUnconvertible = on; }
+  // What becomes of a character that the target's encoding lacks, and of bytes that are not
+  // UTF-8 in a UTF-8 source: the run fails on it with its position, leaves it out (as iconv
+  // -c does), or writes a plain stand-in (Substitutes.h).
+  enum class Unconvertible { Fail, Omit, Substitute };
+  void SetUnconvertible(Unconvertible u) { m_unconvertible = u; }
+  void SetOmitUnconvertible(bool on) { m_unconvertible = on ? Unconvertible::Omit : Unconvertible::Fail; }
+  // A transliterated source: the encoding of its characters (DOS, Windows, MacOS, UTF8), or
+  // Autodetect: found from the text before the conversion. Other source types are their own
+  // encoding.
+  void SetSourceEncoding(TextType e) { m_srcEncoding = e; }
+  // A transliterated target: the encoding to write its characters in; Autodetect: the
+  // source's.
+  void SetTargetEncoding(TextType e) { m_destEncoding = e; }
+  // Only the seven letters change and every other byte passes unchanged, as before the
+  // program knew encodings. Encodings are then not looked at.
+  void SetLettersOnly(bool on) { m_lettersOnly = on; }
+  // A source that mixes lines of valid UTF-8 with 8-bit lines converts each line from the
+  // encoding it is valid in, instead of failing.
+  void SetRepair(bool on) { m_repair = on; }
+  // Both questions at once: the statistics pass and the encoding evidence of the source.
+  // 1 when the pass succeeded; *pDetection is filled in either way.
+  std::int32_t Detect(Detection* pDetection);
+  // What the last detection found (the one before a conversion from 255 or from a
+  // transliteration of unknown encoding, too).
+  const Detection& LastDetection() const { return m_detection; }
+  // The encodings that the last conversion read and wrote.
+  TextType SourceEncoding() const { return m_usedSrcEncoding; }
+  TextType TargetEncoding() const { return m_usedDestEncoding; }
   // Restoring a transliterated text: the options that come on top of the rules. Detection
   // is not affected by them.
   void SetRestoreOptions(const RestoreOptions& options) { m_restore = options; }
@@ -93,12 +119,12 @@ class CTextConverter : private bulk::PairJudge {
   // succeeded).
   const Utf8Validator& Utf8Evidence() const { return m_utf8Evidence; }
 
-  // Why and where the last run out of UTF-8 stopped on a character (kind None otherwise).
+  // Why and where the last run stopped on a character (kind None otherwise).
   struct CharFailure {
-    enum class Kind { None, Unmappable, Invalid };
+    enum class Kind { None, Unmappable, Invalid, Mixed };
     Kind kind = Kind::None;
     std::uint64_t line = 0;    // 1-based
-    std::uint64_t column = 0;  // 1-based, in characters
+    std::uint64_t column = 0;  // 1-based, in characters (0 for Mixed: the whole line)
     char32_t cp = 0;           // the character a code page lacks (Unmappable)
   };
   const CharFailure& LastCharFailure() const { return m_charFailure; }
@@ -214,7 +240,14 @@ class CTextConverter : private bulk::PairJudge {
   bool m_writeFailed = false;
 
   std::int32_t m_dosCodePage = 850;
-  bool m_omitUnconvertible = false;
+  Unconvertible m_unconvertible = Unconvertible::Fail;
+  TextType m_srcEncoding = TextTypes::Autodetect;
+  TextType m_destEncoding = TextTypes::Autodetect;
+  TextType m_usedSrcEncoding = TextTypes::Autodetect;
+  TextType m_usedDestEncoding = TextTypes::Autodetect;
+  bool m_lettersOnly = false;
+  bool m_repair = false;
+  Detection m_detection;
   bool m_detectUtf8 = true;
   Utf8Validator m_utf8Evidence;
   CharFailure m_charFailure;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zv {
@@ -57,8 +58,11 @@ constexpr bool IsTransliterationType(TextType t) {
   return t == TextTypes::StandardSz || t == TextTypes::StandardSs;
 }
 constexpr bool IsValidType(TextType t) { return t >= 0 && t <= 5; }
-// The five types of the original program, which the automation interface keeps to.
-constexpr bool IsClassicType(TextType t) { return t >= 0 && t <= 4; }
+// The types that name an encoding of a text's characters: DOS, Windows, Mac-OS and UTF-8 (the
+// letter form in that encoding). A transliterated text carries one of these as its encoding.
+constexpr bool IsEncodingType(TextType t) {
+  return t == TextTypes::DOS || t == TextTypes::Windows || t == TextTypes::MacOS || t == TextTypes::UTF8;
+}
 
 // The most target bytes that one source byte can give: a code-page byte becomes up to three
 // bytes of UTF-8, a code-page letter two transliterated ones; UTF-8 never grows.
@@ -144,16 +148,21 @@ std::string_view TypeShortName(TextType t);
 std::string_view TypeLabel(TextType t);
 
 // A type as a user names it, with the DOS table it asks for (cp437 picks 437; every other
-// name leaves the default, 850).
+// name leaves the default, 850) and, for a transliteration, the encoding of its other
+// characters: DOS, Windows, MacOS or UTF8, or Autodetect when the name gives none.
 struct NamedType {
   TextType type;
   std::int32_t dosCodePage;
+  TextType encoding = TextTypes::Autodetect;
 };
 // Parses a short name, another name of a type (utf-8, cp850, cp437, ibm850, ibm437, cp1252,
 // windows-1252, latin1, iso-8859-1, macintosh, macroman), without regard to case, or a
-// number; std::nullopt when unknown.
+// number; std::nullopt when unknown. A transliteration may name its encoding after a colon,
+// with any name of a code-page or UTF-8 type: "ss:utf8", "sz:cp437", "ss:windows"; "ss:auto"
+// is "ss".
 std::optional<NamedType> ParseNamedType(std::string_view name, bool allowAutodetect);
-// The same, the type alone.
-std::optional<TextType> ParseTypeName(std::string_view name, bool allowAutodetect);
+// The name of a type with its encoding, as ParseNamedType reads it back: "ss:utf8" for a
+// transliteration with a known encoding, the short name otherwise.
+std::string TypeName(TextType type, TextType encoding = TextTypes::Autodetect);
 
 }  // namespace zv

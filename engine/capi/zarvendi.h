@@ -58,7 +58,12 @@ enum zarvendi_result {
   ZARVENDI_ERROR_UNCONVERTIBLE = -7,     /* from UTF-8 into a code page: a character the code
                                             page lacks, or bytes that are not UTF-8 */
   ZARVENDI_ERROR_OVERLAP = -8,           /* the output buffer overlaps the source */
-  ZARVENDI_ERROR_BAD_OPTION = -9         /* a word to keep that is not one word */
+  ZARVENDI_ERROR_BAD_OPTION = -9,        /* a word to keep that is not one word, or an
+                                            encoding or choice outside its enum */
+  ZARVENDI_ERROR_BINARY = -10,           /* the source is binary (a NUL byte among its first
+                                            65536 bytes): refused, nothing written */
+  ZARVENDI_ERROR_MIXED = -11             /* the source mixes valid UTF-8 with 8-bit text and
+                                            no encoding was named: refused (see repair) */
 };
 
 /* Converts src_len bytes at src from src_type (255: detect it first) to dest_type and writes
@@ -106,6 +111,85 @@ ZARVENDI_API int zarvendi_detect(const void* src, size_t src_len, int* type);
 ZARVENDI_API int zarvendi_statistics(const void* src, size_t src_len, char* out, size_t out_cap,
                                      size_t* out_len);
 
+/* Forms and encodings. A text has a form (the seven letters as letters, or the "ss" or "sz"
+ * transliteration) and an encoding of all its characters. The types 0, 1, 4 and 5 are the
+ * letters in that encoding; a transliterated type (2, 3) carries its encoding beside it. A
+ * conversion keeps every character: the letters change form, every other character is
+ * re-encoded (DOS as code page 850, or 437 when asked, Windows as Windows-1252, Mac-OS as Mac
+ * OS Roman). A character the target encoding lacks fails the conversion
+ * (ZARVENDI_ERROR_UNCONVERTIBLE) unless it is to be left out or substituted; no output mixes
+ * two encodings. */
+enum zarvendi_encoding {
+  ZARVENDI_ENCODING_AUTO = 0,  /* a source: found from the text; a target: the source's */
+  ZARVENDI_ENCODING_DOS = 1,   /* code page 850 (437 with dos_code_page 437) */
+  ZARVENDI_ENCODING_WINDOWS = 2,
+  ZARVENDI_ENCODING_MACOS = 3,
+  ZARVENDI_ENCODING_UTF8 = 4
+};
+enum zarvendi_unconvertible {
+  ZARVENDI_UNCONVERTIBLE_FAIL = 0,       /* the conversion fails on it */
+  ZARVENDI_UNCONVERTIBLE_OMIT = 1,       /* it is left out */
+  ZARVENDI_UNCONVERTIBLE_SUBSTITUTE = 2  /* a plain stand-in is written (-- for an en dash,
+                                            EUR for the euro sign, ? where none is known) */
+};
+/* One conversion. A zeroed struct with the two types set converts as zarvendi_convert does.
+ *   src_encoding:  for a transliterated source, the encoding of its characters (AUTO: found
+ *                  from the text: valid UTF-8 with a multi-byte sequence is UTF-8, other
+ *                  8-bit text the code page whose reading is most plausible for German text,
+ *                  Windows when nothing decides). Ignored for the other types.
+ *   dest_encoding: for a transliterated target, the encoding to write (AUTO: the source's).
+ *   dos_code_page: 0 or 850, or 437.
+ *   unconvertible: an enum zarvendi_unconvertible.
+ *   letters_only:  nonzero: only the seven letters change and every other byte passes
+ *                  unchanged, as before encodings were known (encodings are then ignored).
+ *   repair:        nonzero: a source that mixes valid UTF-8 lines with 8-bit lines converts
+ *                  each line from the encoding it is valid in, instead of failing with
+ *                  ZARVENDI_ERROR_MIXED.
+ *   restore:       the restore options, or null. */
+typedef struct zarvendi_conversion {
+  int src_type;
+  int dest_type;
+  int src_encoding;
+  int dest_encoding;
+  int dos_code_page;
+  int unconvertible;
+  int letters_only;
+  int repair;
+  const zarvendi_options* restore;
+} zarvendi_conversion;
+
+/* zarvendi_convert_with_options with forms and encodings. Refuses a binary source
+ * (ZARVENDI_ERROR_BINARY). out needs 3 * src_len bytes at the most (4 * src_len with
+ * substitution); *out_len holds the size needed on ZARVENDI_ERROR_OUTPUT_TOO_SMALL. */
+ZARVENDI_API int zarvendi_convert_text(const void* src, size_t src_len,
+                                       const zarvendi_conversion* conversion, void* out,
+                                       size_t out_cap, size_t* out_len);
+
+/* Where a conversion failed on a character: the last failure on this thread. */
+typedef struct zarvendi_position {
+  unsigned long long line;      /* 1-based */
+  unsigned long long column;    /* 1-based, in characters */
+  unsigned long codepoint;      /* the character, or the first byte that is not UTF-8 */
+} zarvendi_position;
+ZARVENDI_API void zarvendi_last_position(zarvendi_position* position);
+
+/* What detection found: both questions answered. */
+enum zarvendi_kind {
+  ZARVENDI_KIND_TEXT = 0,   /* type and encoding hold */
+  ZARVENDI_KIND_ASCII = 1,  /* no 8-bit byte and no letters or pairs: any type reads it */
+  ZARVENDI_KIND_BINARY = 2, /* a NUL byte among the first 65536 bytes */
+  ZARVENDI_KIND_MIXED = 3   /* valid UTF-8 and other 8-bit text; line says where they part */
+};
+typedef struct zarvendi_detection {
+  int kind;                /* an enum zarvendi_kind */
+  int type;                /* 0-5, as zarvendi_detect answers */
+  int encoding;            /* an enum zarvendi_encoding (AUTO for ASCII and binary) */
+  int confidence;          /* 0-100 */
+  unsigned long long line; /* MIXED: the first line where the encodings part */
+} zarvendi_detection;
+ZARVENDI_API int zarvendi_detect_text(const void* src, size_t src_len,
+                                      zarvendi_detection* detection);
+
 /* Converting a text that arrives in pieces: open a stream for a source and a target type
  * (not 255: detect the type on a sample first), feed it the pieces in order, then finish it,
  * and close it. The bytes written by all the calls together are exactly those of
@@ -127,6 +211,14 @@ ZARVENDI_API int zarvendi_stream_feed(zarvendi_stream* stream, const void* src, 
                                       void* out, size_t out_cap, size_t* out_len);
 ZARVENDI_API int zarvendi_stream_finish(zarvendi_stream* stream, void* out, size_t out_cap,
                                         size_t* out_len);
+/* A stream over a zarvendi_conversion. Its source type must not be 255; a transliterated
+ * source whose encoding is AUTO is held back until 65536 bytes (or finish) have come, and its
+ * encoding is found from them. Feeds need room for 4 * src_len + 65536 +
+ * ZARVENDI_STREAM_SLACK bytes then (zarvendi_stream_bound tells the exact room). */
+ZARVENDI_API int zarvendi_stream_open_text(const zarvendi_conversion* conversion,
+                                           zarvendi_stream** stream);
+/* The room that a feed of src_len bytes needs on this stream. */
+ZARVENDI_API size_t zarvendi_stream_bound(const zarvendi_stream* stream, size_t src_len);
 /* Frees the stream; null is allowed. */
 ZARVENDI_API void zarvendi_stream_close(zarvendi_stream* stream);
 
