@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/TextTypes.h"
 
@@ -28,6 +29,19 @@ struct Detection {
   std::int32_t confidence = 0;
   // Mixed: the first line (1-based) at which the text's two encodings part.
   std::uint64_t mixedLine = 0;
+
+  // The evidence about the encoding.
+  std::uint64_t utf8Sequences = 0;  // valid multi-byte UTF-8 sequences
+  std::uint64_t utf8Letters = 0;    // of them, the seven letters
+  std::uint64_t invalidUtf8 = 0;    // bytes that are no part of a valid sequence
+  std::uint64_t highBytes = 0;      // bytes from 0x80 up
+  // How plausible for German text the reading of the 8-bit bytes that are none of the seven
+  // letters is in DOS, Windows and Mac-OS (higher is better).
+  std::int64_t plausibility[3] = {0, 0, 0};
 };
+
+// The evidence as one line, for the statistics output: "UTF-8: 12 sequences, 5 letters,
+// 0 invalid # 8-bit: 14 bytes # DOS: -3 # Windows: 14 # Mac-OS: 2 ##".
+std::string EncodingEvidenceText(const Detection& d);
 
 }  // namespace zv

@@ -222,6 +222,14 @@ ZARVENDI_API size_t zarvendi_stream_bound(const zarvendi_stream* stream, size_t 
 /* Frees the stream; null is allowed. */
 ZARVENDI_API void zarvendi_stream_close(zarvendi_stream* stream);
 
+/* A type as a user names it: a short name (dos, windows, sz, ss, mac, utf8, auto), another
+ * name (utf-8, cp850, cp437, cp1252, windows-1252, latin1, macroman, ...), without regard to
+ * case, or a number; a transliteration may name its encoding after a colon ("ss:utf8",
+ * "sz:cp437"). Stores the type, the encoding (an enum zarvendi_encoding) and the DOS code page
+ * (850 or 437). "auto" and 255 only with allow_auto. ZARVENDI_ERROR_BAD_TYPE when unknown. */
+ZARVENDI_API int zarvendi_parse_type(const char* name, int allow_auto, int* type, int* encoding,
+                                     int* dos_code_page);
+
 /* A short English description of a return code; never null. */
 ZARVENDI_API const char* zarvendi_error_text(int code);
 
