@@ -1,10 +1,12 @@
 // The values that the interactive mode hands to the main dialog before it is shown and takes
 // back after it has closed: the four choices, the window's size and the two choices for
-// restoring a transliterated source.
+// restoring a transliterated source, the encodings of a transliteration, what to do with an
+// existing target, the keep-word list and the list of files.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zv {
 
@@ -19,6 +21,13 @@ struct DialogSettings {
   std::int32_t nWindowHeight = 0;
   bool bCapitals = false;  // words in capitals restored too
   bool bSwiss = false;     // Swiss text: no ß
+  // The encoding of a transliterated source and target: 0 found from the text (the target:
+  // as the source), 1 DOS, 2 Windows, 3 Mac-OS, 4 UTF-8.
+  std::int32_t nSourceEncoding = 0;
+  std::int32_t nTargetEncoding = 0;
+  std::int32_t nOverwrite = 0;  // an existing target: 0 ask, 1 overwrite, 2 skip
+  std::string strKeepWords;     // words that keep their pairs, one a line
+  std::vector<std::string> listFiles;  // the list of source files, kept across starts
   bool operator==(const DialogSettings&) const = default;
 };
 

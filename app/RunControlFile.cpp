@@ -1,10 +1,39 @@
 #include "app/RunControlFile.h"
 
 #include "app/ControlFile.h"
+#include "engine/BinaryProbe.h"
+#include "engine/EndpointFile.h"
 #include "engine/EngineHost.h"
 #include "engine/TextConverter.h"
 
+#include <vector>
+
 namespace zv {
+
+namespace {
+
+// Whether the source's first bytes make it a binary file, by the library's rule. A source
+// that cannot be opened is left to the converter, which reports it.
+bool SourceIsBinary(const char* path) {
+  if (!path || !*path) return false;
+  std::unique_ptr<IEndpointFile> file = CreateEndpointFile();
+  if (!file || !file->Open(path, OpenMode::Read)) return false;
+  std::vector<std::uint8_t> head(kBinaryProbeBytes);
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const std::uint32_t n = file->Read(head.data() + got, static_cast<std::uint32_t>(head.size() - got));
+    if (n == 0) break;
+    got += n;
+  }
+  file->Close();
+  return LooksBinary(head.data(), got);
+}
+
+}  // namespace
+
+std::string BinarySourceMessage(const std::string& source) {
+  return "Die Datei '" + source + "' ist eine Bin\xC3\xA4rdatei und wird nicht umgewandelt !";
+}
 
 std::string ControlFileLoadMessage(std::uint32_t nError, const std::string& path) {
   using namespace ControlFileError;
@@ -38,6 +67,14 @@ bool RunControlFile(const char* pszPath) {
     return false;
   }
   const char* pszSrcFile = controlFile.GetSrcFile();
+  // A binary source is skipped in every mode; the caller learns it as a failure.
+  if (SourceIsBinary(pszSrcFile)) {
+    if (controlFile.GetNotifyWnd() != 0)
+      EngineHost().PostToWindow(controlFile.GetNotifyWnd(), Msg::PassFailed, 0, 0);
+    else
+      EngineHost().ShowMessage(BinarySourceMessage(pszSrcFile));
+    return false;
+  }
   CTextConverter converter(pszSrcFile, controlFile.GetSrcType(), controlFile.GetDestFile(),
                            controlFile.GetDestType(), controlFile.GetProgressWnd(),
                            controlFile.GetNotifyWnd());

@@ -46,6 +46,11 @@ DialogSettings SettingsStore::Load() {
   s.nWindowHeight = number("nWindowHeight", 0);
   s.bCapitals = number("bCapitals", 0) != 0;
   s.bSwiss = number("bSwiss", 0) != 0;
+  s.nSourceEncoding = number("iSourceEncoding", 0);
+  s.nTargetEncoding = number("iTargetEncoding", 0);
+  s.nOverwrite = number("iOverwrite", 0);
+  s.strKeepWords = m_settings->value("szKeepWords").toString().toStdString();
+  for (const QString& f : m_settings->value("aListFiles").toStringList()) s.listFiles.push_back(ToBytes(f));
   m_settings->endGroup();
   return s;
 }
@@ -60,6 +65,13 @@ void SettingsStore::Store(const DialogSettings& s) {
   m_settings->setValue("nWindowHeight", s.nWindowHeight);
   m_settings->setValue("bCapitals", s.bCapitals ? 1 : 0);
   m_settings->setValue("bSwiss", s.bSwiss ? 1 : 0);
+  m_settings->setValue("iSourceEncoding", s.nSourceEncoding);
+  m_settings->setValue("iTargetEncoding", s.nTargetEncoding);
+  m_settings->setValue("iOverwrite", s.nOverwrite);
+  m_settings->setValue("szKeepWords", QString::fromStdString(s.strKeepWords));
+  QStringList files;
+  for (const std::string& f : s.listFiles) files << FromBytes(f);
+  m_settings->setValue("aListFiles", files);
   m_settings->endGroup();
   m_settings->sync();
 }

@@ -1,7 +1,9 @@
 // The per-user settings: QSettings("Pelkor", "Zarvendi") in the native format, group
 // "Settings" with cstrSrcPath, cstrDestPath, iSourceType and iDestinationType, beside them
 // nWindowWidth and nWindowHeight (the main dialog's size) and bCapitals and bSwiss (0 or 1, the
-// options dialog's check boxes), and szProgPath at the top level, outside the group.
+// options dialog's check boxes), iSourceEncoding, iTargetEncoding and iOverwrite (the options
+// dialog's lists), szKeepWords (the keep-word list, one a line) and aListFiles (the main
+// dialog's list of files), and szProgPath at the top level, outside the group.
 #pragma once
 
 #include <memory>

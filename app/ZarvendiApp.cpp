@@ -126,6 +126,8 @@ int CZarvendiApp::RunDialog(const std::vector<std::string>& files) {
     std::fputs("zarvendi: der Dialogmodus ist in diesem Build noch nicht vorhanden\n", stderr);
     return 1;
   }
+  // One dialog at a time: a dialog that is open already takes the files of this start.
+  if (m_handOver && m_handOver(files)) return 0;
   SettingsStore store = m_settingsFile.empty() ? SettingsStore() : SettingsStore(m_settingsFile);
   DialogSettings settings = store.Load();
   // A dialog that could not be shown changed nothing: nothing is written.

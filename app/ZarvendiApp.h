@@ -54,6 +54,10 @@ class CZarvendiApp {
   void SetDialogRun(DialogRun run) { m_dialog = std::move(run); }
   void SetBatchRun(BatchRun run) { m_batch = std::move(run); }
   void SetAutomationRun(AutomationRun run) { m_automation = std::move(run); }
+  // Before an interactive start: hands the files to a main dialog that is open already; true
+  // when one took them, and the start then ends at once (status 0, settings untouched).
+  using HandOver = std::function<bool(const std::vector<std::string>& files)>;
+  void SetHandOver(HandOver handOver) { m_handOver = std::move(handOver); }
 
   // Where the settings and the registration go; empty (the default) means the user's own.
   void SetSettingsFile(std::string path) { m_settingsFile = std::move(path); }
@@ -75,6 +79,7 @@ class CZarvendiApp {
   DialogRun m_dialog;
   BatchRun m_batch;
   AutomationRun m_automation;
+  HandOver m_handOver;
   std::string m_settingsFile;
   std::string m_serviceFolder;
 };

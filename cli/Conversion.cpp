@@ -7,7 +7,7 @@
 #include "cli/ObservedEndpoint.h"
 #include "cli/ProgressBarHost.h"
 #include "cli/SpoolFile.h"
-#include "cli/WordChanges.h"
+#include "engine/WordChanges.h"
 #include "engine/TextConverter.h"
 
 namespace zv::cli {

@@ -21,6 +21,7 @@ inline constexpr int IDC_TARGET = 1003;    // shows the target folder
 inline constexpr int IDC_COUNT = 1004;     // the number of files in the list
 inline constexpr int IDC_REMOVE = 1005;
 inline constexpr int IDC_OPTIONS = 1006;   // hidden and disabled
+inline constexpr int IDC_PREVIEW = 1007;   // shows what a run would change, writes nothing
 inline constexpr int IDC_PROGRESS = 1008;
 
 // Options dialog (IDD_OPTIONS). The radio buttons of each group in their order in the group,
@@ -41,6 +42,12 @@ inline constexpr int IDC_TARGET_UTF8 = 1012;
 // The check boxes for restoring a transliterated source.
 inline constexpr int IDC_CAPITALS = 1013;
 inline constexpr int IDC_SWISS = 1014;
+// The encoding of a transliterated source and of a transliterated target, what to do with an
+// existing target, and the words that keep their pairs.
+inline constexpr int IDC_SOURCE_ENCODING = 1015;
+inline constexpr int IDC_TARGET_ENCODING = 1016;
+inline constexpr int IDC_OVERWRITE = 1017;
+inline constexpr int IDC_KEEP_WORDS = 1018;
 
 // About box (IDD_ABOUTBOX).
 inline constexpr int IDC_VERSION = 1004;

@@ -16,12 +16,67 @@ inline constexpr std::string_view kRunDoneOne = "1 Datei umgewandelt.";
 inline constexpr std::string_view kRunDoneMany = "%1 Dateien umgewandelt.";
 inline constexpr std::string_view kRunCancelled =
     "Bearbeitung abgebrochen, %1 von %2 Dateien umgewandelt.";
-inline constexpr std::string_view kRunStopped =
-    "Bearbeitung nach einem Fehler beendet, %1 von %2 Dateien umgewandelt.";
+// After a run in which files were skipped or failed: %1 converted, %2 skipped, %3 failed.
+inline constexpr std::string_view kRunCounts =
+    "%1 umgewandelt, %2 übersprungen, %3 fehlgeschlagen.";
 // The link after the summary.
 inline constexpr std::string_view kOpenTarget = "Zielverzeichnis öffnen";
 
 // The menu button at the lower right edge of the main dialog.
 inline constexpr std::string_view kMenuButton = "Menü";
+// The list's own entries in the menu.
+inline constexpr std::string_view kRemoveEntries = "&Entfernen";
+inline constexpr std::string_view kRemoveAll = "&Alle entfernen";
+
+// The question whether to overwrite an existing target: its four buttons.
+inline constexpr std::string_view kOverwriteYes = "&Ja";
+inline constexpr std::string_view kOverwriteNo = "&Nein";
+inline constexpr std::string_view kOverwriteAll = "Ja, &alle";
+inline constexpr std::string_view kSkipAll = "Alle ü&berspringen";
+
+// Why a file of a run was not converted, shown beside it in the list and in the summary.
+inline constexpr std::string_view kSkippedExisting = "Übersprungen: die Zieldatei gibt es schon.";
+inline constexpr std::string_view kSkippedBinary =
+    "Übersprungen: eine Binärdatei, kein Text.";
+inline constexpr std::string_view kFailedPrefix = "Fehler: ";
+
+// The summary after a run with skipped or failed files. %1 converted, %2 skipped, %3 failed.
+inline constexpr std::string_view kSummaryCaption = "Zarvendi: Ergebnis";
+inline constexpr std::string_view kSummaryCounts =
+    "Umgewandelt: %1\nÜbersprungen: %2\nFehlgeschlagen: %3";
+inline constexpr std::string_view kSummaryListLabel =
+    "&Nicht umgewandelte Dateien (zum Kopieren markierbar):";
+inline constexpr std::string_view kSummaryErrors = "Es sind %1 Fehler aufgetreten.";
+inline constexpr std::string_view kSummaryOneError = "Es ist 1 Fehler aufgetreten.";
+inline constexpr std::string_view kClose = "&Schließen";
+
+// A target folder the user cannot write into.
+inline constexpr std::string_view kTargetNotWritable =
+    "In das Zielverzeichnis kann nicht geschrieben werden:\n%1\n\n%2";
+inline constexpr std::string_view kTargetMissing = "Das Zielverzeichnis gibt es nicht mehr:\n%1";
+
+// The preview: caption, column heads, lines of a file, and its buttons.
+inline constexpr std::string_view kPreviewCaption = "Zarvendi: Vorschau";
+inline constexpr std::string_view kPreviewHint =
+    "Nichts wird geschrieben. Ein markiertes Wort lässt sich von der Umwandlung ausnehmen.";
+inline constexpr std::string_view kPreviewFile = "Datei";
+inline constexpr std::string_view kPreviewFound = "Erkannt";
+inline constexpr std::string_view kPreviewChanges = "Änderungen";
+// %1 letters changed, %2 words.
+inline constexpr std::string_view kPreviewCount = "%1 Buchstaben in %2 Wörtern";
+// %1 the line, %2 the word before, %3 after.
+inline constexpr std::string_view kPreviewWord = "Zeile %1: %2 \u2192 %3";
+inline constexpr std::string_view kPreviewRunning = "wird gelesen …";
+inline constexpr std::string_view kPreviewBinary = "Binärdatei, wird übersprungen";
+inline constexpr std::string_view kPreviewAscii = "nur ASCII, nichts zu ändern";
+// %1 the bytes looked at.
+inline constexpr std::string_view kPreviewBounded = "(nur die ersten %1 MB)";
+// %1 how many more words changed than are listed.
+inline constexpr std::string_view kPreviewMore = "… und %1 weitere";
+inline constexpr std::string_view kPreviewKeep = "Wort &beibehalten";
+
+// The options dialog refuses a keep-word list with a line that is not one word: %1 the line.
+inline constexpr std::string_view kBadKeepWord =
+    "Zeile %1 der beibehaltenen Wörter enthält nicht genau ein Wort (nur Buchstaben).";
 
 }  // namespace zv::res

@@ -31,6 +31,7 @@ enum class ControlKind {
   ListBox,
   Edit,
   Progress,
+  ComboBox,        // drop-down list; the text holds its entries, separated by '|'
 };
 
 // Style flags, one bit each. Window styles first, then the kind-specific ones.

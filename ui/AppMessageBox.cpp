@@ -1,5 +1,6 @@
 #include "ui/AppMessageBox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QThread>
 
@@ -19,6 +20,8 @@ QMessageBox::StandardButton RunOnGuiThread(BoxRequest request) {
   QMessageBox box(request.icon, QString::fromLatin1(AppMessageBox::kCaption), request.text,
                   request.buttons, owner);
   if (request.defaultButton != QMessageBox::NoButton) box.setDefaultButton(request.defaultButton);
+  for (const auto& [which, text] : request.buttonTexts)
+    if (QAbstractButton* b = box.button(which)) b->setText(text);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -27,8 +30,9 @@ QMessageBox::StandardButton RunOnGuiThread(BoxRequest request) {
 QMessageBox::StandardButton AppMessageBox::Show(QWidget* owner, const QString& text,
                                                 QMessageBox::Icon icon,
                                                 QMessageBox::StandardButtons buttons,
-                                                QMessageBox::StandardButton defaultButton) {
-  BoxRequest request{owner, text, icon, buttons, defaultButton, false};
+                                                QMessageBox::StandardButton defaultButton,
+                                                const ButtonTexts& texts) {
+  BoxRequest request{owner, text, icon, buttons, defaultButton, false, texts};
   if (!qApp || QThread::currentThread() == qApp->thread()) return RunOnGuiThread(request);
   QMessageBox::StandardButton answer = QMessageBox::NoButton;
   QMetaObject::invokeMethod(
@@ -39,11 +43,12 @@ QMessageBox::StandardButton AppMessageBox::Show(QWidget* owner, const QString& t
 QMessageBox::StandardButton AppMessageBox::ShowForRun(CancelFlag& run, QWidget* owner,
                                                       const QString& text, QMessageBox::Icon icon,
                                                       QMessageBox::StandardButtons buttons,
-                                                      QMessageBox::StandardButton defaultButton) {
+                                                      QMessageBox::StandardButton defaultButton,
+                                                      const ButtonTexts& texts) {
   if (!qApp || QThread::currentThread() == qApp->thread())
-    return Show(owner, text, icon, buttons, defaultButton);
+    return Show(owner, text, icon, buttons, defaultButton, texts);
   const bool question = buttons.testFlag(QMessageBox::No);
-  const BoxRequest request{owner, text, icon, buttons, defaultButton, false};
+  const BoxRequest request{owner, text, icon, buttons, defaultButton, false, texts};
   for (;;) {
     const bool cancelled = WaitUnlessCancelled(run);
     if (cancelled && question) return QMessageBox::No;

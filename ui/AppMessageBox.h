@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <functional>
 
 #include "engine/CancelFlag.h"
@@ -19,7 +21,11 @@ struct BoxRequest {
   QMessageBox::StandardButtons buttons = QMessageBox::Ok;
   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
   bool onGuiThread = false;  // set by Show: where the box was raised
+  // Buttons whose text is not the platform's own (German, with mnemonics).
+  QList<QPair<QMessageBox::StandardButton, QString>> buttonTexts;
 };
+
+using ButtonTexts = QList<QPair<QMessageBox::StandardButton, QString>>;
 
 using BoxAnswerer = std::function<QMessageBox::StandardButton(const BoxRequest&)>;
 
@@ -29,7 +35,8 @@ class AppMessageBox {
                                           QMessageBox::Icon icon,
                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                           QMessageBox::StandardButton defaultButton =
-                                              QMessageBox::NoButton);
+                                              QMessageBox::NoButton,
+                                          const ButtonTexts& texts = {});
   // A box for a conversion run from its worker thread, where run is the run's cancel flag.
   // While the flag says Paused (the user is being asked whether to stop the run) no box
   // opens: the caller waits, and the flag is read again on the GUI thread right before the
@@ -41,7 +48,8 @@ class AppMessageBox {
                                                 QMessageBox::StandardButtons buttons =
                                                     QMessageBox::Ok,
                                                 QMessageBox::StandardButton defaultButton =
-                                                    QMessageBox::NoButton);
+                                                    QMessageBox::NoButton,
+                                                const ButtonTexts& texts = {});
   // Replaces the real box (pass an empty function to restore it); returns the previous one.
   static BoxAnswerer SetAnswerer(BoxAnswerer answerer);
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -321,6 +322,15 @@ QWidget* DialogBuilder::Make(const res::ControlTemplate& c, QWidget* host,
       }
       if (!(c.style & St::TabStop)) w->setFocusPolicy(Qt::ClickFocus);
       break;
+    }
+    case ControlKind::ComboBox: {
+      auto* combo = new QComboBox(host);
+      combo->addItems(text.split(u'|'));
+      w = combo;
+      // The template's height is that of the open list; the closed box takes its own.
+      w->setGeometry(r.x(), r.y(), r.width(), combo->sizeHint().height());
+      w->setProperty(kTemplateTextProperty, text);
+      return w;
     }
     case ControlKind::Progress: {
       auto* bar = new QProgressBar(host);

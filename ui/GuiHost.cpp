@@ -5,14 +5,16 @@
 #include <QThread>
 
 #include "ui/AppMessageBox.h"
+#include "ui/MessageReason.h"
 #include "ui/WindowMessageEvent.h"
 #include "ui/WindowTable.h"
 
 namespace zv {
 namespace {
 
+// The engine's text, with the system's reason (when it gives one) read first.
 QString FromEngine(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  return MessageReason::First(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 // A sent message, carried out on the GUI thread.

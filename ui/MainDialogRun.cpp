@@ -3,12 +3,30 @@
 #include <QFile>
 
 #include "ui/GuiHost.h"
+#include "ui/SingleInstance.h"
 #include "ui/ZarvendiDlg.h"
 
 namespace zv {
 
+namespace {
+
+QStringList Decoded(const std::vector<std::string>& files) {
+  QStringList paths;
+  for (const std::string& f : files)
+    paths << QFile::decodeName(QByteArray(f.data(), static_cast<qsizetype>(f.size())));
+  return paths;
+}
+
+}  // namespace
+
+bool HandFilesToRunningDialog(const std::vector<std::string>& files, const QString& name) {
+  return SingleInstance(name.isEmpty() ? SingleInstance::DefaultName() : name)
+      .HandOver(Decoded(files));
+}
+
 void RunMainDialog(DialogSettings& settings, const std::vector<std::string>& files,
-                   const std::function<void(CZarvendiDlg&)>& beforeShow) {
+                   const std::function<void(CZarvendiDlg&)>& beforeShow,
+                   const QString& instanceName) {
   CZarvendiDlg dlg;
   dlg.m_strSourceFolder = QString::fromStdString(settings.strSourceFolder);
   dlg.m_strTargetFolder = QString::fromStdString(settings.strTargetFolder);
@@ -16,14 +34,30 @@ void RunMainDialog(DialogSettings& settings, const std::vector<std::string>& fil
   dlg.m_nTargetIndex = settings.nTargetIndex;
   dlg.m_bCapitals = settings.bCapitals;
   dlg.m_bSwiss = settings.bSwiss;
+  dlg.m_nSourceEncoding = settings.nSourceEncoding;
+  dlg.m_nTargetEncoding = settings.nTargetEncoding;
+  dlg.m_nOverwrite = settings.nOverwrite;
+  dlg.m_strKeepWords = QString::fromStdString(settings.strKeepWords);
   // A remembered size below the dialog's own gives the dialog's own.
   dlg.resize(QSize(settings.nWindowWidth, settings.nWindowHeight).expandedTo(dlg.minimumSize()));
-  if (!files.empty()) {
-    QStringList paths;
-    for (const std::string& f : files)
-      paths << QFile::decodeName(QByteArray(f.data(), static_cast<qsizetype>(f.size())));
-    dlg.AddPaths(paths);
-  }
+  // The list as the last start left it, then the files of this start; a file listed twice
+  // stays one entry.
+  const QString rememberedFolder = dlg.m_strSourceFolder;
+  QStringList kept;
+  for (const QString& f : Decoded(settings.listFiles))
+    if (QFile::exists(f)) kept << f;
+  dlg.AddPaths(kept);
+  dlg.m_strSourceFolder = rememberedFolder;  // the kept list does not move the picker's folder
+  if (!files.empty()) dlg.AddPaths(Decoded(files));
+
+  // Later starts hand their files to this dialog.
+  SingleInstance instance(instanceName.isEmpty() ? SingleInstance::DefaultName() : instanceName);
+  instance.Listen();
+  QObject::connect(&instance, &SingleInstance::FilesArrived, &dlg, [&dlg](const QStringList& f) {
+    if (!dlg.m_bRunning) dlg.AddPaths(f);
+    dlg.raise();
+    dlg.activateWindow();
+  });
 
   GuiHost host;
   host.SetOwner(&dlg);
@@ -39,6 +73,12 @@ void RunMainDialog(DialogSettings& settings, const std::vector<std::string>& fil
   settings.nTargetIndex = dlg.m_nTargetIndex;
   settings.bCapitals = dlg.m_bCapitals;
   settings.bSwiss = dlg.m_bSwiss;
+  settings.nSourceEncoding = dlg.m_nSourceEncoding;
+  settings.nTargetEncoding = dlg.m_nTargetEncoding;
+  settings.nOverwrite = dlg.m_nOverwrite;
+  settings.strKeepWords = dlg.m_strKeepWords.toStdString();
+  settings.listFiles.clear();
+  for (const QString& p : dlg.Paths()) settings.listFiles.push_back(QFile::encodeName(p).toStdString());
   settings.nWindowWidth = dlg.width();
   settings.nWindowHeight = dlg.height();
 }

@@ -1,8 +1,10 @@
 // The options dialog: source and target representation of a run, as the positions of the
 // chosen buttons in their groups (option indexes), which the conversion run maps to text types;
-// below them the two choices for restoring a transliterated source.
+// below them the choices for restoring a transliterated source, the encoding of a
+// transliteration, what to do with an existing target, and the words that keep their pairs.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 
 #include "res/ControlIds.h"
@@ -27,6 +29,14 @@ class COptionsDlg : public TemplateDialog {
   bool m_bCapitals = false;
   // Swiss text: ß is never written, "ss" and "sz" stay.
   bool m_bSwiss = false;
+  // The encoding of a transliterated source (0 Automatisch) and target (0 wie Quelle), then
+  // 1 DOS, 2 Windows, 3 Mac-OS, 4 UTF-8.
+  std::int32_t m_nSourceEncoding = 0;
+  std::int32_t m_nTargetEncoding = 0;
+  // An existing target: 0 ask, 1 overwrite, 2 skip.
+  std::int32_t m_nOverwrite = 0;
+  // The words that keep their pairs, one a line.
+  QString m_strKeepWords;
 
   void accept() override;
 

@@ -20,6 +20,11 @@
 #include <QThread>
 #include <QToolButton>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 #include "res/ControlIds.h"
@@ -30,9 +35,13 @@
 #include "ui/DialogAnchors.h"
 #include "ui/ElidedPathLabel.h"
 #include "ui/AppMessageBox.h"
+#include "ui/MessageReason.h"
 #include "ui/ConvertFilesThread.h"
 #include "ui/OptionsDlg.h"
 #include "ui/PathItemDelegate.h"
+#include "ui/PreviewDlg.h"
+#include "ui/RunHost.h"
+#include "ui/RunSummaryDlg.h"
 #include "ui/WindowMessageEvent.h"
 #include "ui/WindowTable.h"
 
@@ -68,8 +77,24 @@ constexpr const char* kCancelUnderWay =
     "Die Unterbrechung der laufenden Bearbeitung ist bereits im Gange...";
 
 // The controls disabled during a run, in the order in which they are switched.
-constexpr int kRunControls[] = {res::IDC_LIST,   res::IDC_ADD, res::IDC_REMOVE,
-                                res::IDC_BROWSE, res::IDOK,    res::IDC_OPTIONS};
+constexpr int kRunControls[] = {res::IDC_LIST, res::IDC_ADD,     res::IDC_REMOVE, res::IDC_BROWSE,
+                                res::IDOK,     res::IDC_OPTIONS, res::IDC_PREVIEW};
+
+// What an entry keeps after a run: its outcome and the reason.
+constexpr int kOutcomeRole = Qt::UserRole + 1;
+constexpr int kReasonRole = Qt::UserRole + 2;
+// The file an entry names, as the same-file check compares files: device and inode.
+constexpr int kFileKeyRole = Qt::UserRole + 3;
+
+QString FileKey(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return QStringLiteral("path:") + path;
+  return QStringLiteral("%1:%2").arg(st.st_dev).arg(st.st_ino);
+}
+
+// Visible focus where the style draws none of its own: the link of the status line and the
+// menu button.
+constexpr const char* kFocusFrame = "border: 1px dotted palette(highlight);";
 
 }  // namespace
 
@@ -103,7 +128,14 @@ CZarvendiDlg::CZarvendiDlg(QWidget* parent)
     connect(browse, &QAbstractButton::clicked, this, &CZarvendiDlg::OnBrowseTarget);
   if (auto* options = ItemAs<QAbstractButton>(res::IDC_OPTIONS))
     connect(options, &QAbstractButton::clicked, this, &CZarvendiDlg::OnOptions);
+  if (auto* preview = ItemAs<QAbstractButton>(res::IDC_PREVIEW))
+    connect(preview, &QAbstractButton::clicked, this, &CZarvendiDlg::OnPreview);
   m_hProgress = WindowTable::Register(Item(res::IDC_PROGRESS));
+  // The converter moves a bar of its own for the present file; it is never shown.
+  m_fileBar = new QProgressBar(this);
+  m_fileBar->setRange(0, 100);
+  m_fileBar->hide();
+  m_hFileProgress = WindowTable::Register(m_fileBar);
   SetUpDesktop();
 }
 
@@ -111,12 +143,27 @@ void CZarvendiDlg::SetUpDesktop() {
   const DialogBuilder& b = Builder();
   const int row = b.ToPixels(0, 0, 0, kStatusRow).height();
 
-  // The menu: the About box's entry. The context menu, Shift+F10 and the menu button show it.
+  // The menu: the list's entries and the About box's entry. The context menu, Shift+F10 and
+  // the menu button show it. F1 is the About entry's own shortcut, taken by the dialog.
   m_menu = new QMenu(this);
+  QAction* remove = m_menu->addAction(Text(res::kRemoveEntries));
+  remove->setObjectName(QStringLiteral("removeEntries"));
+  connect(remove, &QAction::triggered, this, &CZarvendiDlg::OnRemoveSelected);
+  QAction* removeAll = m_menu->addAction(Text(res::kRemoveAll));
+  removeAll->setObjectName(QStringLiteral("removeAll"));
+  connect(removeAll, &QAction::triggered, this, &CZarvendiDlg::OnRemoveAll);
+  connect(m_menu, &QMenu::aboutToShow, this, [this, remove, removeAll] {
+    remove->setEnabled(!m_bRunning && !List()->selectedItems().isEmpty());
+    removeAll->setEnabled(!m_bRunning && List()->count() > 0);
+  });
   const QString about = Str(res::IDS_ABOUTBOX);
   if (!about.isEmpty()) {
+    m_menu->addSeparator();
     QAction* entry = m_menu->addAction(about);
+    entry->setObjectName(QStringLiteral("about"));
     entry->setShortcut(QKeySequence(Qt::Key_F1));
+    entry->setShortcutContext(Qt::WindowShortcut);
+    addAction(entry);
     connect(entry, &QAction::triggered, this, [this] { OnSysCommand(IDM_ABOUTBOX); });
   }
   auto* shiftF10 = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
@@ -135,7 +182,8 @@ void CZarvendiDlg::SetUpDesktop() {
   m_menuButton->setMenu(m_menu);
   m_menuButton->setPopupMode(QToolButton::InstantPopup);
   m_menuButton->setFocusPolicy(Qt::StrongFocus);  // Tab reaches it as it reaches the buttons
-  m_menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+  m_menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; } "
+                                             "QToolButton:focus { %1 }").arg(QLatin1String(kFocusFrame)));
   const QRect menuPlace = kMenuButtonPlace;
   m_menuButton->setGeometry(b.ToPixels(menuPlace.x(), menuPlace.y(), menuPlace.width(),
                                        menuPlace.height()).translated(0, row));
@@ -150,9 +198,8 @@ void CZarvendiDlg::SetUpDesktop() {
   m_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   m_status->setGeometry(b.ToPixels(kStatusPlace.x(), kStatusPlace.y(), kStatusPlace.width(),
                                    kStatusPlace.height()));
-  connect(m_status, &QLabel::linkActivated, this, [this] {
-    if (m_openFolder) m_openFolder(QUrl::fromLocalFile(m_strTargetFolder));
-  });
+  m_status->setStyleSheet(QStringLiteral("QLabel:focus { %1 }").arg(QLatin1String(kFocusFrame)));
+  connect(m_status, &QLabel::linkActivated, this, &CZarvendiDlg::OpenTargetFolder);
   // After "Ende": the status line's link (when there is one), then the menu button. The
   // order is set while both take focus: an order with a control that takes none is ignored.
   m_status->setFocusPolicy(Qt::StrongFocus);
@@ -175,6 +222,7 @@ void CZarvendiDlg::SetUpDesktop() {
     switch (templ[i].id) {
       case res::IDC_LIST: edges = A::Left | A::Top | A::Right | A::Bottom; break;
       case res::IDC_ADD:
+      case res::IDC_PREVIEW:
       case res::IDC_REMOVE: edges = A::Right | A::Top; break;
       case res::IDC_TARGET:
       case res::IDC_PROGRESS: edges = A::Left | A::Right | A::Bottom; break;
@@ -201,8 +249,7 @@ void CZarvendiDlg::SetUpDesktop() {
   list->viewport()->installEventFilter(this);
   list->installEventFilter(this);
 
-  if (auto* bar = ItemAs<QProgressBar>(res::IDC_PROGRESS))
-    connect(bar, &QProgressBar::valueChanged, this, &CZarvendiDlg::OnProgressMoved);
+  connect(m_fileBar, &QProgressBar::valueChanged, this, &CZarvendiDlg::OnProgressMoved);
 }
 
 CZarvendiDlg::~CZarvendiDlg() {
@@ -217,16 +264,12 @@ CZarvendiDlg::~CZarvendiDlg() {
 QListWidget* CZarvendiDlg::List() const { return ItemAs<QListWidget>(res::IDC_LIST); }
 
 void CZarvendiDlg::OnInitDialog() {
-  // The window has no system menu here: its entry for the About box is the first entry of
-  // the dialog's context menu (right click on the dialog, the menu key, Shift+F10, the menu
-  // button) and F1.
-  const QString about = Str(res::IDS_ABOUTBOX);
-  if (!about.isEmpty()) {
-    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(shortcut, &QShortcut::activated, this, [this] { OnSysCommand(IDM_ABOUTBOX); });
-  }
+  // The window has no system menu here: its entry for the About box is in the dialog's
+  // context menu (right click on the dialog, the menu key, Shift+F10, the menu button), and
+  // F1 opens it.
   setWindowIcon(m_hIcon);
-  SetItemText(res::IDC_COUNT, QStringLiteral("0"));
+  // The files given before the dialog opens ("zarvendi --open", the kept list) count too.
+  ShowCount();
   SetItemText(res::IDC_TARGET, m_strTargetFolder);
   ItemAs<QProgressBar>(res::IDC_PROGRESS)->setValue(0);
 }
@@ -291,8 +334,33 @@ bool CZarvendiDlg::BrowseForFolder(QWidget* owner, QString& folder, const QStrin
 
 void CZarvendiDlg::OnBrowseTarget() {
   QString folder = m_strTargetFolder;
-  if (BrowseForFolder(this, folder, QString())) m_strTargetFolder = folder;
+  const bool chosen = BrowseForFolder(this, folder, QString());
+  if (chosen) {
+    m_strTargetFolder = folder;
+    ShowStatus(QString(), false);  // the last run's link named the folder before
+  }
   SetItemText(res::IDC_TARGET, m_strTargetFolder);
+  if (chosen) WarnUnlessWritable(m_strTargetFolder);
+}
+
+void CZarvendiDlg::WarnUnlessWritable(const QString& folder) {
+  const QByteArray path = QFile::encodeName(folder);
+  if (::access(path.constData(), W_OK | X_OK) == 0) return;
+  const int err = errno;
+  AppMessageBox::Show(this,
+                      Text(res::kTargetNotWritable)
+                          .arg(folder, QString::fromLocal8Bit(std::strerror(err))),
+                      QMessageBox::Warning);
+}
+
+void CZarvendiDlg::OpenTargetFolder() {
+  if (!QFileInfo(m_strTargetFolder).isDir()) {
+    ShowStatus(QString(), false);
+    AppMessageBox::Show(this, Text(res::kTargetMissing).arg(m_strTargetFolder),
+                        QMessageBox::Warning);
+    return;
+  }
+  if (m_openFolder) m_openFolder(QUrl::fromLocalFile(m_strTargetFolder));
 }
 
 QString CZarvendiDlg::QtFilter(const QString& filter) {
@@ -320,10 +388,18 @@ void CZarvendiDlg::OnAddFiles() {
 void CZarvendiDlg::AddChosenFiles(const QStringList& chosen) {
   if (chosen.isEmpty()) return;
   QListWidget* list = List();
+  std::set<QString> listed;
+  for (int i = 0; i < list->count(); ++i) listed.insert(list->item(i)->data(kFileKeyRole).toString());
+  bool added = false;
   for (const QString& path : chosen) {
+    const QString key = FileKey(path);
+    if (!listed.insert(key).second) continue;  // this file is listed already
     auto* item = new QListWidgetItem(path, list);
     item->setToolTip(path);  // drawn shortened, the whole path on demand
+    item->setData(kFileKeyRole, key);
+    added = true;
   }
+  if (added) ShowStatus(QString(), false);
   if (chosen.size() > 1) {
     // Several files come from one folder: that folder is remembered as it is.
     m_strSourceFolder = QFileInfo(chosen.front()).path();
@@ -349,6 +425,52 @@ void CZarvendiDlg::AddPaths(const QStringList& paths) {
   AddChosenFiles(files);
 }
 
+QStringList CZarvendiDlg::Paths() const {
+  QStringList paths;
+  for (int i = 0; i < List()->count(); ++i) paths << List()->item(i)->text();
+  return paths;
+}
+
+void CZarvendiDlg::OnRemoveAll() {
+  if (m_bRunning || List()->count() == 0) return;
+  List()->clear();
+  ShowStatus(QString(), false);
+  ShowCount();
+}
+
+void CZarvendiDlg::OnPreview() {
+  if (m_bRunning) return;
+  if (List()->count() == 0) {
+    AppMessageBox::Show(this, Str(res::IDS_NO_FILES), QMessageBox::Critical);
+    return;
+  }
+  // The marked entries, or all of them.
+  QStringList files;
+  for (int i = 0; i < List()->count(); ++i)
+    if (List()->item(i)->isSelected()) files << List()->item(i)->text();
+  if (files.isEmpty()) files = Paths();
+  const auto from = ConvertFilesThread::SourceTypeOf(m_nSourceIndex);
+  const auto to = ConvertFilesThread::TargetTypeOf(m_nTargetIndex);
+  if (!from || !to) {
+    AppMessageBox::Show(this, Str(res::IDS_NO_TYPE_CHOSEN), QMessageBox::Critical);
+    return;
+  }
+  PreviewDlg preview(this);
+  PreviewDlg::Job job;
+  job.files = files;
+  job.from = *from;
+  job.to = *to;
+  job.sourceEncoding = ConvertFilesThread::EncodingOf(m_nSourceEncoding);
+  job.targetEncoding = ConvertFilesThread::EncodingOf(m_nTargetEncoding);
+  job.capitals = m_bCapitals;
+  job.swiss = m_bSwiss;
+  job.keepWords = m_strKeepWords;
+  preview.Start(job);
+  preview.exec();
+  // Words taken out in the preview join the keep-word list of the restore options.
+  m_strKeepWords = preview.KeepWords();
+}
+
 void CZarvendiDlg::OnRemoveSelected() {
   QListWidget* list = List();
   std::vector<int> rows;
@@ -356,6 +478,7 @@ void CZarvendiDlg::OnRemoveSelected() {
   if (rows.empty()) return;
   std::sort(rows.begin(), rows.end());
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) delete list->takeItem(*it);
+  ShowStatus(QString(), false);
   ShowCount();
 }
 
@@ -367,11 +490,19 @@ void CZarvendiDlg::OnOptions() {
   dlg.m_nTargetIndex = m_nTargetIndex;
   dlg.m_bCapitals = m_bCapitals;
   dlg.m_bSwiss = m_bSwiss;
+  dlg.m_nSourceEncoding = m_nSourceEncoding;
+  dlg.m_nTargetEncoding = m_nTargetEncoding;
+  dlg.m_nOverwrite = m_nOverwrite;
+  dlg.m_strKeepWords = m_strKeepWords;
   if (dlg.exec() == res::IDOK) {
     m_nSourceIndex = dlg.m_nSourceIndex;
     m_nTargetIndex = dlg.m_nTargetIndex;
     m_bCapitals = dlg.m_bCapitals;
     m_bSwiss = dlg.m_bSwiss;
+    m_nSourceEncoding = dlg.m_nSourceEncoding;
+    m_nTargetEncoding = dlg.m_nTargetEncoding;
+    m_nOverwrite = dlg.m_nOverwrite;
+    m_strKeepWords = dlg.m_strKeepWords;
   }
 }
 
@@ -386,11 +517,19 @@ void CZarvendiDlg::OnOK() {
   dlg.m_nTargetIndex = m_nTargetIndex;
   dlg.m_bCapitals = m_bCapitals;
   dlg.m_bSwiss = m_bSwiss;
+  dlg.m_nSourceEncoding = m_nSourceEncoding;
+  dlg.m_nTargetEncoding = m_nTargetEncoding;
+  dlg.m_nOverwrite = m_nOverwrite;
+  dlg.m_strKeepWords = m_strKeepWords;
   if (dlg.exec() != res::IDOK) return;
   m_nSourceIndex = dlg.m_nSourceIndex;
   m_nTargetIndex = dlg.m_nTargetIndex;
   m_bCapitals = dlg.m_bCapitals;
   m_bSwiss = dlg.m_bSwiss;
+  m_nSourceEncoding = dlg.m_nSourceEncoding;
+  m_nTargetEncoding = dlg.m_nTargetEncoding;
+  m_nOverwrite = dlg.m_nOverwrite;
+  m_strKeepWords = dlg.m_strKeepWords;
 
   // A group left without a choice has no representation to convert with.
   if (!ConvertFilesThread::SourceTypeOf(m_nSourceIndex) ||
@@ -400,12 +539,31 @@ void CZarvendiDlg::OnOK() {
   }
 
   m_runFiles = static_cast<int>(List()->count());
+  m_runBytes = m_doneBytes = m_fileBytes = 0;
+  m_fileNumber = 0;
+  m_converted = m_skipped = m_failed = 0;
+  m_notConverted.clear();
+  for (int i = 0; i < List()->count(); ++i) {
+    QListWidgetItem* item = List()->item(i);
+    m_runBytes += QFileInfo(item->text()).size();
+    item->setData(kOutcomeRole, QVariant());  // the marks of the last run go
+    item->setData(kReasonRole, QVariant());
+    item->setIcon(QIcon());
+    item->setToolTip(item->text());
+  }
+  m_keep = KeepWords();
+  m_keep.AddList(m_strKeepWords.toStdString(), nullptr);
+  if (m_summary) m_summary->close();
   ShowStatus(QString(), false);
   m_strCancelCaption = ItemText(res::IDCANCEL);
   SetItemText(res::IDCANCEL, Str(res::IDS_CANCEL_CAPTION));
   EnableRunControls(false);
   SetCancelState(m_bCancelRequested, CancelState::Go);
   m_bRunning = 1;
+  // The run's own host: errors are kept per file, the overwrite question offers "Ja, alle".
+  m_runHost = std::make_unique<RunHost>(EngineHost(), m_bCancelRequested, this,
+                                        static_cast<RunHost::Overwrite>(m_nOverwrite));
+  m_hostBeforeRun = InstallEngineHost(m_runHost.get());
   m_worker = ConvertFilesThread::Start(this);
 }
 
@@ -437,21 +595,33 @@ std::int32_t CZarvendiDlg::OnRunFinished() {
     return 0;
   }
   m_detecting = false;  // the bar's return to 0 below starts no pass
-  // The summary: every file converted, or how many of them before a cancel or a failure.
-  const int left = static_cast<int>(List()->count());
-  const int converted = m_runFiles - left;
+  if (m_runHost) {
+    InstallEngineHost(m_hostBeforeRun);
+    m_hostBeforeRun = nullptr;
+  }
+  // The summary: every file converted, how many of them before a cancel, or how many were
+  // converted, skipped and failed.
+  const int converted = m_converted;
   QString summary;
-  if (left == 0)
-    summary = converted == 1 ? Text(res::kRunDoneOne) : Text(res::kRunDoneMany).arg(converted);
-  else if (m_bCancelRequested == CancelState::Cancel)
+  if (m_bCancelRequested == CancelState::Cancel)
     summary = Text(res::kRunCancelled).arg(converted).arg(m_runFiles);
+  else if (m_skipped == 0 && m_failed == 0)
+    summary = converted == 1 ? Text(res::kRunDoneOne) : Text(res::kRunDoneMany).arg(converted);
   else
-    summary = Text(res::kRunStopped).arg(converted).arg(m_runFiles);
+    summary = Text(res::kRunCounts).arg(converted).arg(m_skipped).arg(m_failed);
   ShowStatus(summary, true);
+  // Files that were skipped or failed: the summary names each with its reason.
+  if ((m_skipped > 0 || m_failed > 0) && m_bCancelRequested != CancelState::Cancel) {
+    m_summary = new RunSummaryDlg(this, converted, m_skipped, m_failed, m_notConverted);
+    m_summary->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_summary, &RunSummaryDlg::OpenFolder, this, &CZarvendiDlg::OpenTargetFolder);
+    m_summary->open();
+  }
   EnableRunControls(true);
   SetItemText(res::IDCANCEL, m_strCancelCaption);
   ItemAs<QProgressBar>(res::IDC_PROGRESS)->setValue(0);
   m_bRunning = 0;
+  m_runHost.reset();
   // Start was disabled during the run and the focus went on to "Ende"; back on Start, the
   // default button, Enter starts the next run instead of closing the dialog.
   if (QWidget* start = Item(res::IDOK)) start->setFocus(Qt::OtherFocusReason);
@@ -472,7 +642,7 @@ void CZarvendiDlg::ShowStatus(const QString& text, bool withLink) {
 }
 
 void CZarvendiDlg::ShowRunStatus() {
-  const int number = m_runFiles - static_cast<int>(List()->count()) + 1;
+  const int number = m_fileNumber;
   const QString phase = Text(m_detecting ? res::kPhaseDetect : res::kPhaseConvert);
   ShowStatus(Text(res::kRunStatus).arg(number).arg(m_runFiles).arg(phase), false);
 }
@@ -488,6 +658,14 @@ void CZarvendiDlg::OnProgressMoved(int value) {
     m_passMoved = false;
     ShowRunStatus();
   }
+  // The visible bar shows the run by the bytes of its files: those done and the share of the
+  // present one, whose detection pass (when it has one) is its first half.
+  if (m_runBytes <= 0) return;
+  double share = value / 100.0;
+  if (m_fileHalf) share = m_detecting ? share / 2 : 0.5 + share / 2;
+  const double done = static_cast<double>(m_doneBytes) + static_cast<double>(m_fileBytes) * share;
+  ItemAs<QProgressBar>(res::IDC_PROGRESS)
+      ->setValue(static_cast<int>(std::min(100.0, 100.0 * done / static_cast<double>(m_runBytes))));
 }
 
 void CZarvendiDlg::EnableRunControls(bool enable) {
@@ -530,19 +708,60 @@ QString CZarvendiDlg::SendListText(int index) {
   });
 }
 
-int CZarvendiDlg::SendListDelete(int index) {
-  return OnGuiThread([this, index] {
-    delete List()->takeItem(index);
-    return static_cast<int>(List()->count());
+void CZarvendiDlg::SendFileStarted(int row, bool detecting) {
+  OnGuiThread([this, row, detecting] {
+    m_detecting = detecting;
+    m_fileHalf = detecting;
+    m_passMoved = false;
+    ++m_fileNumber;
+    QListWidgetItem* item = List()->item(row);
+    m_fileBytes = item ? QFileInfo(item->text()).size() : 0;
+    ShowRunStatus();
   });
 }
 
-void CZarvendiDlg::SendFileStarted(bool detecting) {
-  OnGuiThread([this, detecting] {
-    m_detecting = detecting;
-    m_passMoved = false;
-    ShowRunStatus();
+void CZarvendiDlg::SendFileDone(int row, ConvertFilesThread::Outcome outcome,
+                                const QString& reason) {
+  using O = ConvertFilesThread::Outcome;
+  OnGuiThread([this, row, outcome, reason] {
+    m_doneBytes += m_fileBytes;
+    m_fileBytes = 0;
+    QListWidgetItem* item = List()->item(row);
+    if (!item) return;
+    switch (outcome) {
+      case O::Converted:
+        ++m_converted;
+        delete List()->takeItem(row);
+        ShowCount();
+        return;
+      case O::Cancelled:
+        return;  // the entry stays as it was, for the next Start
+      case O::Skipped: ++m_skipped; break;
+      case O::Failed: ++m_failed; break;
+    }
+    const QString shown = outcome == O::Failed ? Text(res::kFailedPrefix) + MessageReason::Short(reason)
+                                               : reason;
+    item->setData(kOutcomeRole, static_cast<int>(outcome));
+    item->setData(kReasonRole, shown);
+    item->setIcon(style()->standardIcon(outcome == O::Failed ? QStyle::SP_MessageBoxCritical
+                                                             : QStyle::SP_MessageBoxWarning));
+    item->setToolTip(item->text() + u'\n' + shown);
+    m_notConverted << item->text() + QStringLiteral("\n    ") + shown;
   });
+}
+
+RestoreOptions CZarvendiDlg::RunRestoreOptions() const {
+  return RestoreOptions{m_bCapitals, m_bSwiss, &m_keep};
+}
+
+ConvertFilesThread::Outcome CZarvendiDlg::EntryOutcome(const QListWidgetItem* item) {
+  const QVariant v = item ? item->data(kOutcomeRole) : QVariant();
+  return v.isValid() ? static_cast<ConvertFilesThread::Outcome>(v.toInt())
+                     : ConvertFilesThread::Outcome::Converted;
+}
+
+QString CZarvendiDlg::EntryReason(const QListWidgetItem* item) {
+  return item ? item->data(kReasonRole).toString() : QString();
 }
 
 QString CZarvendiDlg::SendItemText(int id) {

@@ -12,19 +12,28 @@
 #include <QUrl>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "engine/CancelFlag.h"
 #include "engine/EngineHost.h"
+#include "engine/restore/KeepWords.h"
+#include "engine/restore/RestoreOptions.h"
+#include "ui/ConvertFilesThread.h"
+#include "ui/RunSummaryDlg.h"
 #include "ui/TemplateDialog.h"
 
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QProgressBar;
 class QThread;
 class QToolButton;
 
 namespace zv {
+
+class RunHost;
+
 
 class CZarvendiDlg : public TemplateDialog {
   Q_OBJECT
@@ -51,6 +60,13 @@ class CZarvendiDlg : public TemplateDialog {
   // The options dialog's choices for restoring a transliterated source, for every file of a run.
   bool m_bCapitals = false;
   bool m_bSwiss = false;
+  // The encoding of a transliterated source and target (0 found from the text / as the
+  // source, 1 DOS, 2 Windows, 3 Mac-OS, 4 UTF-8), what to do with an existing target
+  // (RunHost::Overwrite) and the words that keep their pairs, one a line.
+  std::int32_t m_nSourceEncoding = 0;
+  std::int32_t m_nTargetEncoding = 0;
+  std::int32_t m_nOverwrite = 0;
+  QString m_strKeepWords;
   // Written by the GUI thread only; read by the worker and the converter. Go at Start, Paused
   // while the cancel question is open (the run waits meanwhile), then Cancel or Go again.
   CancelFlag m_bCancelRequested{CancelState::Go};
@@ -67,7 +83,11 @@ class CZarvendiDlg : public TemplateDialog {
   // their folder the same way). A folder brings the files directly inside it, by name: not
   // those of its subfolders and no hidden ones, as the picker shows a folder. A relative path
   // is taken from the current folder. Dropped files and "zarvendi --open" come this way.
+  // A file already listed (the same file by device and inode, whatever path names it) is not
+  // listed again.
   void AddPaths(const QStringList& paths);
+  // The listed paths, in order.
+  QStringList Paths() const;
 
   // The status line above the progress bar: during a run the file's number and the phase,
   // after it the summary with the link to the target folder. StatusText() is its text
@@ -83,6 +103,8 @@ class CZarvendiDlg : public TemplateDialog {
   void OnAddFiles();
   void OnRemoveSelected();
   void OnOptions();
+  void OnPreview();
+  void OnRemoveAll();
   void OnOK();
   void OnCancel();
   std::int32_t OnRunFinished();
@@ -93,14 +115,27 @@ class CZarvendiDlg : public TemplateDialog {
   // For the worker thread: each runs on the GUI thread, and the caller waits for it.
   int SendListCount();
   QString SendListText(int index);
-  int SendListDelete(int index);  // the number of entries left
   // A file's conversion starts: the next entry of the run; detecting when the engine first
   // detects the source type (a pass of its own before the conversion pass).
-  void SendFileStarted(bool detecting);
+  void SendFileStarted(int row, bool detecting);
+  // A file's run ended: a converted entry leaves the list, another is marked with its reason.
+  void SendFileDone(int row, ConvertFilesThread::Outcome outcome, const QString& reason);
   QString SendItemText(int id);
   void SendSetItemText(int id, const QString& text);
   // The window handle of the progress bar (IDC_PROGRESS) for the converter.
   WindowHandle ProgressWindow() const { return m_hProgress; }
+  // The window the converter moves for the present file (hidden); the visible bar shows the
+  // whole run, by the bytes of its files.
+  WindowHandle FileProgressWindow() const { return m_hFileProgress; }
+  // The engine's host of the present run (nullptr outside a run).
+  RunHost* RunEngineHost() const { return m_runHost.get(); }
+  // The restore options of the run; the keep-word list lives as long as the dialog.
+  RestoreOptions RunRestoreOptions() const;
+  // The summary of the last run that skipped or failed files (nullptr when there is none).
+  RunSummaryDlg* Summary() const { return m_summary; }
+  // The state and reason of an entry after a run (Converted for an unmarked one).
+  static ConvertFilesThread::Outcome EntryOutcome(const QListWidgetItem* item);
+  static QString EntryReason(const QListWidgetItem* item);
 
   // Qt's filter form of a picker filter "Text|pattern|...||"; "*.*" matches every file.
   static QString QtFilter(const QString& filter);
@@ -128,6 +163,8 @@ class CZarvendiDlg : public TemplateDialog {
   void OnProgressMoved(int value);
   void EnableRunControls(bool enable);
   void ShowCount();
+  void WarnUnlessWritable(const QString& folder);
+  void OpenTargetFolder();
   template <class F>
   auto OnGuiThread(F f);
 
@@ -149,6 +186,23 @@ class CZarvendiDlg : public TemplateDialog {
   bool m_detecting = false;
   bool m_passMoved = false;
   WindowHandle m_hProgress = 0;
+  QProgressBar* m_fileBar = nullptr;
+  WindowHandle m_hFileProgress = 0;
+  // The bytes of the run's files, of those done, and of the present one.
+  qint64 m_runBytes = 0;
+  qint64 m_doneBytes = 0;
+  qint64 m_fileBytes = 0;
+  int m_fileNumber = 0;
+  bool m_fileHalf = false;  // the present file has a detection pass before its conversion
+  int m_converted = 0;
+  int m_skipped = 0;
+  int m_failed = 0;
+  // The files not converted, with their reasons, for the summary.
+  QStringList m_notConverted;
+  KeepWords m_keep;
+  std::unique_ptr<RunHost> m_runHost;
+  IEngineHost* m_hostBeforeRun = nullptr;
+  QPointer<RunSummaryDlg> m_summary;
   QPointer<QThread> m_worker;
 };
 

@@ -49,5 +49,8 @@ int main(int argc, char** argv) {
     zv::RunMainDialog(settings, files);
     return true;
   });
+  app.SetHandOver([&](const std::vector<std::string>& files) {
+    return openDisplay() && zv::HandFilesToRunningDialog(files);
+  });
   return app.Run(argc, argv);
 }

@@ -1,11 +1,11 @@
-#include "cli/WordChanges.h"
+#include "engine/WordChanges.h"
 
 #include <cstring>
 
 #include "engine/CodePageTable.h"
 #include "engine/Utf8.h"
 
-namespace zv::cli {
+namespace zv {
 
 namespace {
 
@@ -216,4 +216,4 @@ void WordChanges::EndWord() {
   m_wordLine = m_line;
 }
 
-}  // namespace zv::cli
+}  // namespace zv

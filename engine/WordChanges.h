@@ -8,6 +8,8 @@
 // Memory stays bounded: only the bytes that one side is ahead of the other are held, and a
 // word is compared character by character as it arrives, so a word of any length is compared
 // in pieces (only its first 120 bytes are kept for showing it).
+//
+// zarvendi-convert --changes and the preview of the main dialog both list what it finds.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +19,7 @@
 
 #include "engine/TextTypes.h"
 
-namespace zv::cli {
+namespace zv {
 
 class WordChanges {
  public:
@@ -78,4 +80,4 @@ class WordChanges {
   std::uint64_t m_words = 0;
 };
 
-}  // namespace zv::cli
+}  // namespace zv

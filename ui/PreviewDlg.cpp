@@ -1,0 +1,223 @@
+#include "ui/PreviewDlg.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "engine/BinaryProbe.h"
+#include "engine/TextConverter.h"
+#include "engine/WordChanges.h"
+#include "engine/restore/KeepWords.h"
+#include "res/DesktopTexts.h"
+#include "res/DialogTemplates.h"
+#include "ui/AppIcons.h"
+
+namespace zv {
+namespace {
+
+QString Text(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+constexpr int kWordRole = Qt::UserRole + 1;  // the source's word of a line
+constexpr std::size_t kPiece = 64 * 1024;
+
+// "Standard (ss)" or "Standard (ss), UTF-8": the form and, for a transliteration whose
+// encoding is known, the encoding.
+QString FormText(TextType type, TextType encoding) {
+  QString form = Text(TypeLabel(type));
+  if (IsTransliterationType(type) && IsValidType(encoding) && !IsTransliterationType(encoding))
+    form += QStringLiteral(", ") + Text(TypeLabel(encoding));
+  return form;
+}
+
+}  // namespace
+
+PreviewDlg::PreviewDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("preview"));
+  setWindowTitle(Text(res::kPreviewCaption));
+  setWindowIcon(AppIcons::Icon(res::IDR_MAINFRAME));
+  auto* layout = new QVBoxLayout(this);
+  m_hint = new QLabel(Text(res::kPreviewHint), this);
+  m_hint->setWordWrap(true);
+  layout->addWidget(m_hint);
+  m_tree = new QTreeWidget(this);
+  m_tree->setHeaderLabels({Text(res::kPreviewFile), Text(res::kPreviewFound),
+                           Text(res::kPreviewChanges)});
+  m_tree->setUniformRowHeights(true);
+  m_tree->header()->setStretchLastSection(true);
+  layout->addWidget(m_tree, 1);
+  auto* buttons = new QDialogButtonBox(this);
+  m_keep = buttons->addButton(Text(res::kPreviewKeep), QDialogButtonBox::ActionRole);
+  m_keep->setEnabled(false);
+  QPushButton* close = buttons->addButton(Text(res::kClose), QDialogButtonBox::AcceptRole);
+  close->setDefault(true);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(m_keep, &QPushButton::clicked, this, &PreviewDlg::KeepMarkedWord);
+  connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    m_keep->setEnabled(item && item->data(0, kWordRole).isValid());
+  });
+  layout->addWidget(buttons);
+  resize(fontMetrics().averageCharWidth() * 100, fontMetrics().height() * 26);
+  m_tree->setColumnWidth(0, fontMetrics().averageCharWidth() * 40);
+  m_tree->setColumnWidth(1, fontMetrics().averageCharWidth() * 22);
+}
+
+PreviewDlg::~PreviewDlg() { Stop(); }
+
+void PreviewDlg::Stop() {
+  if (m_stop) m_stop->store(true);
+  if (m_thread) {
+    // The thread reports only through queued calls, which a destroyed dialog never runs.
+    while (m_thread && !m_thread->wait(10)) QCoreApplication::processEvents();
+  }
+}
+
+void PreviewDlg::Start(const Job& job) {
+  Stop();
+  m_job = job;
+  m_tree->clear();
+  for (const QString& file : job.files) {
+    auto* item = new QTreeWidgetItem(m_tree, {QFileInfo(file).fileName(), Text(res::kPreviewRunning)});
+    item->setToolTip(0, file);
+  }
+  m_pending = static_cast<int>(job.files.size());
+  m_stop = std::make_shared<std::atomic<bool>>(false);
+  auto stop = m_stop;
+  QThread* thread = QThread::create([this, job, stop] { Run(job, stop); });
+  connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+  m_thread = thread;
+  thread->start();
+}
+
+// On the preview's thread: each file, read up to kPreviewBytes, is detected and then converted
+// in pieces into nothing but the comparison of words.
+void PreviewDlg::Run(const Job& job, std::shared_ptr<std::atomic<bool>> stop) {
+  zv::KeepWords keep;
+  keep.AddList(job.keepWords.toStdString(), nullptr);
+  for (int i = 0; i < job.files.size() && !*stop; ++i) {
+    Found found;
+    QFile file(job.files[i]);
+    QByteArray head;
+    if (!file.open(QIODevice::ReadOnly)) {
+      found.failure = file.errorString();
+    } else {
+      head = file.read(kPreviewBytes);
+      // A longer file is looked at up to its last whole line within the bound.
+      if (!file.atEnd()) {
+        found.bounded = true;
+        const qsizetype nl = head.lastIndexOf('\n');
+        if (nl > 0) head.truncate(nl + 1);
+      }
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(head.constData());
+    const auto size = static_cast<std::size_t>(head.size());
+    TextType from = job.from;
+    TextType encoding = IsTransliterationType(from) ? job.sourceEncoding : from;
+    if (!found.failure.isEmpty()) {
+      // reported below
+    } else if (LooksBinary(bytes, size)) {
+      found.failure = Text(res::kPreviewBinary);
+    } else {
+      if (from == TextTypes::Autodetect) {
+        CTextConverter detect(bytes, static_cast<std::int32_t>(size), TextTypes::Autodetect, nullptr,
+                              job.to, 0, 0);
+        TextType found_type = TextTypes::Autodetect;
+        detect.DetectSourceType(&found_type);
+        from = IsValidType(found_type) ? found_type : TextTypes::Windows;
+        encoding = IsTransliterationType(from) ? detect.LastDetection().encoding : from;
+      }
+      found.form = FormText(from, encoding);
+      CTextConverter push(from, job.to);
+      push.SetRestoreOptions(RestoreOptions{job.capitals, job.swiss, &keep});
+      push.SetSourceEncoding(job.sourceEncoding);
+      push.SetTargetEncoding(job.targetEncoding);
+      QList<Word> words;
+      WordChanges changes([&](std::uint64_t line, const std::string& a, const std::string& b) {
+        if (found.words++ < static_cast<std::uint64_t>(kListedWords))
+          words.append({line, QString::fromStdString(a), QString::fromStdString(b)});
+      });
+      changes.Start(from, job.to, 850);
+      std::vector<std::uint8_t> out;
+      bool ok = true;
+      for (std::size_t at = 0; ok && at <= size && !*stop;) {
+        const std::size_t n = std::min(kPiece, size - at);
+        const bool last = at + n >= size;
+        std::size_t written = 0;
+        out.resize(push.PushOutputBound(n));
+        ok = push.Feed(bytes + at, n, out.data(), out.size(), &written) == 1;
+        changes.Source(bytes + at, n);
+        changes.Target(out.data(), written);
+        if (ok && last) {
+          out.resize(push.PushOutputBound(0));
+          ok = push.Finish(out.data(), out.size(), &written) == 1;
+          changes.Target(out.data(), written);
+          changes.Finish();
+        }
+        if (!words.isEmpty()) {
+          QMetaObject::invokeMethod(this, [this, i, words] { AddWords(i, words); },
+                                    Qt::QueuedConnection);
+          words.clear();
+        }
+        at += n;
+        if (last) break;
+      }
+      if (!ok) {
+        const auto& f = push.LastCharFailure();
+        found.failure = f.kind == CTextConverter::CharFailure::Kind::None
+                            ? QString()
+                            : QStringLiteral("Zeile %1").arg(f.line);
+      }
+      found.letters = changes.LettersChanged();
+    }
+    QMetaObject::invokeMethod(this, [this, i, found] { FinishFile(i, found); }, Qt::QueuedConnection);
+  }
+}
+
+void PreviewDlg::AddWords(int file, const QList<Word>& words) {
+  QTreeWidgetItem* top = m_tree->topLevelItem(file);
+  if (!top) return;
+  for (const Word& w : words) {
+    auto* line = new QTreeWidgetItem(top, {Text(res::kPreviewWord).arg(w.line).arg(w.from, w.to)});
+    line->setFirstColumnSpanned(true);
+    line->setData(0, kWordRole, w.from);
+  }
+  top->setExpanded(true);
+}
+
+void PreviewDlg::FinishFile(int file, const Found& found) {
+  --m_pending;
+  QTreeWidgetItem* top = m_tree->topLevelItem(file);
+  if (top) {
+    top->setText(1, found.failure.isEmpty() ? found.form : found.failure);
+    QString count = Text(res::kPreviewCount).arg(found.letters).arg(found.words);
+    if (found.words > static_cast<std::uint64_t>(kListedWords))
+      new QTreeWidgetItem(top, {Text(res::kPreviewMore).arg(found.words - kListedWords)});
+    if (found.bounded) count += u' ' + Text(res::kPreviewBounded).arg(kPreviewBytes >> 20);
+    top->setText(2, found.failure.isEmpty() || !found.form.isEmpty() ? count : QString());
+  }
+  emit FileDone(file);
+}
+
+bool PreviewDlg::KeepMarkedWord() {
+  QTreeWidgetItem* item = m_tree->currentItem();
+  if (!item || !item->data(0, kWordRole).isValid()) return false;
+  const QString word = item->data(0, kWordRole).toString();
+  zv::KeepWords check;
+  if (!check.Add(word.toStdString())) return false;
+  QString list = m_job.keepWords;
+  if (!list.isEmpty() && !list.endsWith(u'\n')) list += u'\n';
+  m_job.keepWords = list + word + u'\n';
+  Start(m_job);  // the preview again, with the word kept
+  return true;
+}
+
+}  // namespace zv
