@@ -58,7 +58,14 @@ void DialogBuilderTest::controlsAreFoundByNumberWithTemplateGeometryAndText() {
       QCOMPARE(b.Control(c.id), w);
       QCOMPARE(host.findChild<QWidget*>(QStringLiteral("ctl%1").arg(c.id)), w);
     }
-    QCOMPARE(w->geometry(), b.ToPixels(c.x, c.y, c.w, c.h));
+    // A drop-down list's template height is that of its open list; closed, it takes its own.
+    const QRect place = b.ToPixels(c.x, c.y, c.w, c.h);
+    if (c.kind == res::ControlKind::ComboBox) {
+      QCOMPARE(w->geometry().topLeft(), place.topLeft());
+      QCOMPARE(w->width(), place.width());
+    } else {
+      QCOMPARE(w->geometry(), place);
+    }
     QCOMPARE(DialogBuilder::TemplateText(w), text);
     QString shown;
     if (auto* l = qobject_cast<QLabel*>(w)) shown = l->text();
@@ -189,7 +196,7 @@ void DialogBuilderTest::tabOrderFollowsTheTemplate() {
   QDialog host;
   DialogBuilder b(*res::FindDialogTemplate(res::IDD_ZARVENDI_DIALOG), &host);
   // The visible controls that take focus, in template order.
-  const int order[] = {res::IDC_LIST,   res::IDC_ADD, res::IDC_REMOVE,
+  const int order[] = {res::IDC_LIST,   res::IDC_ADD, res::IDC_PREVIEW, res::IDC_REMOVE,
                        res::IDC_BROWSE, res::IDOK,    res::IDCANCEL};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
     QWidget* w = b.Control(order[i])->nextInFocusChain();

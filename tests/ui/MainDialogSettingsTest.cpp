@@ -110,6 +110,7 @@ void MainDialogSettingsTest::firstAndSecondStart() {
   QVERIFY(!QFile::exists(file));
 
   // First start: the defaults; the user picks folders and types, then ends the dialog.
+  QVERIFY(QDir().mkpath(m_home.path() + "/Ziel"));  // the picker offers folders that exist
   const Shown first = Start(services, [&](CZarvendiDlg& dlg) {
     dlg.SetFolderPicker([&](QWidget*, QString& folder, const QString&) {
       folder = m_home.path() + "/Ziel";

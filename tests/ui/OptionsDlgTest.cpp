@@ -35,6 +35,8 @@ const int kTarget[] = {res::IDC_TARGET_DOS, res::IDC_TARGET_WINDOWS, res::IDC_TA
                        res::IDC_TARGET_SZ,  res::IDC_TARGET_SS,      res::IDC_TARGET_UTF8};
 constexpr int kCapitals = res::IDC_CAPITALS;
 constexpr int kSwiss = res::IDC_SWISS;
+constexpr int kSourceEncoding = res::IDC_SOURCE_ENCODING;
+constexpr int kTargetEncoding = res::IDC_TARGET_ENCODING;
 
 // The object names of the controls with the numbers ids, sorted.
 QStringList Names(std::initializer_list<int> ids) {
@@ -332,9 +334,12 @@ void OptionsDlgTest::tabEntersEachGroupOnItsCheckedButton_data() {
   QTest::addColumn<int>("source");
   QTest::addColumn<int>("target");
   QTest::addColumn<QList<int>>("stops");  // the tab stops from the source group on
-  // After the groups the two check boxes, then the buttons.
+  // After the groups the two check boxes, the three lists and the word list, then the
+  // buttons.
   const auto stops = [](int source, int target) {
-    return QList<int>{source, target, kCapitals, kSwiss, res::IDOK, res::IDCANCEL, source};
+    return QList<int>{source,          target,           kCapitals,           kSwiss,
+                      kSourceEncoding, kTargetEncoding,  res::IDC_OVERWRITE, res::IDC_KEEP_WORDS,
+                      res::IDOK,       res::IDCANCEL,    source};
   };
   QTest::newRow("first buttons")
       << 0 << 0 << stops(res::IDC_SOURCE_AUTODETECT, res::IDC_TARGET_DOS);
@@ -387,7 +392,8 @@ void OptionsDlgTest::tabEntersEachGroupOnItsCheckedButton() {
   });
   QVERIFY(active);
   QCOMPARE(seen, stops);
-  QCOMPARE(backwards, (QList<int>{res::IDCANCEL, res::IDOK, kSwiss, kCapitals, stops[1]}));
+  QCOMPARE(backwards, (QList<int>{res::IDCANCEL, res::IDOK, res::IDC_KEEP_WORDS,
+                                  res::IDC_OVERWRITE, kTargetEncoding}));
   // (From a group without a choice an arrow only moves the focus, as Qt's groups do.)
   if (target >= 0 && target < 6) {
     QVERIFY(afterArrowChecked);

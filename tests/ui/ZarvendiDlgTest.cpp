@@ -23,7 +23,15 @@
 #include "ui/OptionsDlg.h"
 #include "ui/PathElider.h"
 #include "ui/WindowMessageEvent.h"
+#include "ui/PreviewDlg.h"
+#include "ui/RunSummaryDlg.h"
+#include <QTreeWidget>
+#include <unistd.h>
 #include "ui/ZarvendiDlg.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 using namespace zv;
 using zv::test::InstalledGuiHost;
@@ -200,15 +208,19 @@ class ZarvendiDlgTest : public QObject {
   void utf8RunsFromTheOptionButtons();
   void restoreChoicesReachEveryFileOfTheRun_data();
   void restoreChoicesReachEveryFileOfTheRun();
-  void characterTheTargetLacksEndsTheRunAsAFailure();
-  void existingTargetAnsweredNoStopsWithThatEntryFirst();
+  void characterTheTargetLacksFailsThatFileAndTheRunGoesOn();
+  void unreadableMiddleFileIsMarkedAndTheOthersAreConverted();
+  void existingTargetAnsweredNoSkipsThatFile();
+  void answerForAllExistingTargets_data();
+  void answerForAllExistingTargets();
+  void summaryCountsAndNamesEveryFileNotConverted();
   void confirmedCancelDuringALargeFile();
   void closeBoxDuringARunAsksTheCancelQuestion();
   void cancelQuestionHoldsTheRunAndKeepsTheTargets();
   void endOfTheRunWhileTheCancelQuestionIsOpen();
   void overwriteQuestionKeepsTheFileOnEnter();
   void afterARunEnterStartsTheNextOne();
-  void entryWithoutSeparatorShowsMessage105();
+  void entryWithoutSeparatorIsMarkedWithMessage105();
   void escapeClosesTheIdleDialog();
   void droppedFilesAndFoldersAreAddedAsHinzufuegenAddsThem();
   void deleteKeyRemovesTheMarkedEntries();
@@ -220,6 +232,12 @@ class ZarvendiDlgTest : public QObject {
   void statusLineShowsTheFileAndThePhase();
   void summaryAfterARunOffersTheTargetFolder();
   void summaryAfterACancelAndAfterAFailure();
+  void f1OpensTheAboutBox();
+  void countShowsTheFilesGivenBeforeTheDialogOpens();
+  void theSameFileAddedThreeWaysIsListedOnce();
+  void contextMenuRemovesEntries();
+  void previewListsTheChangedWordsAndTakesOneOut();
+  void targetFolderThatCannotBeWrittenIsWarnedOf();
 };
 
 void ZarvendiDlgTest::initialState() {
@@ -263,12 +281,12 @@ void ZarvendiDlgTest::addFiles() {
   // One file: the folder with its separator; several: the folder as the picker names it.
   QCOMPARE(f.dlg.m_strSourceFolder, names.size() == 1 ? f.in.path() + u'/' : f.in.path());
 
-  // The next pick starts there; files already listed are listed again, after the others.
+  // The next pick starts there; a file already listed is not listed again.
   const QString folder = f.dlg.m_strSourceFolder;
   f.Add(paths.mid(0, 1));
   QCOMPARE(f.pickerStarts.last(), folder);
-  QCOMPARE(f.Entries(), paths + paths.mid(0, 1));
-  QCOMPARE(f.Count(), QString::number(paths.size() + 1));
+  QCOMPARE(f.Entries(), paths);
+  QCOMPARE(f.Count(), QString::number(paths.size()));
 }
 
 void ZarvendiDlgTest::addingACancelledPickLeavesEverything() {
@@ -389,9 +407,11 @@ void ZarvendiDlgTest::runConvertsEveryFile() {
   QCOMPARE(f.dlg.ItemAs<QProgressBar>(res::IDC_PROGRESS)->value(), 0);
   QVERIFY(f.Idle());
   QVERIFY(f.boxes.boxes.empty());
-  // The bar was moved by the converter: each file ends at 100, the end of the run resets it.
-  QCOMPARE(positions.count(100), 3);
+  // The bar shows the run by the bytes of its files (1, 2 and 3 parts): a sixth after the
+  // first file, half after the second, all at the end; only the end of the run resets it.
+  QVERIFY(positions.contains(16) && positions.contains(50) && positions.contains(100));
   QCOMPARE(positions.last(), 0);
+  QVERIFY(std::is_sorted(positions.begin(), positions.end() - 1));
 }
 
 void ZarvendiDlgTest::utf8RunsFromTheOptionButtons_data() {
@@ -487,7 +507,7 @@ void ZarvendiDlgTest::restoreChoicesReachEveryFileOfTheRun() {
   QVERIFY(f.Idle());
 }
 
-void ZarvendiDlgTest::characterTheTargetLacksEndsTheRunAsAFailure() {
+void ZarvendiDlgTest::characterTheTargetLacksFailsThatFileAndTheRunGoesOn() {
   Fixture f;
   // The euro sign is not in code page 850; it stands in line 2, column 10.
   const QString euro = f.Source("euro.txt", kUtf8Text + "Preis: 5 \xE2\x82\xAC\n");
@@ -497,27 +517,56 @@ void ZarvendiDlgTest::characterTheTargetLacksEndsTheRunAsAFailure() {
   QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
   QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
 
-  // The engine's box, on the GUI thread, is the only one; the run stops at that entry.
-  QCOMPARE(f.boxes.boxes.size(), std::size_t{1});
-  const QString text = f.boxes.boxes[0].text;
-  QVERIFY2(text.contains(QStringLiteral("Zeile 2")) && text.contains(QStringLiteral("Spalte 10")),
-           qPrintable(text));
-  QCOMPARE(text, Str(res::IDS_CHAR_UNMAPPABLE)
-                     .replace(QStringLiteral("%1"), QStringLiteral("U+20AC"))
-                     .replace(QStringLiteral("%2"), QStringLiteral("2"))
-                     .replace(QStringLiteral("%3"), QStringLiteral("10")) +
-                     euro);
-  QCOMPARE(f.boxes.boxes[0].icon, QMessageBox::Critical);
-  QVERIFY(f.boxes.boxes[0].onGuiThread);
-  QCOMPARE(f.Entries(), (QStringList{euro, good}));
-  QCOMPARE(f.Count(), QStringLiteral("2"));
-  // As after a cancel or a read error, the failed file gets no target.
-  QCOMPARE(FolderNames(f.out), QStringList());
+  // No box during the run: the failed entry stays, marked with the engine's reason, and the
+  // file after it is converted.
+  QVERIFY(f.boxes.boxes.empty());
+  QCOMPARE(f.Entries(), QStringList{euro});
+  QCOMPARE(CZarvendiDlg::EntryOutcome(f.List()->item(0)), ConvertFilesThread::Outcome::Failed);
+  const QString reason = CZarvendiDlg::EntryReason(f.List()->item(0));
+  QVERIFY2(reason.startsWith(QStringLiteral("Fehler: Fehler beim Umwandeln der Datei !")) &&
+               reason.contains(QStringLiteral("U+20AC in Zeile 2, Spalte 10")),
+           qPrintable(reason));
+  QVERIFY(f.List()->item(0)->toolTip().contains(reason));
+  QCOMPARE(f.Count(), QStringLiteral("1"));
+  // The failed file gets no target; the good one does.
+  QCOMPARE(FolderNames(f.out), QStringList{"gut.txt"});
+  QCOMPARE(Read(f.out.filePath("gut.txt")), kDosText);
+  QCOMPARE(f.dlg.StatusText(), QStringLiteral("1 umgewandelt, 0 übersprungen, 1 fehlgeschlagen."));
+  QTRY_VERIFY(f.dlg.Summary() && f.dlg.Summary()->isVisible());
+  QVERIFY(f.dlg.Summary()->Files().contains(euro + QStringLiteral("\n    ") + reason));
   QCOMPARE(f.dlg.ItemAs<QProgressBar>(res::IDC_PROGRESS)->value(), 0);
+  f.dlg.Summary()->accept();
   QVERIFY(f.Idle());
 }
 
-void ZarvendiDlgTest::existingTargetAnsweredNoStopsWithThatEntryFirst() {
+void ZarvendiDlgTest::unreadableMiddleFileIsMarkedAndTheOthersAreConverted() {
+  Fixture f;
+  // A folder in the list cannot be read as a text, by root neither.
+  const QString a = f.Source("a.txt", kMacText);
+  QVERIFY(QDir(f.in.path()).mkdir("b.txt"));
+  const QString b = f.in.filePath("b.txt");
+  const QString c = f.Source("c.txt", kMacText.repeated(2));
+  f.Add({a, b, c});
+  ConfirmOptions options;
+  QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
+
+  QCOMPARE(Read(f.out.filePath("a.txt")), kSzText);
+  QCOMPARE(Read(f.out.filePath("c.txt")), kSzText.repeated(2));
+  QVERIFY(!QFile::exists(f.out.filePath("b.txt")));
+  QCOMPARE(f.Entries(), QStringList{b});
+  QCOMPARE(CZarvendiDlg::EntryOutcome(f.List()->item(0)), ConvertFilesThread::Outcome::Failed);
+  // The system's reason leads.
+  const QString reason = CZarvendiDlg::EntryReason(f.List()->item(0));
+  const QString why = QString::fromLocal8Bit(std::strerror(EISDIR));
+  QVERIFY2(reason.startsWith(QStringLiteral("Fehler: ") + why), qPrintable(reason));
+  QVERIFY(f.boxes.boxes.empty());
+  QCOMPARE(f.dlg.StatusText(), QStringLiteral("2 umgewandelt, 0 übersprungen, 1 fehlgeschlagen."));
+  QTRY_VERIFY(f.dlg.Summary() && f.dlg.Summary()->isVisible());
+  f.dlg.Summary()->accept();
+}
+
+void ZarvendiDlgTest::existingTargetAnsweredNoSkipsThatFile() {
   Fixture f;
   f.dlg.m_strTargetFolder = f.out.path() + u'/';  // a trailing separator is used as it is
   f.dlg.SetItemText(res::IDC_TARGET, f.dlg.m_strTargetFolder);
@@ -531,14 +580,110 @@ void ZarvendiDlgTest::existingTargetAnsweredNoStopsWithThatEntryFirst() {
   QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
 
   QCOMPARE(f.boxes.Texts(), QStringList{Str(res::IDS_TARGET_EXISTS) + f.out.filePath("b.txt")});
-  QCOMPARE(f.boxes.boxes[0].icon, QMessageBox::Question);
-  QVERIFY(f.boxes.boxes[0].onGuiThread);
-  QCOMPARE(f.Entries(), paths.mid(1));
-  QCOMPARE(f.Count(), QStringLiteral("2"));
+  const BoxRequest& box = f.boxes.boxes[0];
+  QCOMPARE(box.icon, QMessageBox::Question);
+  QVERIFY(box.onGuiThread);
+  // Four answers, German, with mnemonics; No is the default.
+  QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll |
+                            QMessageBox::NoToAll);
+  QCOMPARE(box.defaultButton, QMessageBox::No);
+  QStringList texts;
+  for (const auto& t : box.buttonTexts) texts << t.second;
+  QCOMPARE(texts, (QStringList{"&Ja", "&Nein", "Ja, &alle", "Alle ü&berspringen"}));
+  // "Nein" skips that file; the run goes on with the next one.
+  QCOMPARE(f.Entries(), QStringList{paths[1]});
+  QCOMPARE(CZarvendiDlg::EntryOutcome(f.List()->item(0)), ConvertFilesThread::Outcome::Skipped);
+  QCOMPARE(CZarvendiDlg::EntryReason(f.List()->item(0)),
+           QStringLiteral("Übersprungen: die Zieldatei gibt es schon."));
+  QCOMPARE(f.Count(), QStringLiteral("1"));
   QCOMPARE(Read(f.out.filePath("a.txt")), kSzText);
   QCOMPARE(Read(f.out.filePath("b.txt")), QByteArray("old"));
-  QVERIFY(!QFile::exists(f.out.filePath("c.txt")));
+  QCOMPARE(Read(f.out.filePath("c.txt")), kSzText);
+  // Skipped is no error.
+  QCOMPARE(f.dlg.StatusText(), QStringLiteral("2 umgewandelt, 1 übersprungen, 0 fehlgeschlagen."));
+  QTRY_VERIFY(f.dlg.Summary() && f.dlg.Summary()->isVisible());
+  QVERIFY(f.dlg.Summary()->Heading().isEmpty());
+  f.dlg.Summary()->accept();
   QVERIFY(f.Idle());
+}
+
+void ZarvendiDlgTest::answerForAllExistingTargets_data() {
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<int>("policy");  // the options dialog's default: 0 ask, 1 all, 2 none
+  QTest::addColumn<int>("questions");
+  QTest::addColumn<bool>("overwritten");
+  QTest::newRow("Alle überspringen") << int(QMessageBox::NoToAll) << 0 << 1 << false;
+  QTest::newRow("Ja, alle") << int(QMessageBox::YesToAll) << 0 << 1 << true;
+  QTest::newRow("policy: overwrite") << 0 << 1 << 0 << true;
+  QTest::newRow("policy: skip") << 0 << 2 << 0 << false;
+}
+
+void ZarvendiDlgTest::answerForAllExistingTargets() {
+  QFETCH(int, answer);
+  QFETCH(int, policy);
+  QFETCH(int, questions);
+  QFETCH(bool, overwritten);
+  Fixture f;
+  f.dlg.m_nOverwrite = policy;
+  QStringList paths;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    paths << f.Source(name, kMacText);
+    Write(f.out.filePath(name), "old");
+  }
+  f.Add(paths);
+  if (answer) f.boxes.answers = {static_cast<QMessageBox::StandardButton>(answer)};
+  ConfirmOptions options;
+  QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
+
+  QCOMPARE(int(f.boxes.boxes.size()), questions);
+  for (const char* name : {"a.txt", "b.txt", "c.txt"})
+    QCOMPARE(Read(f.out.filePath(name)), overwritten ? kSzText : QByteArray("old"));
+  QCOMPARE(f.Entries(), overwritten ? QStringList() : paths);
+  QCOMPARE(f.dlg.StatusText(), overwritten ? QStringLiteral("3 Dateien umgewandelt.")
+                                           : QStringLiteral("0 umgewandelt, 3 übersprungen, 0 fehlgeschlagen."));
+  if (f.dlg.Summary()) f.dlg.Summary()->accept();
+}
+
+void ZarvendiDlgTest::summaryCountsAndNamesEveryFileNotConverted() {
+  Fixture f;
+  QList<QUrl> opened;
+  f.dlg.SetFolderOpener([&](const QUrl& u) {
+    opened << u;
+    return true;
+  });
+  const QString good = f.Source("gut.txt", kMacText);
+  const QString kept = f.Source("alt.txt", kMacText);
+  Write(f.out.filePath("alt.txt"), "old");
+  QVERIFY(QDir(f.in.path()).mkdir("ordner.txt"));
+  const QString folder = f.in.filePath("ordner.txt");
+  QByteArray binary("PK\x03\x04\0\0 Archiv", 14);
+  const QString archive = f.Source("archiv.txt", binary);
+  f.Add({good, kept, folder, archive});
+  ConfirmOptions options;
+  QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
+
+  // One question (the existing target, answered No by default), no other box.
+  QCOMPARE(f.boxes.boxes.size(), std::size_t{1});
+  QCOMPARE(f.Entries(), (QStringList{kept, folder, archive}));
+  QVERIFY(!QFile::exists(f.out.filePath("archiv.txt")));  // binary files are not converted
+  QCOMPARE(CZarvendiDlg::EntryReason(f.List()->item(2)),
+           QStringLiteral("Übersprungen: eine Binärdatei, kein Text."));
+  QTRY_VERIFY(f.dlg.Summary() && f.dlg.Summary()->isVisible());
+  RunSummaryDlg* summary = f.dlg.Summary();
+  QCOMPARE(summary->Heading(), QStringLiteral("Es ist 1 Fehler aufgetreten."));
+  QCOMPARE(summary->Counts(), QStringLiteral("Umgewandelt: 1\nÜbersprungen: 2\nFehlgeschlagen: 1"));
+  const QStringList lines = summary->Files().split(u'\n');
+  QCOMPARE(lines.size(), 6);
+  QCOMPARE(lines[0], kept);
+  QCOMPARE(lines[2], folder);
+  QCOMPARE(lines[4], archive);
+  QVERIFY(lines[3].trimmed().startsWith(QStringLiteral("Fehler: ")));
+  // The link of the summary opens the target folder.
+  emit summary->Link()->linkActivated(QStringLiteral("open"));
+  QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(f.out.path())});
+  summary->accept();
 }
 
 void ZarvendiDlgTest::confirmedCancelDuringALargeFile() {
@@ -743,15 +888,18 @@ void ZarvendiDlgTest::afterARunEnterStartsTheNextOne() {
   QVERIFY(f.boxes.boxes.empty());
 }
 
-void ZarvendiDlgTest::entryWithoutSeparatorShowsMessage105() {
+void ZarvendiDlgTest::entryWithoutSeparatorIsMarkedWithMessage105() {
   Fixture f;
   f.Add({"ohne-ordner.txt"});
   ConfirmOptions options;
   QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
   QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
-  QCOMPARE(f.boxes.Texts(), QStringList{Str(res::IDS_ENTRY_WITHOUT_FOLDER)});
-  QCOMPARE(f.boxes.boxes[0].icon, QMessageBox::Critical);
+  QVERIFY(f.boxes.boxes.empty());
   QCOMPARE(f.Entries(), QStringList{"ohne-ordner.txt"});
+  QCOMPARE(CZarvendiDlg::EntryReason(f.List()->item(0)),
+           QStringLiteral("Fehler: ") + Str(res::IDS_ENTRY_WITHOUT_FOLDER));
+  QTRY_VERIFY(f.dlg.Summary() && f.dlg.Summary()->isVisible());
+  f.dlg.Summary()->accept();
   QVERIFY(f.Idle());
 }
 
@@ -782,10 +930,11 @@ void ZarvendiDlgTest::droppedFilesAndFoldersAreAddedAsHinzufuegenAddsThem() {
   QVERIFY(Drop(area, {QUrl::fromLocalFile(f.in.filePath("Stapel"))}));
   QCOMPARE(f.Entries(), (QStringList{a, b, x, y}));
   QCOMPARE(f.dlg.m_strSourceFolder, f.in.filePath("Stapel"));
-  // One file: its folder with the separator, as after one file picked.
+  // One file: its folder with the separator, as after one file picked; listed already, it
+  // is not listed again.
   QVERIFY(Drop(area, {QUrl::fromLocalFile(a)}));
   QCOMPARE(f.dlg.m_strSourceFolder, f.in.path() + u'/');
-  QCOMPARE(f.Count(), QStringLiteral("5"));
+  QCOMPARE(f.Count(), QStringLiteral("4"));
   // Each entry carries its whole path as tooltip.
   QCOMPARE(f.List()->item(2)->toolTip(), x);
 
@@ -794,7 +943,7 @@ void ZarvendiDlgTest::droppedFilesAndFoldersAreAddedAsHinzufuegenAddsThem() {
   f.dlg.m_bRunning = 1;
   QVERIFY(!Drop(area, {QUrl::fromLocalFile(b)}));
   f.dlg.m_bRunning = 0;
-  QCOMPARE(f.List()->count(), 5);
+  QCOMPARE(f.List()->count(), 4);
 }
 
 void ZarvendiDlgTest::deleteKeyRemovesTheMarkedEntries() {
@@ -984,16 +1133,143 @@ void ZarvendiDlgTest::summaryAfterACancelAndAfterAFailure() {
   QCOMPARE(f.dlg.StatusText(), QStringLiteral("Bearbeitung abgebrochen, 1 von 2 Dateien umgewandelt."));
   QVERIFY(f.dlg.StatusLine()->text().contains(QStringLiteral("</a>")));
 
-  // The next run asks to overwrite nothing but finds its target taken: answered No, it stops.
+  // The next run finds its target taken: answered No, the file is skipped.
   Write(f.out.filePath("gross.txt"), "alt");
   {
     ConfirmOptions options;
     QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
   }
-  QCOMPARE(f.dlg.StatusText(),
-           QStringLiteral("Bearbeitung nach einem Fehler beendet, 0 von 1 Dateien umgewandelt."));
+  QCOMPARE(f.dlg.StatusText(), QStringLiteral("0 umgewandelt, 1 übersprungen, 0 fehlgeschlagen."));
   QCOMPARE(Read(f.out.filePath("gross.txt")), QByteArray("alt"));
+  // A change of the list takes the last run's summary and link away.
+  QTRY_VERIFY(f.dlg.Summary());
+  f.dlg.Summary()->accept();
+  f.List()->item(0)->setSelected(true);
+  f.dlg.OnRemoveSelected();
+  QVERIFY(f.dlg.StatusText().isEmpty());
+  QVERIFY(!f.dlg.StatusLine()->text().contains(QStringLiteral("</a>")));
+}
+
+void ZarvendiDlgTest::f1OpensTheAboutBox() {
+  Fixture f;
+  int abouts = 0;
+  f.dlg.SetAboutBox([&](QWidget*) { ++abouts; });
+  QVERIFY(QTest::qWaitForWindowActive(&f.dlg));
+  // From the list, as from any other control of the dialog; one shortcut, not two.
+  f.List()->setFocus();
+  QTest::keyClick(f.List(), Qt::Key_F1);
+  QCOMPARE(abouts, 1);
+  f.Button(res::IDC_ADD)->setFocus();
+  QTest::keyClick(f.Button(res::IDC_ADD), Qt::Key_F1);
+  QCOMPARE(abouts, 2);
+}
+
+void ZarvendiDlgTest::countShowsTheFilesGivenBeforeTheDialogOpens() {
+  QTemporaryDir in;
+  QStringList files;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    files << in.filePath(name);
+    Write(files.last(), "x");
+  }
+  // As "zarvendi --open" does: the files are added before the dialog is first shown.
+  CZarvendiDlg dlg;
+  dlg.AddPaths(files);
+  dlg.show();
+  QCOMPARE(dlg.ItemText(res::IDC_COUNT), QStringLiteral("3"));
+}
+
+void ZarvendiDlgTest::theSameFileAddedThreeWaysIsListedOnce() {
+  Fixture f;
+  const QString a = f.Source("a.txt", "a");
+  const QString b = f.Source("b.txt", "b");
+  // Another name of the same file: a hard link, compared as the same-file check compares.
+  QDir(f.in.path()).mkdir("anders");
+  const QString link = f.in.filePath("anders/a-link.txt");
+  QCOMPARE(::link(QFile::encodeName(a).constData(), QFile::encodeName(link).constData()), 0);
+  f.Add({a});                                                // the picker
+  QVERIFY(Drop(f.List()->viewport(), {QUrl::fromLocalFile(a)}));  // a drop
+  f.dlg.AddPaths({a, f.in.path(), link});                    // --open with its folder
+  QCOMPARE(f.Entries(), (QStringList{a, b}));
+  QCOMPARE(f.Count(), QStringLiteral("2"));
+}
+
+void ZarvendiDlgTest::contextMenuRemovesEntries() {
+  Fixture f;
+  const QStringList paths = {f.Source("a.txt", "a"), f.Source("b.txt", "b"), f.Source("c.txt", "c")};
+  f.Add(paths);
+  auto* menu = f.dlg.MenuButton()->menu();
+  QAction* remove = menu->findChild<QAction*>(QStringLiteral("removeEntries"));
+  QAction* all = menu->findChild<QAction*>(QStringLiteral("removeAll"));
+  QVERIFY(remove && all);
+  QCOMPARE(remove->text(), QStringLiteral("&Entfernen"));
+  QCOMPARE(all->text(), QStringLiteral("&Alle entfernen"));
+  f.List()->item(1)->setSelected(true);
+  remove->trigger();
+  QCOMPARE(f.Entries(), (QStringList{paths[0], paths[2]}));
+  QCOMPARE(f.Count(), QStringLiteral("2"));
+  all->trigger();
+  QVERIFY(f.Entries().isEmpty());
+  QCOMPARE(f.Count(), QStringLiteral("0"));
+}
+
+void ZarvendiDlgTest::previewListsTheChangedWordsAndTakesOneOut() {
+  Fixture f;
+  f.dlg.m_nSourceIndex = 5;  // "ss"
+  f.dlg.m_nTargetIndex = 1;  // Windows
+  f.Add({f.Source("brief.txt", "Die Strasse\nist gross und Muellers Aerger auch.\n")});
+  QStringList lines;
+  QString found;
+  QString counted;
+  QString keptAfter;
+  ModalDriver<PreviewDlg> look([&](PreviewDlg* d) {
+    QTRY_VERIFY(d->Done());
+    QTreeWidgetItem* file = d->Tree()->topLevelItem(0);
+    found = file->text(1);
+    counted = file->text(2);
+    for (int i = 0; i < file->childCount(); ++i) lines << file->child(i)->text(0);
+    // "Strasse" is taken out; the preview is made again without it.
+    d->Tree()->setCurrentItem(file->child(0));
+    QVERIFY(d->KeepButton()->isEnabled());
+    QTest::mouseClick(d->KeepButton(), Qt::LeftButton);
+    QTRY_VERIFY(d->Done());
+    keptAfter = d->Tree()->topLevelItem(0)->child(0)->text(0);
+    d->accept();
+  });
+  QTest::mouseClick(f.Button(res::IDC_PREVIEW), Qt::LeftButton);
+  QCOMPARE(look.shown, 1);
+  QCOMPARE(found, QStringLiteral("Standard (ss)"));
+  QCOMPARE(lines, (QStringList{QStringLiteral("Zeile 1: Strasse \u2192 Stra\u00DFe"),
+                               QStringLiteral("Zeile 2: gross \u2192 gro\u00DF"),
+                               QStringLiteral("Zeile 2: Muellers \u2192 M\u00FCllers"),
+                               QStringLiteral("Zeile 2: Aerger \u2192 \u00C4rger")}));
+  QCOMPARE(counted, QStringLiteral("4 Buchstaben in 4 Wörtern"));
+  QCOMPARE(keptAfter, QStringLiteral("Zeile 2: gross \u2192 gro\u00DF"));
+  // The word joined the keep-word list of the restore options; nothing was written.
+  QCOMPARE(f.dlg.m_strKeepWords, QStringLiteral("Strasse\n"));
+  QVERIFY(FolderNames(f.out).isEmpty());
+}
+
+void ZarvendiDlgTest::targetFolderThatCannotBeWrittenIsWarnedOf() {
+  Fixture f;
+  // A path below a file is no folder for anybody, root included.
+  const QString file = f.Source("datei.txt", "x");
+  f.dlg.SetFolderPicker([&](QWidget*, QString& folder, const QString&) {
+    folder = file + "/unten";
+    return true;
+  });
+  f.dlg.OnBrowseTarget();
+  QCOMPARE(f.boxes.boxes.size(), std::size_t{1});
+  QCOMPARE(f.boxes.boxes[0].icon, QMessageBox::Warning);
+  QVERIFY(f.boxes.boxes[0].text.startsWith(QStringLiteral("In das Zielverzeichnis kann nicht geschrieben werden:\n") + file));
+  QVERIFY(f.boxes.boxes[0].text.endsWith(QString::fromLocal8Bit(std::strerror(ENOTDIR))));
+  // A folder that can be written: no word.
+  f.dlg.SetFolderPicker([&](QWidget*, QString& folder, const QString&) {
+    folder = f.out.path();
+    return true;
+  });
+  f.dlg.OnBrowseTarget();
+  QCOMPARE(f.boxes.boxes.size(), std::size_t{1});
 }
 
 QTEST_MAIN(ZarvendiDlgTest)
