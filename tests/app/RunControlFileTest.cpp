@@ -100,6 +100,28 @@ TEST_F(BatchRun, ConvertsTheFileAndTalksToTheCallersWindows) {
   EXPECT_EQ(notify.back(), Msg::PassDone);
 }
 
+TEST_F(BatchRun, BinarySourceIsReportedAndNotConverted) {
+  // A NUL byte among the first bytes makes a file binary, in every mode.
+  const std::string src = dir.File("bild.png");
+  const std::string dest = dir.File("ziel.txt");
+  test::WriteFile(src, std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR Gr\x81\xE1" "e", 20));
+  test::WriteFile(dest, "alt");
+  ControlFileBytes f;
+  f.src = Text(src);
+  f.dest = Text(dest);
+  EXPECT_FALSE(Run(f));
+  EXPECT_EQ(host.boxes, Messages("Die Datei '" + src + "' ist eine Binärdatei und wird nicht umgewandelt !"));
+  EXPECT_EQ(test::ReadFile(dest), "alt");
+  // With a notify window the caller learns it as a failure, without a box.
+  host.boxes.clear();
+  std::filesystem::remove(dest);
+  f.notify = 9;
+  EXPECT_FALSE(Run(f));
+  EXPECT_TRUE(host.boxes.empty());
+  EXPECT_EQ(host.MessagesTo(9), std::vector<std::uint32_t>{Msg::PassFailed});
+  EXPECT_FALSE(std::filesystem::exists(dest));
+}
+
 // "Grüße, Café ½" in UTF-8 and in code page 850, the DOS table of UTF-8 conversions.
 const std::string kUtf8Text = "Gr\xC3\xBC\xC3\x9F" "e, Caf\xC3\xA9 \xC2\xBD\n";
 const std::string kDosText = "Gr\x81\xE1" "e, Caf\x82 \xAB\n";

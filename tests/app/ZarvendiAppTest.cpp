@@ -109,18 +109,20 @@ TEST_F(App, DialogSettingsFirstStartThenRoundTrip) {
   std::vector<DialogSettings> seen;
   app.SetDialogRun([&](DialogSettings& s, const std::vector<std::string>&) {
     seen.push_back(s);
-    s = {"/daten/quellen", "/daten/\xC3\x9C" "bersetzt", 5, 4, 640, 410, true, false};
+    s = {"/daten/quellen", "/daten/\xC3\x9C" "bersetzt", 5, 4, 640, 410, true, false, 4, 1, 2,
+         "Strasse\nMasse\n", {"/daten/quellen/a.txt", "/daten/b.txt"}};
     return true;
   });
   EXPECT_EQ(Run({}), 0);
   EXPECT_EQ(Run({"/Unregister"}), 0);
   ASSERT_EQ(seen.size(), 2u);
   const std::string home = dir.Path().string();
-  EXPECT_EQ(seen[0], (DialogSettings{home, home, 0, 1}));
+  EXPECT_EQ(seen[0], (DialogSettings{home, home, 0, 1, 0, 0, false, false, 0, 0, 0, {}, {}}));
   EXPECT_EQ(seen[1], (DialogSettings{"/daten/quellen", "/daten/\xC3\x9C" "bersetzt", 5, 4, 640, 410,
-                                     true, false}));
+                                     true, false, 4, 1, 2, "Strasse\nMasse\n",
+                                     {"/daten/quellen/a.txt", "/daten/b.txt"}}));
 
-  // Eight values in the group, the program path beside it.
+  // Thirteen values in the group, the program path beside it.
   QSettings raw(QString::fromStdString(settingsFile), QSettings::NativeFormat);
   EXPECT_EQ(raw.childGroups(), QStringList{"Settings"});
   EXPECT_EQ(raw.childKeys(), QStringList{"szProgPath"});
@@ -128,9 +130,10 @@ TEST_F(App, DialogSettingsFirstStartThenRoundTrip) {
   raw.beginGroup("Settings");
   QStringList keys = raw.childKeys();
   keys.sort();
-  EXPECT_EQ(keys, (QStringList{"bCapitals", "bSwiss", "cstrDestPath", "cstrSrcPath",
-                               "iDestinationType", "iSourceType", "nWindowHeight",
-                               "nWindowWidth"}));
+  EXPECT_EQ(keys, (QStringList{"aListFiles", "bCapitals", "bSwiss", "cstrDestPath", "cstrSrcPath",
+                               "iDestinationType", "iOverwrite", "iSourceEncoding",
+                               "iSourceType", "iTargetEncoding", "nWindowHeight", "nWindowWidth",
+                               "szKeepWords"}));
   // The check boxes as 0 and 1, like the indexes.
   EXPECT_EQ(raw.value("bCapitals").toString(), QStringLiteral("1"));
   EXPECT_EQ(raw.value("bSwiss").toString(), QStringLiteral("0"));
@@ -141,13 +144,34 @@ TEST_F(App, DialogSettingsFirstStartThenRoundTrip) {
   EXPECT_EQ(raw.value("cstrDestPath").toString(), QString::fromUtf8("/daten/\xC3\x9C" "bersetzt"));
 }
 
+TEST_F(App, AStartHandedToAnOpenDialogEndsAtOnce) {
+  std::vector<std::string> handed;
+  bool taken = true;
+  int shown = 0;
+  app.SetHandOver([&](const std::vector<std::string>& files) {
+    handed = files;
+    return taken;
+  });
+  app.SetDialogRun([&](DialogSettings&, const std::vector<std::string>&) { return ++shown > 0; });
+  // An open dialog took the files: no dialog of its own, no settings written.
+  EXPECT_EQ(Run({"--open", "a.txt", "b.txt"}), 0);
+  EXPECT_EQ(handed, (std::vector<std::string>{"a.txt", "b.txt"}));
+  EXPECT_EQ(shown, 0);
+  EXPECT_FALSE(fs::exists(settingsFile));
+  // None open: this start shows the dialog.
+  taken = false;
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(fs::exists(settingsFile));
+}
+
 TEST_F(App, SettingsStoredHoweverTheDialogEnds) {
   // The dialog changes nothing (Cancel): the values as loaded are written back.
   app.SetDialogRun([](DialogSettings&, const std::vector<std::string>&) { return true; });
   EXPECT_EQ(Run({}), 0);
   SettingsStore store(settingsFile);
   const std::string home = dir.Path().string();
-  EXPECT_EQ(store.Load(), (DialogSettings{home, home, 0, 1}));
+  EXPECT_EQ(store.Load(), (DialogSettings{home, home, 0, 1, 0, 0, false, false, 0, 0, 0, {}, {}}));
   QSettings raw(QString::fromStdString(settingsFile), QSettings::NativeFormat);
   EXPECT_TRUE(raw.contains("Settings/iSourceType"));
   EXPECT_TRUE(raw.contains("Settings/cstrSrcPath"));
@@ -211,7 +235,7 @@ TEST(SettingsStore, UnreadableNumbersGiveTheirDefaults) {
   test::WriteFile(file, "[Settings]\niSourceType=drei\niDestinationType=\ncstrSrcPath=/q\n"
                         "nWindowWidth=breit\nnWindowHeight=480\n");
   SettingsStore store(file);
-  EXPECT_EQ(store.Load(), (DialogSettings{"/q", dir.Path().string(), 0, 1, 0, 480}));
+  EXPECT_EQ(store.Load(), (DialogSettings{"/q", dir.Path().string(), 0, 1, 0, 480, false, false, 0, 0, 0, {}, {}}));
 }
 
 TEST(SettingsStore, CheckBoxesMissingOrUnreadableAreOff) {
@@ -235,7 +259,7 @@ TEST(SettingsStore, CheckBoxesMissingOrUnreadableAreOff) {
     test::WriteFile(file, std::string("[Settings]\ncstrSrcPath=/q\ncstrDestPath=/z\niSourceType=5\n"
                                       "iDestinationType=1\n") + c.lines);
     SettingsStore store(file);
-    EXPECT_EQ(store.Load(), (DialogSettings{"/q", "/z", 5, 1, 0, 0, c.capitals, c.swiss}))
+    EXPECT_EQ(store.Load(), (DialogSettings{"/q", "/z", 5, 1, 0, 0, c.capitals, c.swiss, 0, 0, 0, {}, {}}))
         << c.lines;
   }
 }

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <thread>
 
+#include "res/StringTable.h"
 #include "tests/ui/UiTestSupport.h"
+#include <cerrno>
+#include <cstring>
 #include "ui/GuiHost.h"
 #include "ui/WindowMessageEvent.h"
 #include "ui/WindowTable.h"
@@ -54,6 +57,8 @@ class GuiHostTest : public QObject {
   void boxesOfARunWaitWhileItIsPaused();
   void progressPositionSentFromAWorker();
   void messagesToOtherWidgetsAndToGoneWindows();
+  void systemReasonLeadsTheEngineMessages_data();
+  void systemReasonLeadsTheEngineMessages();
 };
 
 void GuiHostTest::boxesFromAWorkerRunOnTheGuiThread() {
@@ -164,4 +169,45 @@ void GuiHostTest::messagesToOtherWidgetsAndToGoneWindows() {
 }
 
 QTEST_MAIN(GuiHostTest)
+void GuiHostTest::systemReasonLeadsTheEngineMessages_data() {
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("shown");
+  const auto str = [](int id) {
+    const auto t = res::String(id);
+    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+  };
+  const auto why = [](int err) { return QString::fromLocal8Bit(std::strerror(err)); };
+  const QString src = str(res::IDS_OPEN_SOURCE_FAILED);  // "... Die Datei existiert evtl. nicht.\n..."
+  const QString dest = str(res::IDS_OPEN_TARGET_FAILED);
+  const QString names = QStringLiteral("Eingabedatei:\n\t/q/a.txt\n\nAusgabedatei:\n\t/z/a.txt");
+  // A source that exists but may not be read: the guess that it is missing goes.
+  QTest::newRow("source, no permission")
+      << src + "/q/a.txt\n" + why(EACCES)
+      << why(EACCES) + "\n\nFehler beim Öffnen der Eingabedatei.\nDateiname :\n/q/a.txt";
+  // A missing source: the guess fits and stays, after the reason.
+  QTest::newRow("source, missing")
+      << src + "/q/a.txt\n" + why(ENOENT)
+      << why(ENOENT) + "\n\n" + src + "/q/a.txt";
+  // A target folder that is missing or may not be written: no word of another program.
+  QTest::newRow("target, folder missing")
+      << dest + names + "\n" + why(ENOENT)
+      << why(ENOENT) + "\n\nFehler beim Öffnen der Ausgabedatei.\n\n" + names;
+  QTest::newRow("target, no permission")
+      << dest + names + "\n" + why(EACCES)
+      << why(EACCES) + "\n\nFehler beim Öffnen der Ausgabedatei.\n\n" + names;
+  // Another job holds the target: the engine gives no reason, the text stays as it is.
+  QTest::newRow("target, held") << dest + names << dest + names;
+  QTest::newRow("no reason") << str(res::IDS_TARGET_EXISTS) + "/z/a.txt"
+                             << str(res::IDS_TARGET_EXISTS) + "/z/a.txt";
+}
+
+void GuiHostTest::systemReasonLeadsTheEngineMessages() {
+  QFETCH(QString, message);
+  QFETCH(QString, shown);
+  ScriptedBoxes boxes;
+  GuiHost host;
+  host.ShowError(message.toStdString());
+  QCOMPARE(boxes.Texts(), QStringList{shown});
+}
+
 #include "GuiHostTest.moc"

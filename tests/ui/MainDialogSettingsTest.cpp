@@ -7,6 +7,9 @@
 #include <QListWidget>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QThread>
 #include <QtTest>
 
 #include "app/ZarvendiApp.h"
@@ -27,6 +30,9 @@ constexpr int kOptionButtons[] = {
     res::IDC_SOURCE_SZ,         res::IDC_SOURCE_SS,  res::IDC_SOURCE_UTF8,    res::IDC_TARGET_DOS,
     res::IDC_TARGET_WINDOWS,    res::IDC_TARGET_MAC, res::IDC_TARGET_SZ,      res::IDC_TARGET_SS,
     res::IDC_TARGET_UTF8,       res::IDC_CAPITALS,   res::IDC_SWISS};
+
+// The socket on which later starts reach this test's dialogs.
+QString InstanceName() { return QStringLiteral("zarvendi-test-%1").arg(QCoreApplication::applicationPid()); }
 
 // What a start showed.
 struct Shown {
@@ -67,7 +73,7 @@ Shown Start(const QString& serviceFolder, const std::function<void(CZarvendiDlg&
         act(dlg);
         dlg.ItemAs<QAbstractButton>(res::IDCANCEL)->click();
       });
-    });
+    }, InstanceName());
     return true;
   });
   QList<QByteArray> bytes{"zarvendi"};
@@ -91,6 +97,8 @@ class MainDialogSettingsTest : public QObject {
   void windowSizeIsRememberedAcrossStarts();
   void checkBoxesAreRememberedAcrossStarts();
   void openStartsWithTheFilesInTheList();
+  void secondStartAddsToTheFirstWindow();
+  void listAndRunChoicesAreKeptAcrossStarts();
 
  private:
   QTemporaryDir m_home;
@@ -273,6 +281,73 @@ void MainDialogSettingsTest::openStartsWithTheFilesInTheList() {
   // The folder of the files is remembered as "Hinzufügen" remembers it.
   QSettings stored(m_home.path() + "/config/Pelkor/Zarvendi.conf", QSettings::NativeFormat);
   QCOMPARE(stored.value("Settings/cstrSrcPath").toString(), m_home.filePath("offen"));
+}
+
+void MainDialogSettingsTest::secondStartAddsToTheFirstWindow() {
+  const QString services = m_home.path() + "/services";
+  QDir(m_home.path()).mkpath("zweiter");
+  const QString file = m_home.filePath("zweiter/brief.txt");
+  QFile(file).open(QIODevice::WriteOnly);
+  // Nobody listens yet: a start keeps its files and opens its own dialog.
+  QVERIFY(!HandFilesToRunningDialog({file.toStdString()}, InstanceName()));
+  bool handedOver = false;
+  QStringList listed;
+  Start(services, [&](CZarvendiDlg& dlg) {
+    dlg.OnRemoveAll();  // the list an earlier start kept
+    // The second start runs elsewhere and waits for the answer of this one.
+    QThread* second = QThread::create(
+        [&] { handedOver = HandFilesToRunningDialog({file.toStdString()}, InstanceName()); });
+    second->start();
+    QTRY_VERIFY(second->isFinished());
+    delete second;
+    for (int i = 0; i < dlg.ItemAs<QListWidget>(res::IDC_LIST)->count(); ++i)
+      listed << dlg.ItemAs<QListWidget>(res::IDC_LIST)->item(i)->text();
+    dlg.OnRemoveAll();
+  });
+  QVERIFY(handedOver);
+  QCOMPARE(listed, QStringList{file});
+}
+
+void MainDialogSettingsTest::listAndRunChoicesAreKeptAcrossStarts() {
+  const QString services = m_home.path() + "/services";
+  const QString conf = m_home.path() + "/config/Pelkor/Zarvendi.conf";
+  QDir(m_home.path()).mkpath("behalten");
+  const QStringList files = {m_home.filePath("behalten/a.txt"), m_home.filePath("behalten/b.txt")};
+  for (const QString& f : files) QFile(f).open(QIODevice::WriteOnly);
+  Start(services, [&](CZarvendiDlg& dlg) {
+    dlg.AddPaths(files);
+    ModalDriver<COptionsDlg> choose([](COptionsDlg* d) {
+      d->ItemAs<QComboBox>(res::IDC_SOURCE_ENCODING)->setCurrentIndex(4);  // UTF-8
+      d->ItemAs<QComboBox>(res::IDC_TARGET_ENCODING)->setCurrentIndex(1);  // DOS
+      d->ItemAs<QComboBox>(res::IDC_OVERWRITE)->setCurrentIndex(2);        // skip
+      d->ItemAs<QPlainTextEdit>(res::IDC_KEEP_WORDS)->setPlainText("Strasse\nMasse\n");
+      d->ItemAs<QAbstractButton>(res::IDOK)->click();
+    });
+    dlg.OnOptions();
+  });
+  {
+    QSettings stored(conf, QSettings::NativeFormat);
+    QCOMPARE(stored.value("Settings/iSourceEncoding").toInt(), 4);
+    QCOMPARE(stored.value("Settings/iTargetEncoding").toInt(), 1);
+    QCOMPARE(stored.value("Settings/iOverwrite").toInt(), 2);
+    QCOMPARE(stored.value("Settings/szKeepWords").toString(), QStringLiteral("Strasse\nMasse\n"));
+  }
+  // The next start has the list and the choices back; a file gone meanwhile is left out.
+  QFile::remove(files[1]);
+  int sourceEncoding = -1;
+  QString words;
+  const Shown next = Start(services, [&](CZarvendiDlg& dlg) {
+    ModalDriver<COptionsDlg> look([&](COptionsDlg* d) {
+      sourceEncoding = d->ItemAs<QComboBox>(res::IDC_SOURCE_ENCODING)->currentIndex();
+      words = d->ItemAs<QPlainTextEdit>(res::IDC_KEEP_WORDS)->toPlainText();
+      d->reject();
+    });
+    dlg.OnOptions();
+    dlg.OnRemoveAll();
+  });
+  QCOMPARE(next.entries, QStringList{files[0]});
+  QCOMPARE(sourceEncoding, 4);
+  QCOMPARE(words, QStringLiteral("Strasse\nMasse\n"));
 }
 
 QTEST_MAIN(MainDialogSettingsTest)

@@ -3,6 +3,8 @@
 // two groups and the boxes.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QGroupBox>
 #include <QtTest>
 
@@ -68,6 +70,7 @@ class OptionsDlgTest : public QObject {
 
  private slots:
   void textsOfBothGroups();
+  void encodingsOverwriteAndKeepWords();
   void alt_U_belongsToTheUtf8ButtonsOnly();
   void mnemonicsOfTheWholeDialog();
   void checkBoxesShowAndReturnTheirState_data();
@@ -399,6 +402,47 @@ void OptionsDlgTest::tabEntersEachGroupOnItsCheckedButton() {
     QVERIFY(afterArrowChecked);
     QCOMPARE(backAgain, afterArrow);
   }
+}
+
+void OptionsDlgTest::encodingsOverwriteAndKeepWords() {
+  COptionsDlg dlg;
+  dlg.m_nSourceEncoding = 3;
+  dlg.m_nTargetEncoding = 0;
+  dlg.m_nOverwrite = 1;
+  dlg.m_strKeepWords = QStringLiteral("Strasse\n");
+  QStringList shown;
+  QStringList boxes;
+  zv::test::ScriptedBoxes scripted;
+  const int result = Run(dlg, 5, 1, [&](COptionsDlg* d) {
+    for (int id : {kSourceEncoding, kTargetEncoding, int(res::IDC_OVERWRITE)}) {
+      auto* combo = d->ItemAs<QComboBox>(id);
+      QStringList items;
+      for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+      shown << combo->currentText() << items.join(u'|');
+    }
+    auto* words = d->ItemAs<QPlainTextEdit>(res::IDC_KEEP_WORDS);
+    shown << words->toPlainText();
+    // A line that is not one word is refused with its number; the dialog stays open.
+    words->setPlainText(QStringLiteral("Strasse\nzwei Worte\n"));
+    QTest::mouseClick(Button(d, res::IDOK), Qt::LeftButton);
+    boxes = scripted.Texts();
+    QVERIFY(d->isVisible());
+    words->setPlainText(QStringLiteral("Strasse\nMasse\n"));
+    d->ItemAs<QComboBox>(kTargetEncoding)->setCurrentIndex(4);
+    d->ItemAs<QComboBox>(res::IDC_OVERWRITE)->setCurrentIndex(2);
+    QTest::mouseClick(Button(d, res::IDOK), Qt::LeftButton);
+  });
+  QCOMPARE(result, res::IDOK);
+  QCOMPARE(shown, (QStringList{"Mac-OS", "Automatisch|DOS|Windows|Mac-OS|UTF-8",
+                               "wie Quelle", "wie Quelle|DOS|Windows|Mac-OS|UTF-8",
+                               "Überschreiben", "Nachfragen|Überschreiben|Überspringen",
+                               "Strasse\n"}));
+  QCOMPARE(boxes, QStringList{QStringLiteral(
+                      "Zeile 2 der beibehaltenen Wörter enthält nicht genau ein Wort (nur Buchstaben).")});
+  QCOMPARE(dlg.m_nSourceEncoding, 3);
+  QCOMPARE(dlg.m_nTargetEncoding, 4);
+  QCOMPARE(dlg.m_nOverwrite, 2);
+  QCOMPARE(dlg.m_strKeepWords, QStringLiteral("Strasse\nMasse\n"));
 }
 
 QTEST_MAIN(OptionsDlgTest)
