@@ -38,7 +38,6 @@ inline constexpr std::string_view kSkipAll = "Alle ü&berspringen";
 inline constexpr std::string_view kSkippedExisting = "Übersprungen: die Zieldatei gibt es schon.";
 inline constexpr std::string_view kSkippedBinary =
     "Übersprungen: eine Binärdatei, kein Text.";
-inline constexpr std::string_view kFailedPrefix = "Fehler: ";
 
 // The summary after a run with skipped or failed files. %1 converted, %2 skipped, %3 failed.
 inline constexpr std::string_view kSummaryCaption = "Zarvendi: Ergebnis";

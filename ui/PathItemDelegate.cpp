@@ -33,9 +33,22 @@ void PathItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
   // The style's own text margins are kept: the text is shortened to the room inside them.
   const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-  opt.text = ShownText(opt.text, opt.fontMetrics, text.width() - 2 * margin);
+  const QString note = index.data(kNoteRole).toString();
+  // With a note the path keeps a little more than half of the room, the note the rest.
+  const int pathRoom = note.isEmpty() ? text.width() - 2 * margin : text.width() * 11 / 20;
+  opt.text = ShownText(opt.text, opt.fontMetrics, pathRoom);
   opt.textElideMode = Qt::ElideNone;
   style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+  if (note.isEmpty()) return;
+  const int used = opt.fontMetrics.horizontalAdvance(opt.text) + 3 * margin + opt.fontMetrics.averageCharWidth();
+  QRect noteRect(text.left() + used, text.top(), text.width() - used - margin, text.height());
+  if (noteRect.width() <= 0) return;
+  painter->save();
+  painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                      : QPalette::PlaceholderText));
+  painter->drawText(noteRect, Qt::AlignLeft | Qt::AlignVCenter,
+                    opt.fontMetrics.elidedText(note, Qt::ElideRight, noteRect.width()));
+  painter->restore();
 }
 
 QSize PathItemDelegate::sizeHint(const QStyleOptionViewItem& option,

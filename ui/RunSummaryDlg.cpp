@@ -41,7 +41,7 @@ RunSummaryDlg::RunSummaryDlg(QWidget* parent, int converted, int skipped, int fa
   m_files = new QPlainTextEdit(this);
   m_files->setReadOnly(true);
   m_files->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-  m_files->setLineWrapMode(QPlainTextEdit::NoWrap);
+  m_files->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   m_files->setPlainText(notConverted.join(u'\n'));
   m_files->setTabChangesFocus(true);
   listLabel->setBuddy(m_files);

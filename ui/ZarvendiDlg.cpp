@@ -82,7 +82,7 @@ constexpr int kRunControls[] = {res::IDC_LIST, res::IDC_ADD,     res::IDC_REMOVE
 
 // What an entry keeps after a run: its outcome and the reason.
 constexpr int kOutcomeRole = Qt::UserRole + 1;
-constexpr int kReasonRole = Qt::UserRole + 2;
+constexpr int kReasonRole = PathItemDelegate::kNoteRole;
 // The file an entry names, as the same-file check compares files: device and inode.
 constexpr int kFileKeyRole = Qt::UserRole + 3;
 
@@ -242,6 +242,9 @@ void CZarvendiDlg::SetUpDesktop() {
   // The entries stay the whole paths; drawn, each keeps its file name visible.
   QListWidget* list = List();
   list->setItemDelegate(new PathItemDelegate(list));
+  // The marks of a run's failed and skipped entries, as high as the text.
+  const int side = list->fontMetrics().height();
+  list->setIconSize(QSize(side, side));
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list->setResizeMode(QListView::Adjust);
   list->setAcceptDrops(true);
@@ -739,8 +742,7 @@ void CZarvendiDlg::SendFileDone(int row, ConvertFilesThread::Outcome outcome,
       case O::Skipped: ++m_skipped; break;
       case O::Failed: ++m_failed; break;
     }
-    const QString shown = outcome == O::Failed ? Text(res::kFailedPrefix) + MessageReason::Short(reason)
-                                               : reason;
+    const QString shown = outcome == O::Failed ? MessageReason::Short(reason) : reason;
     item->setData(kOutcomeRole, static_cast<int>(outcome));
     item->setData(kReasonRole, shown);
     item->setIcon(style()->standardIcon(outcome == O::Failed ? QStyle::SP_MessageBoxCritical

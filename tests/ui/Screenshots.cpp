@@ -23,8 +23,14 @@
 #include "ui/HLink.h"
 #include "ui/HLinkSheet.h"
 #include "ui/OptionsDlg.h"
+#include "ui/PreviewDlg.h"
 #include "ui/QtTranslation.h"
+#include "ui/RunSummaryDlg.h"
 #include "ui/ZarvendiDlg.h"
+#include "res/DesktopTexts.h"
+#include "res/StringTable.h"
+
+#include <QTreeWidget>
 
 using namespace zv;
 
@@ -128,6 +134,88 @@ int main(int argc, char** argv) {
                     QStringLiteral("Bearbeitung wirklich abbrechen ?"),
                     QMessageBox::Yes | QMessageBox::No);
     ok = Save(box, file("cancel-question")) && ok;
+  }
+  {
+    // The question whether to overwrite an existing target, with its four answers.
+    const auto text = [](std::string_view t) {
+      return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+    };
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Zarvendi"),
+                    text(res::String(res::IDS_TARGET_EXISTS)) +
+                        QStringLiteral("/home/anna/Texte/Windows/Brief an Jürgen.txt"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll |
+                        QMessageBox::NoToAll);
+    box.setDefaultButton(QMessageBox::No);
+    box.button(QMessageBox::Yes)->setText(text(res::kOverwriteYes));
+    box.button(QMessageBox::No)->setText(text(res::kOverwriteNo));
+    box.button(QMessageBox::YesToAll)->setText(text(res::kOverwriteAll));
+    box.button(QMessageBox::NoToAll)->setText(text(res::kSkipAll));
+    ok = Save(box, file("overwrite-question")) && ok;
+  }
+  {
+    // The preview of two small files, one of them transliterated.
+    QTemporaryDir in;
+    QStringList files;
+    const QByteArray texts[] = {
+        "Sehr geehrte Frau Mueller,\nvielen Dank fuer Ihren Brief aus der Schlossstrasse.\n"
+        "Die Aerzte sind ueber die Massnahmen froh, aber die Masse ist gross.\n",
+        "Einkaufsliste: Aepfel, Kaese, Broetchen, Suessigkeiten\n"};
+    int n = 0;
+    for (const char* name : {"Brief an Frau Müller.txt", "Einkaufsliste.txt"}) {
+      QFile f(in.filePath(QString::fromUtf8(name)));
+      if (f.open(QIODevice::WriteOnly)) f.write(texts[n++]);
+      files << f.fileName();
+    }
+    PreviewDlg preview;
+    PreviewDlg::Job job;
+    job.files = files;
+    job.from = TextTypes::StandardSs;
+    job.to = TextTypes::UTF8;
+    preview.Start(job);
+    for (int i = 0; i < 300 && !preview.Done(); ++i) Wait(10);
+    preview.Tree()->setCurrentItem(preview.Tree()->topLevelItem(0)->child(1));
+    ok = Save(preview, file("preview")) && ok;
+  }
+  {
+    // A run with failures: a character the target lacks, a binary file and a target that
+    // exists (the options say to skip such files); its summary over the main dialog.
+    QTemporaryDir in;
+    QTemporaryDir out;
+    GuiHost host;
+    CZarvendiDlg dlg;
+    host.SetOwner(&dlg);
+    host.SetRunFlag(&dlg.m_bCancelRequested);
+    IEngineHost* previous = InstallEngineHost(&host);
+    dlg.m_strTargetFolder = out.path();
+    dlg.m_nSourceIndex = 6;  // UTF-8
+    dlg.m_nTargetIndex = 0;  // DOS
+    dlg.m_nOverwrite = 2;    // skip existing targets
+    dlg.show();
+    QStringList sources;
+    for (const char* name : {"Brief.txt", "Protokoll.txt", "Notizen.txt"}) {
+      QFile f(in.filePath(QString::fromLatin1(name)));
+      if (f.open(QIODevice::WriteOnly)) f.write("Gr\xC3\xBC\xC3\x9F" "e\n");
+      sources << f.fileName();
+    }
+    QFile(out.filePath("Protokoll.txt")).open(QIODevice::WriteOnly);
+    QFile euro(in.filePath("Preisliste.txt"));
+    if (euro.open(QIODevice::WriteOnly)) euro.write("K\xC3\xA4se\nPreis: 5 \xE2\x82\xAC\n");
+    euro.close();
+    sources.insert(1, euro.fileName());
+    QFile bin(in.filePath("Bild.txt"));
+    if (bin.open(QIODevice::WriteOnly)) bin.write(QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+    bin.close();
+    sources << bin.fileName();
+    dlg.AddPaths(sources);
+    ConfirmOptions confirm;
+    app.installEventFilter(&confirm);
+    dlg.OnOK();
+    for (int i = 0; i < 300 && dlg.m_bRunning; ++i) Wait(20);
+    app.removeEventFilter(&confirm);
+    InstallEngineHost(previous);
+    ok = Save(dlg, file("main-dialog-after-failures")) && ok;
+    if (RunSummaryDlg* summary = dlg.Summary()) ok = Save(*summary, file("run-summary")) && ok;
+    else ok = false;
   }
   {
     // The licence lies beside the program; the About box reads it from there.

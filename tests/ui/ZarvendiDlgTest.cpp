@@ -523,7 +523,7 @@ void ZarvendiDlgTest::characterTheTargetLacksFailsThatFileAndTheRunGoesOn() {
   QCOMPARE(f.Entries(), QStringList{euro});
   QCOMPARE(CZarvendiDlg::EntryOutcome(f.List()->item(0)), ConvertFilesThread::Outcome::Failed);
   const QString reason = CZarvendiDlg::EntryReason(f.List()->item(0));
-  QVERIFY2(reason.startsWith(QStringLiteral("Fehler: Fehler beim Umwandeln der Datei !")) &&
+  QVERIFY2(reason.startsWith(QStringLiteral("Fehler beim Umwandeln der Datei !")) &&
                reason.contains(QStringLiteral("U+20AC in Zeile 2, Spalte 10")),
            qPrintable(reason));
   QVERIFY(f.List()->item(0)->toolTip().contains(reason));
@@ -556,10 +556,10 @@ void ZarvendiDlgTest::unreadableMiddleFileIsMarkedAndTheOthersAreConverted() {
   QVERIFY(!QFile::exists(f.out.filePath("b.txt")));
   QCOMPARE(f.Entries(), QStringList{b});
   QCOMPARE(CZarvendiDlg::EntryOutcome(f.List()->item(0)), ConvertFilesThread::Outcome::Failed);
-  // The system's reason leads.
+  // The system's reason leads, and the guess that the file is missing is left out.
   const QString reason = CZarvendiDlg::EntryReason(f.List()->item(0));
   const QString why = QString::fromLocal8Bit(std::strerror(EISDIR));
-  QVERIFY2(reason.startsWith(QStringLiteral("Fehler: ") + why), qPrintable(reason));
+  QVERIFY2(reason == why + QStringLiteral(" Fehler beim Öffnen der Eingabedatei."), qPrintable(reason));
   QVERIFY(f.boxes.boxes.empty());
   QCOMPARE(f.dlg.StatusText(), QStringLiteral("2 umgewandelt, 0 übersprungen, 1 fehlgeschlagen."));
   QTRY_VERIFY(f.dlg.Summary() && f.dlg.Summary()->isVisible());
@@ -679,7 +679,7 @@ void ZarvendiDlgTest::summaryCountsAndNamesEveryFileNotConverted() {
   QCOMPARE(lines[0], kept);
   QCOMPARE(lines[2], folder);
   QCOMPARE(lines[4], archive);
-  QVERIFY(lines[3].trimmed().startsWith(QStringLiteral("Fehler: ")));
+  QVERIFY(lines[3].endsWith(QStringLiteral(" Fehler beim Öffnen der Eingabedatei.")));
   // The link of the summary opens the target folder.
   emit summary->Link()->linkActivated(QStringLiteral("open"));
   QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(f.out.path())});
@@ -896,8 +896,7 @@ void ZarvendiDlgTest::entryWithoutSeparatorIsMarkedWithMessage105() {
   QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
   QVERIFY(f.boxes.boxes.empty());
   QCOMPARE(f.Entries(), QStringList{"ohne-ordner.txt"});
-  QCOMPARE(CZarvendiDlg::EntryReason(f.List()->item(0)),
-           QStringLiteral("Fehler: ") + Str(res::IDS_ENTRY_WITHOUT_FOLDER));
+  QCOMPARE(CZarvendiDlg::EntryReason(f.List()->item(0)), Str(res::IDS_ENTRY_WITHOUT_FOLDER));
   QTRY_VERIFY(f.dlg.Summary() && f.dlg.Summary()->isVisible());
   f.dlg.Summary()->accept();
   QVERIFY(f.Idle());
