@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPainter>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -48,6 +49,23 @@ class MnemonicGroupBox final : public QGroupBox {
       return true;
     }
     return QGroupBox::event(e);
+  }
+};
+
+// A push button with a dotted frame inside its edge while it has the focus: some styles
+// draw the default button alike with and without the focus, so the focus would not show.
+class FocusPushButton final : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPushButton::paintEvent(e);
+    if (!hasFocus()) return;
+    QPainter p(this);
+    p.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));
+    const int inset = qMax(3, height() / 7);
+    p.drawRect(rect().adjusted(inset, inset, -inset - 1, -inset - 1));
   }
 };
 
@@ -263,7 +281,7 @@ QWidget* DialogBuilder::Make(const res::ControlTemplate& c, QWidget* host,
       break;
     case ControlKind::PushButton:
     case ControlKind::DefPushButton: {
-      auto* button = new QPushButton(host);
+      auto* button = new FocusPushButton(host);
       QString shown = text;
       if (c.style & St::Multiline) {
         const int margin = 2 * host->style()->pixelMetric(QStyle::PM_ButtonMargin);

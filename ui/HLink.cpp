@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
 
 #include "res/Menus.h"
 #include "res/StringTable.h"
@@ -85,11 +84,11 @@ void CHLink::paintEvent(QPaintEvent* e) {
   const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
   p.drawText(area, flags, text());
   if (hasFocus()) {
-    // The frame around the text itself, as the style draws the focus.
-    QStyleOptionFocusRect frame;
-    frame.initFrom(this);
-    frame.rect = p.boundingRect(area, flags, text()).adjusted(-1, 0, 1, 0) & rect();
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &p, this);
+    // A dotted frame around the text itself, in the highlight colour. The style's own focus
+    // frame is not used: some styles draw none for a label, and the focus would be invisible.
+    const QRect frame = p.boundingRect(area, flags, text()).adjusted(-1, 0, 1, 0) & rect();
+    p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+    p.drawRect(frame.adjusted(0, 0, -1, -1));
   }
 }
 

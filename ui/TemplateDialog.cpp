@@ -20,6 +20,8 @@ TemplateDialog::TemplateDialog(int templateId, QWidget* parent,
                                const DialogBuilder::LabelFactory& makeLabel)
     : QDialog(parent), m_builder(TemplateOf(templateId), this, makeLabel) {
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  // A visible focus on every stop: a read-only text box shows none of its own in some styles.
+  setStyleSheet(QStringLiteral("QPlainTextEdit:focus { border: 1px solid palette(highlight); }"));
   if (auto* ok = ItemAs<QAbstractButton>(res::IDOK))
     connect(ok, &QAbstractButton::clicked, this, [this] { accept(); });
   if (auto* cancel = ItemAs<QAbstractButton>(res::IDCANCEL))

@@ -242,6 +242,8 @@ void CZarvendiDlg::SetUpDesktop() {
   // The entries stay the whole paths; drawn, each keeps its file name visible.
   QListWidget* list = List();
   list->setItemDelegate(new PathItemDelegate(list));
+  // The focus shows on the list also when it has no current entry (an empty list).
+  list->setStyleSheet(QStringLiteral("QListWidget:focus { border: 1px solid palette(highlight); }"));
   // The marks of a run's failed and skipped entries, as high as the text.
   const int side = list->fontMetrics().height();
   list->setIconSize(QSize(side, side));

@@ -144,6 +144,10 @@ void AboutDlgTest::programFolderBecomesCurrentDirectory() {
   QCOMPARE(QFileInfo(QStringLiteral("Lizenz.txt")).canonicalPath(), programFolder);
 }
 
+// The dialog's menu: the list's two entries, a separator, the About box.
+const QStringList kMenuEntries{QStringLiteral("&Entfernen"), QStringLiteral("&Alle entfernen"),
+                               QString(), QStringLiteral("Inf&o über Zarvendi...")};
+
 void AboutDlgTest::mainDialogOpensTheBoxFromItsMenu() {
   CZarvendiDlg dlg;
   dlg.show();
@@ -154,11 +158,11 @@ void AboutDlgTest::mainDialogOpensTheBoxFromItsMenu() {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu);
     for (QAction* a : menu->actions()) entries << a->text();
-    zv::test::Choose(menu, menu->actions().first());
+    zv::test::Choose(menu, menu->findChild<QAction*>(QStringLiteral("about")));
   });
   QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5), dlg.mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(&dlg, &e);
-  QCOMPARE(entries, QStringList{QStringLiteral("Inf&o über Zarvendi...")});
+  QCOMPARE(entries, kMenuEntries);
   QTRY_COMPARE(about.shown, 1);
   // And the command itself, in every state of the dialog.
   dlg.m_bRunning = 1;
@@ -177,7 +181,7 @@ void AboutDlgTest::shiftF10AndTheMenuButtonShowTheMenu() {
       QVERIFY(menu);
       entries.clear();
       for (QAction* a : menu->actions()) entries << a->text();
-      zv::test::Choose(menu, menu->actions().first());
+      zv::test::Choose(menu, menu->findChild<QAction*>(QStringLiteral("about")));
     });
   };
   {
@@ -189,7 +193,7 @@ void AboutDlgTest::shiftF10AndTheMenuButtonShowTheMenu() {
     dlg.Item(res::IDC_LIST)->setFocus();
     chooseFirst(&dlg);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
-    QCOMPARE(entries, QStringList{QStringLiteral("Inf&o über Zarvendi...")});
+    QCOMPARE(entries, kMenuEntries);
     QTRY_COMPARE(about, 1);
   }
   {
@@ -205,7 +209,7 @@ void AboutDlgTest::shiftF10AndTheMenuButtonShowTheMenu() {
     QCOMPARE(QApplication::focusWidget(), button);
     chooseFirst(&dlg);
     QTest::keyClick(button, Qt::Key_Space);
-    QCOMPARE(entries, QStringList{QStringLiteral("Inf&o über Zarvendi...")});
+    QCOMPARE(entries, kMenuEntries);
     QTRY_COMPARE(about, 2);
   }
 }
