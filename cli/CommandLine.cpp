@@ -46,6 +46,9 @@ constexpr Flag kFlags[] = {
     {"", "--detect", &CommandLine::detect},
     {"", "--stats", &CommandLine::stats},
     {"-c", "", &CommandLine::omitUnconvertible},
+    {"", "--substitute", &CommandLine::substitute},
+    {"", "--letters-only", &CommandLine::lettersOnly},
+    {"", "--repair", &CommandLine::repair},
     {"", "--binary", &CommandLine::binary},
     {"", "--capitals", &CommandLine::capitals},
     {"", "--swiss", &CommandLine::swiss},
@@ -106,6 +109,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
         return std::nullopt;
       }
       cl.from = named->type;
+      cl.fromEncoding = named->encoding;
       cl.fromDosCodePage = named->dosCodePage;
       continue;
     }
@@ -121,6 +125,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
         return std::nullopt;
       }
       cl.to = named->type;
+      cl.toEncoding = named->encoding;
       cl.toDosCodePage = named->dosCodePage;
       continue;
     }
@@ -184,9 +189,11 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
   if (cl.detect || cl.stats) {
     if (cl.from || cl.to || cl.output || cl.inPlace || cl.omitUnconvertible || cl.binary ||
         cl.outputDir || cl.recursive || cl.dryRun || cl.changes || cl.preserveTimes ||
-        cl.capitals || cl.swiss || !cl.keepWordFiles.empty()) {
+        cl.capitals || cl.swiss || !cl.keepWordFiles.empty() || cl.substitute ||
+        cl.lettersOnly || cl.repair) {
       *error = "--detect and --stats take no -f, -t, -o, -i, -c, -r, -n, -p, --binary, "
-               "--output-dir, --changes, --capitals, --swiss or --keep-words";
+               "--output-dir, --changes, --capitals, --swiss, --keep-words, --substitute, "
+               "--letters-only or --repair";
       return std::nullopt;
     }
     cl.action = CommandLine::Action::Inspect;
@@ -194,6 +201,16 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
   }
   if (!cl.from || !cl.to) {
     *error = !cl.from ? "missing source type (-f)" : "missing target type (-t)";
+    return std::nullopt;
+  }
+  if (cl.omitUnconvertible && cl.substitute) {
+    *error = "-c leaves out what --substitute replaces: give only one of them";
+    return std::nullopt;
+  }
+  if (cl.lettersOnly && (cl.repair || cl.substitute || cl.fromEncoding != TextTypes::Autodetect ||
+                         cl.toEncoding != TextTypes::Autodetect)) {
+    *error = "--letters-only leaves every other byte as it is: it takes no --repair, "
+             "--substitute or FORM:ENCODING";
     return std::nullopt;
   }
   if (cl.outputDir) {

@@ -25,15 +25,40 @@ bool WantsBar(const Settings& s, const PosixEndpointFile& source) {
   return s.stderrIsTerminal && !s.stdoutIsTerminal && length > kProgressMinBytes;
 }
 
-// Why a run stopped on a character, after the input's name: where and on what, as iconv says it.
-std::string CharFailureText(const CTextConverter::CharFailure& f, TextType to) {
+// Why a run stopped on a character, after the input's name: where and on what, as iconv says
+// it. `target` names the target with its encoding ("ss:dos").
+std::string CharFailureText(const CTextConverter::CharFailure& f, const std::string& target) {
   using Kind = CTextConverter::CharFailure::Kind;
+  if (f.kind == Kind::Mixed)
+    return ": line " + std::to_string(f.line) +
+           ": UTF-8 and 8-bit text mixed (name the encoding with -f, or use --repair)";
   std::string where = ":";
   where.append(std::to_string(f.line)).append(":").append(std::to_string(f.column)).append(": ");
   if (f.kind == Kind::Invalid) return where + "invalid UTF-8";
   char cp[16];
   std::snprintf(cp, sizeof cp, "U+%04X", static_cast<unsigned>(f.cp));
-  return where + "cannot convert " + cp + " to " + std::string(TypeShortName(to));
+  return where + "cannot convert " + cp + " to " + target;
+}
+
+// Whether the job reads the source twice: once to find its type or its encoding, once to
+// convert it.
+bool ReadsTwice(const Settings& s) {
+  if (s.from == TextTypes::Autodetect) return true;
+  return IsTransliterationType(s.from) && s.fromEncoding == TextTypes::Autodetect && !s.lettersOnly;
+}
+
+// Starts the look at what changed for a source of type `from` whose characters are in
+// `fromEncoding` (a transliteration's, as named or found; Autodetect: not known).
+void StartChanges(WordChanges& c, TextType from, TextType fromEncoding, const Settings& s) {
+  if (s.lettersOnly) {
+    c.Start(from, s.to, s.dosCodePage);
+    return;
+  }
+  const TextType read = IsTransliterationType(from) ? fromEncoding : from;
+  const TextType written =
+      !IsTransliterationType(s.to) ? s.to
+      : s.toEncoding != TextTypes::Autodetect ? s.toEncoding : read;
+  c.Start(from, s.to, s.dosCodePage, read, written);
 }
 
 }  // namespace
@@ -50,7 +75,7 @@ std::string OutcomeLine(const std::string& name, const Outcome& o, TextType to) 
 
 bool ConvertInput(Input& in, int destFd, const std::string& destName, const Settings& s,
                   Outcome* outcome, std::string* error) {
-  if (s.from == TextTypes::Autodetect && !in.regular) {
+  if (ReadsTwice(s) && !in.regular) {
     // Detection and conversion read the text once each: a pipe is copied to a file first.
     in.file = SpoolToTempFile(*in.file, in.name, error);
     if (!in.file) return false;
@@ -82,10 +107,16 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
     WordChanges* c = changes.get();
     src = std::make_unique<ObservedEndpoint>(
         std::move(src), [c](const std::uint8_t* p, std::size_t n) { c->Source(p, n); },
-        [c, &running, &s] { c->Start(running->GetSrcType(), s.to, s.dosCodePage); });
+        [c, &running, &s] {
+          // After detection: the type and encoding that it found.
+          const TextType encoding = s.fromEncoding != TextTypes::Autodetect
+                                        ? s.fromEncoding
+                                        : running->LastDetection().encoding;
+          StartChanges(*c, running->GetSrcType(), encoding, s);
+        });
     target = std::make_unique<ObservedEndpoint>(
         std::move(target), [c](const std::uint8_t* p, std::size_t n) { c->Target(p, n); });
-    if (s.from != TextTypes::Autodetect) c->Start(s.from, s.to, s.dosCodePage);
+    if (!ReadsTwice(s)) StartChanges(*c, s.from, s.fromEncoding, s);
   } else if (!target) {
     target = std::make_unique<ObservedEndpoint>(nullptr, nullptr);
   }
@@ -95,7 +126,11 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
   running = &job;
   job.SetEndpointNames(in.name, destName);
   job.SetDosCodePage(s.dosCodePage);
-  job.SetOmitUnconvertible(s.omitUnconvertible);
+  job.SetUnconvertible(s.unconvertible);
+  job.SetLettersOnly(s.lettersOnly);
+  job.SetRepair(s.repair);
+  if (IsTransliterationType(s.from)) job.SetSourceEncoding(s.fromEncoding);
+  if (IsTransliterationType(s.to)) job.SetTargetEncoding(s.toEncoding);
   job.SetRestoreOptions(s.restore);
   if (bar) s.bar->Begin(in.name);
   const std::int32_t ok = job.Convert();
@@ -111,7 +146,7 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
   if (ok != 1) {
     const auto& failure = job.LastCharFailure();
     if (failure.kind != CTextConverter::CharFailure::Kind::None)
-      *error = in.name + CharFailureText(failure, s.to);
+      *error = in.name + CharFailureText(failure, TypeName(s.to, job.TargetEncoding()));
     else if (dest && dest->LastError() != 0)
       *error = destName + ": write error: " + ErrnoText(dest->LastError());
     else if (source->LastError() != 0)

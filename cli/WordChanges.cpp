@@ -35,8 +35,9 @@ bool Spells(char32_t a, char32_t b, char32_t letter) {
   return a == vowel && (b == 'e' || b == utf8::kCombiningDiaeresis || (vowel < 'a' && b == 'E'));
 }
 
-// How a side reads its bytes from 0x80 up: a code page and UTF-8 as themselves; a
-// transliteration passes such bytes unchanged, so they are read as the other side reads them.
+// How a side reads its bytes from 0x80 up when only the letters change (--letters-only): a
+// code page and UTF-8 as themselves; a transliteration passes such bytes unchanged, so they
+// are read as the other side reads them.
 TextType HighBytesOf(TextType self, TextType other) {
   if (!IsTransliterationType(self)) return self;
   return IsTransliterationType(other) ? TextTypes::Windows : other;
@@ -46,13 +47,14 @@ TextType HighBytesOf(TextType self, TextType other) {
 
 WordChanges::WordChanges(Listener listener) : m_listener(std::move(listener)) {}
 
-void WordChanges::Start(TextType from, TextType to, std::int32_t dosCodePage) {
+void WordChanges::Start(TextType from, TextType to, std::int32_t dosCodePage,
+                        TextType fromEncoding, TextType toEncoding) {
   m_src = Side{};
   m_dest = Side{};
   m_src.type = from;
   m_dest.type = to;
-  m_src.highBytes = HighBytesOf(from, to);
-  m_dest.highBytes = HighBytesOf(to, from);
+  m_src.highBytes = fromEncoding != TextTypes::Autodetect ? fromEncoding : HighBytesOf(from, to);
+  m_dest.highBytes = toEncoding != TextTypes::Autodetect ? toEncoding : HighBytesOf(to, from);
   m_src.dosCodePage = m_dest.dosCodePage = dosCodePage;
   m_started = true;
   m_done = false;

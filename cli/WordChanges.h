@@ -28,7 +28,11 @@ class WordChanges {
   explicit WordChanges(Listener listener = {});
 
   // Starts over for a conversion from `from` into `to`; bytes given before are not looked at.
-  void Start(TextType from, TextType to, std::int32_t dosCodePage);
+  // The encodings tell how each side's bytes from 0x80 up are read; Autodetect: as the type
+  // itself, a transliteration as the other side (only the letters changed).
+  void Start(TextType from, TextType to, std::int32_t dosCodePage,
+             TextType fromEncoding = TextTypes::Autodetect,
+             TextType toEncoding = TextTypes::Autodetect);
   bool Started() const { return m_started; }
   void Source(const std::uint8_t* p, std::size_t n);
   void Target(const std::uint8_t* p, std::size_t n);
