@@ -40,25 +40,20 @@ std::string CharFailureText(const CTextConverter::CharFailure& f, const std::str
   return where + "cannot convert " + cp + " to " + target;
 }
 
-// Whether the job reads the source twice: once to find its type or its encoding, once to
-// convert it.
-bool ReadsTwice(const Settings& s) {
-  if (s.from == TextTypes::Autodetect) return true;
-  return IsTransliterationType(s.from) && s.fromEncoding == TextTypes::Autodetect && !s.lettersOnly;
+// Whether the job may read the source twice: once to find its type, or the encoding of a
+// transliteration (the whole text is looked at before it converts), once to convert it.
+bool MayReadTwice(const Settings& s) {
+  return s.from == TextTypes::Autodetect || (IsTransliterationType(s.from) && !s.lettersOnly);
 }
 
-// Starts the look at what changed for a source of type `from` whose characters are in
-// `fromEncoding` (a transliteration's, as named or found; Autodetect: not known).
-void StartChanges(WordChanges& c, TextType from, TextType fromEncoding, const Settings& s) {
-  if (s.lettersOnly) {
+// Starts the look at what changed for a source of type `from` read in the encoding `read` into
+// a target written in `written` (Autodetect: only the letters change).
+void StartChanges(WordChanges& c, const Settings& s, TextType from, TextType read,
+                  TextType written) {
+  if (s.lettersOnly)
     c.Start(from, s.to, s.dosCodePage);
-    return;
-  }
-  const TextType read = IsTransliterationType(from) ? fromEncoding : from;
-  const TextType written =
-      !IsTransliterationType(s.to) ? s.to
-      : s.toEncoding != TextTypes::Autodetect ? s.toEncoding : read;
-  c.Start(from, s.to, s.dosCodePage, read, written);
+  else
+    c.Start(from, s.to, s.dosCodePage, read, written);
 }
 
 }  // namespace
@@ -75,7 +70,7 @@ std::string OutcomeLine(const std::string& name, const Outcome& o, TextType to) 
 
 bool ConvertInput(Input& in, int destFd, const std::string& destName, const Settings& s,
                   Outcome* outcome, std::string* error) {
-  if (ReadsTwice(s) && !in.regular) {
+  if (MayReadTwice(s) && !in.regular) {
     // Detection and conversion read the text once each: a pipe is copied to a file first.
     in.file = SpoolToTempFile(*in.file, in.name, error);
     if (!in.file) return false;
@@ -108,15 +103,18 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
     src = std::make_unique<ObservedEndpoint>(
         std::move(src), [c](const std::uint8_t* p, std::size_t n) { c->Source(p, n); },
         [c, &running, &s] {
-          // After detection: the type and encoding that it found.
-          const TextType encoding = s.fromEncoding != TextTypes::Autodetect
-                                        ? s.fromEncoding
-                                        : running->LastDetection().encoding;
-          StartChanges(*c, running->GetSrcType(), encoding, s);
+          // The pass after a look at the text: the type and encodings that it found.
+          StartChanges(*c, s, running->GetSrcType(), running->SourceEncoding(),
+                       running->TargetEncoding());
         });
     target = std::make_unique<ObservedEndpoint>(
         std::move(target), [c](const std::uint8_t* p, std::size_t n) { c->Target(p, n); });
-    if (!ReadsTwice(s)) StartChanges(*c, s.from, s.fromEncoding, s);
+    // As named; a look at the text before the conversion starts it over with what it found.
+    const TextType read = IsTransliterationType(s.from) ? s.fromEncoding : s.from;
+    const TextType written = !IsTransliterationType(s.to)              ? s.to
+                             : s.toEncoding != TextTypes::Autodetect ? s.toEncoding
+                                                                     : read;
+    StartChanges(*c, s, s.from, read, written);
   } else if (!target) {
     target = std::make_unique<ObservedEndpoint>(nullptr, nullptr);
   }

@@ -27,6 +27,7 @@
 #include "cli/InputFile.h"
 #include "cli/OutputFile.h"
 #include "cli/ProgressBarHost.h"
+#include "cli/SpoolFile.h"
 #include "engine/Detection.h"
 #include "engine/TextConverter.h"
 #include "engine/restore/KeepWords.h"
@@ -88,10 +89,14 @@ bool ReserveStandardDescriptors() {
   return true;
 }
 
-// The statistics pass over one input (a job whose target type is 255), with the evidence
-// about its encoding. It reads the input once, so a pipe is read as it comes.
+// The statistics pass over one input (a job whose target type is 255), after a look at its
+// encoding. The two read the input once each: a pipe is copied to a file first.
 bool InspectInput(Input& in, Detection* detection, std::string* text, Utf8Validator* utf8,
                   std::string* error) {
+  if (!in.regular) {
+    in.file = SpoolToTempFile(*in.file, in.name, error);
+    if (!in.file) return false;
+  }
   PosixEndpointFile* source = in.file.get();
   // A statistics pass never writes; the target endpoint is only a stand-in.
   CTextConverter job(std::move(in.file), TextTypes::Autodetect,
@@ -161,10 +166,10 @@ void PrintList() {
       "name of dos, windows, mac or utf8 after the colon; without one the encoding is\n"
       "found from the text, and a target keeps the source's):\n");
   for (TextType form : {TextTypes::StandardSz, TextTypes::StandardSs}) {
-    std::string names;
+    std::string line = " ";
     for (TextType encoding : {TextTypes::DOS, TextTypes::Windows, TextTypes::MacOS, TextTypes::UTF8})
-      names += " " + TypeName(form, encoding);
-    std::printf(" %s\n", names.c_str());
+      line += " " + TypeName(form, encoding);
+    std::printf("%s\n", line.c_str());
   }
 }
 

@@ -45,7 +45,7 @@ list_types=$("$tool" --list | awk -F '  +' '
   /^Other names/ { other = 1; next }
   !other && $1 ~ /^[0-9]+$/ { print $2 }
   other && NF > 2 { print $2 }' | tr ' ' '\n' | set_of)
-list_forms=$("$tool" --list | grep -E '^ s[sz]:' | tr ' ' '\n' | set_of)
+list_forms=$("$tool" --list | grep -E '^  s[sz]:' | tr ' ' '\n' | set_of)
 [ -n "$help_options" ] && [ -n "$list_types" ] && [ -n "$list_forms" ] ||
   { echo "FAIL: --help or --list gave nothing"; exit 1; }
 targets=$(echo "$list_types" | tr ' ' '\n' | grep -vx auto | set_of)

@@ -143,6 +143,14 @@ TEST_F(ConvertTool, BadUsage) {
       {"-f", "dos", "-t", "windows", "-p", "a.txt"},      // -p keeps a file's times only
       {"-f", "dos", "-t", "windows", "--changes", "a.txt"},  // where the text goes
       {"--detect", "--changes"},
+      {"--detect", "--repair"},
+      {"--stats", "--substitute"},
+      {"-c", "--substitute", "-f", "utf8", "-t", "dos"},     // leave out or stand in: one
+      {"--letters-only", "-f", "ss:utf8", "-t", "windows"},  // no encodings for the old rule
+      {"--letters-only", "--repair", "-f", "dos", "-t", "windows"},
+      {"-f", "ss:latin2", "-t", "dos"},
+      {"-f", "dos:utf8", "-t", "windows"},  // only a transliteration names an encoding
+      {"-f", "ss", "-t", "sz:auto:dos"},
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -222,7 +230,13 @@ TEST_F(ConvertTool, ListAndHelp) {
             "  cp850 ibm850                              dos, code page 850 (the default)\n"
             "  cp437 ibm437                              dos, code page 437\n"
             "  cp1252 windows-1252 latin1 iso-8859-1     windows (Windows-1252)\n"
-            "  macintosh macroman                        mac (Mac OS Roman)\n");
+            "  macintosh macroman                        mac (Mac OS Roman)\n"
+            "\n"
+            "A transliteration with the encoding of its other characters, FORM:ENCODING (any\n"
+            "name of dos, windows, mac or utf8 after the colon; without one the encoding is\n"
+            "found from the text, and a target keeps the source's):\n"
+            "  sz:dos sz:windows sz:mac sz:utf8\n"
+            "  ss:dos ss:windows ss:mac ss:utf8\n");
   r = RunTool({"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("Usage: zarvendi-convert -f FROM -t TO", 0), 0u) << r.out;
@@ -231,6 +245,8 @@ TEST_F(ConvertTool, ListAndHelp) {
   EXPECT_NE(r.out.find("copies the text unchanged"), std::string::npos);
   // It names UTF-8, -c and the evidence line of --stats.
   for (const char* part : {"-f dos -t utf8", "-f utf8 -t windows", "-f ss -t utf8", "  -c  ",
+                           "--substitute", "--letters-only", "--repair", "ss:utf8",
+                           "-f dos -t windows", "mixed",
                            "UTF-8: valid, ASCII only", "cp437", "--binary", "binary file",
                            "NUL byte", "shared lock"})
     EXPECT_NE(r.out.find(part), std::string::npos) << part;
