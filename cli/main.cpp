@@ -118,9 +118,9 @@ bool InspectInput(Input& in, Detection* detection, std::string* text, Utf8Valida
 }
 
 // The line of --detect: the type's name and number first, as scripts read them, then the
-// encoding and how sure the form is ("ss 3 utf8 87%"); "ascii" and "binary" for a text that
-// any type reads alike and for no text at all; where UTF-8 and 8-bit lines meet, the line
-// ("ss 3 mixed utf8+windows line 12").
+// encoding and how sure the form is ("ss 3 utf8 87%", "ss 3 ascii 100%"); "ascii" and
+// "binary" for a text that any type reads alike and for no text at all; where UTF-8 and 8-bit
+// lines meet, the line ("ss 3 mixed utf8+windows line 12").
 std::string DetectionLine(const Detection& d) {
   using Kind = Detection::Kind;
   if (d.kind == Kind::Binary) return "binary";
@@ -129,7 +129,10 @@ std::string DetectionLine(const Detection& d) {
   if (d.kind == Kind::Mixed)
     return line + "mixed utf8+" + std::string(TypeShortName(d.encoding)) + " line " +
            std::to_string(d.mixedLine);
-  return line + std::string(TypeShortName(d.encoding)) + " " + std::to_string(d.confidence) + "%";
+  // A text of ASCII alone (with pairs or letters of no code page) fits every encoding.
+  const std::string encoding =
+      d.encoding == TextTypes::Autodetect ? "ascii" : std::string(TypeShortName(d.encoding));
+  return line + encoding + " " + std::to_string(d.confidence) + "%";
 }
 
 // The line of --stats that follows the statistics text: what the pass saw of UTF-8.
