@@ -88,6 +88,7 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
         Print(in.name + ":" + std::to_string(line) + ": " + from + " \xE2\x86\x92 " + to);
       };
     changes = std::make_unique<WordChanges>(std::move(listener));
+    changes->SetSubstitution(s.unconvertible == CTextConverter::Unconvertible::Substitute);
   }
   CTextConverter* running = nullptr;
   std::unique_ptr<IEndpointFile> src = std::move(in.file);

@@ -3,14 +3,12 @@
 #include <cstring>
 
 #include "engine/CodePageTable.h"
+#include "engine/Substitutes.h"
 #include "engine/Utf8.h"
 
 namespace zv::cli {
 
 namespace {
-
-// A byte of a word: an ASCII letter or any byte from 0x80 up.
-constexpr bool IsWordByte(std::uint8_t b) { return b >= 0x80 || IsLetter(b); }
 
 constexpr bool IsGermanLetter(char32_t cp) {
   return cp == 0xE4 || cp == 0xC4 || cp == 0xF6 || cp == 0xD6 || cp == 0xFC || cp == 0xDC ||
@@ -46,6 +44,13 @@ TextType HighBytesOf(TextType self, TextType other) {
 }  // namespace
 
 WordChanges::WordChanges(Listener listener) : m_listener(std::move(listener)) {}
+
+// A byte of a word: an ASCII letter or any byte from 0x80 up; with substitution every byte
+// but white space and control bytes.
+bool WordChanges::IsWordByte(std::uint8_t b) const {
+  if (m_substitute) return b > 0x20 && b != 0x7F;
+  return b >= 0x80 || IsLetter(b);
+}
 
 void WordChanges::Start(TextType from, TextType to, std::int32_t dosCodePage,
                         TextType fromEncoding, TextType toEncoding) {
@@ -180,9 +185,21 @@ bool WordChanges::Compare() {
           (x.rawLength != y.rawLength || std::memcmp(x.raw, y.raw, x.rawLength) != 0))
         ++m_letters;
     } else {
+      // A character the target lacks and the stand-in written for it.
+      std::string_view standIn;
+      bool stoodIn = false;
+      if (m_substitute && x.cp >= 0x80) {
+        standIn = SubstituteFor(x.cp);
+        if (b.size() < standIn.size() && !m_dest.wordDone) break;  // the rest is to come
+        stoodIn = b.size() >= standIn.size();
+        for (std::size_t i = 0; stoodIn && i < standIn.size(); ++i)
+          stoodIn = b[i].cp == static_cast<unsigned char>(standIn[i]);
+      }
       m_differs = true;
       ++m_letters;
-      if (IsGermanLetter(y.cp) && a.size() >= 2 && Spells(a[0].cp, a[1].cp, y.cp))
+      if (stoodIn)
+        takeB = standIn.size();
+      else if (IsGermanLetter(y.cp) && a.size() >= 2 && Spells(a[0].cp, a[1].cp, y.cp))
         takeA = 2;
       else if (IsGermanLetter(x.cp) && b.size() >= 2 && Spells(b[0].cp, b[1].cp, x.cp))
         takeB = 2;

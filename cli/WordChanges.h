@@ -5,6 +5,10 @@
 // word of the target. Each pair of words is decoded through its type into characters; a word
 // is changed when the two differ as characters. Lines are counted at '\n' in the source.
 //
+// Substitution (--substitute) writes ASCII stand-ins such as "<<" and "...", but never white
+// space: with it, words split at white space and control bytes only, and a character is paired
+// with its stand-in.
+//
 // Memory stays bounded: only the bytes that one side is ahead of the other are held, and a
 // word is compared character by character as it arrives, so a word of any length is compared
 // in pieces (only its first 120 bytes are kept for showing it).
@@ -26,6 +30,9 @@ class WordChanges {
       std::function<void(std::uint64_t line, const std::string& from, const std::string& to)>;
 
   explicit WordChanges(Listener listener = {});
+
+  // The conversion writes stand-ins for what the target lacks (see above).
+  void SetSubstitution(bool on) { m_substitute = on; }
 
   // Starts over for a conversion from `from` into `to`; bytes given before are not looked at.
   // The encodings tell how each side's bytes from 0x80 up are read; Autodetect: as the type
@@ -65,6 +72,7 @@ class WordChanges {
   };
   static constexpr std::size_t kShown = 120;
 
+  bool IsWordByte(std::uint8_t b) const;
   void Pump();
   bool Take(Side& side);
   void Decode(Side& side, std::size_t end, bool final);
@@ -72,6 +80,7 @@ class WordChanges {
   void EndWord();
 
   Listener m_listener;
+  bool m_substitute = false;
   Side m_src, m_dest;
   bool m_started = false;
   bool m_done = false;  // one side has ended: nothing more is paired
