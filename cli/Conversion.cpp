@@ -104,7 +104,12 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
     src = std::make_unique<ObservedEndpoint>(
         std::move(src), [c](const std::uint8_t* p, std::size_t n) { c->Source(p, n); },
         [c, &running, &s] {
-          // The pass after a look at the text: the type and encodings that it found.
+          // The pass after a look at the text: the type and encodings that it found, and
+          // the code page of the 8-bit lines that a repair reads.
+          const Detection& found = running->LastDetection();
+          c->SetRepairCodePage(s.repair && found.kind == Detection::Kind::Mixed
+                                   ? found.encoding
+                                   : TextTypes::Autodetect);
           StartChanges(*c, s, running->GetSrcType(), running->SourceEncoding(),
                        running->TargetEncoding());
         });

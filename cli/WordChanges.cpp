@@ -61,6 +61,7 @@ void WordChanges::Start(TextType from, TextType to, std::int32_t dosCodePage,
   m_src.highBytes = fromEncoding != TextTypes::Autodetect ? fromEncoding : HighBytesOf(from, to);
   m_dest.highBytes = toEncoding != TextTypes::Autodetect ? toEncoding : HighBytesOf(to, from);
   m_src.dosCodePage = m_dest.dosCodePage = dosCodePage;
+  m_src.repair = m_dest.repair = m_repairCodePage;
   m_started = true;
   m_done = false;
   m_differs = false;
@@ -125,6 +126,8 @@ void WordChanges::Decode(Side& s, std::size_t end, bool final) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.pending.data());
   const CodePageTable* table =
       IsCodePageType(s.highBytes) ? CodePageTable::For(s.highBytes, s.dosCodePage) : nullptr;
+  const CodePageTable* repair =
+      IsCodePageType(s.repair) ? CodePageTable::For(s.repair, s.dosCodePage) : nullptr;
   while (s.at < end) {
     const std::uint8_t b = bytes[s.at];
     Unit u{b, {b, 0, 0, 0}, 1};
@@ -139,7 +142,8 @@ void WordChanges::Decode(Side& s, std::size_t end, bool final) {
           u.rawLength = static_cast<std::uint8_t>(d.length);
           std::memcpy(u.raw, bytes + s.at, u.rawLength);
         } else {
-          u.cp = 0xDC00 | b;  // a byte that is not UTF-8 stands for itself
+          // A byte that is not UTF-8 stands for itself, unless a repair reads it.
+          u.cp = repair ? repair->ToUnicode(b) : 0xDC00 | b;
         }
       }
     }

@@ -33,6 +33,10 @@ class WordChanges {
 
   // The conversion writes stand-ins for what the target lacks (see above).
   void SetSubstitution(bool on) { m_substitute = on; }
+  // A repaired text (--repair): bytes that are not UTF-8 in a side read as UTF-8 are read in
+  // this code page, as the conversion reads its 8-bit lines. Autodetect: none. Set before
+  // Start.
+  void SetRepairCodePage(TextType codePage) { m_repairCodePage = codePage; }
 
   // Starts over for a conversion from `from` into `to`; bytes given before are not looked at.
   // The encodings tell how each side's bytes from 0x80 up are read; Autodetect: as the type
@@ -61,6 +65,7 @@ class WordChanges {
   struct Side {
     TextType type = TextTypes::Windows;
     TextType highBytes = TextTypes::Windows;  // how bytes 0x80-0xFF are read
+    TextType repair = TextTypes::Autodetect;  // how bytes that are not UTF-8 are read
     std::int32_t dosCodePage = 850;
     std::string pending;  // bytes not yet taken
     std::size_t at = 0;
@@ -81,6 +86,7 @@ class WordChanges {
 
   Listener m_listener;
   bool m_substitute = false;
+  TextType m_repairCodePage = TextTypes::Autodetect;
   Side m_src, m_dest;
   bool m_started = false;
   bool m_done = false;  // one side has ended: nothing more is paired

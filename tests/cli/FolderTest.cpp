@@ -257,6 +257,9 @@ TEST_F(ChangeReview, EachKindOfConversion) {
       // Stand-ins: each character paired with its own, punctuation kept in the word.
       {{"--substitute", "-f", "utf8", "-t", "dos"}, "a\xE2\x80\xA6" "b \xE2\x80\x9EZum\xE2\x80\x9C, 5 \xE2\x82\xAC Gr\xC3\xBC\xC3\x9F" "e",
        "1: a\xE2\x80\xA6" "b \xE2\x86\x92 a...b\n1: \xE2\x80\x9EZum\xE2\x80\x9C, \xE2\x86\x92 \"Zum\",\n1: \xE2\x82\xAC \xE2\x86\x92 EUR\n", 6},
+      // A repaired text: its Windows line is read as Windows, so K\xF6ln is no change of a word.
+      {{"--repair", "-f", "auto", "-t", "utf8"}, "Gruesse \xC3\xA9\nK\xF6ln Strasse\n",
+       "1: Gruesse \xE2\x86\x92 Gr\xC3\xBC\xC3\x9F" "e\n2: Strasse \xE2\x86\x92 Stra\xC3\x9F" "e\n", 4},
   };
   const std::string file = dir.File("t.txt");
   for (const auto& c : cases) {
