@@ -10,7 +10,8 @@
 # on the word text, utf8 = the conversions to and from UTF-8 on prose, pages = the six
 # conversions between the three code pages and ss -> windows on prose, each beside tr;
 # goals = the speed goals on generated prose and on real German prose (bench/realprose.sh
-# makes it from REAL_PACKAGE, default gimp-help-de, installing it when missing): ss -> utf8
+# makes it from REAL_PACKAGES, default "gimp-help-de debian-reference-de", installing them
+# when missing; without them the real part is skipped with a line that says so): ss -> utf8
 # against ss -> windows, the code pages and utf8 -> windows against tr, and -f auto against
 # the fixed type on every form, in wall and CPU time. Its cases run in turn, each round in
 # the other order, pinned to one core with taskset (PIN, the CPU number, default the last;
@@ -249,7 +250,8 @@ if part goals; then
   auto_forms="dos:dos:windows windows:windows:dos mac:mac:windows utf8:utf8:windows
               ss-utf8:ss:utf8 ss-windows:ss:windows ss-ascii:ss:windows"
   real_note=
-  if "$root/bench/realprose.sh" "$work/real" "$size" "${REAL_PACKAGE:-gimp-help-de}" \
+  # shellcheck disable=SC2086  # the package names are words
+  if "$root/bench/realprose.sh" "$work/real" "$size" ${REAL_PACKAGES:-} \
        > "$work/realprose.log" 2> "$work/realprose.err"; then
     goal_sets="gen real"
     for form in dos windows mac utf8 ss-utf8 ss-windows ss-ascii; do
@@ -273,19 +275,19 @@ if part goals; then
     goal_keys+=("$key")
     goal_cmd[$key]=$(printf '%q ' "$@")
   }
+  # With $set the text set: t FORM, its file; zv_case KEY FORM FROM TO, zarvendi-convert on
+  # it; tr_case KEY FORM SRC DST, tr mapping the seven letters' bytes of code page SRC to those
+  # of DST on it.
+  t() { echo "${text[$set:$1]}"; }
+  zv_case() {
+    goal_label[$1]="zv -f $3 -t $4 $2"
+    goal_case "$1" "$zv" -f "$3" -t "$4" "$(t "$2")"
+  }
+  tr_case() {
+    goal_label[$1]="tr $3 -> $4 $2"
+    goal_case "$1" -i "$(t "$2")" tr "${page_bytes[$3]}" "${page_bytes[$4]}"
+  }
   for set in $goal_sets; do
-    t() { echo "${text[$set:$1]}"; }
-    # zv_case KEY FORM FROM TO: zarvendi-convert on the text of FORM; tr_case KEY FORM SRC DST:
-    # tr maps the seven letters' bytes of code page SRC to those of DST on it.
-    zv_case() {
-      local key=$1 form=$2
-      goal_label[$key]="zv -f $3 -t $4 $form"
-      goal_case "$key" "$zv" -f "$3" -t "$4" "$(t "$form")"
-    }
-    tr_case() {
-      goal_label[$1]="tr $3 -> $4 $2"
-      goal_case "$1" -i "$(t "$2")" tr "${page_bytes[$3]}" "${page_bytes[$4]}"
-    }
     zv_case "$set:ss:utf8" ss-utf8 ss utf8
     zv_case "$set:ss:windows" ss-windows ss windows
     tr_case "$set:tr:ss" ss-windows dos windows

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Makes a corpus of real German prose from an installed Debian documentation package, in the
+# Makes a corpus of real German prose from installed Debian documentation packages, in the
 # forms that bench/compare.sh and zarvendi_bench take.
 #
-#   bench/realprose.sh OUTDIR SIZE [PACKAGE]     (PACKAGE default gimp-help-de)
+#   bench/realprose.sh OUTDIR SIZE [PACKAGE...]   (default gimp-help-de debian-reference-de)
 #
-# Takes the package's HTML pages (for a package with pages in several languages, those named
+# Takes the packages' HTML pages (for a package with pages in several languages, those named
 # *.de.html), drops the markup (tags; script, style, pre and code elements; entities decoded),
 # splits the text at block elements and keeps the lines that read as German prose: at least
 # six words and 40 characters, mostly letters, with at least two common German words and
@@ -22,56 +22,70 @@
 #   real-ss-windows.txt  the same in Windows-1252
 #   real-ss-ascii.txt    the lines of real-ss-utf8.txt that are pure ASCII (the same bytes in
 #                        UTF-8 and Windows-1252)
-#   real.log             one line: source, lines, characters, distinct words, replacements
+#   real.log             one line: packages, lines, characters, distinct words, replacements
 #
 # Before the UTF-8 text is written, characters Windows-1252 lacks are replaced as for 850
 # above (arrows -> "->", bullets and symbols dropped), so that every form holds the same
-# words and -f utf8 -t windows converts the whole text. Installs PACKAGE with apt-get (as root
-# or with sudo) when it is missing; exits with 3 and a line on standard error when it cannot.
+# words and -f utf8 -t windows converts the whole text. Installs a missing PACKAGE with apt-get
+# (as root or with sudo); exits with 3 and a line on standard error when it cannot.
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
-  echo "usage: $0 OUTDIR SIZE [PACKAGE]" >&2
+  echo "usage: $0 OUTDIR SIZE [PACKAGE...]" >&2
   exit 2
 fi
 out=$1
 size=$2
-package=${3:-gimp-help-de}
+shift 2
+packages=("$@")
+[ ${#packages[@]} -gt 0 ] || packages=(gimp-help-de debian-reference-de)
 
-installed() { dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; }
-if ! installed; then
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+missing=()
+for package in "${packages[@]}"; do
+  installed "$package" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
   sudo=()
   if [ "$(id -u)" -ne 0 ]; then
     if sudo -n true 2>/dev/null; then
       sudo=(sudo -n)
     else
-      echo "realprose.sh: $package is not installed and installing needs root or sudo" >&2
+      echo "realprose.sh: ${missing[*]} not installed and installing needs root or sudo" >&2
       exit 3
     fi
   fi
-  echo "realprose.sh: installing $package" >&2
-  if ! { "${sudo[@]}" apt-get update -qq &&
-         DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-           "$package"; } > "${TMPDIR:-/tmp}/realprose-apt.log" 2>&1 || ! installed; then
-    echo "realprose.sh: could not install $package (see ${TMPDIR:-/tmp}/realprose-apt.log)" >&2
-    exit 3
-  fi
+  echo "realprose.sh: installing ${missing[*]}" >&2
+  log=${TMPDIR:-/tmp}/realprose-apt.log
+  { "${sudo[@]}" apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+      "${missing[@]}"; } > "$log" 2>&1 || true
+  for package in "${missing[@]}"; do
+    if ! installed "$package"; then
+      echo "realprose.sh: could not install $package (see $log)" >&2
+      exit 3
+    fi
+  done
 fi
 
 mkdir -p "$out"
-dpkg -L "$package" | grep -E '\.x?html?(\.gz)?$' > "$out/pages.list" || true
-if grep -qE '\.de\.x?html?(\.gz)?$' "$out/pages.list"; then
-  grep -E '\.de\.x?html?(\.gz)?$' "$out/pages.list" > "$out/pages.de" && mv "$out/pages.de" "$out/pages.list"
-fi
-if [ ! -s "$out/pages.list" ]; then
-  echo "realprose.sh: $package holds no HTML pages" >&2
-  exit 3
-fi
+: > "$out/pages.list"
+for package in "${packages[@]}"; do
+  pages=$(dpkg -L "$package" | grep -E '\.x?html?(\.gz)?$' || true)
+  if grep -qE '\.de\.x?html?(\.gz)?$' <<< "$pages"; then
+    pages=$(grep -E '\.de\.x?html?(\.gz)?$' <<< "$pages")
+  fi
+  if [ -z "$pages" ]; then
+    echo "realprose.sh: $package holds no HTML pages" >&2
+    exit 3
+  fi
+  echo "$pages" >> "$out/pages.list"
+done
 
-python3 - "$out" "$size" "$package" "$out/pages.list" <<'PY'
+python3 - "$out" "$size" "${packages[*]}" "$out/pages.list" <<'PY'
 import gzip, html.parser, re, sys, unicodedata
 
-out, size, package = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+out, size, packages = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 BLOCK = {"p", "div", "li", "td", "th", "tr", "dt", "dd", "h1", "h2", "h3", "h4", "h5", "h6",
          "br", "title", "table", "ul", "ol", "dl", "blockquote", "section", "article", "caption",
          "figcaption", "body", "html", "head", "hr"}
@@ -138,7 +152,7 @@ for name in open(sys.argv[4]).read().split("\n"):
             seen.add(line)
             lines.append(line)
 if not lines:
-    sys.exit("realprose.sh: no German prose lines found in " + package)
+    sys.exit("realprose.sh: no German prose lines found in " + packages)
 
 # Replacements for characters a code page lacks; any other missing character is dropped.
 SUBST = {"„": '"', "“": '"', "”": '"', "‚": "'", "‘": "'", "’": "'", "–": "-", "—": "-",
@@ -206,11 +220,11 @@ def lost(where):
     r, d = dropped.get(where, [0, 0])
     return f"{where} {r} replaced, {d} dropped"
 with open(f"{out}/real.log", "w") as f:
-    f.write(f"{package}: {pages} pages, {len(base)} distinct prose lines, {total} characters "
+    f.write(f"{packages}: {pages} pages, {len(base)} distinct prose lines, {total} characters "
             f"({len(words)} distinct words, {seven} of the seven letters) repeated to "
             f"{reps * total + sum(chars[:cut])} characters; {len(ascii_lines)} pure-ASCII ss "
             f"lines ({len(ascii_once)} bytes) repeated to at least {size} bytes; characters "
-            f"a code page lacks, per distinct line: {lost('windows')} (all forms), "
+            f"a code page lacks, in the distinct lines: {lost('windows')} (all forms), "
             f"{lost('dos')}, {lost('mac')}\n")
 PY
 rm -f "$out/pages.list"
