@@ -10,8 +10,8 @@
 # on the word text, utf8 = the conversions to and from UTF-8 on prose, pages = the six
 # conversions between the three code pages and ss -> windows on prose, each beside tr;
 # goals = the speed goals on generated prose and on real German prose (bench/realprose.sh
-# makes it from REAL_PACKAGES, default "gimp-help-de debian-reference-de", installing them
-# when missing; without them the real part is skipped with a line that says so): ss -> utf8
+# makes it from REAL_PACKAGES, default "gimp-help-de debian-reference-de libreoffice-help-de",
+# installing them when missing; without them the real part is skipped with a line that says so): ss -> utf8
 # against ss -> windows, the code pages and utf8 -> windows against tr, and -f auto against
 # the fixed type on every form, in wall and CPU time. Its cases run in turn, each round in
 # the other order, pinned to one core with taskset (PIN, the CPU number, default the last;

@@ -2,7 +2,8 @@
 # Makes a corpus of real German prose from installed Debian documentation packages, in the
 # forms that bench/compare.sh and zarvendi_bench take.
 #
-#   bench/realprose.sh OUTDIR SIZE [PACKAGE...]   (default gimp-help-de debian-reference-de)
+#   bench/realprose.sh OUTDIR SIZE [PACKAGE...]
+#   (default gimp-help-de debian-reference-de libreoffice-help-de)
 #
 # Takes the packages' HTML pages (for a package with pages in several languages, those named
 # *.de.html), drops the markup (tags; script, style, pre and code elements; entities decoded),
@@ -38,7 +39,7 @@ out=$1
 size=$2
 shift 2
 packages=("$@")
-[ ${#packages[@]} -gt 0 ] || packages=(gimp-help-de debian-reference-de)
+[ ${#packages[@]} -gt 0 ] || packages=(gimp-help-de debian-reference-de libreoffice-help-de)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 missing=()
