@@ -4,7 +4,7 @@
 // sentences with loan words, quotation marks and dashes for the conversions to and from UTF-8.
 // The prose cases (BM_Prose_...) run once more on real German prose (BM_Real_...) when
 // ZARVENDI_REAL_PROSE names a folder that bench/realprose.sh has written: the generated prose
-// has a few hundred distinct words only, so the remembered verdicts answer almost every one.
+// has a few hundred distinct words only, so the remembered verdicts answer almost every pair.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -148,7 +148,8 @@ const std::string& GeneratedProse(Form form) {
         end = ss.find('\n', start);
         end = end == std::string::npos ? ss.size() : end + 1;
         bool plain = true;
-        for (std::size_t k = start; k < end && plain; ++k) plain = static_cast<unsigned char>(ss[k]) < 0x80;
+        for (std::size_t k = start; k < end && plain; ++k)
+          plain = static_cast<unsigned char>(ss[k]) < 0x80;
         if (plain) ascii.append(ss, start, end - start);
       }
       while (!ascii.empty() && t.size() < kTextSize) t += ascii;

@@ -11,11 +11,12 @@
 # conversions between the three code pages and ss -> windows on prose, each beside tr;
 # goals = the speed goals on generated prose and on real German prose (bench/realprose.sh
 # makes it from REAL_PACKAGES, default "gimp-help-de debian-reference-de libreoffice-help-de",
-# installing them when missing; without them the real part is skipped with a line that says so): ss -> utf8
-# against ss -> windows, the code pages and utf8 -> windows against tr, and -f auto against
-# the fixed type on every form, in wall and CPU time. Its cases run in turn, each round in
-# the other order, pinned to one core with taskset (PIN, the CPU number, default the last;
-# PIN=none: not pinned); it prints medians and minima and the load of every run.
+# installing them when missing; without them the real part is skipped with a line that says
+# so): ss -> utf8 against ss -> windows, the code pages and utf8 -> windows against tr, and
+# -f auto against the fixed type on every form, in wall and CPU time. Its cases run in turn,
+# each round in the other order, pinned to one core with taskset (PIN, the CPU number,
+# default the last; PIN=none: not pinned); it prints medians and minima and the load of every
+# run.
 #
 # BUILD_DIR is configured as a Release build without the Qt parts, and only the three
 # programs needed here are built. The texts come from zarvendi-gentext (fixed seed: the same
@@ -310,7 +311,8 @@ if part goals; then
   # Does -f auto give the bytes of the fixed type? (It converts what it detects.)
   declare -A auto_same
   auto_fixed() {  # SET FORM FROM TO
-    auto_same[$1:$2]=$(same <("$zv" -f auto -t "$4" "${text[$1:$2]}") <("$zv" -f "$3" -t "$4" "${text[$1:$2]}"))
+    local file=${text[$1:$2]}
+    auto_same[$1:$2]=$(same <("$zv" -f auto -t "$4" "$file") <("$zv" -f "$3" -t "$4" "$file"))
   }
   for set in $goal_sets; do
     for spec in $auto_forms; do
@@ -337,8 +339,8 @@ if part goals; then
     fi
     for key in "${order[@]}"; do
       load=$(cut -d' ' -f1 /proc/loadavg)
-      line=$(eval "${pin[*]} $(printf '%q' "$measure") -o /dev/null ${goal_cmd[$key]}" 2>&1 > /dev/null |
-             tail -1)
+      line=$(eval "${pin[*]} $(printf '%q' "$measure") -o /dev/null ${goal_cmd[$key]}" \
+               2>&1 > /dev/null | tail -1)
       read -r wall mem status cpu _ <<< "$line"
       if [ "$status" != 0 ]; then
         echo "compare.sh: $key failed: $line" >&2
@@ -495,11 +497,13 @@ if part goals; then
   loads() {  # the least and the highest 1-minute load of the runs of the keys given
     local all=""
     for key in "$@"; do all+="${goal_load[$key]}"; done
-    tr ' ' '\n' <<< "$all" | grep . | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { print lo "-" hi }'
+    tr ' ' '\n' <<< "$all" | grep . | sort -g |
+      awk 'NR == 1 { lo = $1 } { hi = $1 } END { print lo "-" hi }'
   }
   echo
   echo "speed goals on generated prose (gen) and real German prose (real)"
-  echo "  gen: the prose above; ss-windows is its ss form in Windows-1252, ss-ascii its pure-ASCII lines"
+  echo "  gen: the prose above; ss-windows is its ss form in Windows-1252," \
+       "ss-ascii its pure-ASCII lines"
   if [[ $goal_sets == *real* ]]; then
     echo "  real: $(cat "$work/realprose.log")"
   else
@@ -510,12 +514,12 @@ if part goals; then
   echo "  load average (1, 5, 15 min) before $goal_load_before, after $goal_load_after;" \
        "load = 1-minute load when the runs began, least-highest"
   [ -n "${WORK:-}" ] && echo "  every run: $goal_log"
-  printf '  %-40s %8s %8s %8s %8s %6s  %s\n' "case (seconds, CPU = user + system)" "wall" "" "CPU" "" "" ""
-  printf '  %-40s %8s %8s %8s %8s %6s  %s\n' "" median least median least MiB load
+  printf '  %-40s %8s %8s %8s %8s %6s  %s\n' "case (seconds, CPU = user + system)" \
+    wall "" CPU "" "" "" "" median least median least MiB load
   for key in "${goal_keys[@]}"; do
-    printf '  %-40s %8.3f %8.3f %8.3f %8.3f %6s  %s\n' "${key%%:*} ${goal_label[$key]}" "${gw[$key]}" \
-      "${gwm[$key]}" "${gc[$key]}" "${gcm[$key]}" \
-      "$(awk -v k="$(stat_of "${goal_mem[$key]}" med)" 'BEGIN { printf "%.1f", k / 1024 }')" "$(loads "$key")"
+    mem=$(awk -v k="$(stat_of "${goal_mem[$key]}" med)" 'BEGIN { printf "%.1f", k / 1024 }')
+    printf '  %-40s %8.3f %8.3f %8.3f %8.3f %6s  %s\n' "${key%%:*} ${goal_label[$key]}" \
+      "${gw[$key]}" "${gwm[$key]}" "${gc[$key]}" "${gcm[$key]}" "$mem" "$(loads "$key")"
   done
   # goal_row LABEL A B GOAL NOTE: the ratios A / B of the medians and of the least times.
   goal_row() {
@@ -533,8 +537,10 @@ if part goals; then
   printf '  %-47s %7s %7s %7s %7s  %-7s %-10s %s\n' "" wall "" CPU "" "" "" ""
   printf '  %-47s %7s %7s %7s %7s  %-7s %-10s %s\n' "" median least median least goal load ""
   for set in $goal_sets; do
-    goal_row "$set ss -> utf8 (UTF-8) / ss -> windows (1252)" "$set:ss:utf8" "$set:ss:windows" "<= 1.15"
-    goal_row "$set   the same on the ss-ascii lines" "$set:ascii:utf8" "$set:ascii:windows" "<= 1.15"
+    goal_row "$set ss -> utf8 (UTF-8) / ss -> windows (1252)" "$set:ss:utf8" "$set:ss:windows" \
+      "<= 1.15"
+    goal_row "$set   the same on the ss-ascii lines" "$set:ascii:utf8" "$set:ascii:windows" \
+      "<= 1.15"
     for pair in $page_pairs; do
       goal_row "$set ${pair%:*} -> ${pair#*:} / tr" "$set:$pair" "$set:tr:$pair" "<= 0.5"
     done
