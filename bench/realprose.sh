@@ -8,27 +8,29 @@
 # Takes the packages' HTML pages (for a package with pages in several languages, those named
 # *.de.html), drops the markup (tags; script, style, pre and code elements; entities decoded),
 # splits the text at block elements and keeps the lines that read as German prose: at least
-# six words and 40 characters, mostly letters, with at least two common German words and
-# at most one common English word. Each
-# line is kept once, in the order found. These lines, repeated, make SIZE characters (whole
-# lines; the last repetition is cut at a line end). Written to OUTDIR:
+# six words and 40 characters, mostly letters, with at least two common German words and at
+# most one common English word. Each line is kept once, in the order found. These lines,
+# repeated, make SIZE characters (whole lines; the last repetition is cut at a line end).
 #
-#   real-utf8.txt        the text in UTF-8; characters Windows-1252 lacks are replaced first
-#                        („“-style quotes and dashes Windows-1252 has stay), see below
-#   real-windows.txt     the same in Windows-1252 (nothing lost)
-#   real-dos.txt         in code page 850: „ “ ‚ ‘ ’ become " and ', – — -, … ..., € EUR,
-#                        ‹ › < >, other missing characters are dropped
-#   real-mac.txt         in Mac OS Roman (with € at 0xDB): missing characters as for 850
-#   real-ss-utf8.txt     real-utf8.txt with ä ö ü Ä Ö Ü ß written ae oe ue Ae Oe Ue ss
+# A character that a form's code page lacks is replaced: „ “ ” become ", ‚ ‘ ’ ', – — − -,
+# … ..., € EUR, ‹ › < >, arrows -> <- =>, × x, narrow and no-break spaces a space; any other
+# is dropped. The UTF-8 and ss forms hold the characters of Windows-1252 (so -f utf8 -t
+# windows converts all of it); the three code-page forms hold only those that all three code
+# pages have (so each converts to each other in full), character for character the same.
+# Written to OUTDIR:
+#
+#   real-utf8.txt        the text in UTF-8, in the characters of Windows-1252
+#   real-ss-utf8.txt     the same with ä ö ü Ä Ö Ü ß written ae oe ue Ae Oe Ue ss
 #   real-ss-windows.txt  the same in Windows-1252
 #   real-ss-ascii.txt    the lines of real-ss-utf8.txt that are pure ASCII (the same bytes in
-#                        UTF-8 and Windows-1252)
+#                        UTF-8 and Windows-1252), repeated to at least SIZE bytes
+#   real-dos.txt         the text in code page 850, in the characters all three code pages have
+#   real-windows.txt     the same in Windows-1252
+#   real-mac.txt         the same in Mac OS Roman
 #   real.log             one line: packages, lines, characters, distinct words, replacements
 #
-# Before the UTF-8 text is written, characters Windows-1252 lacks are replaced as for 850
-# above (arrows -> "->", bullets and symbols dropped), so that every form holds the same
-# words and -f utf8 -t windows converts the whole text. Installs a missing PACKAGE with apt-get
-# (as root or with sudo); exits with 3 and a line on standard error when it cannot.
+# Installs a missing PACKAGE with apt-get (as root or with sudo); exits with 3 and a line on
+# standard error when it cannot.
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -181,14 +183,15 @@ def fit(text, codec, where):
 
 base = [fit(l, "cp1252", "windows") for l in lines]
 base = [l for l in base if l.strip()]
+common = [fit(fit(l, "cp850", "code pages"), "mac_roman", "code pages") for l in base]
 SS = str.maketrans({"ä": "ae", "ö": "oe", "ü": "ue", "Ä": "Ae", "Ö": "Oe", "Ü": "Ue", "ß": "ss"})
 forms = {
-    "utf8": ([l.encode("utf-8") for l in base]),
-    "windows": ([l.encode("cp1252") for l in base]),
-    "dos": ([fit(l, "cp850", "dos").encode("cp850") for l in base]),
-    "mac": ([fit(l, "mac_roman", "mac").encode("mac_roman") for l in base]),
-    "ss-utf8": ([l.translate(SS).encode("utf-8") for l in base]),
-    "ss-windows": ([l.translate(SS).encode("cp1252") for l in base]),
+    "utf8": [l.encode("utf-8") for l in base],
+    "ss-utf8": [l.translate(SS).encode("utf-8") for l in base],
+    "ss-windows": [l.translate(SS).encode("cp1252") for l in base],
+    "dos": [l.encode("cp850") for l in common],
+    "windows": [l.encode("cp1252") for l in common],
+    "mac": [l.encode("mac_roman") for l in common],
 }
 
 # Whole repetitions of all lines, then the first lines once more, up to SIZE characters.
@@ -226,7 +229,7 @@ with open(f"{out}/real.log", "w") as f:
             f"{reps * total + sum(chars[:cut])} characters; {len(ascii_lines)} pure-ASCII ss "
             f"lines ({len(ascii_once)} bytes) repeated to at least {size} bytes; characters "
             f"a code page lacks, in the distinct lines: {lost('windows')} (all forms), "
-            f"{lost('dos')}, {lost('mac')}\n")
+            f"{lost('code pages')} more (the code-page forms)\n")
 PY
 rm -f "$out/pages.list"
 cat "$out/real.log"
