@@ -340,11 +340,13 @@ std::int32_t CTextConverter::Convert() {
 // whose encoding is not named (its characters keep or change their encoding by it), and one
 // named UTF-8 whose bytes pass into a UTF-8 target (they must be UTF-8).
 bool CTextConverter::NeedsProbe() const {
-  if (m_lettersOnly || !IsTransliterationType(iSrcType)) return false;
+  if (!IsTransliterationType(iSrcType)) return false;
+  const bool intoUtf8 = iDestType == TextTypes::UTF8 ||
+                        (IsTransliterationType(iDestType) && m_destEncoding == TextTypes::UTF8);
+  // Only the letters change: the other bytes pass, so into UTF-8 they must be UTF-8.
+  if (m_lettersOnly) return intoUtf8;
   if (m_srcEncoding == TextTypes::Autodetect) return true;
-  return m_srcEncoding == TextTypes::UTF8 &&
-         (IsTransliterationType(iDestType) ? m_destEncoding == TextTypes::Autodetect || m_destEncoding == TextTypes::UTF8
-                                            : iDestType == TextTypes::UTF8);
+  return m_srcEncoding == TextTypes::UTF8 && (intoUtf8 || (IsTransliterationType(iDestType) && m_destEncoding == TextTypes::Autodetect));
 }
 
 // One pass over the whole source for its encoding (m_probe).
@@ -388,38 +390,43 @@ std::int32_t CTextConverter::PlanStages(bool probed) {
   if (destTranslit) destEnc = m_destEncoding != TextTypes::Autodetect ? m_destEncoding : srcEnc;
   m_usedSrcEncoding = srcEnc;
   m_usedDestEncoding = destEnc;
-  if (m_lettersOnly || !probed) {
-    // Encodings named (or none to know): the transcoder runs where they differ.
-    if (!m_lettersOnly && (srcTranslit || destTranslit) && IsEncodingType(srcEnc) && IsEncodingType(destEnc) &&
-        srcEnc != destEnc)
-      BeginTranscoding(srcEnc, destEnc, TextTypes::Autodetect);
+  if (!m_lettersOnly && !probed && srcTranslit && m_srcEncoding == TextTypes::Autodetect && m_pushMode) {
+    // Pieces with no whole text to look at: UTF-8 where valid, Windows-1252 elsewhere, into
+    // the target's encoding (a transliteration's own named one, or else UTF-8 unchanged).
+    const TextType into = destTranslit ? m_destEncoding : iDestType;
+    if (IsEncodingType(into)) BeginTranscoding(TextTypes::Autodetect, into, TextTypes::Autodetect);
     return 1;
   }
+  // A text whose encoding nobody named, with UTF-8 lines and 8-bit lines: refused, or each
+  // line from the encoding it is valid in, into the target's (UTF-8 for a transliteration
+  // that names none).
   const bool named = srcTranslit && m_srcEncoding != TextTypes::Autodetect && m_shownSrcType == TextTypes::Autodetect;
-  if (m_probe.Mixed() && !named) {
+  if (probed && m_probe.Mixed() && !named && !m_lettersOnly) {
     if (!m_repair) {
       m_charFailure = {CharFailure::Kind::Mixed, m_probe.MixedLine(), 0, 0};
       ReportFailure(m_charFailure);
       return 0;
     }
-    // Each line from the encoding it is valid in, into the target's (UTF-8 for a
-    // transliteration that names none).
     const TextType into = IsEncodingType(destEnc) ? destEnc : TextTypes::UTF8;
     m_usedSrcEncoding = TextTypes::UTF8;
     m_usedDestEncoding = into;
     BeginTranscoding(TextTypes::UTF8, into, m_probe.CodePage());
     return 1;
   }
-  if (!m_probe.Valid() && srcEnc == TextTypes::UTF8) {
+  // Bytes that would pass into UTF-8 but are not UTF-8.
+  const bool passIntoUtf8 = m_lettersOnly && srcTranslit && destEnc == TextTypes::UTF8;
+  if (probed && !m_probe.Valid() && (srcEnc == TextTypes::UTF8 || passIntoUtf8)) {
     if (m_unconvertible == Unconvertible::Fail) {
       m_charFailure = {CharFailure::Kind::Invalid, m_probe.InvalidLine(), m_probe.InvalidColumn(), m_probe.InvalidByte()};
       ReportFailure(m_charFailure);
       return 0;
     }
-    BeginTranscoding(TextTypes::UTF8, IsEncodingType(destEnc) ? destEnc : TextTypes::UTF8, TextTypes::Autodetect);
+    BeginTranscoding(TextTypes::UTF8, TextTypes::UTF8, TextTypes::Autodetect);
     return 1;
   }
-  if ((srcTranslit || destTranslit) && IsEncodingType(srcEnc) && IsEncodingType(destEnc) && srcEnc != destEnc)
+  // Otherwise the transcoder runs where the two encodings differ.
+  if (!m_lettersOnly && (srcTranslit || destTranslit) && IsEncodingType(srcEnc) && IsEncodingType(destEnc) &&
+      srcEnc != destEnc)
     BeginTranscoding(srcEnc, destEnc, TextTypes::Autodetect);
   return 1;
 }
@@ -562,11 +569,13 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
 
 // ---------------------------------------------------------------- push mode
 
-std::size_t CTextConverter::OutputBound(std::size_t n) const {
-  std::size_t growth = static_cast<std::size_t>(MaxGrowth(iSrcType, iDestType));
-  const bool mayTranscode = !m_lettersOnly && (IsTransliterationType(iSrcType) || IsTransliterationType(iDestType) ||
-                                                iSrcType == TextTypes::Autodetect);
-  if (mayTranscode || m_unconvertible == Unconvertible::Substitute) growth = std::max<std::size_t>(growth, 4);
+// A transliteration may go through the transcoder (a code-page byte becomes up to three bytes of
+// UTF-8), and a stand-in is up to four bytes for one; otherwise MaxGrowth holds.
+std::size_t CTextConverter::OutputBound(TextType src, TextType dest, bool lettersOnly, Unconvertible u, std::size_t n) {
+  std::size_t growth = static_cast<std::size_t>(MaxGrowth(src == TextTypes::Autodetect ? TextTypes::DOS : src, dest));
+  const bool mayTranscode =
+      !lettersOnly && (IsTransliterationType(src) || IsTransliterationType(dest) || src == TextTypes::Autodetect);
+  if (mayTranscode || u == Unconvertible::Substitute) growth = std::max<std::size_t>(growth, CharacterEncoder::kMaxBytes);
   return growth * n;
 }
 
@@ -579,7 +588,7 @@ std::size_t CTextConverter::PushOutputBound(std::size_t n) {
   std::size_t growth = static_cast<std::size_t>(MaxGrowth(iSrcType, iDestType));
   if (m_unconvertible == Unconvertible::Substitute) growth = std::max<std::size_t>(growth, CharacterEncoder::kMaxBytes);
   if (m_transcoding) growth *= Transcoder::kMaxGrowth;
-  return growth * (n + kRefillThreshold + 3) + kRefillThreshold;
+  return growth * (n + kRefillThreshold + (m_transcoding ? 3 : 0)) + kRefillThreshold;
 }
 
 // Before the first push: the stages (a push job has no whole text to look at, so only named
@@ -687,7 +696,7 @@ std::int32_t CTextConverter::CountInParts(std::uint64_t total) {
 // of types. Between two code pages every character converts, unless only the letters are to.
 void CTextConverter::BeginConversion() {
   m_table = CodePageTable::For(iSrcType == TextTypes::UTF8 ? iDestType : iSrcType, m_dosCodePage);
-  m_emitter.Begin(iDestType, m_table, m_unconvertible, m_lettersOnly);
+  m_emitter.Begin(iDestType, m_table, m_unconvertible);
   m_trackPosition = false;
   if (IsCodePageType(iSrcType)) {
     const bool reencode =
