@@ -65,16 +65,23 @@ bool Transcoder::Line(bool endOfText, std::vector<std::uint8_t>& out) {
   return ok;
 }
 
-void Transcoder::Ascii(const std::uint8_t* p, std::size_t n, std::vector<std::uint8_t>& out) {
-  out.insert(out.end(), p, p + n);
-  const void* nl = ::memrchr(p, '\n', n);
+// Copies the ASCII bytes from p[i] on, which every encoding writes alike; returns where the
+// first other byte stands (or n).
+std::size_t Transcoder::Ascii(const std::uint8_t* p, std::size_t i, std::size_t n, std::vector<std::uint8_t>& out) {
+  std::size_t end = i;
+  while (end < n && p[end] < 0x80) ++end;
+  if (end == i) return i;
+  out.insert(out.end(), p + i, p + end);
+  m_atStart = false;
+  const void* nl = ::memrchr(p + i, '\n', end - i);
   if (nl == nullptr) {
-    m_column += n;
-    return;
+    m_column += end - i;
+    return end;
   }
   const auto* last = static_cast<const std::uint8_t*>(nl);
-  m_lineNo += CountNewlines(p, static_cast<std::size_t>(last + 1 - p));
-  m_column = static_cast<std::uint64_t>(p + n - (last + 1));
+  m_lineNo += CountNewlines(p + i, static_cast<std::size_t>(last + 1 - (p + i)));
+  m_column = static_cast<std::uint64_t>(p + end - (last + 1));
+  return end;
 }
 
 bool Transcoder::Put(std::int32_t len, const std::uint8_t* bytes, std::vector<std::uint8_t>& out, bool invalid,
@@ -92,15 +99,7 @@ bool Transcoder::Put(std::int32_t len, const std::uint8_t* bytes, std::vector<st
 
 bool Transcoder::CodePage(const std::uint8_t* p, std::size_t n, std::vector<std::uint8_t>& out) {
   std::size_t i = 0;
-  while (i < n) {
-    std::size_t run = i;
-    while (run < n && p[run] < 0x80) ++run;
-    if (run > i) {
-      Ascii(p + i, run - i, out);
-      i = run;
-      m_atStart = false;
-      continue;
-    }
+  while ((i = Ascii(p, i, n, out)) < n) {
     const Form& f = m_forms[p[i]];
     if (!Put(f.len, f.bytes, out, false, m_fromTable ? m_fromTable->ToUnicode(p[i]) : p[i])) return false;
     ++i;
@@ -135,15 +134,7 @@ bool Transcoder::Utf8(const std::uint8_t* p, std::size_t n, bool endOfText, std:
     std::memmove(m_open, m_open + d.length, rest);
     m_openLength = rest;
   }
-  while (i < n) {
-    std::size_t run = i;
-    while (run < n && p[run] < 0x80) ++run;
-    if (run > i) {
-      Ascii(p + i, run - i, out);
-      i = run;
-      m_atStart = false;
-      continue;
-    }
+  while ((i = Ascii(p, i, n, out)) < n) {
     const utf8::Decoded d = utf8::Decode(p + i, n - i);
     if (d.length == 0 && !endOfText) {
       m_openLength = n - i;

@@ -50,7 +50,7 @@ class Transcoder {
   bool Line(bool endOfText, std::vector<std::uint8_t>& out);
   bool Put(std::int32_t len, const std::uint8_t* bytes, std::vector<std::uint8_t>& out, bool invalid,
            char32_t cp);
-  void Ascii(const std::uint8_t* p, std::size_t n, std::vector<std::uint8_t>& out);
+  std::size_t Ascii(const std::uint8_t* p, std::size_t i, std::size_t n, std::vector<std::uint8_t>& out);
 
   // A code-page source: the target bytes of every byte (len -1: the target lacks it).
   struct Form {
