@@ -68,9 +68,12 @@ def test_tree_equals_command_line_file_by_file(client, cli, tmp_path):
 
     summary = convert_tree(str(src), str(dst), "auto", "utf8", client)
 
-    assert summary.converted == sorted(kinds.items())  # each file detected on its own
-    assert summary.skipped == [("bin/data.bin", "binary file (a NUL byte in the first 64 KiB)"),
-                               ("d3/gone.txt", "broken symbolic link")]
+    # each file detected on its own
+    assert [(rel, used.partition(":")[0]) for rel, used in summary.converted] == sorted(
+        kinds.items())
+    assert [rel for rel, _ in summary.skipped] == ["bin/data.bin", "d3/gone.txt"]
+    assert "binary" in summary.skipped[0][1]
+    assert summary.skipped[1][1] == "broken symbolic link"
     assert sorted(summary.failed) == sorted(failed)
     assert not summary.ok
     assert 2 < summary.tasks < len(kinds)  # small files go in groups
@@ -95,18 +98,19 @@ def test_tree_with_a_fixed_type_options_and_a_failing_file(client, tmp_path):
     (dst / "a" / "pfeil.txt").write_bytes(b"old")
 
     summary = convert_tree(src, dst, "ss", "windows", client, capitals=True,
-                           keep_words=["Zuerich"])
-    # ss to windows passes the arrow's bytes unchanged
+                           keep_words=["Zuerich"], errors="ignore")
+    # Windows has no arrow: left out
     assert [p for p, _ in summary.converted] == sorted(names + ["a/pfeil.txt"])
     assert summary.failed == []
+    assert (dst / "a" / "pfeil.txt").read_bytes() == "Grüße  Köln\n".encode("cp1252")
     (dst / "a" / "pfeil.txt").write_bytes(b"old")
 
     summary = convert_tree(src, dst, "utf8", "windows", client)
     assert [p for p, _ in summary.failed] == ["a/pfeil.txt"]
-    assert "no form in the target type" in summary.failed[0][1]
+    assert "line 1, column 7" in summary.failed[0][1]
     assert "(-7)" in summary.failed[0][1]
     assert (dst / "a" / "pfeil.txt").read_bytes() == b"old"
-    assert len(summary.converted) == 20
+    assert summary.counts == {"converted": 20, "skipped": 0, "failed": 1}
     assert (dst / names[0]).read_bytes() == b"Gruesse aus Zuerich vom Kapitaen MUELLER\n"
 
     summary = convert_tree(src, dst, "ss", "windows", client, capitals=True,
@@ -120,6 +124,8 @@ def test_tree_with_a_fixed_type_options_and_a_failing_file(client, tmp_path):
         convert_tree(src, dst, "ss", "utf8", client, keep_words=["zwei Worte"])
     with pytest.raises(TypeError):
         convert_tree(src, dst, "ss", "utf8", client, capitols=True)
+    with pytest.raises(ValueError):
+        convert_tree(src, dst, "ss", "utf8", client, errors="replace")
 
 
 def test_target_inside_the_source_is_left_out(client, tmp_path):
