@@ -9,9 +9,9 @@ import stat
 import time
 from typing import Any, Dict, List, Optional, Sequence, Tuple
 
-from ..core import ERRORS, convert, convert_file
+from ..core import convert, convert_file
 from ..errors import BinaryInputError, LibraryNotFoundError
-from ..texttypes import TypeLike, parse_type
+from ..texttypes import TypeLike
 
 # A file of this size or more is a task of its own; smaller ones are put together, so that a
 # task's fixed cost (about a millisecond on the scheduler and the worker) is spread out.
@@ -70,15 +70,8 @@ def _validate(src: TypeLike, dst: TypeLike, options: Dict[str, Any]) -> None:
     unknown = set(options) - set(_OPTION_NAMES)
     if unknown:
         raise TypeError(f"unknown option(s): {', '.join(sorted(unknown))}")
-    if options.get("errors", "strict") not in ERRORS:
-        raise ValueError(f"errors must be one of {', '.join(map(repr, ERRORS))}, "
-                         f"not {options['errors']!r}")
     try:
-        # the library reads the type names and judges the words to keep
-        parse_type(src, source=True)
-        parse_type(dst, source=False)
-        if options.get("keep_words"):
-            convert(b"", "ss", "utf8", **options)
+        convert(b"", src, dst, **options)  # the library reads the names and the words to keep
     except LibraryNotFoundError:
         pass  # the workers may have the library where the client has none
 
