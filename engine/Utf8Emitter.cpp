@@ -6,18 +6,18 @@
 
 namespace zv {
 
-void Utf8Emitter::Begin(TextType dest, const CodePageTable* table, bool omit) {
+void Utf8Emitter::Begin(TextType dest, const CodePageTable* table, Unconvertible policy, bool passInvalid) {
   m_dest = dest;
-  m_table = table;
-  m_omit = omit;
+  // Into a transliteration the characters stay UTF-8.
+  m_encoder.Begin(IsCodePageType(dest) ? dest : TextTypes::UTF8, table, policy);
+  m_passInvalid = passInvalid;
   m_line = 1;
   m_column = 0;
 }
 
 // Towards a transliteration or UTF-8 only the seven letters change; towards a code page every
-// character converts, and one the code page lacks, or bytes that are not UTF-8, fail the
-// conversion or are left out. A byte-order mark at the start of the text has no place in a
-// code page.
+// character converts. A character the code page lacks, and bytes that are not UTF-8, go as the
+// encoder decides. A byte-order mark at the start of the text has no place in a code page.
 std::int32_t Utf8Emitter::Emit(const std::uint8_t* p, const utf8::Unit& u, std::uint8_t* out) {
   if (p[0] == '\n') {
     ++m_line;
@@ -30,17 +30,17 @@ std::int32_t Utf8Emitter::Emit(const std::uint8_t* p, const utf8::Unit& u, std::
     const std::string_view form = TargetForm(m_dest, u.letter);
     std::memcpy(out, form.data(), form.size());
     n = static_cast<std::int32_t>(form.size());
+  } else if (!u.valid && !(m_passInvalid && !IsCodePageType(m_dest))) {
+    n = m_encoder.EncodeInvalid(out);
   } else if (!IsCodePageType(m_dest)) {
     std::memcpy(out, p, static_cast<std::size_t>(u.length));
     n = u.length;
-  } else if (u.valid && u.cp == utf8::kByteOrderMark && m_line == 1 && m_column == 0) {
+  } else if (u.cp == utf8::kByteOrderMark && m_line == 1 && m_column == 0) {
     return 0;
-  } else if (const std::int32_t b = u.valid && m_table ? m_table->FromUnicode(u.cp) : -1; b >= 0) {
-    out[0] = static_cast<std::uint8_t>(b);
-    n = 1;
-  } else if (!m_omit) {
-    return -1;
+  } else {
+    n = m_encoder.Encode(u.cp, out);
   }
+  if (n < 0) return -1;
   ++m_column;  // a character, a decomposed letter or bytes that are not UTF-8 alike
   return n;
 }

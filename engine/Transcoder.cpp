@@ -1,0 +1,163 @@
+#include "engine/Transcoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/Utf8.h"
+
+namespace zv {
+
+void Transcoder::Begin(TextType from, TextType to, std::int32_t dosCodePage, Unconvertible policy,
+                       TextType repairCodePage) {
+  m_encoder.Begin(to, CodePageTable::For(to, dosCodePage), policy);
+  m_fromUtf8 = from == TextTypes::UTF8;
+  m_repair = m_fromUtf8 && IsCodePageType(repairCodePage);
+  m_fromTable = CodePageTable::For(m_repair ? repairCodePage : from, dosCodePage);
+  for (int b = 0; b < 256; ++b) {
+    Form& f = m_forms[b];
+    f.len = 1;
+    f.bytes[0] = static_cast<std::uint8_t>(b);
+    if (b < 0x80 || !m_fromTable) continue;
+    f.len = static_cast<std::int8_t>(m_encoder.Encode(m_fromTable->ToUnicode(static_cast<std::uint8_t>(b)), f.bytes));
+  }
+  m_failed = false;
+  m_atStart = true;
+  m_openLength = 0;
+  m_line.clear();
+  m_lineNo = 1;
+  m_column = 0;
+  m_failure = {};
+}
+
+bool Transcoder::Feed(const std::uint8_t* p, std::size_t n, std::vector<std::uint8_t>& out) {
+  if (m_failed) return false;
+  if (!m_repair) return m_fromUtf8 ? Utf8(p, n, false, out) : CodePage(p, n, out);
+  while (n > 0) {
+    const auto* nl = static_cast<const std::uint8_t*>(std::memchr(p, '\n', n));
+    const std::size_t take = nl ? static_cast<std::size_t>(nl - p) + 1 : n;
+    m_line.insert(m_line.end(), p, p + take);
+    p += take;
+    n -= take;
+    if (nl && !Line(false, out)) return false;
+  }
+  return true;
+}
+
+bool Transcoder::Finish(std::vector<std::uint8_t>& out) {
+  if (m_failed) return false;
+  if (m_repair) return Line(true, out);
+  return m_fromUtf8 ? Utf8(nullptr, 0, true, out) : true;
+}
+
+// One whole line (or the last, unterminated one) of a text under repair.
+bool Transcoder::Line(bool endOfText, std::vector<std::uint8_t>& out) {
+  utf8::Decoded d;
+  bool valid = true;
+  for (std::size_t i = 0; i < m_line.size() && valid; i += static_cast<std::size_t>(d.length)) {
+    d = utf8::Decode(m_line.data() + i, m_line.size() - i);
+    valid = d.valid;  // a sequence cut off by the end of the line is not valid either
+  }
+  const bool ok = valid ? Utf8(m_line.data(), m_line.size(), endOfText, out)
+                        : CodePage(m_line.data(), m_line.size(), out);
+  m_line.clear();
+  return ok;
+}
+
+void Transcoder::Ascii(const std::uint8_t* p, std::size_t n, std::vector<std::uint8_t>& out) {
+  out.insert(out.end(), p, p + n);
+  const void* nl = ::memrchr(p, '\n', n);
+  if (nl == nullptr) {
+    m_column += n;
+    return;
+  }
+  const auto* last = static_cast<const std::uint8_t*>(nl);
+  m_lineNo += static_cast<std::uint64_t>(std::count(p, last + 1, '\n'));
+  m_column = static_cast<std::uint64_t>(p + n - (last + 1));
+}
+
+bool Transcoder::Put(std::int32_t len, const std::uint8_t* bytes, std::vector<std::uint8_t>& out, bool invalid,
+                     char32_t cp) {
+  if (len < 0) {
+    m_failed = true;
+    m_failure = {invalid, m_lineNo, m_column + 1, cp};
+    return false;
+  }
+  out.insert(out.end(), bytes, bytes + len);
+  ++m_column;
+  m_atStart = false;
+  return true;
+}
+
+bool Transcoder::CodePage(const std::uint8_t* p, std::size_t n, std::vector<std::uint8_t>& out) {
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t run = i;
+    while (run < n && p[run] < 0x80) ++run;
+    if (run > i) {
+      Ascii(p + i, run - i, out);
+      i = run;
+      m_atStart = false;
+      continue;
+    }
+    const Form& f = m_forms[p[i]];
+    if (!Put(f.len, f.bytes, out, false, m_fromTable ? m_fromTable->ToUnicode(p[i]) : p[i])) return false;
+    ++i;
+  }
+  return true;
+}
+
+bool Transcoder::Utf8(const std::uint8_t* p, std::size_t n, bool endOfText, std::vector<std::uint8_t>& out) {
+  std::uint8_t buffer[8];
+  std::size_t i = 0;
+  // A sequence that the piece before left open is completed first.
+  while (m_openLength > 0 && (i < n || endOfText)) {
+    if (i < n) m_open[m_openLength++] = p[i++];
+    utf8::Decoded d = utf8::Decode(m_open, m_openLength);
+    if (d.length == 0 && !endOfText) continue;
+    if (d.length == 0) d = {0, static_cast<int>(m_openLength), false};
+    std::int32_t len = 0;
+    if (d.valid) {
+      len = m_encoder.Encode(d.cp, buffer);
+    } else {
+      len = m_encoder.EncodeInvalid(buffer);
+    }
+    if (!Put(len, buffer, out, !d.valid, d.valid ? d.cp : m_open[0])) return false;
+    // Bytes after an invalid start go round again.
+    const std::size_t rest = m_openLength - static_cast<std::size_t>(d.length);
+    std::memmove(m_open, m_open + d.length, rest);
+    m_openLength = rest;
+  }
+  while (i < n) {
+    std::size_t run = i;
+    while (run < n && p[run] < 0x80) ++run;
+    if (run > i) {
+      Ascii(p + i, run - i, out);
+      i = run;
+      m_atStart = false;
+      continue;
+    }
+    const utf8::Decoded d = utf8::Decode(p + i, n - i);
+    if (d.length == 0 && !endOfText) {
+      m_openLength = n - i;
+      std::memcpy(m_open, p + i, m_openLength);
+      return true;
+    }
+    const int length = d.length == 0 ? static_cast<int>(n - i) : d.length;
+    std::int32_t len = 0;
+    if (!d.valid) {
+      len = m_encoder.EncodeInvalid(buffer);
+    } else if (d.cp == utf8::kByteOrderMark && m_atStart && !m_encoder.ToUtf8()) {
+      // A byte-order mark at the start of the text has no place in a code page.
+      i += static_cast<std::size_t>(length);
+      m_atStart = false;
+      continue;
+    } else {
+      len = m_encoder.Encode(d.cp, buffer);
+    }
+    if (!Put(len, buffer, out, !d.valid, d.valid ? d.cp : p[i])) return false;
+    i += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+}  // namespace zv
