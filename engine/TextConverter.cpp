@@ -388,6 +388,13 @@ std::int32_t CTextConverter::PlanStages(bool probed) {
   if (destTranslit) destEnc = m_destEncoding != TextTypes::Autodetect ? m_destEncoding : srcEnc;
   m_usedSrcEncoding = srcEnc;
   m_usedDestEncoding = destEnc;
+  if (!m_lettersOnly && !probed && srcTranslit && m_srcEncoding == TextTypes::Autodetect && m_pushMode) {
+    // Pieces with no whole text to look at: UTF-8 where valid, Windows-1252 elsewhere, into
+    // the target's encoding (a transliteration's own named one, or else UTF-8 unchanged).
+    const TextType into = destTranslit ? m_destEncoding : iDestType;
+    if (IsEncodingType(into)) BeginTranscoding(TextTypes::Autodetect, into, TextTypes::Autodetect);
+    return 1;
+  }
   if (m_lettersOnly || !probed) {
     // Encodings named (or none to know): the transcoder runs where they differ.
     if (!m_lettersOnly && (srcTranslit || destTranslit) && IsEncodingType(srcEnc) && IsEncodingType(destEnc) &&
@@ -562,11 +569,13 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
 
 // ---------------------------------------------------------------- push mode
 
-std::size_t CTextConverter::OutputBound(std::size_t n) const {
-  std::size_t growth = static_cast<std::size_t>(MaxGrowth(iSrcType, iDestType));
-  const bool mayTranscode = !m_lettersOnly && (IsTransliterationType(iSrcType) || IsTransliterationType(iDestType) ||
-                                                iSrcType == TextTypes::Autodetect);
-  if (mayTranscode || m_unconvertible == Unconvertible::Substitute) growth = std::max<std::size_t>(growth, 4);
+// A transliteration may go through the transcoder (a code-page byte becomes up to three bytes of
+// UTF-8), and a stand-in is up to four bytes for one; otherwise MaxGrowth holds.
+std::size_t CTextConverter::OutputBound(TextType src, TextType dest, bool lettersOnly, Unconvertible u, std::size_t n) {
+  std::size_t growth = static_cast<std::size_t>(MaxGrowth(src == TextTypes::Autodetect ? TextTypes::DOS : src, dest));
+  const bool mayTranscode =
+      !lettersOnly && (IsTransliterationType(src) || IsTransliterationType(dest) || src == TextTypes::Autodetect);
+  if (mayTranscode || u == Unconvertible::Substitute) growth = std::max<std::size_t>(growth, CharacterEncoder::kMaxBytes);
   return growth * n;
 }
 
@@ -579,7 +588,7 @@ std::size_t CTextConverter::PushOutputBound(std::size_t n) {
   std::size_t growth = static_cast<std::size_t>(MaxGrowth(iSrcType, iDestType));
   if (m_unconvertible == Unconvertible::Substitute) growth = std::max<std::size_t>(growth, CharacterEncoder::kMaxBytes);
   if (m_transcoding) growth *= Transcoder::kMaxGrowth;
-  return growth * (n + kRefillThreshold + 3) + kRefillThreshold;
+  return growth * (n + kRefillThreshold + (m_transcoding ? 3 : 0)) + kRefillThreshold;
 }
 
 // Before the first push: the stages (a push job has no whole text to look at, so only named

@@ -167,7 +167,10 @@ class CTextConverter : private bulk::PairJudge {
   // Memory mode: the bytes that pDest holds. OutputBound(n) is enough for any n-byte source
   // with the choices made on this job (re-encoding and stand-ins make a text grow).
   void SetDestCapacity(std::size_t n) { m_destCapacity = n; }
-  std::size_t OutputBound(std::size_t n) const;
+  std::size_t OutputBound(std::size_t n) const {
+    return OutputBound(iSrcType, iDestType, m_lettersOnly, m_unconvertible, n);
+  }
+  static std::size_t OutputBound(TextType src, TextType dest, bool lettersOnly, Unconvertible u, std::size_t n);
 
   // Selects the plain per-step driver instead of the bulk one (tests compare the two).
   void UseReferencePath(bool on) { m_referencePath = on; }

@@ -10,8 +10,9 @@ namespace zv {
 void Transcoder::Begin(TextType from, TextType to, std::int32_t dosCodePage, Unconvertible policy,
                        TextType repairCodePage) {
   m_encoder.Begin(to, CodePageTable::For(to, dosCodePage), policy);
-  m_fromUtf8 = from == TextTypes::UTF8;
-  m_repair = m_fromUtf8 && IsCodePageType(repairCodePage);
+  m_fromUtf8 = from == TextTypes::UTF8 || from == TextTypes::Autodetect;
+  m_repair = from == TextTypes::UTF8 && IsCodePageType(repairCodePage);
+  m_fallback = from == TextTypes::Autodetect ? CodePageTable::For(TextTypes::Windows) : nullptr;
   m_fromTable = CodePageTable::For(m_repair ? repairCodePage : from, dosCodePage);
   for (int b = 0; b < 256; ++b) {
     Form& f = m_forms[b];
@@ -116,12 +117,18 @@ bool Transcoder::Utf8(const std::uint8_t* p, std::size_t n, bool endOfText, std:
     if (d.length == 0 && !endOfText) continue;
     if (d.length == 0) d = {0, static_cast<int>(m_openLength), false};
     std::int32_t len = 0;
+    char32_t cp = d.cp;
     if (d.valid) {
       len = m_encoder.Encode(d.cp, buffer);
+    } else if (m_fallback) {
+      d.length = 1;
+      cp = m_fallback->ToUnicode(m_open[0]);
+      len = m_encoder.Encode(cp, buffer);
     } else {
       len = m_encoder.EncodeInvalid(buffer);
+      cp = m_open[0];
     }
-    if (!Put(len, buffer, out, !d.valid, d.valid ? d.cp : m_open[0])) return false;
+    if (!Put(len, buffer, out, !d.valid && !m_fallback, cp)) return false;
     // Bytes after an invalid start go round again.
     const std::size_t rest = m_openLength - static_cast<std::size_t>(d.length);
     std::memmove(m_open, m_open + d.length, rest);
@@ -144,6 +151,12 @@ bool Transcoder::Utf8(const std::uint8_t* p, std::size_t n, bool endOfText, std:
     }
     const int length = d.length == 0 ? static_cast<int>(n - i) : d.length;
     std::int32_t len = 0;
+    if (!d.valid && m_fallback) {
+      const char32_t cp = m_fallback->ToUnicode(p[i]);
+      if (!Put(m_encoder.Encode(cp, buffer), buffer, out, false, cp)) return false;
+      i += 1;
+      continue;
+    }
     if (!d.valid) {
       len = m_encoder.EncodeInvalid(buffer);
     } else if (d.cp == utf8::kByteOrderMark && m_atStart && !m_encoder.ToUtf8()) {

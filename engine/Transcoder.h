@@ -29,7 +29,9 @@ class Transcoder {
   };
 
   // From `from` into `to` (each DOS, Windows, MacOS or UTF8). With `repairCodePage` a code
-  // page: `from` is UTF8, and a line that is not valid UTF-8 is read in that code page.
+  // page: `from` is UTF8, and a line that is not valid UTF-8 is read in that code page. With
+  // `from` Autodetect (a text that comes in pieces, with no whole to look at): valid UTF-8
+  // is read as UTF-8, every other byte as Windows-1252.
   void Begin(TextType from, TextType to, std::int32_t dosCodePage, Unconvertible policy,
              TextType repairCodePage = TextTypes::Autodetect);
 
@@ -58,6 +60,7 @@ class Transcoder {
   Form m_forms[256] = {};
   CharacterEncoder m_encoder;
   const CodePageTable* m_fromTable = nullptr;
+  const CodePageTable* m_fallback = nullptr;  // bytes that are not UTF-8, read character by character
   bool m_fromUtf8 = false;
   bool m_repair = false;
   bool m_failed = false;
