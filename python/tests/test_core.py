@@ -331,8 +331,8 @@ UNMAPPABLE = "Grüße – 5 €\nKöln ☃ Bonn\n".encode()
     ("windows", "ignore", "Grüße – 5 €\nKöln  Bonn\n".encode("cp1252")),
     ("windows", "substitute", "Grüße – 5 €\nKöln ? Bonn\n".encode("cp1252")),
     ("dos", "ignore", "Grüße  5 \nKöln  Bonn\n".encode("cp850")),
-    ("dos", "substitute", "Grüße -- 5 EUR\nKöln ? Bonn\n".encode("cp850")),
-    ("sz:dos", "substitute", b"Gruesze -- 5 EUR\nKoeln ? Bonn\n"),
+    ("dos", "substitute", "Grüße - 5 EUR\nKöln ? Bonn\n".encode("cp850")),
+    ("sz:dos", "substitute", b"Gruesze - 5 EUR\nKoeln ? Bonn\n"),
 ])
 def test_unconvertible_characters_left_out_or_substituted(cli, dst, errors, want):
     assert zarvendi.convert(UNMAPPABLE, "utf8", dst, errors=errors) == want
@@ -445,3 +445,10 @@ def test_convert_file_reports_form_and_encoding_and_refuses_binary_and_mixed(tmp
     assert zarvendi.convert_file(tmp_path / "in.txt", target, "ss", "sz") == "ss"
     assert target.read_bytes() == sample("sz:utf8", GERMAN) * 10
     assert sorted(p.name for p in tmp_path.iterdir()) == ["in.txt", "out.txt"]
+
+
+def test_examples_in_the_docstrings_hold():
+    import doctest
+
+    for module in (zarvendi, core):
+        assert doctest.testmod(module).failed == 0, module.__name__

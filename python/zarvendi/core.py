@@ -20,7 +20,7 @@ mixes two encodings. The old traps, and what happens now:
 
 A character the target lacks raises :class:`UnconvertibleError` with its line and column;
 ``errors="ignore"`` leaves it out, ``errors="substitute"`` writes a plain stand-in ("EUR" for €,
-"--" for an en dash, "?" where none is known).
+"-" for an en dash, "?" where none is known).
 """
 
 from __future__ import annotations
@@ -236,7 +236,7 @@ def convert(data: Union[str, BytesLike], src: TypeLike, dst: TypeLike, *, capita
 
         errors: a character that the target lacks (or bytes that are not UTF-8 in a UTF-8
             source): "strict" raises :class:`UnconvertibleError`, "ignore" leaves it out,
-            "substitute" writes a plain stand-in ("EUR" for €, "--" for –, "?" where none
+            "substitute" writes a plain stand-in ("EUR" for €, "-" for –, "?" where none
             is known).
         letters_only: only the seven letters change and every other byte passes unchanged, as
             before encodings were known (encodings are then ignored).
@@ -265,7 +265,7 @@ def convert(data: Union[str, BytesLike], src: TypeLike, dst: TypeLike, *, capita
     >>> convert(b"Gruesse 1 \\x80", "ss:windows", "utf8")
     b'Gr\\xc3\\xbc\\xc3\\x9fe 1 \\xe2\\x82\\xac'
     >>> convert("Grüße – 5 €".encode(), "utf8", "dos", errors="substitute")
-    b'Gr\\x81\\xe1e -- 5 EUR'
+    b'Gr\\x81\\xe1e - 5 EUR'
     """
     job = _Job(src, dst, capitals=capitals, keep_words=keep_words, swiss=swiss, errors=errors,
                letters_only=letters_only, repair=repair)
