@@ -391,12 +391,19 @@ def test_mixed_text_with_a_named_encoding_is_read_in_it():
 BINARY = b"Gr\x81\xe1e\0\x01\x02"
 
 
+def fed(stream, *pieces):
+    return b"".join(stream.feed(piece) for piece in pieces) + stream.finish()
+
+
 @pytest.mark.parametrize("call", [
     lambda: zarvendi.convert(BINARY, "dos", "utf8"),
     lambda: zarvendi.convert(BINARY, "auto", "utf8", repair=True),
     lambda: zarvendi.convert(BINARY, "dos", "windows", letters_only=True),
     lambda: zarvendi.convert(b"x" * 65535 + b"\0", "ss", "utf8"),
-], ids=["named", "auto", "letters-only", "NUL-at-the-last-byte-probed"])
+    lambda: fed(zarvendi.Stream("dos", "utf8"), BINARY),
+    lambda: fed(zarvendi.Stream("ss", "utf8"), b"x" * 40000, b"y" * 25535 + b"\0"),
+], ids=["named", "auto", "letters-only", "NUL-at-the-last-byte-probed", "stream",
+        "stream-in-pieces"])
 def test_binary_input_is_refused(call):
     with pytest.raises(zarvendi.BinaryInputError) as caught:
         call()
@@ -406,6 +413,7 @@ def test_binary_input_is_refused(call):
 def test_binary_is_judged_on_the_first_65536_bytes(tmp_path):
     late = b"x" * 65536 + b"\0"
     assert zarvendi.convert(late, "ss", "utf8") == late
+    assert fed(zarvendi.Stream("ss", "utf8"), late[:40000], late[40000:]) == late
     assert zarvendi.detect_text(BINARY).kind == "binary"
     for name, data, binary in [("a", BINARY, True), ("b", late, False), ("c", b"", False)]:
         (tmp_path / name).write_bytes(data)
@@ -438,11 +446,13 @@ def test_convert_file_reports_form_and_encoding_and_refuses_binary_and_mixed(tmp
         with pytest.raises(error):
             zarvendi.convert_file(tmp_path / "in.txt", target)
         assert target.read_bytes() == b"old"
+    with pytest.raises(zarvendi.MixedInputError):
+        zarvendi.convert_file(tmp_path / "in.txt", target, "ss")
     assert zarvendi.convert_file(tmp_path / "in.txt", target, repair=True) == "windows"
     assert target.read_bytes() == "Grüße aus Köln\nÄpfel\nÖl und Übel\nEnde\n".encode() * 10
     (tmp_path / "in.txt").write_bytes(sample("ss:utf8", GERMAN) * 10)
     assert zarvendi.convert_file(tmp_path / "in.txt", target) == "ss:utf8"
-    assert zarvendi.convert_file(tmp_path / "in.txt", target, "ss", "sz") == "ss"
+    assert zarvendi.convert_file(tmp_path / "in.txt", target, "ss", "sz") == "ss:utf8"
     assert target.read_bytes() == sample("sz:utf8", GERMAN) * 10
     assert sorted(p.name for p in tmp_path.iterdir()) == ["in.txt", "out.txt"]
 

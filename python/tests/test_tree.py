@@ -69,7 +69,7 @@ def command_line_reports(stderr: str, src):
         found = about.search(line)
         if found:
             reports[found.group(1)] = found.group(2)
-    return reports, stderr.splitlines()[-1]
+    return reports, stderr.splitlines()[-1].removeprefix("zarvendi-convert: ")
 
 
 @pytest.fixture(scope="module")

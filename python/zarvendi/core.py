@@ -49,6 +49,7 @@ _PIECE = 4 << 20
 # The types whose text a Python str (UTF-8) can carry: the transliterations and UTF-8.
 _STR_SOURCES = (2, 3, 5, 255)
 _STR_TARGETS = (2, 3, 5)
+_TRANSLITERATIONS = (2, 3)
 _STATISTICS_ITEM = re.compile(r"(\d+):[^:#]*:(\d+)")
 _OUT_OF_ROOM = -3
 
@@ -57,6 +58,7 @@ ERRORS = {"strict": 0, "ignore": 1, "substitute": 2}
 #: The kinds of a :class:`Detection` (enum zarvendi_kind).
 KINDS = ("text", "ascii", "binary", "mixed")
 _BINARY_PROBE = 65536
+_BINARY = -10
 
 
 class _Source:
@@ -393,8 +395,10 @@ class Stream:
     over the whole text, wherever it was cut. A feed may hold back some source bytes, which
     finish() gives: up to 99, or the first 65536 of a transliteration whose encoding is to be
     found from the text. The stream needs a known source type (detect a sample first, not
-    "auto"), takes errors, letters_only and repair as :func:`convert` does, but no restore
-    options. A stream belongs to one thread at a time.
+    "auto"), takes errors and letters_only as :func:`convert` does, but neither repair (a
+    line may be as long as the text) nor restore options. A binary text (a NUL byte among
+    the first 65536 bytes fed) raises :class:`BinaryInputError`. A stream belongs to one
+    thread at a time.
 
     >>> with Stream("dos", "utf8") as s:
     ...     s.feed(b"Gr\\x81") + s.feed(b"\\xe1e") + s.finish()
@@ -402,8 +406,8 @@ class Stream:
     """
 
     def __init__(self, src: TypeLike, dst: TypeLike, *, errors: str = "strict",
-                 letters_only: bool = False, repair: bool = False) -> None:
-        self._open(_Job(src, dst, errors=errors, letters_only=letters_only, repair=repair))
+                 letters_only: bool = False) -> None:
+        self._open(_Job(src, dst, errors=errors, letters_only=letters_only))
 
     @classmethod
     def _of(cls, job: _Job) -> "Stream":
@@ -415,6 +419,7 @@ class Stream:
     def _open(self, job: _Job) -> None:
         self._handle = ctypes.c_void_p()
         self._job = job
+        self._probed = 0  # how many of the bytes that tell a binary text have been looked at
         c = job.conversion
         if c.src_type == 255:
             raise BadTypeError("a stream needs a known source type, not auto: detect a sample "
@@ -428,6 +433,8 @@ class Stream:
         """One feed (data) or the finish (None); returns the bytes, or hands them to sink."""
         if not self._handle:
             raise ConversionFailedError("the stream is closed", -4)
+        if data is not None and self._probed < _BINARY_PROBE:
+            self._probe(data)
         lib = self._lib
         source = _Source(data if data is not None else b"")
         cap = lib.zarvendi_stream_bound(self._handle, source.length)
@@ -459,6 +466,18 @@ class Stream:
                     out.free()
         finally:
             source.release()
+
+    def _probe(self, data: BytesLike) -> None:
+        """Refuses a binary text, as the library refuses it whole: the library's stream does
+        not look, so its detection looks at the part of data among the first bytes."""
+        view = memoryview(data)
+        if not view.c_contiguous:
+            view = memoryview(view.tobytes())
+        head = view.cast("B")[:_BINARY_PROBE - self._probed]
+        if KINDS[_detect(head).kind] == "binary":
+            self.close()
+            check(_BINARY)
+        self._probed += len(head)
 
     def feed(self, data: BytesLike) -> bytes:
         """Converts the next piece; returns the target bytes ready so far (maybe none).
@@ -548,17 +567,26 @@ def is_binary(path: PathLike) -> bool:
     return KINDS[_detect(memoryview(head)[:n]).kind] == "binary"
 
 
-def _settle_source(conversion: Conversion, data: Any) -> str:
-    """Detects a source to detect (255) in data and, when it is text, names its type and
-    encoding in the conversion; a binary or mixed source stays to detect, for the library to
-    refuse (or repair). Returns the name of the source type, with its encoding when known."""
+def _settle_source(conversion: Conversion, data: Any) -> Tuple[str, bool]:
+    """Detects data where the source type (255) or a transliteration's encoding is still to be
+    found, and names what it found in the conversion when the source is text. Returns the name
+    of the source type, with its encoding when known, and whether the source is settled: not
+    when it is binary or mixed, which stays for the library to refuse (or repair)."""
     c = conversion
-    if c.src_type == 255:
-        found = _detect(data)
-        if KINDS[found.kind] in ("text", "ascii"):
-            c.src_type, c.src_encoding = found.type, found.encoding
-        return type_name(found.type, found.encoding)
-    return type_name(c.src_type, c.src_encoding)
+    if c.src_type != 255 and (c.src_type not in _TRANSLITERATIONS or c.src_encoding
+                              or c.letters_only):
+        return type_name(c.src_type, c.src_encoding), True
+    found = _detect(data)
+    settled = KINDS[found.kind] in ("text", "ascii")
+    if c.src_type != 255:
+        name = type_name(c.src_type, found.encoding)
+    else:
+        name = type_name(found.type, found.encoding)
+    if settled:
+        if c.src_type == 255:
+            c.src_type = found.type
+        c.src_encoding = found.encoding
+    return name, settled
 
 
 def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
@@ -598,7 +626,7 @@ def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
             with open(fd, "wb") as out:
                 if size < _WHOLE_FILE_LIMIT:
                     data = _read_whole(f, size)
-                    used = _settle_source(job.conversion, data)
+                    used, _ = _settle_source(job.conversion, data)
                     _run(data, job.conversion, out.write)
                 else:
                     used = _convert_large(f, job, out)
@@ -620,15 +648,12 @@ def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
 def _convert_large(f: Any, job: _Job, out: Any) -> str:
     """Converts an open file into out; returns the name of the source type used."""
     c = job.conversion
-    if c.src_type == 255 or job.options is not None:
-        # Detection and the restore options need the whole text: map it rather than read it.
-        with mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_COPY) as whole:
-            used = _settle_source(c, whole)
-            if c.src_type == 255 or job.options is not None:
-                _run(whole, c, out.write)
-                return used
-    else:
-        used = type_name(c.src_type, c.src_encoding)
+    # Detection, restore options and repair need the whole text: map it rather than read it.
+    with mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_COPY) as whole:
+        used, settled = _settle_source(c, whole)
+        if not settled or job.options is not None or c.repair:
+            _run(whole, c, out.write)
+            return used
     f.seek(0)
     view = memoryview(_buffer("input", _PIECE))[:_PIECE]
     with Stream._of(job) as stream:
