@@ -177,10 +177,20 @@ def test_shell_command_with_a_scheduler_address(client, tmp_path):
     assert "100% Completed" in run.stdout
     assert len(files_below(dst)) == 12
     os.unlink(src / "mem.txt")
-    run = subprocess.run([sys.executable, "-m", "zarvendi.dask", "--scheduler",
-                          client.scheduler.address, "--no-progress", str(src), str(dst)],
-                         capture_output=True, text=True, timeout=120)
-    assert run.returncode == 0 and "Completed" not in run.stdout, run.stderr
+    # a mixed file fails with its line unless repaired; a binary one is skipped
+    (src / "gemischt.txt").write_bytes("Grüße\n".encode() + "Öl\n".encode("cp1252"))
+    (src / "bild.bin").write_bytes(b"\x89PNG\0")
+    command = [sys.executable, "-m", "zarvendi.dask", "--scheduler", client.scheduler.address,
+               "--no-progress", str(src), str(dst)]
+    run = subprocess.run(command, capture_output=True, text=True, timeout=120)
+    assert run.returncode == 1 and "Completed" not in run.stdout, run.stderr
+    assert "zarvendi.dask: gemischt.txt: the source mixes UTF-8 with 8-bit text: line 2" \
+        in run.stderr
+    assert "bild.bin: the source is binary, skipped" in run.stderr
+    run = subprocess.run(command + ["--repair"], capture_output=True, text=True, timeout=120)
+    assert run.returncode == 0, run.stderr
+    assert "13 converted, 1 skipped, 0 failed" in run.stdout
+    assert (dst / "gemischt.txt").read_text() == "Grüße\nÖl\n"
     bad = subprocess.run([sys.executable, "-m", "zarvendi.dask", "-t", "klingon", str(src),
                           str(dst)], capture_output=True, text=True, timeout=120)
     assert bad.returncode == 2 and "klingon" in bad.stderr
