@@ -3,6 +3,7 @@ encoding."""
 
 from __future__ import annotations
 
+import contextlib
 import os
 import subprocess
 from typing import Dict, Optional
@@ -47,6 +48,9 @@ def sample(kind: str, text: str = WORDS) -> bytes:
 
 
 SAMPLE_KINDS = ["dos", "windows", "sz", "ss", "mac", "utf8"]
+ENCODINGS = ["dos", "windows", "mac", "utf8"]
+# Every form in every encoding: the letters in each, and both transliterations in each.
+FORMS = ENCODINGS + [f"{form}:{encoding}" for form in ("ss", "sz") for encoding in ENCODINGS]
 
 
 @pytest.fixture(scope="session")
@@ -68,3 +72,14 @@ def cli():
 @pytest.fixture(scope="session")
 def samples() -> Dict[str, bytes]:
     return {kind: sample(kind) for kind in SAMPLE_KINDS}
+
+
+@contextlib.contextmanager
+def dask_client(**cluster):
+    """A client of a local Dask cluster made with the given arguments, closed afterwards."""
+    from distributed import Client, LocalCluster
+
+    local = LocalCluster(dashboard_address=None, **cluster)
+    with Client(local) as client:
+        yield client
+    local.close()

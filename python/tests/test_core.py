@@ -14,7 +14,7 @@ import pytest
 import zarvendi
 from zarvendi import core
 
-from conftest import CODECS, GERMAN, SAMPLE_KINDS, sample
+from conftest import CODECS, FORMS, GERMAN, SAMPLE_KINDS, sample
 
 TARGETS = ["dos", "windows", "sz", "ss", "mac", "utf8"]
 # The utf8 sample holds "§", which every code page has: every character converts, so the whole
@@ -280,11 +280,6 @@ def test_library_not_found_is_an_error_naming_the_way_out(tmp_path):
     out = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True)
     assert out.returncode == 0, out.stderr
     assert "ZARVENDI_LIBRARY" in out.stdout and "libnothing.so" in out.stdout
-
-
-ENCODINGS = ["dos", "windows", "mac", "utf8"]
-# Every form in every encoding: the letters in each, and both transliterations in each.
-FORMS = ENCODINGS + [f"{form}:{encoding}" for form in ("ss", "sz") for encoding in ENCODINGS]
 
 
 @pytest.mark.parametrize("kind", FORMS)

@@ -13,23 +13,16 @@ pytest.importorskip("dask.bag", reason="dask (python3-dask) is not installed")
 pytest.importorskip("distributed", reason="distributed (python3-distributed) is not installed")
 
 import dask.bag as db  # noqa: E402
-from distributed import Client, LocalCluster  # noqa: E402
 
 import zarvendi  # noqa: E402
 from zarvendi.dask import convert_bag, convert_tree, plan_groups  # noqa: E402
 
-from conftest import SAMPLE_KINDS, WORDS, sample  # noqa: E402
-
-TEXT = WORDS.replace("\0", "")  # a NUL would make the file binary
-
+from conftest import SAMPLE_KINDS, WORDS, dask_client, sample  # noqa: E402
 
 @pytest.fixture(scope="module")
 def client():
-    cluster = LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
-                           dashboard_address=None)
-    with Client(cluster) as c:
+    with dask_client(n_workers=2, threads_per_worker=1, processes=True) as c:
         yield c
-    cluster.close()
 
 
 def make_tree(root, count):
@@ -40,7 +33,7 @@ def make_tree(root, count):
         rel = os.path.join(f"d{i % 7}", f"s{i % 3}", f"{kind}-{i}.txt")
         path = root / rel
         path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_bytes(sample(kind, f"{i} " + TEXT * (1 + i % 5)))
+        path.write_bytes(sample(kind, f"{i} " + WORDS * (1 + i % 5)))
         kinds[rel] = kind
     return kinds
 

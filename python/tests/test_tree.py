@@ -13,15 +13,12 @@ import pytest
 pytest.importorskip("dask.bag", reason="dask (python3-dask) is not installed")
 pytest.importorskip("distributed", reason="distributed (python3-distributed) is not installed")
 
-from distributed import Client, LocalCluster  # noqa: E402
 
 import zarvendi  # noqa: E402
 from zarvendi.dask import convert_tree  # noqa: E402
 
-from conftest import CODECS, GERMAN, sample  # noqa: E402
+from conftest import CODECS, FORMS, GERMAN, dask_client, sample  # noqa: E402
 
-ENCODINGS = ["dos", "windows", "mac", "utf8"]
-FORMS = ENCODINGS + [f"{form}:{encoding}" for form in ("ss", "sz") for encoding in ENCODINGS]
 KINDS = FORMS + ["ascii", "mixed", "binary"]
 COUNT = 2000
 
@@ -74,11 +71,8 @@ def command_line_reports(stderr: str, src):
 
 @pytest.fixture(scope="module")
 def client():
-    cluster = LocalCluster(n_workers=1, threads_per_worker=2, processes=False,
-                           dashboard_address=None)
-    with Client(cluster) as c:
+    with dask_client(n_workers=1, threads_per_worker=2, processes=False) as c:
         yield c
-    cluster.close()
 
 
 def test_tree_of_every_form_and_encoding_by_command_line_and_dask(cli, client, tmp_path):
