@@ -169,7 +169,7 @@ void EncodingProbe::Feed(const std::uint8_t* p, std::size_t n) {
     if (d.valid) {
       Sequence(d.cp, m_open[0], m_open[1], 0, p);
     } else {
-      Invalid(m_open, static_cast<std::size_t>(d.length), 0, p, 0);
+      Invalid(m_open, static_cast<std::size_t>(d.length), 0, m_open, m_openLength);
     }
     // What follows an invalid start is looked at again from this piece.
     const std::size_t back = m_openLength - static_cast<std::size_t>(d.length);
@@ -221,10 +221,9 @@ void EncodingProbe::Feed(const std::uint8_t* p, std::size_t n) {
 void EncodingProbe::Finish() {
   // A sequence cut off by the end of the text is not UTF-8.
   if (m_openLength > 0) {
-    const std::uint8_t none = 0;
     m_cursor = 0;
     m_cursorLines = m_lines;
-    Invalid(m_open, m_openLength, 0, &none, 0);
+    Invalid(m_open, m_openLength, 0, m_open, m_openLength);
   }
   m_openLength = 0;
   EndLine();

@@ -340,11 +340,13 @@ std::int32_t CTextConverter::Convert() {
 // whose encoding is not named (its characters keep or change their encoding by it), and one
 // named UTF-8 whose bytes pass into a UTF-8 target (they must be UTF-8).
 bool CTextConverter::NeedsProbe() const {
-  if (m_lettersOnly || !IsTransliterationType(iSrcType)) return false;
+  if (!IsTransliterationType(iSrcType)) return false;
+  const bool intoUtf8 = iDestType == TextTypes::UTF8 ||
+                        (IsTransliterationType(iDestType) && m_destEncoding == TextTypes::UTF8);
+  // Only the letters change: the other bytes pass, so into UTF-8 they must be UTF-8.
+  if (m_lettersOnly) return intoUtf8;
   if (m_srcEncoding == TextTypes::Autodetect) return true;
-  return m_srcEncoding == TextTypes::UTF8 &&
-         (IsTransliterationType(iDestType) ? m_destEncoding == TextTypes::Autodetect || m_destEncoding == TextTypes::UTF8
-                                            : iDestType == TextTypes::UTF8);
+  return m_srcEncoding == TextTypes::UTF8 && (intoUtf8 || (IsTransliterationType(iDestType) && m_destEncoding == TextTypes::Autodetect));
 }
 
 // One pass over the whole source for its encoding (m_probe).
@@ -395,6 +397,16 @@ std::int32_t CTextConverter::PlanStages(bool probed) {
     if (IsEncodingType(into)) BeginTranscoding(TextTypes::Autodetect, into, TextTypes::Autodetect);
     return 1;
   }
+  if (probed && !m_probe.Valid() && (srcEnc == TextTypes::UTF8 || m_lettersOnly) && !(m_probe.Mixed() && m_repair)) {
+    // Bytes that would pass into UTF-8 but are not UTF-8.
+    if (m_unconvertible == Unconvertible::Fail) {
+      m_charFailure = {CharFailure::Kind::Invalid, m_probe.InvalidLine(), m_probe.InvalidColumn(), m_probe.InvalidByte()};
+      ReportFailure(m_charFailure);
+      return 0;
+    }
+    BeginTranscoding(TextTypes::UTF8, TextTypes::UTF8, TextTypes::Autodetect);
+    return 1;
+  }
   if (m_lettersOnly || !probed) {
     // Encodings named (or none to know): the transcoder runs where they differ.
     if (!m_lettersOnly && (srcTranslit || destTranslit) && IsEncodingType(srcEnc) && IsEncodingType(destEnc) &&
@@ -415,15 +427,6 @@ std::int32_t CTextConverter::PlanStages(bool probed) {
     m_usedSrcEncoding = TextTypes::UTF8;
     m_usedDestEncoding = into;
     BeginTranscoding(TextTypes::UTF8, into, m_probe.CodePage());
-    return 1;
-  }
-  if (!m_probe.Valid() && srcEnc == TextTypes::UTF8) {
-    if (m_unconvertible == Unconvertible::Fail) {
-      m_charFailure = {CharFailure::Kind::Invalid, m_probe.InvalidLine(), m_probe.InvalidColumn(), m_probe.InvalidByte()};
-      ReportFailure(m_charFailure);
-      return 0;
-    }
-    BeginTranscoding(TextTypes::UTF8, IsEncodingType(destEnc) ? destEnc : TextTypes::UTF8, TextTypes::Autodetect);
     return 1;
   }
   if ((srcTranslit || destTranslit) && IsEncodingType(srcEnc) && IsEncodingType(destEnc) && srcEnc != destEnc)
@@ -696,7 +699,7 @@ std::int32_t CTextConverter::CountInParts(std::uint64_t total) {
 // of types. Between two code pages every character converts, unless only the letters are to.
 void CTextConverter::BeginConversion() {
   m_table = CodePageTable::For(iSrcType == TextTypes::UTF8 ? iDestType : iSrcType, m_dosCodePage);
-  m_emitter.Begin(iDestType, m_table, m_unconvertible, m_lettersOnly);
+  m_emitter.Begin(iDestType, m_table, m_unconvertible);
   m_trackPosition = false;
   if (IsCodePageType(iSrcType)) {
     const bool reencode =

@@ -6,11 +6,10 @@
 
 namespace zv {
 
-void Utf8Emitter::Begin(TextType dest, const CodePageTable* table, Unconvertible policy, bool passInvalid) {
+void Utf8Emitter::Begin(TextType dest, const CodePageTable* table, Unconvertible policy) {
   m_dest = dest;
   // Into a transliteration the characters stay UTF-8.
   m_encoder.Begin(IsCodePageType(dest) ? dest : TextTypes::UTF8, table, policy);
-  m_passInvalid = passInvalid;
   m_line = 1;
   m_column = 0;
 }
@@ -30,7 +29,7 @@ std::int32_t Utf8Emitter::Emit(const std::uint8_t* p, const utf8::Unit& u, std::
     const std::string_view form = TargetForm(m_dest, u.letter);
     std::memcpy(out, form.data(), form.size());
     n = static_cast<std::int32_t>(form.size());
-  } else if (!u.valid && !(m_passInvalid && !IsCodePageType(m_dest))) {
+  } else if (!u.valid) {
     n = m_encoder.EncodeInvalid(out);
   } else if (!IsCodePageType(m_dest)) {
     std::memcpy(out, p, static_cast<std::size_t>(u.length));

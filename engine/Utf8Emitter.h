@@ -16,9 +16,8 @@ class Utf8Emitter {
  public:
   // A conversion from UTF-8 into `dest`; `table` is the code page's full table when dest is
   // a code page. `policy` decides about a character the code page lacks and bytes that are
-  // not UTF-8; with `passInvalid`, such bytes pass unchanged into a target that is not a code
-  // page (only the letters change).
-  void Begin(TextType dest, const CodePageTable* table, Unconvertible policy, bool passInvalid = false);
+  // not UTF-8.
+  void Begin(TextType dest, const CodePageTable* table, Unconvertible policy);
 
   // The target bytes of the character u at p, written to out (room for 4): their number, or
   // -1 when the conversion fails on it (nothing changes then).
@@ -32,7 +31,6 @@ class Utf8Emitter {
  private:
   TextType m_dest = TextTypes::Windows;
   CharacterEncoder m_encoder;
-  bool m_passInvalid = false;
   std::uint64_t m_line = 1;
   std::uint64_t m_column = 0;
 };

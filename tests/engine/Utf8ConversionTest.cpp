@@ -25,7 +25,7 @@ struct Case {
 };
 
 // A UTF-8 target gets valid UTF-8 only: bytes that are not UTF-8 fail the run where they
-// stand, or are left out, or become U+FFFD; only the letters-only rule lets them pass.
+// stand, or are left out, or become U+FFFD, even where only the letters are to change.
 TEST(Utf8Conversion, BytesThatAreNotUtf8NeverReachAUtf8Target) {
   using U = CTextConverter::Unconvertible;
   const std::string src = "Gr\xFC\xDF" "e\n\xC3 Über";
@@ -39,7 +39,8 @@ TEST(Utf8Conversion, BytesThatAreNotUtf8NeverReachAUtf8Target) {
       {U::Fail, false, 0, "", ""},
       {U::Omit, false, 1, "Gre\n Ueber", "Gre\n Über"},
       {U::Substitute, false, 1, "Gr\uFFFD\uFFFDe\n\uFFFD Ueber", "Gr\uFFFD\uFFFDe\n\uFFFD Über"},
-      {U::Fail, true, 1, "Gr\xFC\xDF" "e\n\xC3 Ueber", "Gr\xFC\xDF" "e\n\xC3 Über"},
+      {U::Fail, true, 0, "", ""},
+      {U::Omit, true, 1, "Gre\n Ueber", "Gre\n Über"},
   };
   for (const Variant& v : variants) {
     for (bool reference : {true, false}) {
