@@ -183,7 +183,7 @@ SS_UTF8 = sample("ss:utf8", GERMAN) * 1000
     ("windows", "sz", sample("windows") * 200),
     ("utf8", "ss", LONG),
     ("ss", "windows", SS_UTF8),
-    ("ss:utf8", "sz:dos", SS_UTF8),
+    ("ss:utf8", "sz:windows", SS_UTF8),
 ], ids=lambda v: v if isinstance(v, str) else "text")
 @pytest.mark.parametrize("piece", [1, 7, 99, 100, 101, 4096, 1 << 30])
 def test_stream_in_pieces_equals_command_line(cli, src, dst, data, piece):
@@ -430,6 +430,18 @@ def test_detect_text_kinds(data, kind, type_, encoding):
         assert found.type == type_ == zarvendi.detect(data)
     with pytest.raises(dataclasses.FrozenInstanceError):
         found.kind = "text"  # type: ignore[misc]
+
+
+@pytest.mark.parametrize("data", [sample(kind, GERMAN) for kind in FORMS]
+                         + [MIXED, BINARY, b"Hello, world\n"],
+                         ids=FORMS + ["mixed", "binary", "ascii"])
+def test_detect_text_equals_command_line(cli, data):
+    found = zarvendi.detect_text(data)
+    number = zarvendi.type_number(found.type)
+    want = {"ascii": "ascii", "binary": "binary",
+            "mixed": f"{found.type} {number} mixed utf8+{found.encoding} line {found.line}",
+            "text": f"{found.type} {number} {found.encoding} {found.confidence}%"}[found.kind]
+    assert cli(["--detect"], input=data).stdout.decode().strip() == want
 
 
 def test_convert_file_reports_form_and_encoding_and_refuses_binary_and_mixed(tmp_path,
