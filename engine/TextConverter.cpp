@@ -397,8 +397,25 @@ std::int32_t CTextConverter::PlanStages(bool probed) {
     if (IsEncodingType(into)) BeginTranscoding(TextTypes::Autodetect, into, TextTypes::Autodetect);
     return 1;
   }
-  if (probed && !m_probe.Valid() && (srcEnc == TextTypes::UTF8 || m_lettersOnly) && !(m_probe.Mixed() && m_repair)) {
-    // Bytes that would pass into UTF-8 but are not UTF-8.
+  // A text whose encoding nobody named, with UTF-8 lines and 8-bit lines: refused, or each
+  // line from the encoding it is valid in, into the target's (UTF-8 for a transliteration
+  // that names none).
+  const bool named = srcTranslit && m_srcEncoding != TextTypes::Autodetect && m_shownSrcType == TextTypes::Autodetect;
+  if (probed && m_probe.Mixed() && !named && !m_lettersOnly) {
+    if (!m_repair) {
+      m_charFailure = {CharFailure::Kind::Mixed, m_probe.MixedLine(), 0, 0};
+      ReportFailure(m_charFailure);
+      return 0;
+    }
+    const TextType into = IsEncodingType(destEnc) ? destEnc : TextTypes::UTF8;
+    m_usedSrcEncoding = TextTypes::UTF8;
+    m_usedDestEncoding = into;
+    BeginTranscoding(TextTypes::UTF8, into, m_probe.CodePage());
+    return 1;
+  }
+  // Bytes that would pass into UTF-8 but are not UTF-8.
+  const bool passIntoUtf8 = m_lettersOnly && srcTranslit && destEnc == TextTypes::UTF8;
+  if (probed && !m_probe.Valid() && (srcEnc == TextTypes::UTF8 || passIntoUtf8)) {
     if (m_unconvertible == Unconvertible::Fail) {
       m_charFailure = {CharFailure::Kind::Invalid, m_probe.InvalidLine(), m_probe.InvalidColumn(), m_probe.InvalidByte()};
       ReportFailure(m_charFailure);
@@ -407,29 +424,9 @@ std::int32_t CTextConverter::PlanStages(bool probed) {
     BeginTranscoding(TextTypes::UTF8, TextTypes::UTF8, TextTypes::Autodetect);
     return 1;
   }
-  if (m_lettersOnly || !probed) {
-    // Encodings named (or none to know): the transcoder runs where they differ.
-    if (!m_lettersOnly && (srcTranslit || destTranslit) && IsEncodingType(srcEnc) && IsEncodingType(destEnc) &&
-        srcEnc != destEnc)
-      BeginTranscoding(srcEnc, destEnc, TextTypes::Autodetect);
-    return 1;
-  }
-  const bool named = srcTranslit && m_srcEncoding != TextTypes::Autodetect && m_shownSrcType == TextTypes::Autodetect;
-  if (m_probe.Mixed() && !named) {
-    if (!m_repair) {
-      m_charFailure = {CharFailure::Kind::Mixed, m_probe.MixedLine(), 0, 0};
-      ReportFailure(m_charFailure);
-      return 0;
-    }
-    // Each line from the encoding it is valid in, into the target's (UTF-8 for a
-    // transliteration that names none).
-    const TextType into = IsEncodingType(destEnc) ? destEnc : TextTypes::UTF8;
-    m_usedSrcEncoding = TextTypes::UTF8;
-    m_usedDestEncoding = into;
-    BeginTranscoding(TextTypes::UTF8, into, m_probe.CodePage());
-    return 1;
-  }
-  if ((srcTranslit || destTranslit) && IsEncodingType(srcEnc) && IsEncodingType(destEnc) && srcEnc != destEnc)
+  // Otherwise the transcoder runs where the two encodings differ.
+  if (!m_lettersOnly && (srcTranslit || destTranslit) && IsEncodingType(srcEnc) && IsEncodingType(destEnc) &&
+      srcEnc != destEnc)
     BeginTranscoding(srcEnc, destEnc, TextTypes::Autodetect);
   return 1;
 }
