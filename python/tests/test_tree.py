@@ -60,12 +60,12 @@ def files_below(root):
 def command_line_reports(stderr: str, src):
     """The lines of zarvendi-convert about single files, as {relative path: reason}, and its
     summary line."""
-    about = re.compile(re.escape(str(src)) + r"/([^:]+): (.*)")
+    about = re.compile(re.escape(str(src)) + r"/([^:]+):(.*)")
     reports = {}
     for line in stderr.splitlines():
         found = about.search(line)
         if found:
-            reports[found.group(1)] = found.group(2)
+            reports[found.group(1)] = found.group(2).strip()
     return reports, stderr.splitlines()[-1].removeprefix("zarvendi-convert: ")
 
 
