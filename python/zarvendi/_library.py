@@ -13,9 +13,6 @@ from .errors import LibraryNotFoundError, error_for
 #: The major version of the C interface that this package is written for.
 INTERFACE_MAJOR = 1
 
-#: Room that a stream call needs beyond the growth of its source (ZARVENDI_STREAM_SLACK).
-STREAM_SLACK = 400
-
 _lock = threading.Lock()
 _lib: Optional[ctypes.CDLL] = None
 _path: Optional[str] = None
@@ -95,9 +92,6 @@ def _candidates() -> List[str]:
 def _declare(lib: ctypes.CDLL) -> None:
     size_p = ctypes.POINTER(ctypes.c_size_t)
     vp, sz, i = ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int
-    lib.zarvendi_convert.argtypes = [vp, sz, i, i, vp, sz, size_p]
-    lib.zarvendi_convert_with_options.argtypes = [vp, sz, i, i, ctypes.POINTER(Options), vp, sz,
-                                                  size_p]
     lib.zarvendi_detect.argtypes = [vp, sz, ctypes.POINTER(i)]
     lib.zarvendi_statistics.argtypes = [vp, sz, ctypes.c_char_p, sz, size_p]
     lib.zarvendi_convert_text.argtypes = [vp, sz, ctypes.POINTER(Conversion), vp, sz, size_p]
@@ -106,7 +100,6 @@ def _declare(lib: ctypes.CDLL) -> None:
     lib.zarvendi_detect_text.argtypes = [vp, sz, ctypes.POINTER(DetectionResult)]
     lib.zarvendi_parse_type.argtypes = [ctypes.c_char_p, i, ctypes.POINTER(i),
                                         ctypes.POINTER(i), ctypes.POINTER(i)]
-    lib.zarvendi_stream_open.argtypes = [i, i, ctypes.POINTER(vp)]
     lib.zarvendi_stream_open_text.argtypes = [ctypes.POINTER(Conversion), ctypes.POINTER(vp)]
     lib.zarvendi_stream_bound.argtypes = [vp, sz]
     lib.zarvendi_stream_bound.restype = sz
@@ -118,9 +111,8 @@ def _declare(lib: ctypes.CDLL) -> None:
     lib.zarvendi_error_text.restype = ctypes.c_char_p
     lib.zarvendi_version.argtypes = []
     lib.zarvendi_version.restype = ctypes.c_char_p
-    for name in ("zarvendi_convert", "zarvendi_convert_with_options", "zarvendi_convert_text",
-                 "zarvendi_detect", "zarvendi_detect_text", "zarvendi_statistics",
-                 "zarvendi_parse_type", "zarvendi_stream_open", "zarvendi_stream_open_text",
+    for name in ("zarvendi_convert_text", "zarvendi_detect", "zarvendi_detect_text",
+                 "zarvendi_statistics", "zarvendi_parse_type", "zarvendi_stream_open_text",
                  "zarvendi_stream_feed", "zarvendi_stream_finish"):
         getattr(lib, name).restype = ctypes.c_int
 
