@@ -112,7 +112,8 @@ def test_str_in_gives_str_out(src, dst, text, want):
 
 
 @pytest.mark.parametrize("src,dst", [("utf8", "windows"), ("dos", "utf8"), ("mac", "ss"),
-                                     ("auto", "dos"), ("windows", "windows")])
+                                     ("auto", "dos"), ("windows", "windows"),
+                                     ("ss:windows", "utf8"), ("utf8", "sz:dos")])
 def test_str_with_a_code_page_is_refused(src, dst):
     with pytest.raises(TypeError, match="pass bytes"):
         zarvendi.convert("Grüße", src, dst)
