@@ -14,7 +14,7 @@ import pytest
 import zarvendi
 from zarvendi import core
 
-from conftest import CODECS, FORMS, GERMAN, SAMPLE_KINDS, sample
+from conftest import CODECS, FORMS, GERMAN, SAMPLE_KINDS, sample, written
 
 TARGETS = ["dos", "windows", "sz", "ss", "mac", "utf8"]
 # The utf8 sample holds "§", which every code page has: every character converts, so the whole
@@ -294,8 +294,9 @@ def test_every_form_and_encoding_is_detected_and_converts_into_utf8(kind):
     want = data.decode(CODECS[encoding or form]).encode()  # the same form in UTF-8
     # named, and detected: every character re-encoded, the letters as they were written
     assert zarvendi.convert(data, kind, f"{form}:utf8" if encoding else "utf8") == want
+    # detected, or named, and restored: the German text itself (DOS with its stand-ins)
     restored = zarvendi.convert(data, "auto", "utf8")
-    restored.decode("utf-8")  # a UTF-8 target gets valid UTF-8
+    assert restored.decode() == written(GERMAN, encoding or form).decode(CODECS[encoding or form])
     assert restored == zarvendi.convert(data, kind, "utf8")
 
 
