@@ -321,6 +321,19 @@ std::int32_t CTextConverter::Convert() {
       return 0;
     }
     probed = true;
+    // What the look found, as detection tells it (the form is the one given).
+    m_detection = Detection();
+    m_probe.FillEvidence(m_detection);
+    m_detection.type = iSrcType;
+    if (m_probe.Binary()) {
+      m_detection.kind = Detection::Kind::Binary;
+    } else if (m_probe.Mixed()) {
+      m_detection.kind = Detection::Kind::Mixed;
+      m_detection.encoding = m_probe.CodePage();
+      m_detection.mixedLine = m_probe.MixedLine();
+    } else if (!m_probe.Ascii()) {
+      m_detection.encoding = m_probe.Valid() ? TextTypes::UTF8 : m_probe.CodePage();
+    }
   }
   if (wasReady == 1 && PlanStages(probed) != 1) {
     bReady = 0;
@@ -501,7 +514,9 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
             EngineHost().SendToWindow(hProgressWnd, Msg::PBM_SETPOS,
                                       static_cast<std::uint32_t>(std::min<std::uint64_t>(read / divisor, 100)), 0);
           if (!endOfInput) {
-            want = remaining > 0 && remaining < room ? static_cast<std::uint32_t>(remaining) : room;
+            // Through the transcoder the text has another length than the source: read on
+            // until it ends.
+            want = !m_transcoding && remaining > 0 && remaining < room ? static_cast<std::uint32_t>(remaining) : room;
             remaining -= std::min<std::uint64_t>(remaining, want);
           }
         }

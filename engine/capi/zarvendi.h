@@ -129,7 +129,7 @@ enum zarvendi_encoding {
 enum zarvendi_unconvertible {
   ZARVENDI_UNCONVERTIBLE_FAIL = 0,       /* the conversion fails on it */
   ZARVENDI_UNCONVERTIBLE_OMIT = 1,       /* it is left out */
-  ZARVENDI_UNCONVERTIBLE_SUBSTITUTE = 2  /* a plain stand-in is written (-- for an en dash,
+  ZARVENDI_UNCONVERTIBLE_SUBSTITUTE = 2  /* a plain stand-in is written (- for an en dash,
                                             EUR for the euro sign, ? where none is known) */
 };
 /* One conversion. A zeroed struct with the two types set converts as zarvendi_convert does.
