@@ -4,8 +4,13 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/BinaryProbe.h"
 #include "engine/CodePageTable.h"
+#include "engine/CountNewlines.h"
 #include "engine/Utf8.h"
 
 namespace zv {
@@ -63,14 +68,16 @@ std::int64_t GermanWeight(char32_t cp, Place place, bool upperAfter) {
   return 0;
 }
 
-std::uint64_t CountNewlines(const std::uint8_t* p, std::size_t n) {
-  std::uint64_t count = 0;
-  const std::uint8_t* end = p + n;
-  while (const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-    ++count;
-    p = static_cast<const std::uint8_t*>(nl) + 1;
+// The first byte from 0x80 up in p[i, n), or n.
+std::size_t NextHigh(const std::uint8_t* p, std::size_t i, std::size_t n) {
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
   }
-  return count;
+#endif
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
 }
 
 // Characters of UTF-8 (or bytes of 8-bit text) in p[0, n): bytes that continue no sequence.
@@ -176,20 +183,9 @@ void EncodingProbe::Feed(const std::uint8_t* p, std::size_t n) {
     i -= std::min(i, back);
     m_openLength = 0;
   }
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   while (i < n) {
-    if (i + 8 <= n) {
-      std::uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      if ((w & kHigh) == 0) {
-        i += 8;
-        continue;
-      }
-    }
-    if (p[i] < 0x80) {
-      ++i;
-      continue;
-    }
+    i = NextHigh(p, i, n);
+    if (i >= n) break;
     const utf8::Decoded d = utf8::Decode(p + i, n - i);
     if (d.length == 0) {
       m_openLength = n - i;
@@ -213,7 +209,7 @@ void EncodingProbe::Feed(const std::uint8_t* p, std::size_t n) {
     const auto* start = static_cast<const std::uint8_t*>(nl) + 1;
     m_column = CountCharacters(start, static_cast<std::size_t>(p + n - start));
   }
-  m_lines += CountNewlines(p, n);
+  m_lines = m_cursorLines + CountNewlines(p + m_cursor, n - m_cursor);
   m_offset += n;
   if (n > 0) m_lastByte = p[n - 1];
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/CountNewlines.h"
 #include "engine/Utf8.h"
 
 namespace zv {
@@ -72,7 +73,7 @@ void Transcoder::Ascii(const std::uint8_t* p, std::size_t n, std::vector<std::ui
     return;
   }
   const auto* last = static_cast<const std::uint8_t*>(nl);
-  m_lineNo += static_cast<std::uint64_t>(std::count(p, last + 1, '\n'));
+  m_lineNo += CountNewlines(p, static_cast<std::size_t>(last + 1 - p));
   m_column = static_cast<std::uint64_t>(p + n - (last + 1));
 }
 

@@ -1,5 +1,7 @@
 #include "engine/Utf8Emitter.h"
 
+#include "engine/CountNewlines.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -51,7 +53,16 @@ void Utf8Emitter::Advance(const std::uint8_t* p, std::size_t n) {
     return;
   }
   const auto* last = static_cast<const std::uint8_t*>(nl);
-  m_line += static_cast<std::uint64_t>(std::count(p, last + 1, '\n'));
+  Advance(p, n, CountNewlines(p, static_cast<std::size_t>(last + 1 - p)));
+}
+
+void Utf8Emitter::Advance(const std::uint8_t* p, std::size_t n, std::uint64_t newlines) {
+  if (newlines == 0) {
+    m_column += n;
+    return;
+  }
+  const auto* last = static_cast<const std::uint8_t*>(::memrchr(p, '\n', n));
+  m_line += newlines;
   m_column = static_cast<std::uint64_t>(p + n - (last + 1));
 }
 

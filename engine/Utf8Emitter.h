@@ -24,6 +24,8 @@ class Utf8Emitter {
   std::int32_t Emit(const std::uint8_t* p, const utf8::Unit& u, std::uint8_t* out);
   // Moves the position over n ASCII bytes that are copied as they are.
   void Advance(const std::uint8_t* p, std::size_t n);
+  // The same when the caller has counted the n bytes' line ends already.
+  void Advance(const std::uint8_t* p, std::size_t n, std::uint64_t newlines);
 
   std::uint64_t Line() const { return m_line; }      // 1-based
   std::uint64_t Column() const { return m_column; }  // characters before the next in its line

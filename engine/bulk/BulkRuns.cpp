@@ -64,18 +64,18 @@ std::int32_t BulkRuns::CodePageRun(std::int32_t maxTake) {
   const CodePageForms::Form* forms = m_forms->forms;
   std::int32_t i = 0;
   std::int32_t o = 0;
+  std::int64_t newlines = -1;  // counted here already, or not
   if (m_forms->byteForms) {
     i = o = std::min(maxTake, budget);
     TranslateBytes(in, static_cast<std::size_t>(i), out, m_forms->bytes);
-    // A byte that fails became 0: the run ends before the first of them.
-    for (const std::uint8_t* zero = out; m_forms->anyFails;) {
-      zero = static_cast<const std::uint8_t*>(std::memchr(zero, 0, static_cast<std::size_t>(out + i - zero)));
-      if (zero == nullptr) break;
-      if (forms[in[zero - out]].fails) {
-        i = o = static_cast<std::int32_t>(zero - out);
-        break;
-      }
-      ++zero;
+    // A byte that fails became 0: the run ends before the first of them. The same look counts
+    // the line ends for the position.
+    if (m_forms->anyFails) {
+      const FirstZero scan = FindZeroCountNewlines(out, static_cast<std::size_t>(i), [&](std::size_t k) {
+        return forms[in[k]].fails;
+      });
+      i = o = static_cast<std::int32_t>(scan.at);
+      newlines = static_cast<std::int64_t>(scan.newlines);
     }
   } else {
     while (i < maxTake && o < budget) {
@@ -92,7 +92,11 @@ std::int32_t BulkRuns::CodePageRun(std::int32_t maxTake) {
     }
   }
   if (i == 0) return 0;
-  if (m_trackPosition) m_emitter->Advance(in, static_cast<std::size_t>(i));
+  if (m_trackPosition && newlines >= 0) {
+    m_emitter->Advance(in, static_cast<std::size_t>(i), static_cast<std::uint64_t>(newlines));
+  } else if (m_trackPosition) {
+    m_emitter->Advance(in, static_cast<std::size_t>(i));
+  }
   const std::int32_t letter = forms[in[i - 1]].index;
   m_record.Step(letter >= 0, letter);
   m_in.Discard(i);
