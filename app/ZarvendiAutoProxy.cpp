@@ -65,8 +65,12 @@ std::string CZarvendiAutoProxy::ConvertText(std::string_view /*lpszReserved1*/,
   try {
     CTextConverter converter(Bytes(lpszText), length, InterfaceType(nSrcType), region.get(),
                              InterfaceType(nDestType), 0, 0);
-    // Detection chooses among the five original types only.
+    converter.SetDestCapacity(regionSize - 2);
+    // Detection chooses among the five original types only. The text came as characters in
+    // the Windows code page, so a transliteration's other characters are Windows ones.
     converter.SetDetectUtf8(false);
+    converter.SetSourceEncoding(TextTypes::Windows);
+    converter.SetTargetEncoding(TextTypes::Windows);
     if (converter.Convert() != 1) return std::string();
   } catch (const std::bad_alloc&) {
     return std::string();

@@ -2,9 +2,16 @@
 // one by one by their frequency (no word comes twice, the hardest case for the rules),
 // sentences from a fixed vocabulary (words repeat, as in natural text), and prose made of those
 // sentences with loan words, quotation marks and dashes for the conversions to and from UTF-8.
+// The prose cases (BM_Prose_...) run once more on real German prose (BM_Real_...) when
+// ZARVENDI_REAL_PROSE names a folder that bench/realprose.sh has written: the generated prose
+// has a few hundred distinct words only, so the remembered verdicts answer almost every pair.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -112,10 +119,64 @@ const std::string& ProseIn(bench::ProseForm form) {
   return t;
 }
 
+// The forms of prose that the prose cases convert; the names are those of the files of
+// bench/realprose.sh (real-NAME.txt).
+enum class Form { DOS, Windows, Mac, UTF8, SsUtf8, SsWindows, SsAscii };
+constexpr const char* kFormName[] = {"dos", "windows", "mac", "utf8", "ss-utf8", "ss-windows",
+                                     "ss-ascii"};
+
+// The generated prose in `form`: the ss transliteration also in Windows-1252, and its lines
+// that are pure ASCII repeated to kTextSize bytes.
+const std::string& GeneratedProse(Form form) {
+  static std::map<Form, std::string> texts;
+  switch (form) {
+    case Form::DOS: return ProseIn(bench::ProseForm::DOS);
+    case Form::Windows: return ProseIn(bench::ProseForm::Windows);
+    case Form::Mac: return ProseIn(bench::ProseForm::Mac);
+    case Form::UTF8: return ProseIn(bench::ProseForm::UTF8);
+    case Form::SsUtf8: return ProseIn(bench::ProseForm::Ss);
+    default: break;
+  }
+  std::string& t = texts[form];
+  if (t.empty()) {
+    const std::string& ss = ProseIn(bench::ProseForm::Ss);
+    if (form == Form::SsWindows) {
+      bench::EncodeProse(ss, bench::ProseForm::Windows, t);
+    } else {
+      std::string ascii;
+      for (std::size_t start = 0, end; start < ss.size(); start = end) {
+        end = ss.find('\n', start);
+        end = end == std::string::npos ? ss.size() : end + 1;
+        bool plain = true;
+        for (std::size_t k = start; k < end && plain; ++k)
+          plain = static_cast<unsigned char>(ss[k]) < 0x80;
+        if (plain) ascii.append(ss, start, end - start);
+      }
+      while (!ascii.empty() && t.size() < kTextSize) t += ascii;
+    }
+  }
+  return t;
+}
+
+// The real prose in `form` from the folder `dir`, or an empty string when it has no such file.
+const std::string& RealProse(const std::string& dir, Form form) {
+  static std::map<Form, std::string> texts;
+  std::string& t = texts[form];
+  if (t.empty()) {
+    std::ifstream in(dir + "/real-" + kFormName[static_cast<int>(form)] + ".txt", std::ios::binary);
+    t.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return t;
+}
+
 // Converts `src` from `from` to `to` in memory mode; `reference` selects the plain per-step
 // driver.
 void ConvertText(benchmark::State& state, const std::string& src, TextType from, TextType to,
                  bool reference) {
+  if (src.empty() || src.size() > 0x7FFFFFFF / 4) {
+    state.SkipWithError("no text (or larger than 512 MiB)");
+    return;
+  }
   // Autodetection may find a code page, which grows the most.
   const TextType growthFrom = from == TextTypes::Autodetect ? TextTypes::DOS : from;
   std::vector<std::uint8_t> dest(MaxGrowth(growthFrom, to) * src.size() + 2);
@@ -135,11 +196,6 @@ void ConvertText(benchmark::State& state, const std::string& src, TextType from,
 void Convert(benchmark::State& state, TextType textType, TextType from, TextType to, bool reference,
              Kind kind = Kind::Letters) {
   ConvertText(state, TextIn(textType, kind), from, to, reference);
-}
-
-// Converts the prose in `form` from `from` (255: autodetection) to `to`.
-void ConvertProse(benchmark::State& state, bench::ProseForm form, TextType from, TextType to) {
-  ConvertText(state, ProseIn(form), from, to, false);
 }
 
 void BM_DosToWindows(benchmark::State& s) { Convert(s, 0, 0, 1, false); }
@@ -173,28 +229,6 @@ void BM_Words_StatisticsDos(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * src.size()));
 }
 
-// Between a code page and UTF-8 every character converts; between UTF-8 and a
-// transliteration only the seven letters. SsToWindows on the same text as SsToUtf8 shows what
-// a UTF-8 target costs over a code page.
-void BM_Prose_DosToUtf8(benchmark::State& s) {
-  ConvertProse(s, bench::ProseForm::DOS, TextTypes::DOS, TextTypes::UTF8);
-}
-void BM_Prose_Utf8ToWindows(benchmark::State& s) {
-  ConvertProse(s, bench::ProseForm::UTF8, TextTypes::UTF8, TextTypes::Windows);
-}
-void BM_Prose_SsToUtf8(benchmark::State& s) {
-  ConvertProse(s, bench::ProseForm::Ss, TextTypes::StandardSs, TextTypes::UTF8);
-}
-void BM_Prose_SsToWindows(benchmark::State& s) {
-  ConvertProse(s, bench::ProseForm::Ss, TextTypes::StandardSs, TextTypes::Windows);
-}
-void BM_Prose_Utf8ToSs(benchmark::State& s) {
-  ConvertProse(s, bench::ProseForm::UTF8, TextTypes::UTF8, TextTypes::StandardSs);
-}
-void BM_Prose_AutoUtf8ToWindows(benchmark::State& s) {
-  ConvertProse(s, bench::ProseForm::UTF8, TextTypes::Autodetect, TextTypes::Windows);
-}
-
 BENCHMARK(BM_DosToWindows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DosToWindows_PerStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowsToSs)->Unit(benchmark::kMillisecond);
@@ -210,14 +244,73 @@ BENCHMARK(BM_Words_SsToWindows_PerStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Words_AutoDosToWindows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Words_AutoSsToWindows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Words_StatisticsDos)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Prose_DosToUtf8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Prose_Utf8ToWindows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Prose_SsToUtf8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Prose_SsToWindows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Prose_Utf8ToSs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Prose_AutoUtf8ToWindows)->Unit(benchmark::kMillisecond);
+
+// The prose cases, on generated and on real prose. Between a code page and UTF-8 every
+// character converts; between UTF-8 and a transliteration only the seven letters.
+// SsToWindows_SameText converts the UTF-8 ss text that SsToUtf8 takes, SsToWindows its
+// Windows-1252 form; SsAscii the lines of it that are pure ASCII. -f auto on each form beside
+// its fixed type.
+struct ProseCase {
+  const char* name;
+  Form form;
+  TextType from;
+  TextType to;
+};
+constexpr TextType kDos = TextTypes::DOS, kWin = TextTypes::Windows, kMac = TextTypes::MacOS,
+                   kUtf8 = TextTypes::UTF8, kSs = TextTypes::StandardSs,
+                   kAuto = TextTypes::Autodetect;
+constexpr ProseCase kProseCases[] = {
+    {"DosToUtf8", Form::DOS, kDos, kUtf8},
+    {"Utf8ToWindows", Form::UTF8, kUtf8, kWin},
+    {"Utf8ToSs", Form::UTF8, kUtf8, kSs},
+    {"SsToUtf8", Form::SsUtf8, kSs, kUtf8},
+    {"SsToWindows_SameText", Form::SsUtf8, kSs, kWin},
+    {"SsToWindows", Form::SsWindows, kSs, kWin},
+    {"SsAsciiToUtf8", Form::SsAscii, kSs, kUtf8},
+    {"SsAsciiToWindows", Form::SsAscii, kSs, kWin},
+    {"DosToWindows", Form::DOS, kDos, kWin},
+    {"WindowsToDos", Form::Windows, kWin, kDos},
+    {"DosToMac", Form::DOS, kDos, kMac},
+    {"MacToDos", Form::Mac, kMac, kDos},
+    {"WindowsToMac", Form::Windows, kWin, kMac},
+    {"MacToWindows", Form::Mac, kMac, kWin},
+    {"AutoDosToWindows", Form::DOS, kAuto, kWin},
+    {"AutoWindowsToDos", Form::Windows, kAuto, kDos},
+    {"AutoMacToWindows", Form::Mac, kAuto, kWin},
+    {"AutoUtf8ToWindows", Form::UTF8, kAuto, kWin},
+    {"AutoSsUtf8ToUtf8", Form::SsUtf8, kAuto, kUtf8},
+    {"AutoSsWindowsToWindows", Form::SsWindows, kAuto, kWin},
+    {"AutoSsAsciiToWindows", Form::SsAscii, kAuto, kWin},
+};
+
+void RegisterProseCases() {
+  const char* real = std::getenv("ZARVENDI_REAL_PROSE");
+  if (!real || !*real)
+    std::fprintf(stderr, "ZARVENDI_REAL_PROSE is not set: no BM_Real_ cases "
+                         "(bench/realprose.sh DIR SIZE writes the texts)\n");
+  for (const ProseCase& c : kProseCases) {
+    benchmark::RegisterBenchmark((std::string("BM_Prose_") + c.name).c_str(),
+                                 [c](benchmark::State& s) {
+                                   ConvertText(s, GeneratedProse(c.form), c.from, c.to, false);
+                                 })
+        ->Unit(benchmark::kMillisecond);
+    if (real && *real)
+      benchmark::RegisterBenchmark((std::string("BM_Real_") + c.name).c_str(),
+                                   [c, dir = std::string(real)](benchmark::State& s) {
+                                     ConvertText(s, RealProse(dir, c.form), c.from, c.to, false);
+                                   })
+          ->Unit(benchmark::kMillisecond);
+  }
+}
 
 }  // namespace
 }  // namespace zv
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  zv::RegisterProseCases();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -4,9 +4,10 @@
 //   zarvendi-measure [-i IN] [-o OUT] COMMAND [ARG...]
 //
 // Standard input comes from IN and standard output goes to OUT (default: inherited). Prints
-// "SECONDS KIB STATUS" on standard error's last line: the wall time, the peak resident set of
-// the command and everything it waited for (wait4's resource usage, as getrusage
-// RUSAGE_CHILDREN would report it), and its exit status.
+// "SECONDS KIB STATUS CPU" on standard error's last line: the wall time, the peak resident set
+// of the command and everything it waited for (wait4's resource usage, as getrusage
+// RUSAGE_CHILDREN would report it), its exit status, and the CPU seconds (user + system) of
+// the same processes.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -67,6 +68,10 @@ int main(int argc, char** argv) {
   const double seconds = static_cast<double>(end.tv_sec - start.tv_sec) +
                          static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::fprintf(stderr, "%.4f %ld %d\n", seconds, usage.ru_maxrss, code);
+  const auto cpu = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  std::fprintf(stderr, "%.4f %ld %d %.4f\n", seconds, usage.ru_maxrss, code,
+               cpu(usage.ru_utime) + cpu(usage.ru_stime));
   return code;
 }

@@ -6,9 +6,17 @@
 #
 # Environment: RUNS (runs per case, default 5), SIZE (bytes of the DOS texts, default 256 MiB),
 # WORK (folder for the texts, default a new one in $TMPDIR, removed at the end), PARTS (which
-# comparisons, default "classic utf8 pages"): classic = dos -> windows and ss -> windows on the
-# word text, utf8 = the conversions to and from UTF-8 on prose, pages = the six conversions
-# between the three code pages and ss -> windows on prose, each beside tr.
+# comparisons, default "classic utf8 pages goals"): classic = dos -> windows and ss -> windows
+# on the word text, utf8 = the conversions to and from UTF-8 on prose, pages = the six
+# conversions between the three code pages and ss -> windows on prose, each beside tr;
+# goals = the speed goals on generated prose and on real German prose (bench/realprose.sh
+# makes it from REAL_PACKAGES, default "gimp-help-de debian-reference-de libreoffice-help-de",
+# installing them when missing; without them the real part is skipped with a line that says
+# so): ss -> utf8 against ss -> windows, the code pages and utf8 -> windows against tr, and
+# -f auto against the fixed type on every form, in wall and CPU time. Its cases run in turn,
+# each round in the other order, pinned to one core with taskset (PIN, the CPU number,
+# default the last; PIN=none: not pinned); it prints medians and minima and the load of every
+# run.
 #
 # BUILD_DIR is configured as a Release build without the Qt parts, and only the three
 # programs needed here are built. The texts come from zarvendi-gentext (fixed seed: the same
@@ -23,7 +31,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-rel}
 runs=${RUNS:-5}
 size=${SIZE:-268435456}
-parts=" ${PARTS:-classic utf8 pages} "
+parts=" ${PARTS:-classic utf8 pages goals} "
 part() { [[ $parts == *" $1 "* ]]; }
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZARVENDI_GUI=OFF > /dev/null
@@ -46,10 +54,12 @@ fi
 need=$((64 << 20))
 part classic && need=$((need + size * 4))
 part utf8 && need=$((need + size * 9 / 2))
-if part pages; then
+if part pages || part goals; then
   need=$((need + size * 2))
   part utf8 || need=$((need + size * 21 / 10))
 fi
+# goals: the generated ss prose in Windows-1252 and its ASCII lines, the seven real forms.
+part goals && need=$((need + size * 9))
 avail=$(df --output=avail -B1 "$work" | tail -1 | tr -d ' ')
 if [ "$avail" -lt "$need" ]; then
   echo "compare.sh: $work has $((avail >> 20)) MiB free, $((need >> 20)) MiB needed" >&2
@@ -83,15 +93,15 @@ pwin=$work/prose-windows.txt
 pmac=$work/prose-mac.txt
 putf8=$work/prose-utf8.txt
 pss=$work/prose-ss.txt
-if part utf8 || part pages; then
+if part utf8 || part pages || part goals; then
   # One run for the code-page forms: the same prose, character for character, in each.
-  if part pages; then
+  if part pages || part goals; then
     "$gentext" --prose --cp850 --dos "$pdos" --windows "$pwin" --mac "$pmac" "$size" \
       2> "$work/gentext-dos.log"
   else
     "$gentext" --prose --cp850 --dos "$pdos" "$size" 2> "$work/gentext-dos.log"
   fi
-  if part utf8; then
+  if part utf8 || part goals; then
     "$gentext" --prose --utf8 "$putf8" --ss "$pss" "$size" 2> "$work/gentext-utf8.log"
   else
     "$gentext" --prose --ss "$pss" "$size" 2> "$work/gentext-utf8.log"
@@ -149,7 +159,7 @@ run() {
   local times=() mems=() line
   for ((i = 0; i < runs; i++)); do
     line=$("$measure" -o /dev/null "$@" 2>&1 > /dev/null | tail -1)
-    read -r t m status <<< "$line"
+    read -r t m status _ <<< "$line"
     if [ "$status" != 0 ]; then
       echo "compare.sh: $key failed: $line" >&2
       exit 1
@@ -226,6 +236,124 @@ if part pages; then
   run cat_page_ss -i "$pss" cat
   run tr_ss:windows -i "$pss" tr "$dos_bytes" "$win_bytes"
   run zv_ss:windows "$zv" -f ss -t windows "$pss"
+fi
+
+if part goals; then
+  # The forms of each prose for the goals: gen = the generated prose (its ss form also in
+  # Windows-1252, and its pure-ASCII lines), real = bench/realprose.sh's text of SIZE characters.
+  declare -A text=([gen:dos]=$pdos [gen:windows]=$pwin [gen:mac]=$pmac [gen:utf8]=$putf8
+                   [gen:ss-utf8]=$pss [gen:ss-windows]=$work/prose-ss-windows.txt
+                   [gen:ss-ascii]=$work/prose-ss-ascii.txt)
+  iconv -f UTF-8 -t WINDOWS-1252 "$pss" > "${text[gen:ss-windows]}"
+  LC_ALL=C grep -av $'[\x80-\xff]' "$pss" > "${text[gen:ss-ascii]}" || true
+  goal_sets=gen
+  # -f auto on each form against its fixed type: FORM:FROM:TO.
+  auto_forms="dos:dos:windows windows:windows:dos mac:mac:windows utf8:utf8:windows
+              ss-utf8:ss:utf8 ss-windows:ss:windows ss-ascii:ss:windows"
+  real_note=
+  # shellcheck disable=SC2086  # the package names are words
+  if "$root/bench/realprose.sh" "$work/real" "$size" ${REAL_PACKAGES:-} \
+       > "$work/realprose.log" 2> "$work/realprose.err"; then
+    goal_sets="gen real"
+    for form in dos windows mac utf8 ss-utf8 ss-windows ss-ascii; do
+      text[real:$form]=$work/real/real-$form.txt
+    done
+  else
+    real_note="skipped: $(tail -1 "$work/realprose.err")"
+  fi
+
+  if [ "${PIN:-}" = none ]; then
+    pin=()
+  else
+    pin=(taskset -c "${PIN:-$(($(nproc) - 1))}")
+  fi
+  # goal_case KEY ARGS...: a case, KEY and the arguments of zarvendi-measure.
+  declare -a goal_keys=()
+  declare -A goal_cmd goal_label goal_wall goal_cpu goal_mem goal_load
+  goal_case() {
+    local key=$1
+    shift
+    goal_keys+=("$key")
+    goal_cmd[$key]=$(printf '%q ' "$@")
+  }
+  # With $set the text set: t FORM, its file; zv_case KEY FORM FROM TO, zarvendi-convert on
+  # it; tr_case KEY FORM SRC DST, tr mapping the seven letters' bytes of code page SRC to those
+  # of DST on it.
+  t() { echo "${text[$set:$1]}"; }
+  zv_case() {
+    goal_label[$1]="zv -f $3 -t $4 $2"
+    goal_case "$1" "$zv" -f "$3" -t "$4" "$(t "$2")"
+  }
+  tr_case() {
+    goal_label[$1]="tr $3 -> $4 $2"
+    goal_case "$1" -i "$(t "$2")" tr "${page_bytes[$3]}" "${page_bytes[$4]}"
+  }
+  for set in $goal_sets; do
+    zv_case "$set:ss:utf8" ss-utf8 ss utf8
+    zv_case "$set:ss:windows" ss-windows ss windows
+    tr_case "$set:tr:ss" ss-windows dos windows
+    if [ -s "$(t ss-ascii)" ]; then
+      zv_case "$set:ascii:utf8" ss-ascii ss utf8
+      zv_case "$set:ascii:windows" ss-ascii ss windows
+    fi
+    zv_case "$set:utf8:windows" utf8 utf8 windows
+    tr_case "$set:tr:utf8" utf8 dos windows
+    for pair in $page_pairs; do
+      zv_case "$set:$pair" "${pair%:*}" "${pair%:*}" "${pair#*:}"
+      tr_case "$set:tr:$pair" "${pair%:*}" "${pair%:*}" "${pair#*:}"
+    done
+    for spec in $auto_forms; do
+      IFS=: read -r form from to <<< "$spec"
+      if [ -s "$(t "$form")" ]; then zv_case "$set:auto:$form" "$form" auto "$to"; fi
+    done
+  done
+
+  # Does -f auto give the bytes of the fixed type? (It converts what it detects.)
+  declare -A auto_same
+  auto_fixed() {  # SET FORM FROM TO
+    local file=${text[$1:$2]}
+    auto_same[$1:$2]=$(same <("$zv" -f auto -t "$4" "$file") <("$zv" -f "$3" -t "$4" "$file"))
+  }
+  for set in $goal_sets; do
+    for spec in $auto_forms; do
+      IFS=: read -r form from to <<< "$spec"
+      if [ -s "${text[$set:$form]}" ]; then auto_fixed "$set" "$form" "$from" "$to"; fi
+    done
+  done
+
+  for set in $goal_sets; do
+    for form in dos windows mac utf8 ss-utf8 ss-windows ss-ascii; do
+      cat "${text[$set:$form]}" > /dev/null
+    done
+  done
+  # Every case once a round, the rounds in turn forwards and backwards; each run's 1-minute
+  # load goes into the log beside its times.
+  goal_log=$work/goals-runs.log
+  : > "$goal_log"
+  goal_load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+  for ((round = 0; round < runs; round++)); do
+    order=("${goal_keys[@]}")
+    if ((round % 2)); then
+      order=()
+      for ((k = ${#goal_keys[@]} - 1; k >= 0; k--)); do order+=("${goal_keys[k]}"); done
+    fi
+    for key in "${order[@]}"; do
+      load=$(cut -d' ' -f1 /proc/loadavg)
+      line=$(eval "${pin[*]} $(printf '%q' "$measure") -o /dev/null ${goal_cmd[$key]}" \
+               2>&1 > /dev/null | tail -1)
+      read -r wall mem status cpu _ <<< "$line"
+      if [ "$status" != 0 ]; then
+        echo "compare.sh: $key failed: $line" >&2
+        exit 1
+      fi
+      goal_wall[$key]+="$wall "
+      goal_cpu[$key]+="$cpu "
+      goal_mem[$key]+="$mem "
+      goal_load[$key]+="$load "
+      echo "$round $key wall $wall cpu $cpu KiB $mem load $load" >> "$goal_log"
+    done
+  done
+  goal_load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 fi
 
 if commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null); then
@@ -348,4 +476,82 @@ if part pages; then
     page_row "${pair%:*} -> ${pair#*:}" "$pair" "${pair%:*}" "<= 0.8" "${page_check[$pair]}"
   done
   page_row "ss -> windows" ss:windows ss "<= 1.6" "not checked: the rules decide (bench/accuracy.sh)"
+fi
+
+if part goals; then
+  # Median and least of a list of numbers.
+  stat_of() {
+    if [ "$2" = min ]; then
+      tr ' ' '\n' <<< "$1" | grep . | sort -g | head -1
+    else
+      tr ' ' '\n' <<< "$1" | grep . | median
+    fi
+  }
+  declare -A gw gwm gc gcm
+  for key in "${goal_keys[@]}"; do
+    gw[$key]=$(stat_of "${goal_wall[$key]}" med)
+    gwm[$key]=$(stat_of "${goal_wall[$key]}" min)
+    gc[$key]=$(stat_of "${goal_cpu[$key]}" med)
+    gcm[$key]=$(stat_of "${goal_cpu[$key]}" min)
+  done
+  loads() {  # the least and the highest 1-minute load of the runs of the keys given
+    local all=""
+    for key in "$@"; do all+="${goal_load[$key]}"; done
+    tr ' ' '\n' <<< "$all" | grep . | sort -g |
+      awk 'NR == 1 { lo = $1 } { hi = $1 } END { print lo "-" hi }'
+  }
+  echo
+  echo "speed goals on generated prose (gen) and real German prose (real)"
+  echo "  gen: the prose above; ss-windows is its ss form in Windows-1252," \
+       "ss-ascii its pure-ASCII lines"
+  if [[ $goal_sets == *real* ]]; then
+    echo "  real: $(cat "$work/realprose.log")"
+  else
+    echo "  real: $real_note"
+  fi
+  echo "  every case once a round, $runs rounds, in turn forwards and backwards;" \
+       "${pin[*]:-not pinned}; output to /dev/null"
+  echo "  load average (1, 5, 15 min) before $goal_load_before, after $goal_load_after;" \
+       "load = 1-minute load when the runs began, least-highest"
+  [ -n "${WORK:-}" ] && echo "  every run: $goal_log"
+  printf '  %-40s %8s %8s %8s %8s %6s  %s\n' "case (seconds, CPU = user + system)" \
+    wall "" CPU "" "" "" "" median least median least MiB load
+  for key in "${goal_keys[@]}"; do
+    mem=$(awk -v k="$(stat_of "${goal_mem[$key]}" med)" 'BEGIN { printf "%.1f", k / 1024 }')
+    printf '  %-40s %8.3f %8.3f %8.3f %8.3f %6s  %s\n' "${key%%:*} ${goal_label[$key]}" \
+      "${gw[$key]}" "${gwm[$key]}" "${gc[$key]}" "${gcm[$key]}" "$mem" "$(loads "$key")"
+  done
+  # goal_row LABEL A B GOAL NOTE: the ratios A / B of the medians and of the least times.
+  goal_row() {
+    local a=$2 b=$3
+    [ -n "${gw[$a]:-}" ] && [ -n "${gw[$b]:-}" ] || return 0
+    printf '  %-47s %7s %7s %7s %7s  %-7s %-10s %s\n' "$1" \
+      "$(awk -v a="${gw[$a]}" -v b="${gw[$b]}" 'BEGIN { printf "%.2f", a / b }')" \
+      "$(awk -v a="${gwm[$a]}" -v b="${gwm[$b]}" 'BEGIN { printf "%.2f", a / b }')" \
+      "$(awk -v a="${gc[$a]}" -v b="${gc[$b]}" 'BEGIN { printf "%.2f", a / b }')" \
+      "$(awk -v a="${gcm[$a]}" -v b="${gcm[$b]}" 'BEGIN { printf "%.2f", a / b }')" \
+      "$4" "$(loads "$a" "$b")" "${5:-}"
+  }
+  echo
+  echo "ratios A / B of the medians and of the least times, wall and CPU"
+  printf '  %-47s %7s %7s %7s %7s  %-7s %-10s %s\n' "" wall "" CPU "" "" "" ""
+  printf '  %-47s %7s %7s %7s %7s  %-7s %-10s %s\n' "" median least median least goal load ""
+  for set in $goal_sets; do
+    goal_row "$set ss -> utf8 (UTF-8) / ss -> windows (1252)" "$set:ss:utf8" "$set:ss:windows" \
+      "<= 1.15"
+    goal_row "$set   the same on the ss-ascii lines" "$set:ascii:utf8" "$set:ascii:windows" \
+      "<= 1.15"
+    for pair in $page_pairs; do
+      goal_row "$set ${pair%:*} -> ${pair#*:} / tr" "$set:$pair" "$set:tr:$pair" "<= 0.5"
+    done
+    goal_row "$set ss -> windows (1252) / tr" "$set:ss:windows" "$set:tr:ss" ""
+    goal_row "$set utf8 -> windows / tr" "$set:utf8:windows" "$set:tr:utf8" ""
+    for spec in $auto_forms; do
+      IFS=: read -r form from to <<< "$spec"
+      fixed=$set:$from:$to
+      [ "$form" = ss-ascii ] && fixed=$set:ascii:windows
+      goal_row "$set -f auto / -f $from, $form -> $to" "$set:auto:$form" "$fixed" "" \
+        "output ${auto_same[$set:$form]:-}"
+    done
+  done
 fi

@@ -46,6 +46,9 @@ constexpr Flag kFlags[] = {
     {"", "--detect", &CommandLine::detect},
     {"", "--stats", &CommandLine::stats},
     {"-c", "", &CommandLine::omitUnconvertible},
+    {"", "--substitute", &CommandLine::substitute},
+    {"", "--letters-only", &CommandLine::lettersOnly},
+    {"", "--repair", &CommandLine::repair},
     {"", "--binary", &CommandLine::binary},
     {"", "--capitals", &CommandLine::capitals},
     {"", "--swiss", &CommandLine::swiss},
@@ -106,6 +109,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
         return std::nullopt;
       }
       cl.from = named->type;
+      cl.fromEncoding = named->encoding;
       cl.fromDosCodePage = named->dosCodePage;
       continue;
     }
@@ -121,6 +125,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
         return std::nullopt;
       }
       cl.to = named->type;
+      cl.toEncoding = named->encoding;
       cl.toDosCodePage = named->dosCodePage;
       continue;
     }
@@ -184,9 +189,11 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
   if (cl.detect || cl.stats) {
     if (cl.from || cl.to || cl.output || cl.inPlace || cl.omitUnconvertible || cl.binary ||
         cl.outputDir || cl.recursive || cl.dryRun || cl.changes || cl.preserveTimes ||
-        cl.capitals || cl.swiss || !cl.keepWordFiles.empty()) {
+        cl.capitals || cl.swiss || !cl.keepWordFiles.empty() || cl.substitute ||
+        cl.lettersOnly || cl.repair) {
       *error = "--detect and --stats take no -f, -t, -o, -i, -c, -r, -n, -p, --binary, "
-               "--output-dir, --changes, --capitals, --swiss or --keep-words";
+               "--output-dir, --changes, --capitals, --swiss, --keep-words, --substitute, "
+               "--letters-only or --repair";
       return std::nullopt;
     }
     cl.action = CommandLine::Action::Inspect;
@@ -194,6 +201,16 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
   }
   if (!cl.from || !cl.to) {
     *error = !cl.from ? "missing source type (-f)" : "missing target type (-t)";
+    return std::nullopt;
+  }
+  if (cl.omitUnconvertible && cl.substitute) {
+    *error = "-c leaves out what --substitute replaces: give only one of them";
+    return std::nullopt;
+  }
+  if (cl.lettersOnly && (cl.repair || cl.substitute || cl.fromEncoding != TextTypes::Autodetect ||
+                         cl.toEncoding != TextTypes::Autodetect)) {
+    *error = "--letters-only leaves every other byte as it is: it takes no --repair, "
+             "--substitute or FORM:ENCODING";
     return std::nullopt;
   }
   if (cl.outputDir) {
@@ -252,12 +269,21 @@ std::string UsageText() {
          "\n"
          "Converts the German letters \xC3\xA4 \xC3\x84 \xC3\xB6 \xC3\x96 \xC3\xBC \xC3\x9C "
          "\xC3\x9F between the DOS, Windows and Mac-OS\n"
-         "character sets, UTF-8 and the transliterations \"ae ... sz\" and \"ae ... ss\". Every\n"
-         "other byte passes unchanged, except between UTF-8 and a character set: there every\n"
-         "character converts (Windows-1252, Mac OS Roman, DOS code page 850 or 437), and a\n"
-         "character that the target lacks, or bytes that are not UTF-8, stop the conversion\n"
-         "(see -c). A letter written as its vowel and U+0308 counts as that letter; UTF-8\n"
-         "output always has the single character.\n"
+         "character sets, UTF-8 and the transliterations \"ae ... sz\" and \"ae ... ss\".\n"
+         "\n"
+         "A text has a form and an encoding. The form is how the seven letters are written:\n"
+         "as letters, or as \"ae ... ss\" (ss) or \"ae ... sz\" (sz). The encoding is how all\n"
+         "its characters are stored: DOS (code page 850, or 437), Windows (Windows-1252),\n"
+         "Mac-OS (Mac OS Roman) or UTF-8. The types dos, windows, mac and utf8 are the\n"
+         "letters in that encoding; a transliteration names its encoding after a colon\n"
+         "(ss:utf8, sz:dos), or has it found from the text. Every conversion keeps every\n"
+         "character: the letters change form (restored by rules from a transliteration),\n"
+         "every other character is converted into the target's encoding; a transliterated\n"
+         "target keeps the source's encoding unless it names one. A character that the\n"
+         "target lacks, or bytes that are not UTF-8 in UTF-8, stop the conversion (see -c\n"
+         "and --substitute), and a text that mixes UTF-8 lines with 8-bit lines is refused\n"
+         "(see --repair): the output is never a mixture. A letter written as its vowel and\n"
+         "U+0308 counts as that letter; UTF-8 output always has the single character.\n"
          "\n"
          "Without FILE, or for \"-\", standard input is read; the result goes to standard\n"
          "output unless -o names a file. Several files are converted one after the other and\n"
@@ -266,12 +292,22 @@ std::string UsageText() {
          "one by one: a file that fails is told on one line and the others go on, and a\n"
          "last line sums up (\"298 converted, 1 skipped, 1 failed\") unless -q is given.\n"
          "\n"
-         "  -f, --from FROM   source type: a name or number from --list, or auto (255)\n"
-         "  -t, --to TO       target type: a name or number from --list; the same type as\n"
-         "                    FROM is allowed and copies the text unchanged, as iconv does\n"
-         "                    (UTF-8 into UTF-8 writes a vowel + U+0308 as its one letter)\n"
+         "  -f, --from FROM   source type: a name or number from --list, FORM:ENCODING\n"
+         "                    (ss:utf8), or auto (255): form and encoding found from the text\n"
+         "  -t, --to TO       target type: a name or number from --list, or FORM:ENCODING;\n"
+         "                    the same type and encoding as FROM is allowed and\n"
+         "                    copies the text unchanged, as iconv does (UTF-8 into UTF-8\n"
+         "                    writes a vowel + U+0308 as its one letter)\n"
          "  -c                leave out the characters that the target lacks and bytes that\n"
          "                    are not UTF-8, instead of failing (as iconv -c does)\n"
+         "      --substitute  write a plain stand-in for a character that the target lacks,\n"
+         "                    as iconv's //TRANSLIT does (\xE2\x94\x80 \xE2\x86\x92 -, "
+         "\xC2\xAB \xE2\x86\x92 <<, \xE2\x82\xAC \xE2\x86\x92 EUR,\n"
+         "                    \xE2\x80\xA6 \xE2\x86\x92 ...; ? where none is known)\n"
+         "      --letters-only  change only the seven letters and pass every other byte\n"
+         "                    unchanged between character sets, as earlier versions did\n"
+         "      --repair      convert a text that mixes UTF-8 lines with 8-bit lines line by\n"
+         "                    line, each from the encoding it is valid in\n"
          "      --capitals    restore in words written wholly in capitals too: AE, OE, UE\n"
          "                    (and SS or SZ) are judged as in the word written with a capital\n"
          "                    first letter, and written back in capitals, \xC3\x9F as SS\n"
@@ -321,14 +357,19 @@ std::string UsageText() {
          "\n"
          "Type names are read without regard to case. Other names: utf-8; cp850, ibm850,\n"
          "cp437, ibm437 (dos); cp1252, windows-1252, latin1, iso-8859-1 (windows, read as\n"
-         "Windows-1252); macintosh, macroman (mac). The seven letters have the same bytes in\n"
-         "code pages 850 and 437; where DOS meets UTF-8 the whole table counts, and it is 850\n"
-         "unless cp437 or ibm437 names one of the two sides.\n"
+         "Windows-1252); macintosh, macroman (mac). DOS text is read and written through the\n"
+         "whole table of code page 850, or of 437 when cp437 or ibm437 names one of the two\n"
+         "sides.\n"
          "\n"
-         "-f auto and --detect call a text UTF-8 when it is valid UTF-8 and holds at least\n"
-         "one multi-byte character (a byte-order mark counts); any other text is decided by\n"
-         "counting the letters of each type. A byte-order mark passes unchanged, except into\n"
-         "a character set, where a leading one is dropped.\n"
+         "-f auto and --detect answer both questions. The encoding: a text that is valid\n"
+         "UTF-8 and holds at least one multi-byte character (a byte-order mark counts) is\n"
+         "UTF-8; other 8-bit text is in the code page whose reading is most plausible for\n"
+         "German text. The form: decided by counting the letters and pairs of each type.\n"
+         "--detect prints \"ss 3 utf8 87%\" (type, number, encoding, how sure the form is;\n"
+         "the encoding ascii for pairs in plain ASCII), \"ascii\" for a text without 8-bit\n"
+         "bytes, letters or pairs, \"binary\", or \"ss 3 mixed utf8+windows line 12\" for a\n"
+         "mixed text. A byte-order mark passes unchanged, except into a character set, where\n"
+         "a leading one is dropped.\n"
          "\n"
          "Examples:\n"
          "  zarvendi-convert -f dos -t utf8 alt.txt > neu.txt\n"
@@ -338,10 +379,26 @@ std::string UsageText() {
          "  zarvendi-convert -r -f dos -t utf8 --output-dir neu/ alt/\n"
          "  zarvendi-convert -r -n --changes -f ss -t utf8 briefe/\n"
          "\n"
-         "Input is read in fixed-size pieces, so memory stays small whatever its length. -f auto\n"
-         "reads the text twice (once to detect its type, once to convert it); an input that\n"
-         "is not a regular file (a pipe, a terminal) is therefore first copied to an unnamed\n"
-         "temporary file in $TMPDIR (/tmp when unset), which needs as much free space.\n"
+         "What each kind of text becomes:\n"
+         "  printf 'caf\\x82 \\xae\\x94\\xaf\\n' | zarvendi-convert -f dos -t windows\n"
+         "      DOS \"caf\xC3\xA9 \xC2\xAB\xC3\xB6\xC2\xBB\" in Windows-1252: every character, not only \xC3\xB6\n"
+         "  zarvendi-convert -f auto -t utf8 strasse.txt\n"
+         "      an ss text saved in UTF-8 is found as ss:utf8: \"Strasse fuehrt ueber\" is\n"
+         "      restored (\"Stra\xC3\x9F" "e f\xC3\xBChrt \xC3\xBC" "ber\")\n"
+         "  zarvendi-convert -f ss -t windows strasse.txt\n"
+         "      the same file wholly in Windows-1252, \"Caf\xC3\xA9 \xE2\x80\x93 \xE2\x80\x9EZum\xE2\x80\x9C\" as well\n"
+         "  zarvendi-convert -f auto -t utf8 alt-dos.txt\n"
+         "      a DOS text with few umlauts and some \xC3\xA9: valid UTF-8, \xC3\xA9 included\n"
+         "  zarvendi-convert -f auto -t utf8 --repair gemischt.txt\n"
+         "      UTF-8 lines and Windows lines in one file: refused without --repair\n"
+         "  zarvendi-convert -f ss:utf8 -t sz:dos --substitute brief.txt\n"
+         "      \"ae ... ss\" in UTF-8 into \"ae ... sz\" in code page 850, \xE2\x82\xAC as EUR\n"
+         "\n"
+         "Input is read in fixed-size pieces, so memory stays small whatever its length. -f auto,\n"
+         "--detect and --stats read the text twice (once to look at its encoding, once to\n"
+         "count or convert), and so may a transliterated source (to find its encoding); such an\n"
+         "input that is not a regular file (a pipe, a terminal) is therefore first copied to an\n"
+         "unnamed temporary file in $TMPDIR (/tmp when unset), which needs as much free space.\n"
          "\n"
          "A named FILE with a NUL byte in its first 64 KiB is a binary file: it is skipped,\n"
          "with one line on standard error, and left unchanged (with -o, OUT gets the other\n"
@@ -354,7 +411,8 @@ std::string UsageText() {
          "\n"
          "Exit status: 0 success, also when binary files were skipped; 1 a conversion or file\n"
          "failed (a character that cannot be converted is named as FILE:LINE:COLUMN, the\n"
-         "column counted in characters); 2 bad usage.\n";
+         "column counted in characters; a mixed text as \"FILE: line 12: UTF-8 and 8-bit\n"
+         "text mixed\"); 2 bad usage.\n";
 }
 
 }  // namespace zv::cli

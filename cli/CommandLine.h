@@ -15,10 +15,17 @@ struct CommandLine {
   Action action = Action::Convert;
   std::optional<TextType> from;
   std::optional<TextType> to;
+  // The encoding that a transliteration names after its colon ("ss:utf8"); Autodetect when it
+  // names none: found from the text (source) or the source's (target).
+  TextType fromEncoding = TextTypes::Autodetect;
+  TextType toEncoding = TextTypes::Autodetect;
   // The DOS table that each side's name asked for (cp437 and ibm437 ask for 437).
   std::int32_t fromDosCodePage = 850;
   std::int32_t toDosCodePage = 850;
   bool omitUnconvertible = false;     // -c
+  bool substitute = false;            // --substitute: a plain stand-in for what the target lacks
+  bool lettersOnly = false;           // --letters-only: only the seven letters change
+  bool repair = false;                // --repair: a mixed text converts line by line
   std::optional<std::string> output;  // -o; standard output when absent or "-"
   bool detect = false;                // --detect
   bool stats = false;                 // --stats

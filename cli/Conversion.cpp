@@ -25,15 +25,35 @@ bool WantsBar(const Settings& s, const PosixEndpointFile& source) {
   return s.stderrIsTerminal && !s.stdoutIsTerminal && length > kProgressMinBytes;
 }
 
-// Why a run stopped on a character, after the input's name: where and on what, as iconv says it.
-std::string CharFailureText(const CTextConverter::CharFailure& f, TextType to) {
+// Why a run stopped on a character, after the input's name: where and on what, as iconv says
+// it. `target` names the target with its encoding ("ss:dos").
+std::string CharFailureText(const CTextConverter::CharFailure& f, const std::string& target) {
   using Kind = CTextConverter::CharFailure::Kind;
+  if (f.kind == Kind::Mixed)
+    return ": line " + std::to_string(f.line) +
+           ": UTF-8 and 8-bit text mixed (name the encoding with -f, or use --repair)";
   std::string where = ":";
   where.append(std::to_string(f.line)).append(":").append(std::to_string(f.column)).append(": ");
   if (f.kind == Kind::Invalid) return where + "invalid UTF-8";
   char cp[16];
   std::snprintf(cp, sizeof cp, "U+%04X", static_cast<unsigned>(f.cp));
-  return where + "cannot convert " + cp + " to " + std::string(TypeShortName(to));
+  return where + "cannot convert " + cp + " to " + target;
+}
+
+// Whether the job may read the source twice: once to find its type, or the encoding of a
+// transliteration (the whole text is looked at before it converts), once to convert it.
+bool MayReadTwice(const Settings& s) {
+  return s.from == TextTypes::Autodetect || (IsTransliterationType(s.from) && !s.lettersOnly);
+}
+
+// Starts the look at what changed for a source of type `from` read in the encoding `read` into
+// a target written in `written` (Autodetect: only the letters change).
+void StartChanges(WordChanges& c, const Settings& s, TextType from, TextType read,
+                  TextType written) {
+  if (s.lettersOnly)
+    c.Start(from, s.to, s.dosCodePage);
+  else
+    c.Start(from, s.to, s.dosCodePage, read, written);
 }
 
 }  // namespace
@@ -50,7 +70,7 @@ std::string OutcomeLine(const std::string& name, const Outcome& o, TextType to) 
 
 bool ConvertInput(Input& in, int destFd, const std::string& destName, const Settings& s,
                   Outcome* outcome, std::string* error) {
-  if (s.from == TextTypes::Autodetect && !in.regular) {
+  if (MayReadTwice(s) && !in.regular) {
     // Detection and conversion read the text once each: a pipe is copied to a file first.
     in.file = SpoolToTempFile(*in.file, in.name, error);
     if (!in.file) return false;
@@ -68,6 +88,7 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
         Print(in.name + ":" + std::to_string(line) + ": " + from + " \xE2\x86\x92 " + to);
       };
     changes = std::make_unique<WordChanges>(std::move(listener));
+    changes->SetSubstitution(s.unconvertible == CTextConverter::Unconvertible::Substitute);
   }
   CTextConverter* running = nullptr;
   std::unique_ptr<IEndpointFile> src = std::move(in.file);
@@ -82,10 +103,24 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
     WordChanges* c = changes.get();
     src = std::make_unique<ObservedEndpoint>(
         std::move(src), [c](const std::uint8_t* p, std::size_t n) { c->Source(p, n); },
-        [c, &running, &s] { c->Start(running->GetSrcType(), s.to, s.dosCodePage); });
+        [c, &running, &s] {
+          // The pass after a look at the text: the type and encodings that it found, and
+          // the code page of the 8-bit lines that a repair reads.
+          const Detection& found = running->LastDetection();
+          c->SetRepairCodePage(s.repair && found.kind == Detection::Kind::Mixed
+                                   ? found.encoding
+                                   : TextTypes::Autodetect);
+          StartChanges(*c, s, running->GetSrcType(), running->SourceEncoding(),
+                       running->TargetEncoding());
+        });
     target = std::make_unique<ObservedEndpoint>(
         std::move(target), [c](const std::uint8_t* p, std::size_t n) { c->Target(p, n); });
-    if (s.from != TextTypes::Autodetect) c->Start(s.from, s.to, s.dosCodePage);
+    // As named; a look at the text before the conversion starts it over with what it found.
+    const TextType read = IsTransliterationType(s.from) ? s.fromEncoding : s.from;
+    const TextType written = !IsTransliterationType(s.to)              ? s.to
+                             : s.toEncoding != TextTypes::Autodetect ? s.toEncoding
+                                                                     : read;
+    StartChanges(*c, s, s.from, read, written);
   } else if (!target) {
     target = std::make_unique<ObservedEndpoint>(nullptr, nullptr);
   }
@@ -95,7 +130,11 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
   running = &job;
   job.SetEndpointNames(in.name, destName);
   job.SetDosCodePage(s.dosCodePage);
-  job.SetOmitUnconvertible(s.omitUnconvertible);
+  job.SetUnconvertible(s.unconvertible);
+  job.SetLettersOnly(s.lettersOnly);
+  job.SetRepair(s.repair);
+  if (IsTransliterationType(s.from)) job.SetSourceEncoding(s.fromEncoding);
+  if (IsTransliterationType(s.to)) job.SetTargetEncoding(s.toEncoding);
   job.SetRestoreOptions(s.restore);
   if (bar) s.bar->Begin(in.name);
   const std::int32_t ok = job.Convert();
@@ -111,7 +150,7 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
   if (ok != 1) {
     const auto& failure = job.LastCharFailure();
     if (failure.kind != CTextConverter::CharFailure::Kind::None)
-      *error = in.name + CharFailureText(failure, s.to);
+      *error = in.name + CharFailureText(failure, TypeName(s.to, job.TargetEncoding()));
     else if (dest && dest->LastError() != 0)
       *error = destName + ": write error: " + ErrnoText(dest->LastError());
     else if (source->LastError() != 0)

@@ -7,6 +7,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/InputFile.h"
+#include "engine/TextConverter.h"
 #include "engine/TextTypes.h"
 #include "engine/restore/RestoreOptions.h"
 
@@ -17,8 +18,13 @@ class ProgressBarHost;
 struct Settings {
   TextType from = TextTypes::Autodetect;
   TextType to = TextTypes::Autodetect;
+  // A transliteration's encoding as named ("ss:utf8"), or Autodetect.
+  TextType fromEncoding = TextTypes::Autodetect;
+  TextType toEncoding = TextTypes::Autodetect;
   std::int32_t dosCodePage = 850;
-  bool omitUnconvertible = false;
+  CTextConverter::Unconvertible unconvertible = CTextConverter::Unconvertible::Fail;
+  bool lettersOnly = false;  // --letters-only
+  bool repair = false;       // --repair
   RestoreOptions restore;  // --capitals, --swiss, --keep-words
   bool binary = false;  // --binary
   CommandLine::Progress progress = CommandLine::Progress::Auto;

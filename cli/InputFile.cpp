@@ -4,17 +4,12 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "cli/Console.h"
+#include "engine/BinaryProbe.h"
 
 namespace zv::cli {
-
-namespace {
-// How far into a named file a NUL byte makes it binary.
-constexpr std::uint32_t kBinaryProbeBytes = 64 * 1024;
-}  // namespace
 
 bool SameFile(const struct stat& st, const Input& in) {
   return in.regular && S_ISREG(st.st_mode) && st.st_dev == in.dev && st.st_ino == in.ino;
@@ -53,9 +48,10 @@ bool OpenInput(const std::string& path, const std::string& name, Input* in, std:
 bool IsBinaryFile(const Input& in) {
   if (!in.named || !in.regular || !in.file) return false;
   std::vector<std::uint8_t> head(kBinaryProbeBytes);
-  const std::int64_t got = in.file->ReadAt(0, head.data(), kBinaryProbeBytes);
+  const std::int64_t got =
+      in.file->ReadAt(0, head.data(), static_cast<std::uint32_t>(kBinaryProbeBytes));
   if (got <= 0) return false;  // a read error is for the conversion to report
-  return std::memchr(head.data(), 0, static_cast<std::size_t>(got)) != nullptr;
+  return LooksBinary(head.data(), static_cast<std::size_t>(got));
 }
 
 }  // namespace zv::cli

@@ -27,6 +27,8 @@
 #include "cli/InputFile.h"
 #include "cli/OutputFile.h"
 #include "cli/ProgressBarHost.h"
+#include "cli/SpoolFile.h"
+#include "engine/Detection.h"
 #include "engine/TextConverter.h"
 #include "engine/restore/KeepWords.h"
 #include "platform/PosixEndpointFile.h"
@@ -87,17 +89,21 @@ bool ReserveStandardDescriptors() {
   return true;
 }
 
-// The statistics pass over one input (a job whose target type is 255). It reads the input
-// once, so a pipe is read as it comes.
-bool InspectInput(Input& in, TextType* type, std::string* text, Utf8Validator* utf8,
+// The statistics pass over one input (a job whose target type is 255), after a look at its
+// encoding. The two read the input once each: a pipe is copied to a file first.
+bool InspectInput(Input& in, Detection* detection, std::string* text, Utf8Validator* utf8,
                   std::string* error) {
+  if (!in.regular) {
+    in.file = SpoolToTempFile(*in.file, in.name, error);
+    if (!in.file) return false;
+  }
   PosixEndpointFile* source = in.file.get();
   // A statistics pass never writes; the target endpoint is only a stand-in.
   CTextConverter job(std::move(in.file), TextTypes::Autodetect,
                      std::make_unique<PosixEndpointFile>(STDOUT_FILENO, false),
                      TextTypes::Autodetect, 0, 0);
   job.SetEndpointNames(in.name, "");
-  const std::int32_t ok = job.DetectSourceType(type);
+  const std::int32_t ok = job.Detect(detection);
   if (source->ReadError() != 0) {
     *error = in.name + ": read error: " + ErrnoText(source->ReadError());
     return false;
@@ -109,6 +115,24 @@ bool InspectInput(Input& in, TextType* type, std::string* text, Utf8Validator* u
   *text = job.StatisticsText();
   *utf8 = job.Utf8Evidence();
   return true;
+}
+
+// The line of --detect: the type's name and number first, as scripts read them, then the
+// encoding and how sure the form is ("ss 3 utf8 87%", "ss 3 ascii 100%"); "ascii" and
+// "binary" for a text that any type reads alike and for no text at all; where UTF-8 and 8-bit
+// lines meet, the line ("ss 3 mixed utf8+windows line 12").
+std::string DetectionLine(const Detection& d) {
+  using Kind = Detection::Kind;
+  if (d.kind == Kind::Binary) return "binary";
+  if (d.kind == Kind::Ascii) return "ascii";
+  std::string line = std::string(TypeShortName(d.type)) + " " + std::to_string(d.type) + " ";
+  if (d.kind == Kind::Mixed)
+    return line + "mixed utf8+" + std::string(TypeShortName(d.encoding)) + " line " +
+           std::to_string(d.mixedLine);
+  // A text of ASCII alone (with pairs or letters of no code page) fits every encoding.
+  const std::string encoding =
+      d.encoding == TextTypes::Autodetect ? "ascii" : std::string(TypeShortName(d.encoding));
+  return line + encoding + " " + std::to_string(d.confidence) + "%";
 }
 
 // The line of --stats that follows the statistics text: what the pass saw of UTF-8.
@@ -139,7 +163,17 @@ void PrintList() {
       "  cp850 ibm850                              dos, code page 850 (the default)\n"
       "  cp437 ibm437                              dos, code page 437\n"
       "  cp1252 windows-1252 latin1 iso-8859-1     windows (Windows-1252)\n"
-      "  macintosh macroman                        mac (Mac OS Roman)\n");
+      "  macintosh macroman                        mac (Mac OS Roman)\n"
+      "\n"
+      "A transliteration with the encoding of its other characters, FORM:ENCODING (any\n"
+      "name of dos, windows, mac or utf8 after the colon; without one the encoding is\n"
+      "found from the text, and a target keeps the source's):\n");
+  for (TextType form : {TextTypes::StandardSz, TextTypes::StandardSs}) {
+    std::string line = " ";
+    for (TextType encoding : {TextTypes::DOS, TextTypes::Windows, TextTypes::MacOS, TextTypes::UTF8})
+      line += " " + TypeName(form, encoding);
+    std::printf("%s\n", line.c_str());
+  }
 }
 
 int FinishStdout(int status) {
@@ -178,19 +212,20 @@ int Run(int argc, char** argv) {
     int status = kOk;
     for (const auto& name : names) {
       Input in;
-      TextType type = TextTypes::Autodetect;
+      Detection detection;
       std::string text;
       Utf8Validator utf8;
-      if (!OpenInput(name, name, &in, &error) || !InspectInput(in, &type, &text, &utf8, &error)) {
+      if (!OpenInput(name, name, &in, &error) ||
+          !InspectInput(in, &detection, &text, &utf8, &error)) {
         status = Fail(kFailed, error);
         continue;
       }
       const std::string prefix = names.size() > 1 ? in.name + ": " : "";
-      if (cl->detect)
-        std::printf("%s%s %d\n", prefix.c_str(), std::string(TypeShortName(type)).c_str(), type);
+      if (cl->detect) std::printf("%s%s\n", prefix.c_str(), DetectionLine(detection).c_str());
       if (cl->stats) {
         std::printf("%s%s\n", prefix.c_str(), text.c_str());
         std::printf("%s%s\n", prefix.c_str(), Utf8EvidenceText(utf8).c_str());
+        std::printf("%s%s\n", prefix.c_str(), EncodingEvidenceText(detection).c_str());
       }
     }
     return FinishStdout(status);
@@ -210,8 +245,14 @@ int Run(int argc, char** argv) {
   settings.restore = {cl->capitals, cl->swiss, &keep};
   settings.from = *cl->from;
   settings.to = *cl->to;
+  settings.fromEncoding = cl->fromEncoding;
+  settings.toEncoding = cl->toEncoding;
   settings.dosCodePage = cl->DosCodePage();
-  settings.omitUnconvertible = cl->omitUnconvertible;
+  settings.unconvertible = cl->substitute          ? CTextConverter::Unconvertible::Substitute
+                           : cl->omitUnconvertible ? CTextConverter::Unconvertible::Omit
+                                                   : CTextConverter::Unconvertible::Fail;
+  settings.lettersOnly = cl->lettersOnly;
+  settings.repair = cl->repair;
   settings.binary = cl->binary;
   settings.progress = cl->progress;
   settings.stderrIsTerminal = ::isatty(STDERR_FILENO) == 1;

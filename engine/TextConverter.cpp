@@ -53,6 +53,8 @@ CTextConverter::CTextConverter(const std::uint8_t* pSrc, std::int32_t nLength, T
   if (pSrc) {
     pSrcBase = pSrcCursor = pSrc;
     nSrcLength = nLength < 0 ? 0 : nLength;
+    m_destCapacity = static_cast<std::size_t>(MaxGrowth(iSrc == TextTypes::Autodetect ? TextTypes::DOS : iSrc, iDest)) *
+                     static_cast<std::size_t>(nSrcLength);
     pDestBase = pDestCursor = pDest;
     bReady = Init(iSrc, iDest, hProgress, hNotify);
   }
@@ -155,19 +157,59 @@ std::uint32_t CTextConverter::ReadChunk(std::uint32_t n) {
   inQueue.Compact();
   const auto room = static_cast<std::uint32_t>(inQueue.TailRoom());
   if (n > room) n = room;
+  const std::uint32_t got = m_transcoding ? ReadTranscoded(n) : ReadSource(inQueue.TailSpace(), n);
+  inQueue.Commit(static_cast<std::int32_t>(got));
+  return got;
+}
+
+// Up to n bytes of the source itself; fewer only at its end or when the read failed.
+std::uint32_t CTextConverter::ReadSource(std::uint8_t* to, std::uint32_t n) {
   std::uint32_t got = 0;
   if (iSrcMode == 0) {
-    got = fileSrc->Read(inQueue.TailSpace(), n);
+    got = fileSrc->Read(to, n);
     // A short read is the end of the text, unless the read failed.
     if (got < n && fileSrc->ReadFailed())
       EngineHost().ShowError(Text(res::IDS_READ_FAILED) + cstrSrcFile + Reason(fileSrc->LastError()));
   } else {
     const auto left = static_cast<std::uint32_t>(nSrcLength - (pSrcCursor - pSrcBase));
     got = n > left ? left : n;
-    if (got > 0) std::memcpy(inQueue.TailSpace(), pSrcCursor, got);
+    if (got > 0) std::memcpy(to, pSrcCursor, got);
     pSrcCursor += got;
   }
-  inQueue.Commit(static_cast<std::int32_t>(got));
+  m_sourceRead += got;
+  return got;
+}
+
+// Up to n bytes of the source through the transcoder into inQueue's free end; fewer only at
+// the end of the source, when the read failed or when the transcoder failed.
+std::uint32_t CTextConverter::ReadTranscoded(std::uint32_t n) {
+  std::uint32_t got = 0;
+  while (got < n && !m_transcodeFailed) {
+    if (m_pendingAt < m_pending.size()) {
+      const auto k = static_cast<std::uint32_t>(std::min<std::size_t>(n - got, m_pending.size() - m_pendingAt));
+      std::memcpy(inQueue.TailSpace() + got, m_pending.data() + m_pendingAt, k);
+      m_pendingAt += k;
+      got += k;
+      continue;
+    }
+    if (m_sourceDone) break;
+    m_pending.clear();
+    m_pendingAt = 0;
+    m_raw.resize(kMaxTransfer);
+    const std::uint32_t raw = ReadSource(m_raw.data(), kMaxTransfer);
+    bool ok = m_transcoder.Feed(m_raw.data(), raw, m_pending);
+    if (raw < static_cast<std::uint32_t>(kMaxTransfer)) {
+      m_sourceDone = true;
+      if (iSrcMode == 0 && fileSrc->ReadFailed()) break;
+      ok = ok && m_transcoder.Finish(m_pending);
+    }
+    if (!ok) {
+      m_transcodeFailed = true;
+      const Transcoder::Failure& f = m_transcoder.LastFailure();
+      m_charFailure = {f.invalid ? CharFailure::Kind::Invalid : CharFailure::Kind::Unmappable, f.line, f.column, f.cp};
+      // What came before the failing character is still converted.
+    }
+  }
   return got;
 }
 
@@ -182,6 +224,12 @@ std::uint32_t CTextConverter::WriteChunk(std::uint32_t n) {
     // A job without a target region (made for autodetection) cannot take converted bytes.
     if (!pDestCursor) {
       outQueue.Discard(static_cast<std::int32_t>(n));
+      return 0;
+    }
+    // Never past the region the caller gave: the run fails instead.
+    if (m_bytesWritten + n > m_destCapacity) {
+      outQueue.Discard(static_cast<std::int32_t>(n));
+      m_writeFailed = true;
       return 0;
     }
     std::memcpy(pDestCursor, front, n);
@@ -254,13 +302,43 @@ RuleContext CTextConverter::Context() const {
 
 std::int32_t CTextConverter::Convert() {
   if (m_pushMode) return 0;
+  m_charFailure = {};
+  m_shownSrcType = TextTypes::Autodetect;
+  const std::int32_t wasReady = bReady;
+  bool probed = false;
   if (iSrcType == TextTypes::Autodetect) {
-    // The statistics pass consumes bReady; the conversion pass gets it back. A job that was
+    // The detection passes consume bReady; the conversion pass gets it back. A job that was
     // never ready stays so (it has no endpoints to open).
-    const std::int32_t wasReady = bReady;
     DetectSourceType(&iSrcType);
     bReady = wasReady;
     if (iSrcType == TextTypes::Autodetect) return 0;
+    m_shownSrcType = iSrcType;
+    probed = true;
+  } else if (wasReady == 1 && NeedsProbe()) {
+    if (ProbePass() != 1) {
+      bReady = 0;
+      SendCompletion(0);
+      return 0;
+    }
+    probed = true;
+    // What the look found, as detection tells it (the form is the one given).
+    m_detection = Detection();
+    m_probe.FillEvidence(m_detection);
+    m_detection.type = iSrcType;
+    if (m_probe.Binary()) {
+      m_detection.kind = Detection::Kind::Binary;
+    } else if (m_probe.Mixed()) {
+      m_detection.kind = Detection::Kind::Mixed;
+      m_detection.encoding = m_probe.CodePage();
+      m_detection.mixedLine = m_probe.MixedLine();
+    } else if (!m_probe.Ascii()) {
+      m_detection.encoding = m_probe.Valid() ? TextTypes::UTF8 : m_probe.CodePage();
+    }
+  }
+  if (wasReady == 1 && PlanStages(probed) != 1) {
+    bReady = 0;
+    SendCompletion(0);
+    return 0;
   }
   const std::int32_t ok = bReady;
   bReady = 0;
@@ -269,6 +347,110 @@ std::int32_t CTextConverter::Convert() {
     return 0;
   }
   return RunPass(false, ok);
+}
+
+// Whether the conversion must look at the whole source before it starts: a transliteration
+// whose encoding is not named (its characters keep or change their encoding by it), and one
+// named UTF-8 whose bytes pass into a UTF-8 target (they must be UTF-8).
+bool CTextConverter::NeedsProbe() const {
+  if (!IsTransliterationType(iSrcType)) return false;
+  const bool intoUtf8 = iDestType == TextTypes::UTF8 ||
+                        (IsTransliterationType(iDestType) && m_destEncoding == TextTypes::UTF8);
+  // Only the letters change: the other bytes pass, so into UTF-8 they must be UTF-8.
+  if (m_lettersOnly) return intoUtf8;
+  if (m_srcEncoding == TextTypes::Autodetect) return true;
+  return m_srcEncoding == TextTypes::UTF8 && (intoUtf8 || (IsTransliterationType(iDestType) && m_destEncoding == TextTypes::Autodetect));
+}
+
+// One pass over the whole source for its encoding (m_probe).
+std::int32_t CTextConverter::ProbePass() {
+  m_probe = EncodingProbe();
+  if (iSrcMode == 1) {
+    m_probe.Feed(pSrcBase, static_cast<std::size_t>(nSrcLength));
+    m_probe.Finish();
+    return 1;
+  }
+  if (!OpenEndpoints(1)) return 0;
+  std::vector<std::uint8_t> buffer(kMaxTransfer);
+  std::int32_t ok = 1;
+  for (;;) {
+    const std::uint32_t got = fileSrc->Read(buffer.data(), kMaxTransfer);
+    m_probe.Feed(buffer.data(), got);
+    if (got == static_cast<std::uint32_t>(kMaxTransfer)) continue;
+    if (fileSrc->ReadFailed()) {
+      EngineHost().ShowError(Text(res::IDS_READ_FAILED) + cstrSrcFile + Reason(fileSrc->LastError()));
+      ok = 0;
+    }
+    break;
+  }
+  m_probe.Finish();
+  if (!m_streamMode) fileSrc->Close();
+  return ok;
+}
+
+// Decides, once the source type is known, in which encodings the text is read and written and
+// whether it goes through the transcoder first. 0 when the source cannot be converted as it
+// is: UTF-8 and 8-bit text mixed (without repair), or a named UTF-8 that is none.
+std::int32_t CTextConverter::PlanStages(bool probed) {
+  m_transcoding = false;
+  const bool srcTranslit = IsTransliterationType(iSrcType);
+  const bool destTranslit = IsTransliterationType(iDestType);
+  TextType found = TextTypes::Autodetect;  // the encoding that the look at the text found
+  if (probed && !m_probe.Ascii()) found = m_probe.Valid() || m_probe.Mixed() ? TextTypes::UTF8 : m_probe.CodePage();
+  TextType srcEnc = iSrcType;
+  if (srcTranslit) srcEnc = m_srcEncoding != TextTypes::Autodetect ? m_srcEncoding : found;
+  TextType destEnc = iDestType;
+  if (destTranslit) destEnc = m_destEncoding != TextTypes::Autodetect ? m_destEncoding : srcEnc;
+  m_usedSrcEncoding = srcEnc;
+  m_usedDestEncoding = destEnc;
+  if (!m_lettersOnly && !probed && srcTranslit && m_srcEncoding == TextTypes::Autodetect && m_pushMode) {
+    // Pieces with no whole text to look at: UTF-8 where valid, Windows-1252 elsewhere, into
+    // the target's encoding (a transliteration's own named one, or else UTF-8 unchanged).
+    const TextType into = destTranslit ? m_destEncoding : iDestType;
+    if (IsEncodingType(into)) BeginTranscoding(TextTypes::Autodetect, into, TextTypes::Autodetect);
+    return 1;
+  }
+  // A text whose encoding nobody named, with UTF-8 lines and 8-bit lines: refused, or each
+  // line from the encoding it is valid in, into the target's (UTF-8 for a transliteration
+  // that names none).
+  const bool named = srcTranslit && m_srcEncoding != TextTypes::Autodetect && m_shownSrcType == TextTypes::Autodetect;
+  if (probed && m_probe.Mixed() && !named && !m_lettersOnly) {
+    if (!m_repair) {
+      m_charFailure = {CharFailure::Kind::Mixed, m_probe.MixedLine(), 0, 0};
+      ReportFailure(m_charFailure);
+      return 0;
+    }
+    const TextType into = IsEncodingType(destEnc) ? destEnc : TextTypes::UTF8;
+    m_usedSrcEncoding = TextTypes::UTF8;
+    m_usedDestEncoding = into;
+    BeginTranscoding(TextTypes::UTF8, into, m_probe.CodePage());
+    return 1;
+  }
+  // Bytes that would pass into UTF-8 but are not UTF-8.
+  const bool passIntoUtf8 = m_lettersOnly && srcTranslit && destEnc == TextTypes::UTF8;
+  if (probed && !m_probe.Valid() && (srcEnc == TextTypes::UTF8 || passIntoUtf8)) {
+    if (m_unconvertible == Unconvertible::Fail) {
+      m_charFailure = {CharFailure::Kind::Invalid, m_probe.InvalidLine(), m_probe.InvalidColumn(), m_probe.InvalidByte()};
+      ReportFailure(m_charFailure);
+      return 0;
+    }
+    BeginTranscoding(TextTypes::UTF8, TextTypes::UTF8, TextTypes::Autodetect);
+    return 1;
+  }
+  // Otherwise the transcoder runs where the two encodings differ.
+  if (!m_lettersOnly && (srcTranslit || destTranslit) && IsEncodingType(srcEnc) && IsEncodingType(destEnc) &&
+      srcEnc != destEnc)
+    BeginTranscoding(srcEnc, destEnc, TextTypes::Autodetect);
+  return 1;
+}
+
+// The source goes through the transcoder into `to`; a letter type then reaches the steps as
+// the letters in `to`.
+void CTextConverter::BeginTranscoding(TextType from, TextType to, TextType repairCodePage) {
+  m_transcoding = true;
+  m_transcoder.Begin(from, to, m_dosCodePage, m_unconvertible, repairCodePage);
+  if (m_shownSrcType == TextTypes::Autodetect) m_shownSrcType = iSrcType;
+  if (!IsTransliterationType(iSrcType)) iSrcType = to;
 }
 
 std::int32_t CTextConverter::CollectStatistics(std::string* pText) {
@@ -291,12 +473,12 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
   m_bytesWritten = 0;
   m_writeFailed = false;
   SendStartMessages();
+  m_sourceRead = 0;
   if (counting) {
     ResetCounters();
     m_utf8Evidence = Utf8Validator();
     m_bulk.BeginStatistics();
   } else {
-    m_charFailure = {};
     BeginConversion();
   }
 
@@ -332,12 +514,14 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
             EngineHost().SendToWindow(hProgressWnd, Msg::PBM_SETPOS,
                                       static_cast<std::uint32_t>(std::min<std::uint64_t>(read / divisor, 100)), 0);
           if (!endOfInput) {
-            want = remaining > 0 && remaining < room ? static_cast<std::uint32_t>(remaining) : room;
+            // Through the transcoder the text has another length than the source: read on
+            // until it ends.
+            want = !m_transcoding && remaining > 0 && remaining < room ? static_cast<std::uint32_t>(remaining) : room;
             remaining -= std::min<std::uint64_t>(remaining, want);
           }
         }
         const std::uint32_t got = ReadChunk(want);
-        read += got;
+        read = m_sourceRead;
         if (got < want) {
           if (iSrcMode == 0 && fileSrc->ReadFailed()) {
             ok = 0;
@@ -379,6 +563,11 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
     }
   }
 
+  if (!counting && ok == 1 && m_transcodeFailed) {
+    // The text up to the character that the transcoder failed on is converted; the run fails.
+    ReportFailure(m_charFailure);
+    ok = 0;
+  }
   if (counting) {
     if (ok == 1) m_utf8Evidence.Finish();
     outQueue.Clear();
@@ -395,11 +584,35 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
 
 // ---------------------------------------------------------------- push mode
 
-std::size_t CTextConverter::PushOutputBound(std::size_t n) const {
+// A transliteration may go through the transcoder (a code-page byte becomes up to three bytes of
+// UTF-8), and a stand-in is up to four bytes for one; otherwise MaxGrowth holds.
+std::size_t CTextConverter::OutputBound(TextType src, TextType dest, bool lettersOnly, Unconvertible u, std::size_t n) {
+  std::size_t growth = static_cast<std::size_t>(MaxGrowth(src == TextTypes::Autodetect ? TextTypes::DOS : src, dest));
+  const bool mayTranscode =
+      !lettersOnly && (IsTransliterationType(src) || IsTransliterationType(dest) || src == TextTypes::Autodetect);
+  if (mayTranscode || u == Unconvertible::Substitute) growth = std::max<std::size_t>(growth, CharacterEncoder::kMaxBytes);
+  return growth * n;
+}
+
+std::size_t CTextConverter::PushOutputBound(std::size_t n) {
   // What is held back from the call before (fewer than kRefillThreshold source bytes and
-  // kRefillThreshold target bytes) comes out together with this call's bytes.
-  const auto growth = static_cast<std::size_t>(MaxGrowth(iSrcType, iDestType));
-  return growth * (n + kRefillThreshold) + kRefillThreshold;
+  // kRefillThreshold target bytes) comes out together with this call's bytes. The transcoder
+  // holds back at most the three bytes of a cut UTF-8 sequence; it and a stand-in each write
+  // up to four bytes for one.
+  PreparePush();
+  std::size_t growth = static_cast<std::size_t>(MaxGrowth(iSrcType, iDestType));
+  if (m_unconvertible == Unconvertible::Substitute) growth = std::max<std::size_t>(growth, CharacterEncoder::kMaxBytes);
+  if (m_transcoding) growth *= Transcoder::kMaxGrowth;
+  return growth * (n + kRefillThreshold + (m_transcoding ? 3 : 0)) + kRefillThreshold;
+}
+
+// Before the first push: the stages (a push job has no whole text to look at, so only named
+// encodings count) and the conversion's forms.
+void CTextConverter::PreparePush() {
+  if (m_pushBegun || !m_pushMode || bReady != 1) return;
+  m_pushBegun = true;
+  PlanStages(false);
+  BeginConversion();
 }
 
 std::int32_t CTextConverter::Feed(const std::uint8_t* p, std::size_t n, std::uint8_t* out,
@@ -421,9 +634,19 @@ std::int32_t CTextConverter::Push(const std::uint8_t* p, std::size_t n, bool fin
   *written = 0;
   if (!m_pushMode || bReady != 1) return 0;
   if (room < PushOutputBound(n)) return -1;
-  if (!m_pushBegun) {
-    BeginConversion();
-    m_pushBegun = true;
+  if (m_transcoding) {
+    // The piece goes through the transcoder first; the steps take its bytes instead.
+    m_pending.clear();
+    bool ok = m_transcoder.Feed(p, n, m_pending);
+    if (ok && finishing) ok = m_transcoder.Finish(m_pending);
+    if (!ok) {
+      const Transcoder::Failure& f = m_transcoder.LastFailure();
+      m_charFailure = {f.invalid ? CharFailure::Kind::Invalid : CharFailure::Kind::Unmappable, f.line, f.column, f.cp};
+      m_transcodeFailed = true;
+      finishing = true;  // what came before the failure is converted and written
+    }
+    p = m_pending.data();
+    n = m_pending.size();
   }
   auto drain = [&](std::int32_t keep) {
     const std::int32_t k = outQueue.GetCount() - keep;
@@ -454,7 +677,7 @@ std::int32_t CTextConverter::Push(const std::uint8_t* p, std::size_t n, bool fin
   }
   drain(finishing ? 0 : kRefillThreshold);
   if (finishing) bReady = 0;
-  return 1;
+  return m_transcodeFailed ? 0 : 1;
 }
 
 // ---------------------------------------------------------------- bulk steps
@@ -484,11 +707,26 @@ std::int32_t CTextConverter::CountInParts(std::uint64_t total) {
 }
 
 // Before a conversion pass: the full table of the code page on the other side of a conversion
-// to or from UTF-8, and the runs' forms for this pair of types.
+// to or from UTF-8, the forms of a code-page source's bytes, and the runs' forms for this pair
+// of types. Between two code pages every character converts, unless only the letters are to.
 void CTextConverter::BeginConversion() {
   m_table = CodePageTable::For(iSrcType == TextTypes::UTF8 ? iDestType : iSrcType, m_dosCodePage);
-  m_emitter.Begin(iDestType, m_table, m_omitUnconvertible);
-  m_bulk.BeginConversion(iSrcType, iDestType, m_table, &m_emitter, m_restore.capitals);
+  m_emitter.Begin(iDestType, m_table, m_unconvertible);
+  m_trackPosition = false;
+  if (IsCodePageType(iSrcType)) {
+    const bool reencode =
+        iDestType == TextTypes::UTF8 || (IsCodePageType(iDestType) && iDestType != iSrcType && !m_lettersOnly);
+    const CodePageTable* srcTable = CodePageTable::For(iSrcType, m_dosCodePage);
+    m_formEncoder.Begin(iDestType, CodePageTable::For(iDestType, m_dosCodePage), m_unconvertible);
+    m_forms.Build(iSrcType, iDestType, srcTable, reencode ? &m_formEncoder : nullptr);
+    m_trackPosition = m_forms.anyFails;
+  }
+  m_pending.clear();
+  m_pendingAt = 0;
+  m_sourceDone = false;
+  m_transcodeFailed = false;
+  m_bulk.BeginConversion(iSrcType, iDestType, IsCodePageType(iSrcType) ? &m_forms : nullptr, &m_emitter,
+                         m_trackPosition, m_restore.capitals);
 }
 
 // Adds the counts of a bulk run or of the parts to the job's counters.
@@ -543,17 +781,26 @@ PairCount CTextConverter::JudgeCountPair() { return OfferCountPair(Context()); }
 
 void CTextConverter::FailOnCharacter(CharFailure::Kind kind, char32_t cp) {
   m_charFailure = {kind, m_emitter.Line(), m_emitter.Column() + 1, cp};
-  if (iSrcMode == 1) return;  // memory jobs show no messages
+  ReportFailure(m_charFailure);
+}
+
+// Tells the user why and where the conversion stopped on a character (memory jobs show no
+// messages).
+void CTextConverter::ReportFailure(const CharFailure& failure) {
+  if (iSrcMode == 1) return;
   char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
-  std::string text = Text(kind == CharFailure::Kind::Invalid ? res::IDS_INVALID_UTF8 : res::IDS_CHAR_UNMAPPABLE);
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(failure.cp));
+  int id = res::IDS_CHAR_UNMAPPABLE;
+  if (failure.kind == CharFailure::Kind::Invalid) id = res::IDS_INVALID_UTF8;
+  if (failure.kind == CharFailure::Kind::Mixed) id = res::IDS_MIXED_ENCODINGS;
+  std::string text = Text(id);
   auto put = [&text](std::string_view mark, const std::string& value) {
     const std::size_t at = text.find(mark);
     if (at != std::string::npos) text.replace(at, mark.size(), value);
   };
   put("%1", code);
-  put("%2", std::to_string(m_charFailure.line));
-  put("%3", std::to_string(m_charFailure.column));
+  put("%2", std::to_string(failure.line));
+  put("%3", std::to_string(failure.column));
   EngineHost().ShowError(text + cstrSrcFile);
 }
 
@@ -570,7 +817,8 @@ std::int32_t CTextConverter::ConvertStep() {
     std::uint8_t form[4];
     const std::int32_t len = m_emitter.Emit(inQueue.Front(), u, form);
     if (len < 0) {
-      FailOnCharacter(u.valid ? CharFailure::Kind::Unmappable : CharFailure::Kind::Invalid, u.cp);
+      FailOnCharacter(u.valid ? CharFailure::Kind::Unmappable : CharFailure::Kind::Invalid,
+                      u.valid ? u.cp : inQueue.PeekFront());
       return 0;
     }
     for (int k = 0; k < u.length; ++k) inQueue.Pop();
@@ -578,21 +826,21 @@ std::int32_t CTextConverter::ConvertStep() {
     m_lastStep.Step(u.letter >= 0, u.letter);
     return 1;
   }
-  if (IsCodePageType(iSrcType) && iDestType == TextTypes::UTF8) {
-    // Towards UTF-8 every byte is a character of the code page.
-    const std::uint8_t b = inQueue.Pop();
-    index = LookupCodePage(iSrcType, b);
-    m_lastStep.Step(index >= 0, index);
-    for (int k = 0; k < m_table->Utf8Length(b); ++k) outQueue.Push(m_table->Utf8(b)[k]);
+  if (IsCodePageType(iSrcType)) {
+    const std::uint8_t b = inQueue.PeekFront();
+    const CodePageForms::Form& f = m_forms.forms[b];
+    if (f.index >= 0 && f.len == 0) return 0;  // a letter that the target type has no form for
+    if (f.fails) {
+      FailOnCharacter(CharFailure::Kind::Unmappable, CodePageTable::For(iSrcType, m_dosCodePage)->ToUnicode(b));
+      return 0;
+    }
+    inQueue.Pop();
+    if (m_trackPosition) m_emitter.Advance(&b, 1);
+    m_lastStep.Step(f.index >= 0, f.index);
+    for (int k = 0; k < f.len; ++k) outQueue.Push(f.bytes[k]);
     return 1;
   }
-  if (IsCodePageType(iSrcType)) {
-    index = LookupCodePage(iSrcType, inQueue.PeekFront());
-    if (index >= 0) {
-      inQueue.Pop();
-      stands = true;
-    }
-  } else if (IsTransliterationType(iSrcType)) {
+  if (IsTransliterationType(iSrcType)) {
     const PairVerdict v = JudgeConvertPair();
     index = v.index;
     stands = v.stands;
@@ -650,28 +898,78 @@ void CTextConverter::ResetCounters() {
 
 std::int32_t CTextConverter::DetectSourceType(TextType* pType) {
   if (pType) *pType = TextTypes::Autodetect;
-  const std::int32_t result = CollectStatistics(nullptr);
-  if (result != 1 || !pType) return result;
-  // Valid UTF-8 with a multi-byte sequence is UTF-8, whatever the counts say.
-  if (m_detectUtf8 && m_utf8Evidence.IsUtf8()) {
-    *pType = TextTypes::UTF8;
-    return 1;
+  const std::int32_t result = Detect(nullptr);
+  if (result == 1 && pType) *pType = m_detection.type;
+  return result;
+}
+
+// The look at the encoding first, then the statistics pass (which consumes bReady).
+std::int32_t CTextConverter::Detect(Detection* pDetection) {
+  m_detection = Detection();
+  const std::int32_t wasReady = bReady;
+  std::int32_t result = wasReady == 1 ? ProbePass() : 1;
+  if (result != 1) {
+    bReady = 0;
+    SendCompletion(0);
+  } else {
+    result = CollectStatistics(nullptr);
   }
+  if (result == 1) Decide();
+  if (pDetection) *pDetection = m_detection;
+  return result;
+}
+
+// Both answers from the counts and the encoding evidence. Where the text is no UTF-8 and the
+// letters of a code page outnumber the pairs, the counting rule decides as it always did;
+// otherwise the encoding of the other characters comes from the evidence.
+void CTextConverter::Decide() {
+  Detection& d = m_detection;
+  m_probe.FillEvidence(d);
   const std::uint32_t halfSs = nCountSs / 2;
   const std::uint32_t halfSz = nCountSz / 2;
-  if (nCountDos > nCountWindows && nCountDos > halfSs && nCountDos > halfSz && nCountDos > nCountMac)
-    *pType = TextTypes::DOS;
-  else if (nCountWindows > nCountDos && nCountWindows > halfSs && nCountWindows > halfSz &&
-           nCountWindows > nCountMac)
-    *pType = TextTypes::Windows;
-  else if (nCountMac > nCountDos && nCountMac > nCountWindows && nCountMac > halfSs &&
-           nCountMac > halfSz)
-    *pType = TextTypes::MacOS;
-  else if (nCountSz > nCountSs)
-    *pType = TextTypes::StandardSz;
-  else
-    *pType = TextTypes::StandardSs;
-  return 1;
+  const TextType pairs = nCountSz > nCountSs ? TextTypes::StandardSz : TextTypes::StandardSs;
+  auto confidence = [&](std::uint64_t won, std::uint64_t letters) {
+    const std::uint64_t total = letters + halfSs + halfSz;
+    return total == 0 ? 0 : static_cast<std::int32_t>(100 * won / total);
+  };
+  const bool utf8 = m_detectUtf8 && m_probe.Utf8();
+  if (utf8) {
+    const std::uint64_t letters = m_probe.Utf8Letters();
+    const bool lettersWin = (letters > halfSs && letters > halfSz) || (nCountSs == 0 && nCountSz == 0);
+    d.type = lettersWin ? TextTypes::UTF8 : pairs;
+    d.encoding = TextTypes::UTF8;
+    const std::uint64_t total = letters + halfSs + halfSz;
+    d.confidence = total == 0 ? 100 : confidence(lettersWin ? letters : std::max(halfSs, halfSz), letters);
+  } else {
+    // The counting rule over the code pages' letters and the pairs.
+    TextType type = pairs;
+    if (nCountDos > nCountWindows && nCountDos > halfSs && nCountDos > halfSz && nCountDos > nCountMac)
+      type = TextTypes::DOS;
+    else if (nCountWindows > nCountDos && nCountWindows > halfSs && nCountWindows > halfSz &&
+             nCountWindows > nCountMac)
+      type = TextTypes::Windows;
+    else if (nCountMac > nCountDos && nCountMac > nCountWindows && nCountMac > halfSs && nCountMac > halfSz)
+      type = TextTypes::MacOS;
+    d.type = type;
+    const std::uint32_t letters = std::max({nCountDos, nCountWindows, nCountMac});
+    d.confidence = confidence(IsCodePageType(type) ? letters : std::max(halfSs, halfSz), letters);
+    if (IsCodePageType(type))
+      d.encoding = type;
+    else if (!m_probe.Ascii())
+      d.encoding = m_probe.CodePage();
+  }
+  d.kind = Detection::Kind::Text;
+  if (m_probe.Binary()) {
+    d.kind = Detection::Kind::Binary;
+    d.encoding = TextTypes::Autodetect;
+  } else if (m_detectUtf8 && m_probe.Mixed()) {
+    d.kind = Detection::Kind::Mixed;
+    d.encoding = m_probe.CodePage();
+    d.mixedLine = m_probe.MixedLine();
+  } else if (m_probe.Ascii() && nCountSs == 0 && nCountSz == 0) {
+    d.kind = Detection::Kind::Ascii;
+    d.encoding = TextTypes::Autodetect;
+  }
 }
 
 std::string CTextConverter::StatisticsText() const {

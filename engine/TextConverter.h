@@ -5,16 +5,20 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/ByteQueue.h"
 #include "engine/CancelFlag.h"
 #include "engine/CodePageTable.h"
 #include "engine/Detection.h"
+#include "engine/EncodingProbe.h"
 #include "engine/EndpointFile.h"
 #include "engine/EngineHost.h"
 #include "engine/EnginePath.h"
 #include "engine/StepRecord.h"
 #include "engine/TextTypes.h"
+#include "engine/Transcoder.h"
+#include "engine/Unconvertible.h"
 #include "engine/Utf8.h"
 #include "engine/Utf8Emitter.h"
 #include "engine/Utf8Validator.h"
@@ -45,7 +49,8 @@ class CTextConverter : private bulk::PairJudge {
   CTextConverter(const char* pszSrcFile, TextType iSrcType, const char* pszDestFile,
                  TextType iDestType, WindowHandle hProgressWnd, WindowHandle hNotifyWnd);
   // Memory mode. The job becomes ready only when pSrc is not null. pDest may be null when
-  // only autodetection runs; otherwise it must hold at least 2 * nSrcLength bytes.
+  // only autodetection runs; otherwise it must hold at least MaxGrowth(iSrcType, iDestType)
+  // * nSrcLength bytes, or what SetDestCapacity says. A run that would write more fails.
   CTextConverter(const std::uint8_t* pSrc, std::int32_t nSrcLength, TextType iSrcType,
                  std::uint8_t* pDest, TextType iDestType, WindowHandle hProgressWnd,
                  WindowHandle hNotifyWnd);
@@ -83,7 +88,7 @@ class CTextConverter : private bulk::PairJudge {
   // What becomes of a character that the target's encoding lacks, and of bytes that are not
   // UTF-8 in a UTF-8 source: the run fails on it with its position, leaves it out (as iconv
   // -c does), or writes a plain stand-in (Substitutes.h).
-  enum class Unconvertible { Fail, Omit, Substitute };
+  using Unconvertible = zv::Unconvertible;
   void SetUnconvertible(Unconvertible u) { m_unconvertible = u; }
   void SetOmitUnconvertible(bool on) { m_unconvertible = on ? Unconvertible::Omit : Unconvertible::Fail; }
   // A transliterated source: the encoding of its characters (DOS, Windows, MacOS, UTF8), or
@@ -135,7 +140,8 @@ class CTextConverter : private bulk::PairJudge {
   void SetCancelFlag(CancelFlag* pFlag) { pCancelFlag = pFlag; }
 
   std::int32_t IsReady() const { return bReady; }
-  TextType GetSrcType() const { return iSrcType; }
+  // The source type: the one given, or the one that detection found.
+  TextType GetSrcType() const { return m_shownSrcType != TextTypes::Autodetect ? m_shownSrcType : iSrcType; }
   TextType GetDestType() const { return iDestType; }
   std::uint32_t CountDos() const { return nCountDos; }
   std::uint32_t CountWindows() const { return nCountWindows; }
@@ -154,9 +160,17 @@ class CTextConverter : private bulk::PairJudge {
   std::int32_t Feed(const std::uint8_t* p, std::size_t n, std::uint8_t* out, std::size_t room,
                     std::size_t* written);
   std::int32_t Finish(std::uint8_t* out, std::size_t room, std::size_t* written);
-  std::size_t PushOutputBound(std::size_t n) const;
+  std::size_t PushOutputBound(std::size_t n);
   // The most a push call over n bytes ever needs, for any pair of types.
   static constexpr std::size_t kPushSlack = 3 * kRefillThreshold + kRefillThreshold;
+
+  // Memory mode: the bytes that pDest holds. OutputBound(n) is enough for any n-byte source
+  // with the choices made on this job (re-encoding and stand-ins make a text grow).
+  void SetDestCapacity(std::size_t n) { m_destCapacity = n; }
+  std::size_t OutputBound(std::size_t n) const {
+    return OutputBound(iSrcType, iDestType, m_lettersOnly, m_unconvertible, n);
+  }
+  static std::size_t OutputBound(TextType src, TextType dest, bool lettersOnly, Unconvertible u, std::size_t n);
 
   // Selects the plain per-step driver instead of the bulk one (tests compare the two).
   void UseReferencePath(bool on) { m_referencePath = on; }
@@ -167,6 +181,8 @@ class CTextConverter : private bulk::PairJudge {
   // Source size in bytes; -1 when not known in advance (stream mode over a pipe).
   std::int64_t GetSourceSize() const;
   std::uint32_t ReadChunk(std::uint32_t n);
+  std::uint32_t ReadSource(std::uint8_t* to, std::uint32_t n);
+  std::uint32_t ReadTranscoded(std::uint32_t n);
   std::uint32_t WriteChunk(std::uint32_t n);
   std::int32_t CloseEndpoints(std::int32_t ok);
 
@@ -191,6 +207,13 @@ class CTextConverter : private bulk::PairJudge {
   PairCount JudgeCountPair() override;
   bool WordIsKept() const;
   void FailOnCharacter(CharFailure::Kind kind, char32_t cp);
+  void ReportFailure(const CharFailure& failure);
+  std::int32_t ProbePass();
+  void Decide();
+  bool NeedsProbe() const;
+  std::int32_t PlanStages(bool probed);
+  void PreparePush();
+  void BeginTranscoding(TextType from, TextType to, TextType repairCodePage);
 
   // Restoring into UTF-8: the rules see the text around each pair in its Windows form.
   WindowsFormView m_windowsView;
@@ -199,6 +222,24 @@ class CTextConverter : private bulk::PairJudge {
   CapitalsView m_capitalsView;
   // The full table of the code page on the other side of a conversion to or from UTF-8.
   const CodePageTable* m_table = nullptr;
+  // The target forms of the bytes of a code-page source, and whether the runs follow the
+  // position in it (for a character that the target lacks).
+  CodePageForms m_forms{};
+  CharacterEncoder m_formEncoder;
+  bool m_trackPosition = false;
+  // The text's encoding as a whole-text look found it (before a conversion that needs it).
+  EncodingProbe m_probe;
+  // A conversion that changes the encoding as well as the form: the source goes through the
+  // transcoder first, and the steps see it in the target's encoding.
+  bool m_transcoding = false;
+  Transcoder m_transcoder;
+  std::vector<std::uint8_t> m_raw;
+  std::vector<std::uint8_t> m_pending;
+  std::size_t m_pendingAt = 0;
+  bool m_sourceDone = false;
+  bool m_transcodeFailed = false;
+  std::uint64_t m_sourceRead = 0;
+  TextType m_shownSrcType = TextTypes::Autodetect;
   // The characters of a UTF-8 source, and where the conversion stands in it.
   Utf8Emitter m_emitter;
 
@@ -237,6 +278,7 @@ class CTextConverter : private bulk::PairJudge {
   bool m_streamUsed = false;  // a pass has read from the stream source
   bool m_referencePath = ForcedEnginePath() == EnginePath::Step;
   std::uint64_t m_bytesWritten = 0;
+  std::size_t m_destCapacity = 0;
   bool m_writeFailed = false;
 
   std::int32_t m_dosCodePage = 850;

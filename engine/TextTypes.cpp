@@ -96,7 +96,8 @@ std::string_view TypeLabel(TextType t) {
   }
 }
 
-std::optional<NamedType> ParseNamedType(std::string_view name, bool allowAutodetect) {
+namespace {
+std::optional<NamedType> ParseOneName(std::string_view name, bool allowAutodetect) {
   for (TextType t : {0, 1, 2, 3, 4, 5, 255}) {
     if (t == TextTypes::Autodetect && !allowAutodetect) continue;
     if (SameIgnoringCase(name, TypeShortName(t))) return NamedType{t, CodePageTable::kDos850};
@@ -111,11 +112,25 @@ std::optional<NamedType> ParseNamedType(std::string_view name, bool allowAutodet
   }
   return std::nullopt;
 }
+}  // namespace
 
-std::optional<TextType> ParseTypeName(std::string_view name, bool allowAutodetect) {
-  const auto named = ParseNamedType(name, allowAutodetect);
-  if (!named) return std::nullopt;
-  return named->type;
+std::optional<NamedType> ParseNamedType(std::string_view name, bool allowAutodetect) {
+  const std::size_t colon = name.find(':');
+  if (colon == std::string_view::npos) return ParseOneName(name, allowAutodetect);
+  // A transliteration and the encoding of its characters.
+  auto form = ParseOneName(name.substr(0, colon), false);
+  if (!form || !IsTransliterationType(form->type)) return std::nullopt;
+  const std::string_view encoding = name.substr(colon + 1);
+  if (SameIgnoringCase(encoding, "auto")) return form;
+  const auto named = ParseOneName(encoding, false);
+  if (!named || !IsEncodingType(named->type)) return std::nullopt;
+  return NamedType{form->type, named->dosCodePage, named->type};
+}
+
+std::string TypeName(TextType type, TextType encoding) {
+  std::string name(TypeShortName(type));
+  if (IsTransliterationType(type) && IsEncodingType(encoding)) name.append(":").append(TypeShortName(encoding));
+  return name;
 }
 
 }  // namespace zv

@@ -3,14 +3,12 @@
 #include <cstring>
 
 #include "engine/CodePageTable.h"
+#include "engine/Substitutes.h"
 #include "engine/Utf8.h"
 
 namespace zv {
 
 namespace {
-
-// A byte of a word: an ASCII letter or any byte from 0x80 up.
-constexpr bool IsWordByte(std::uint8_t b) { return b >= 0x80 || IsLetter(b); }
 
 constexpr bool IsGermanLetter(char32_t cp) {
   return cp == 0xE4 || cp == 0xC4 || cp == 0xF6 || cp == 0xD6 || cp == 0xFC || cp == 0xDC ||
@@ -35,8 +33,9 @@ bool Spells(char32_t a, char32_t b, char32_t letter) {
   return a == vowel && (b == 'e' || b == utf8::kCombiningDiaeresis || (vowel < 'a' && b == 'E'));
 }
 
-// How a side reads its bytes from 0x80 up: a code page and UTF-8 as themselves; a
-// transliteration passes such bytes unchanged, so they are read as the other side reads them.
+// How a side reads its bytes from 0x80 up when only the letters change (--letters-only): a
+// code page and UTF-8 as themselves; a transliteration passes such bytes unchanged, so they
+// are read as the other side reads them.
 TextType HighBytesOf(TextType self, TextType other) {
   if (!IsTransliterationType(self)) return self;
   return IsTransliterationType(other) ? TextTypes::Windows : other;
@@ -46,14 +45,23 @@ TextType HighBytesOf(TextType self, TextType other) {
 
 WordChanges::WordChanges(Listener listener) : m_listener(std::move(listener)) {}
 
-void WordChanges::Start(TextType from, TextType to, std::int32_t dosCodePage) {
+// A byte of a word: an ASCII letter or any byte from 0x80 up; with substitution every byte
+// but white space and control bytes.
+bool WordChanges::IsWordByte(std::uint8_t b) const {
+  if (m_substitute) return b > 0x20 && b != 0x7F;
+  return b >= 0x80 || IsLetter(b);
+}
+
+void WordChanges::Start(TextType from, TextType to, std::int32_t dosCodePage,
+                        TextType fromEncoding, TextType toEncoding) {
   m_src = Side{};
   m_dest = Side{};
   m_src.type = from;
   m_dest.type = to;
-  m_src.highBytes = HighBytesOf(from, to);
-  m_dest.highBytes = HighBytesOf(to, from);
+  m_src.highBytes = fromEncoding != TextTypes::Autodetect ? fromEncoding : HighBytesOf(from, to);
+  m_dest.highBytes = toEncoding != TextTypes::Autodetect ? toEncoding : HighBytesOf(to, from);
   m_src.dosCodePage = m_dest.dosCodePage = dosCodePage;
+  m_src.repair = m_dest.repair = m_repairCodePage;
   m_started = true;
   m_done = false;
   m_differs = false;
@@ -118,6 +126,8 @@ void WordChanges::Decode(Side& s, std::size_t end, bool final) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.pending.data());
   const CodePageTable* table =
       IsCodePageType(s.highBytes) ? CodePageTable::For(s.highBytes, s.dosCodePage) : nullptr;
+  const CodePageTable* repair =
+      IsCodePageType(s.repair) ? CodePageTable::For(s.repair, s.dosCodePage) : nullptr;
   while (s.at < end) {
     const std::uint8_t b = bytes[s.at];
     Unit u{b, {b, 0, 0, 0}, 1};
@@ -132,7 +142,8 @@ void WordChanges::Decode(Side& s, std::size_t end, bool final) {
           u.rawLength = static_cast<std::uint8_t>(d.length);
           std::memcpy(u.raw, bytes + s.at, u.rawLength);
         } else {
-          u.cp = 0xDC00 | b;  // a byte that is not UTF-8 stands for itself
+          // A byte that is not UTF-8 stands for itself, unless a repair reads it.
+          u.cp = repair ? repair->ToUnicode(b) : 0xDC00 | b;
         }
       }
     }
@@ -178,9 +189,21 @@ bool WordChanges::Compare() {
           (x.rawLength != y.rawLength || std::memcmp(x.raw, y.raw, x.rawLength) != 0))
         ++m_letters;
     } else {
+      // A character the target lacks and the stand-in written for it.
+      std::string_view standIn;
+      bool stoodIn = false;
+      if (m_substitute && x.cp >= 0x80) {
+        standIn = SubstituteFor(x.cp);
+        if (b.size() < standIn.size() && !m_dest.wordDone) break;  // the rest is to come
+        stoodIn = b.size() >= standIn.size();
+        for (std::size_t i = 0; stoodIn && i < standIn.size(); ++i)
+          stoodIn = b[i].cp == static_cast<unsigned char>(standIn[i]);
+      }
       m_differs = true;
       ++m_letters;
-      if (IsGermanLetter(y.cp) && a.size() >= 2 && Spells(a[0].cp, a[1].cp, y.cp))
+      if (stoodIn)
+        takeB = standIn.size();
+      else if (IsGermanLetter(y.cp) && a.size() >= 2 && Spells(a[0].cp, a[1].cp, y.cp))
         takeA = 2;
       else if (IsGermanLetter(x.cp) && b.size() >= 2 && Spells(b[0].cp, b[1].cp, x.cp))
         takeB = 2;

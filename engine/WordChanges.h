@@ -5,6 +5,10 @@
 // word of the target. Each pair of words is decoded through its type into characters; a word
 // is changed when the two differ as characters. Lines are counted at '\n' in the source.
 //
+// Substitution (--substitute) writes ASCII stand-ins such as "<<" and "...", but never white
+// space: with it, words split at white space and control bytes only, and a character is paired
+// with its stand-in.
+//
 // Memory stays bounded: only the bytes that one side is ahead of the other are held, and a
 // word is compared character by character as it arrives, so a word of any length is compared
 // in pieces (only its first 120 bytes are kept for showing it).
@@ -29,8 +33,19 @@ class WordChanges {
 
   explicit WordChanges(Listener listener = {});
 
+  // The conversion writes stand-ins for what the target lacks (see above).
+  void SetSubstitution(bool on) { m_substitute = on; }
+  // A repaired text (--repair): bytes that are not UTF-8 in a side read as UTF-8 are read in
+  // this code page, as the conversion reads its 8-bit lines. Autodetect: none. Set before
+  // Start.
+  void SetRepairCodePage(TextType codePage) { m_repairCodePage = codePage; }
+
   // Starts over for a conversion from `from` into `to`; bytes given before are not looked at.
-  void Start(TextType from, TextType to, std::int32_t dosCodePage);
+  // The encodings tell how each side's bytes from 0x80 up are read; Autodetect: as the type
+  // itself, a transliteration as the other side (only the letters changed).
+  void Start(TextType from, TextType to, std::int32_t dosCodePage,
+             TextType fromEncoding = TextTypes::Autodetect,
+             TextType toEncoding = TextTypes::Autodetect);
   bool Started() const { return m_started; }
   void Source(const std::uint8_t* p, std::size_t n);
   void Target(const std::uint8_t* p, std::size_t n);
@@ -52,6 +67,7 @@ class WordChanges {
   struct Side {
     TextType type = TextTypes::Windows;
     TextType highBytes = TextTypes::Windows;  // how bytes 0x80-0xFF are read
+    TextType repair = TextTypes::Autodetect;  // how bytes that are not UTF-8 are read
     std::int32_t dosCodePage = 850;
     std::string pending;  // bytes not yet taken
     std::size_t at = 0;
@@ -63,6 +79,7 @@ class WordChanges {
   };
   static constexpr std::size_t kShown = 120;
 
+  bool IsWordByte(std::uint8_t b) const;
   void Pump();
   bool Take(Side& side);
   void Decode(Side& side, std::size_t end, bool final);
@@ -70,6 +87,8 @@ class WordChanges {
   void EndWord();
 
   Listener m_listener;
+  bool m_substitute = false;
+  TextType m_repairCodePage = TextTypes::Autodetect;
   Side m_src, m_dest;
   bool m_started = false;
   bool m_done = false;  // one side has ended: nothing more is paired

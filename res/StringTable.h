@@ -25,6 +25,8 @@ inline constexpr int IDS_PROPERTIES = 134;
 // column; the file name follows.
 inline constexpr int IDS_CHAR_UNMAPPABLE = 115;
 inline constexpr int IDS_INVALID_UTF8 = 116;
+// A text that mixes UTF-8 with 8-bit text: %2 the line where they part; the file name follows.
+inline constexpr int IDS_MIXED_ENCODINGS = 117;
 
 // The text of string id, or an empty view for an unknown id.
 constexpr std::string_view String(int id) {
@@ -62,6 +64,10 @@ constexpr std::string_view String(int id) {
     case IDS_INVALID_UTF8:
       return "Fehler beim Umwandeln der Datei !\nIn Zeile %2, Spalte %3 steht kein gültiges UTF-8, "
              "der Bearbeitungsvorgang wurde abgebrochen.\nDateiname :\n";
+    case IDS_MIXED_ENCODINGS:
+      return "Fehler beim Umwandeln der Datei !\nAb Zeile %2 wechselt der Text zwischen UTF-8 und "
+             "einem 8-Bit-Zeichensatz. Geben Sie den Zeichensatz der Quelle an oder lassen Sie die "
+             "Zeilen einzeln umwandeln, der Bearbeitungsvorgang wurde abgebrochen.\nDateiname :\n";
     default: return {};
   }
 }

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Checks the bash completion files against the programs: zarvendi-convert's completion offers
 # every option of its --help and only options that it takes, exactly the type names of its
-# --list, zarvendi's the switches of its --help, and both complete file names where a file is
+# --list and after "ss:" or "sz:" the names of an encoding, zarvendi's the switches of its --help, and both complete file names where a file is
 # expected.
 #   completion_test.sh COMPLETION_DIR ZARVENDI_CONVERT [ZARVENDI]
 set -u
@@ -39,13 +39,24 @@ complete_words() {
 
 # The options that --help describes: "  -f, --from FROM ..." and "      --stats ...".
 help_options=$("$tool" --help | grep -oE '^ +(-[a-z], )?--?[a-z][a-z-]*' | tr ', ' '\n\n' | set_of)
-# The type names of --list: the second column of the table, then the other names.
+# The type names of --list: the second column of the table, then the other names; and the
+# transliterations with their encoding ("ss:utf8"), on lines of their own at its end.
 list_types=$("$tool" --list | awk -F '  +' '
   /^Other names/ { other = 1; next }
   !other && $1 ~ /^[0-9]+$/ { print $2 }
   other && NF > 2 { print $2 }' | tr ' ' '\n' | set_of)
-[ -n "$help_options" ] && [ -n "$list_types" ] || { echo "FAIL: --help or --list gave nothing"; exit 1; }
+list_forms=$("$tool" --list | grep -E '^  s[sz]:' | tr ' ' '\n' | set_of)
+[ -n "$help_options" ] && [ -n "$list_types" ] && [ -n "$list_forms" ] ||
+  { echo "FAIL: --help or --list gave nothing"; exit 1; }
 targets=$(echo "$list_types" | tr ' ' '\n' | grep -vx auto | set_of)
+# After the colon: every name of a type that is an encoding.
+encodings=$(echo "$list_types" | tr ' ' '\n' | grep -vxE 'auto|ss|sz' | set_of)
+with_form() { echo "$encodings" | tr ' ' '\n' | sed "s/^/$1/" | set_of; }
+# Each FORM:ENCODING that --list shows is offered.
+for name in $list_forms; do
+  [[ " $(complete_words "zarvendi-convert|-f|${name%%:*}:") " == *" $name "* ]] ||
+    fail "'-f ${name%%:*}:' does not offer $name"
+done
 # zarvendi's switches, from the lines "  zarvendi --open DATEI..." of its --help.
 switches='--help --open --version -Automation'
 if [ -n "$gui" ]; then
@@ -55,7 +66,7 @@ fi
 
 cd "$work" || exit 1
 mkdir brief.d 'mit leer'
-touch brief.txt brot.txt -- -strich.txt
+touch brief.txt brot.txt a:brief.txt -- -strich.txt
 
 # Cases: the words typed | what the completion must offer.
 # Every option of --help is offered, and every option offered is one that the program takes.
@@ -77,6 +88,16 @@ cases=(
   "zarvendi-convert|--from|=;$list_types"
   "zarvendi-convert|-fmac;-fmac -fmacintosh -fmacroman"
   "zarvendi-convert|-tau;"
+  "zarvendi-convert|-f|ss:;$(with_form ss:)"
+  "zarvendi-convert|--to|=|SZ:u;sz:utf-8 sz:utf8"
+  "zarvendi-convert|-t|ss:w;ss:windows ss:windows-1252"
+  "zarvendi-convert|-f|ss:x;"
+  "zarvendi-convert|-fsz:mac;-fsz:mac -fsz:macintosh -fsz:macroman"
+  "zarvendi-convert|-f|sz|:;$encodings"
+  "zarvendi-convert|-t|ss|:|cp;cp1252 cp437 cp850"
+  "zarvendi-convert|--from|=|ss|:|u;utf-8 utf8"
+  "zarvendi-convert|-fss|:|l;latin1"
+  "zarvendi-convert|-o|a|:|bri;brief.txt"
   "zarvendi-convert|-f|dos|-t|windows|br;brief.d brief.txt brot.txt"
   "zarvendi-convert|-o|mi;mit leer"
   "zarvendi-convert|--output-dir|b;brief.d"

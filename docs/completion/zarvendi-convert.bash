@@ -1,23 +1,37 @@
 # bash completion for zarvendi-convert: its options, the type names after -f and -t (auto only
-# as a source), folders for --output-dir, and file names for -o and the inputs. Needs nothing
-# but bash itself.
+# as a source) and a transliteration's encoding after its colon (ss:utf8), folders for
+# --output-dir, and file names for -o and the inputs. Needs nothing but bash itself.
 
 _zarvendi_convert() {
-  local cur=${COMP_WORDS[COMP_CWORD]} prev=
-  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
+  local cur=${COMP_WORDS[COMP_CWORD]} k=$COMP_CWORD split=
+  # "ss:utf8": bash splits a word at ":" as well. The word is completed whole, and what comes
+  # up to its colon is taken off the answers, as bash replaces only what follows it.
+  if [[ $cur == : ]] && ((k > 1)); then
+    cur=${COMP_WORDS[k - 1]}: k=$((k - 1)) split=1
+  elif [[ ${COMP_WORDS[k - 1]:-} == : ]] && ((k > 2)); then
+    cur=${COMP_WORDS[k - 2]}:$cur k=$((k - 2)) split=1
+  fi
+  _zarvendi_convert_word
+  [[ -n $split ]] && COMPREPLY=("${COMPREPLY[@]#"${cur%"${cur##*:}"}"}")
+}
+
+# Completes $cur, the word after COMP_WORDS[k - 1].
+_zarvendi_convert_word() {
+  local prev=
+  ((k > 0)) && prev=${COMP_WORDS[k - 1]}
   local types='dos windows sz ss mac utf8 utf-8 cp850 ibm850 cp437 ibm437 cp1252 windows-1252
     latin1 iso-8859-1 macintosh macroman'
-  local options='-f --from -t --to -c --binary -o --output --output-dir -i --in-place -r
-    --recursive -j --jobs -n --dry-run --changes -p --preserve-timestamps -q --quiet -v
-    --verbose --progress --no-progress --detect --stats --list -h --help --version
-    --capitals --swiss --keep-words'
+  local options='-f --from -t --to -c --substitute --letters-only --repair --binary -o --output
+    --output-dir -i --in-place -r --recursive -j --jobs -n --dry-run --changes -p
+    --preserve-timestamps -q --quiet -v --verbose --progress --no-progress --detect --stats
+    --list -h --help --version --capitals --swiss --keep-words'
 
   # "--from=X": bash splits the word at "=", so the option is one or two words back.
   local option=$prev
   if [[ $cur == = ]]; then
     cur=
-  elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then
-    option=${COMP_WORDS[COMP_CWORD - 2]}
+  elif [[ $prev == = ]] && ((k > 1)); then
+    option=${COMP_WORDS[k - 2]}
   fi
 
   # Everything after "--" is a file name.
@@ -31,11 +45,11 @@ _zarvendi_convert() {
 
   case $option in
     -f | --from)
-      mapfile -t COMPREPLY < <(compgen -W "$types auto" -- "${cur,,}")
+      _zarvendi_convert_types "$types auto" "" "$cur"
       return
       ;;
     -t | --to)
-      mapfile -t COMPREPLY < <(compgen -W "$types" -- "${cur,,}")
+      _zarvendi_convert_types "$types" "" "$cur"
       return
       ;;
     -o | --output)
@@ -57,7 +71,7 @@ _zarvendi_convert() {
     -f?* | -t?*)  # the type joined to its option, as in -fdos
       local names=$types
       [[ $cur == -f* ]] && names+=' auto'
-      mapfile -t COMPREPLY < <(compgen -P "${cur:0:2}" -W "$names" -- "${cur:2}")
+      _zarvendi_convert_types "$names" "${cur:0:2}" "${cur:2}"
       ;;
     -*)
       mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
@@ -66,6 +80,19 @@ _zarvendi_convert() {
       _zarvendi_convert_files "$cur"
       ;;
   esac
+}
+
+# The type names among $1 that begin with $3, each after the prefix $2; after "ss:" or "sz:"
+# the names of an encoding.
+_zarvendi_convert_types() {
+  local names=$1 prefix=$2 word=${3,,}
+  if [[ $word == s[sz]:* ]]; then
+    local encodings='dos windows mac utf8 utf-8 cp850 ibm850 cp437 ibm437 cp1252 windows-1252
+      latin1 iso-8859-1 macintosh macroman'
+    mapfile -t COMPREPLY < <(compgen -P "$prefix${word%%:*}:" -W "$encodings" -- "${word#*:}")
+  else
+    mapfile -t COMPREPLY < <(compgen -P "$prefix" -W "$names" -- "$word")
+  fi
 }
 
 # File and folder names that begin with $1, marked as file names so that bash quotes them and

@@ -16,35 +16,16 @@ BulkRuns::BulkRuns(CByteQueue& in, CByteQueue& out, StepRecord& record, PairJudg
                    std::int32_t flushThreshold)
     : m_in(in), m_out(out), m_record(record), m_judge(judge), m_flushThreshold(flushThreshold) {}
 
-// The target form of every byte of a code-page source: a letter's form, its character in
-// UTF-8, or itself.
-void BulkRuns::BeginConversion(TextType src, TextType dest, const CodePageTable* table,
-                               Utf8Emitter* emitter, bool anyCase) {
+void BulkRuns::BeginConversion(TextType src, TextType dest, const CodePageForms* forms, Utf8Emitter* emitter,
+                               bool trackPosition, bool anyCase) {
   m_src = src;
   m_dest = dest;
+  m_forms = forms;
   m_emitter = emitter;
+  m_trackPosition = trackPosition;
   m_anyCase = anyCase;
   m_convertVerdicts.Clear();
   m_repeats = 0;
-  m_byteForms = true;
-  for (int b = 0; b < 256; ++b) {
-    Form& f = m_forms[b];
-    const auto byte = static_cast<std::uint8_t>(b);
-    f = {1, -1, {byte, 0, 0, 0}};
-    const int i = IsCodePageType(src) ? LookupCodePage(src, byte) : -1;
-    if (table && dest == TextTypes::UTF8 && src != TextTypes::UTF8) {
-      f.len = table->Utf8Length(byte);
-      f.index = static_cast<std::int8_t>(i);
-      std::memcpy(f.bytes, table->Utf8(byte), 4);
-    } else if (i >= 0) {
-      const std::string_view form = TargetForm(dest, i);  // at most two bytes
-      f.len = static_cast<std::uint8_t>(std::min<std::size_t>(form.size(), sizeof f.bytes));
-      f.index = static_cast<std::int8_t>(i);
-      for (std::size_t k = 0; k < f.len; ++k) f.bytes[k] = static_cast<std::uint8_t>(form[k]);
-    }
-    m_byteForms = m_byteForms && f.len == 1;
-    m_bytes[b] = f.bytes[0];
-  }
   // The target bytes of a transliterated pair that stands, as written and in capitals.
   for (int capital = 0; capital < 2; ++capital)
     for (int i = 0; i <= Umlauts::sz; ++i) {
@@ -77,14 +58,25 @@ std::int32_t BulkRuns::Convert(std::int32_t maxTake) {
 // the last byte.
 std::int32_t BulkRuns::CodePageRun(std::int32_t maxTake) {
   const std::int32_t budget = Budget();
-  if (budget <= 0 || maxTake <= 0) return 0;
+  if (budget <= 0 || maxTake <= 0 || m_forms == nullptr) return 0;
   const std::uint8_t* in = m_in.Front();
   std::uint8_t* out = m_out.TailSpace();
+  const CodePageForms::Form* forms = m_forms->forms;
   std::int32_t i = 0;
   std::int32_t o = 0;
-  if (m_byteForms) {
+  std::int64_t newlines = -1;  // counted here already, or not
+  if (m_forms->byteForms) {
     i = o = std::min(maxTake, budget);
-    TranslateBytes(in, static_cast<std::size_t>(i), out, m_bytes);
+    TranslateBytes(in, static_cast<std::size_t>(i), out, m_forms->bytes);
+    // A byte that fails became 0: the run ends before the first of them. The same look counts
+    // the line ends for the position.
+    if (m_forms->anyFails) {
+      const FirstZero scan = FindZeroCountNewlines(out, static_cast<std::size_t>(i), [&](std::size_t k) {
+        return forms[in[k]].fails;
+      });
+      i = o = static_cast<std::int32_t>(scan.at);
+      newlines = static_cast<std::int64_t>(scan.newlines);
+    }
   } else {
     while (i < maxTake && o < budget) {
       const auto run = static_cast<std::int32_t>(AsciiRun(in + i, static_cast<std::size_t>(std::min(maxTake - i, budget - o))));
@@ -92,12 +84,20 @@ std::int32_t BulkRuns::CodePageRun(std::int32_t maxTake) {
       i += run;
       o += run;
       if (i >= maxTake || o >= budget) break;
-      const Form& f = m_forms[in[i++]];
-      std::memcpy(out + o, f.bytes, 4);
+      const CodePageForms::Form& f = forms[in[i]];
+      if (f.fails) break;
+      ++i;
+      std::memcpy(out + o, f.bytes, sizeof f.bytes);
       o += f.len;
     }
   }
-  const std::int32_t letter = m_forms[in[i - 1]].index;
+  if (i == 0) return 0;
+  if (m_trackPosition && newlines >= 0) {
+    m_emitter->Advance(in, static_cast<std::size_t>(i), static_cast<std::uint64_t>(newlines));
+  } else if (m_trackPosition) {
+    m_emitter->Advance(in, static_cast<std::size_t>(i));
+  }
+  const std::int32_t letter = forms[in[i - 1]].index;
   m_record.Step(letter >= 0, letter);
   m_in.Discard(i);
   m_out.Commit(o);

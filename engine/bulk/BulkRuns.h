@@ -9,6 +9,7 @@
 
 #include "engine/ByteQueue.h"
 #include "engine/CancelFlag.h"
+#include "engine/CodePageForms.h"
 #include "engine/CodePageTable.h"
 #include "engine/StepRecord.h"
 #include "engine/TextTypes.h"
@@ -42,16 +43,19 @@ class BulkRuns {
   BulkRuns(CByteQueue& in, CByteQueue& out, StepRecord& record, PairJudge& judge,
            std::int32_t flushThreshold);
 
-  // Before a conversion pass from `src` into `dest`. `table` is the full table of the code
-  // page on the other side of a conversion to or from UTF-8 (else null); `emitter` writes
-  // the characters of a UTF-8 source; `anyCase`: pairs in capitals are candidates too.
-  void BeginConversion(TextType src, TextType dest, const CodePageTable* table, Utf8Emitter* emitter,
-                       bool anyCase);
+  // Before a conversion pass from `src` into `dest`. `forms` are the target forms of the
+  // bytes of a code-page source (else null); `emitter` writes the characters of a UTF-8
+  // source and, with `trackPosition`, follows where a code-page source stands, for the
+  // message about a character that the target lacks; `anyCase`: pairs in capitals are
+  // candidates too.
+  void BeginConversion(TextType src, TextType dest, const CodePageForms* forms, Utf8Emitter* emitter,
+                       bool trackPosition, bool anyCase);
   // Before a statistics pass.
   void BeginStatistics();
 
-  // The conversion steps over up to maxTake bytes of the input: code-page letters go through
-  // a table of target forms, a transliterated source is copied up to each candidate pair, a
+  // The conversion steps over up to maxTake bytes of the input: code-page bytes go through
+  // their target forms (a byte whose character the target lacks ends the run before it, for
+  // the single step to report), a transliterated source is copied up to each candidate pair, a
   // UTF-8 source goes character by character where it is not ASCII. Stops once maxTake
   // bytes are taken or right after the step that brings the output to the flush threshold;
   // a UTF-8 character on which the conversion fails ends the run before it, for the single
@@ -79,12 +83,6 @@ class BulkRuns {
   std::int32_t TransliterationRun(std::int32_t maxTake);
   std::int32_t Utf8Run(std::int32_t maxTake);
 
-  // Target form of every source byte of a code-page source.
-  struct Form {
-    std::uint8_t len;
-    std::int8_t index;  // UmlautIndex of a letter, -1 for a byte that is none
-    std::uint8_t bytes[4];
-  };
 
   CByteQueue& m_in;
   CByteQueue& m_out;
@@ -96,10 +94,8 @@ class BulkRuns {
   TextType m_dest = TextTypes::Autodetect;
   bool m_anyCase = false;
   Utf8Emitter* m_emitter = nullptr;
-  Form m_forms[256] = {};
-  // Every form one byte long: the run is a translation of bytes.
-  bool m_byteForms = false;
-  std::uint8_t m_bytes[256] = {};
+  const CodePageForms* m_forms = nullptr;
+  bool m_trackPosition = false;
   // Target bytes of a pair that stands, by [capital][UmlautIndex]: one or two.
   struct PairForm {
     std::uint8_t len;

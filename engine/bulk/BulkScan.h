@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/CountNewlines.h"
 #include "engine/EnginePath.h"
 #include "engine/TextTypes.h"
 
@@ -47,6 +48,51 @@ inline void TranslateBytesPortable(const std::uint8_t* in, std::size_t n, std::u
     }
   }
   for (; i < n; ++i) out[i] = table[in[i]];
+}
+
+// The first of the bytes p[0, n) that is 0 and of which `fails(k)` says so (or n), and the
+// line ends before it, in one look.
+struct FirstZero {
+  std::size_t at;
+  std::uint64_t newlines;
+};
+template <class Fails>
+FirstZero FindZeroCountNewlines(const std::uint8_t* p, std::size_t n, Fails fails) {
+  std::size_t i = 0;
+  std::uint64_t newlines = 0;
+#if defined(__SSE2__)
+  if (!PortableScans()) {
+    // Newlines are counted down in byte lanes (a match is -1), added up at most every 255
+    // blocks, as CountNewlines does.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i nl = _mm_set1_epi8('\n');
+    auto add = [&](__m128i lanes) {
+      const __m128i sums = _mm_sad_epu8(lanes, zero);
+      newlines += static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+                  static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    };
+    while (i + 16 <= n) {
+      __m128i lanes = zero;
+      for (int block = 0; block < 255 && i + 16 <= n; ++block, i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        for (auto z = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))); z != 0; z &= z - 1) {
+          const std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(z));
+          if (fails(k)) {
+            add(lanes);
+            return {k, newlines + CountNewlines(p + i, k - i)};
+          }
+        }
+        lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, nl));
+      }
+      add(lanes);
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    if (p[i] == 0 && fails(i)) break;
+    if (p[i] == '\n') ++newlines;
+  }
+  return {i, newlines};
 }
 
 // Bytes that may open a transliterated pair: a A o O u U (before 'e') and s (before 's' or

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "engine/BinaryProbe.h"
 #include "engine/TextConverter.h"
 #include "engine/TextTypes.h"
 #include "engine/restore/KeepWords.h"
@@ -21,6 +22,8 @@ static_assert(ZARVENDI_VERSION_MAJOR == ZARVENDI_BUILD_VERSION_MAJOR &&
 
 struct zarvendi_stream {
   zv::CTextConverter job;
+  zv::KeepWords keep;
+  bool failed = false;  // after a failure every call answers ZARVENDI_ERROR_CONVERSION_FAILED
   zarvendi_stream(int src, int dest) : job(src, dest) {}
 };
 
@@ -44,24 +47,112 @@ int CheckSource(const void* src, std::size_t src_len) {
   return ZARVENDI_OK;
 }
 
-int ConvertImpl(const void* src, std::size_t src_len, int src_type, int dest_type,
-                const zarvendi_options* options, void* out, std::size_t out_cap,
-                std::size_t* out_len) {
+// Where the last conversion on this thread failed on a character.
+thread_local zarvendi_position t_lastPosition{};
+
+// The choices of one conversion, checked.
+struct Choices {
+  int srcType = 0;
+  int destType = 0;
+  TextType srcEncoding = zv::TextTypes::Autodetect;
+  TextType destEncoding = zv::TextTypes::Autodetect;
+  std::int32_t dosCodePage = zv::CodePageTable::kDos850;
+  zv::Unconvertible unconvertible = zv::Unconvertible::Fail;
+  bool lettersOnly = false;
+  bool repair = false;
+  const zarvendi_options* restore = nullptr;
+};
+
+// The engine's encoding for an enum zarvendi_encoding, or -1.
+TextType EncodingType(int e) {
+  switch (e) {
+    case ZARVENDI_ENCODING_AUTO: return zv::TextTypes::Autodetect;
+    case ZARVENDI_ENCODING_DOS: return zv::TextTypes::DOS;
+    case ZARVENDI_ENCODING_WINDOWS: return zv::TextTypes::Windows;
+    case ZARVENDI_ENCODING_MACOS: return zv::TextTypes::MacOS;
+    case ZARVENDI_ENCODING_UTF8: return zv::TextTypes::UTF8;
+    default: return -1;
+  }
+}
+
+int EncodingEnum(TextType t) {
+  switch (t) {
+    case zv::TextTypes::DOS: return ZARVENDI_ENCODING_DOS;
+    case zv::TextTypes::Windows: return ZARVENDI_ENCODING_WINDOWS;
+    case zv::TextTypes::MacOS: return ZARVENDI_ENCODING_MACOS;
+    case zv::TextTypes::UTF8: return ZARVENDI_ENCODING_UTF8;
+    default: return ZARVENDI_ENCODING_AUTO;
+  }
+}
+
+int ReadChoices(const zarvendi_conversion& c, bool allowAutodetect, Choices* out) {
+  if (!(zv::IsValidType(c.src_type) || (allowAutodetect && c.src_type == zv::TextTypes::Autodetect)) ||
+      !zv::IsValidType(c.dest_type))
+    return ZARVENDI_ERROR_BAD_TYPE;
+  const TextType src = EncodingType(c.src_encoding);
+  const TextType dest = EncodingType(c.dest_encoding);
+  if (src < 0 || dest < 0) return ZARVENDI_ERROR_BAD_OPTION;
+  if (c.dos_code_page != 0 && c.dos_code_page != 850 && c.dos_code_page != 437) return ZARVENDI_ERROR_BAD_OPTION;
+  if (c.unconvertible < ZARVENDI_UNCONVERTIBLE_FAIL || c.unconvertible > ZARVENDI_UNCONVERTIBLE_SUBSTITUTE)
+    return ZARVENDI_ERROR_BAD_OPTION;
+  out->srcType = c.src_type;
+  out->destType = c.dest_type;
+  out->srcEncoding = src;
+  out->destEncoding = dest;
+  out->dosCodePage = c.dos_code_page == 437 ? zv::CodePageTable::kDos437 : zv::CodePageTable::kDos850;
+  out->unconvertible = static_cast<zv::Unconvertible>(c.unconvertible);
+  out->lettersOnly = c.letters_only != 0;
+  out->repair = c.repair != 0;
+  out->restore = c.restore;
+  return ZARVENDI_OK;
+}
+
+// Gives a job the choices; `keep` holds the words to keep for as long as the job runs.
+int Apply(const Choices& c, zv::KeepWords& keep, CTextConverter& job) {
+  zv::RestoreOptions restore;
+  if (const zarvendi_options* options = c.restore) {
+    if (options->keep_count > 0 && !options->keep_words) return ZARVENDI_ERROR_NULL_POINTER;
+    for (std::size_t i = 0; i < options->keep_count; ++i) {
+      if (!options->keep_words[i]) return ZARVENDI_ERROR_NULL_POINTER;
+      if (!keep.Add(options->keep_words[i])) return ZARVENDI_ERROR_BAD_OPTION;
+    }
+    restore = {options->capitals != 0, options->swiss != 0, &keep};
+  }
+  job.SetRestoreOptions(restore);
+  job.SetSourceEncoding(c.srcEncoding);
+  job.SetTargetEncoding(c.destEncoding);
+  job.SetDosCodePage(c.dosCodePage);
+  job.SetUnconvertible(c.unconvertible);
+  job.SetLettersOnly(c.lettersOnly);
+  job.SetRepair(c.repair);
+  return ZARVENDI_OK;
+}
+
+// The return code of a job that failed, with the position of a character it failed on.
+int Failure(const CTextConverter& job) {
+  const auto& f = job.LastCharFailure();
+  using Kind = CTextConverter::CharFailure::Kind;
+  if (f.kind == Kind::None) return ZARVENDI_ERROR_CONVERSION_FAILED;
+  t_lastPosition = {f.line, f.column, static_cast<unsigned long>(f.cp)};
+  return f.kind == Kind::Mixed ? ZARVENDI_ERROR_MIXED : ZARVENDI_ERROR_UNCONVERTIBLE;
+}
+
+int ConvertImpl(const void* src, std::size_t src_len, const Choices& c, bool refuseBinary, void* out,
+                std::size_t out_cap, std::size_t* out_len) {
   if (!out_len || (!out && out_cap > 0)) return ZARVENDI_ERROR_NULL_POINTER;
   if (int rc = CheckSource(src, src_len); rc != ZARVENDI_OK) return rc;
-  if (!(zv::IsValidType(src_type) || src_type == zv::TextTypes::Autodetect) ||
-      !zv::IsValidType(dest_type))
-    return ZARVENDI_ERROR_BAD_TYPE;
   // The job reads the source while it writes the output: one buffer cannot be both.
   if (out && out_cap > 0 && src_len > 0) {
     const auto s = reinterpret_cast<std::uintptr_t>(src);
     const auto o = reinterpret_cast<std::uintptr_t>(out);
     if (s < o + out_cap && o < s + src_len) return ZARVENDI_ERROR_OVERLAP;
   }
+  if (refuseBinary && zv::LooksBinary(SourceBytes(src), src_len)) return ZARVENDI_ERROR_BINARY;
 
-  // Every source byte gives at most MaxGrowth target bytes. A caller's buffer of that size
-  // takes the result directly; otherwise it goes through a region of the library's own.
-  const std::size_t worst = static_cast<std::size_t>(zv::MaxGrowth(src_type, dest_type)) * src_len;
+  // A caller's buffer as large as the most the text can become takes the result directly;
+  // otherwise it goes through a region of the library's own.
+  const std::size_t worst =
+      CTextConverter::OutputBound(c.srcType, c.destType, c.lettersOnly, c.unconvertible, src_len);
   std::unique_ptr<std::uint8_t[]> own;
   std::uint8_t spare[2];
   std::uint8_t* region = nullptr;
@@ -75,32 +166,44 @@ int ConvertImpl(const void* src, std::size_t src_len, int src_type, int dest_typ
     region = own.get();
   }
 
-  zv::KeepWords keep;
-  zv::RestoreOptions restore;
-  if (options) {
-    if (options->keep_count > 0 && !options->keep_words) return ZARVENDI_ERROR_NULL_POINTER;
-    for (std::size_t i = 0; i < options->keep_count; ++i) {
-      if (!options->keep_words[i]) return ZARVENDI_ERROR_NULL_POINTER;
-      if (!keep.Add(options->keep_words[i])) return ZARVENDI_ERROR_BAD_OPTION;
-    }
-    restore = {options->capitals != 0, options->swiss != 0, &keep};
-  }
-
-  CTextConverter job(SourceBytes(src), static_cast<std::int32_t>(src_len),
-                     static_cast<TextType>(src_type), region, static_cast<TextType>(dest_type), 0,
-                     0);
+  CTextConverter job(SourceBytes(src), static_cast<std::int32_t>(src_len), static_cast<TextType>(c.srcType), region,
+                     static_cast<TextType>(c.destType), 0, 0);
   if (!job.IsReady()) return ZARVENDI_ERROR_NO_MEMORY;
-  job.SetRestoreOptions(restore);
-  if (job.Convert() != 1)
-    return job.LastCharFailure().kind != CTextConverter::CharFailure::Kind::None
-               ? ZARVENDI_ERROR_UNCONVERTIBLE
-               : ZARVENDI_ERROR_CONVERSION_FAILED;
+  job.SetDestCapacity(worst);
+  zv::KeepWords keep;
+  if (int rc = Apply(c, keep, job); rc != ZARVENDI_OK) return rc;
+  if (job.Convert() != 1) return Failure(job);
   const std::size_t written = static_cast<std::size_t>(job.BytesWritten());
   *out_len = written;
   if (region != out) {
     if (written > out_cap) return ZARVENDI_ERROR_OUTPUT_TOO_SMALL;
     if (written > 0) std::memcpy(out, region, written);
   }
+  return ZARVENDI_OK;
+}
+
+// The choices of the calls from before forms and encodings were known.
+int ClassicChoices(int src_type, int dest_type, const zarvendi_options* options, Choices* c) {
+  zarvendi_conversion conversion{};
+  conversion.src_type = src_type;
+  conversion.dest_type = dest_type;
+  conversion.restore = options;
+  return ReadChoices(conversion, true, c);
+}
+
+int DetectTextImpl(const void* src, std::size_t src_len, zarvendi_detection* out) {
+  if (!out) return ZARVENDI_ERROR_NULL_POINTER;
+  if (int rc = CheckSource(src, src_len); rc != ZARVENDI_OK) return rc;
+  CTextConverter job(SourceBytes(src), static_cast<std::int32_t>(src_len), zv::TextTypes::Autodetect, nullptr,
+                     zv::TextTypes::Autodetect, 0, 0);
+  if (!job.IsReady()) return ZARVENDI_ERROR_NO_MEMORY;
+  zv::Detection d;
+  if (job.Detect(&d) != 1) return ZARVENDI_ERROR_CONVERSION_FAILED;
+  out->kind = static_cast<int>(d.kind);
+  out->type = d.type;
+  out->encoding = EncodingEnum(d.encoding);
+  out->confidence = d.confidence;
+  out->line = d.mixedLine;
   return ZARVENDI_OK;
 }
 
@@ -131,12 +234,15 @@ int StatisticsImpl(const void* src, std::size_t src_len, char* out, std::size_t 
   return ZARVENDI_OK;
 }
 
-int StreamOpenImpl(int src_type, int dest_type, zarvendi_stream** stream) {
-  if (!stream) return ZARVENDI_ERROR_NULL_POINTER;
+int StreamOpenImpl(const zarvendi_conversion* conversion, zarvendi_stream** stream) {
+  if (!stream || !conversion) return ZARVENDI_ERROR_NULL_POINTER;
   *stream = nullptr;
-  if (!zv::IsValidType(src_type) || !zv::IsValidType(dest_type)) return ZARVENDI_ERROR_BAD_TYPE;
-  std::unique_ptr<zarvendi_stream> s(new (std::nothrow) zarvendi_stream(src_type, dest_type));
+  Choices c;
+  if (int rc = ReadChoices(*conversion, false, &c); rc != ZARVENDI_OK) return rc;
+  if (c.repair) return ZARVENDI_ERROR_BAD_OPTION;  // a line may be as long as the whole text
+  std::unique_ptr<zarvendi_stream> s(new (std::nothrow) zarvendi_stream(c.srcType, c.destType));
   if (!s) return ZARVENDI_ERROR_NO_MEMORY;
+  if (int rc = Apply(c, s->keep, s->job); rc != ZARVENDI_OK) return rc;
   *stream = s.release();
   return ZARVENDI_OK;
 }
@@ -152,6 +258,7 @@ int StreamPushImpl(zarvendi_stream* stream, const void* src, std::size_t src_len
     const auto o = reinterpret_cast<std::uintptr_t>(out);
     if (s < o + out_cap && o < s + src_len) return ZARVENDI_ERROR_OVERLAP;
   }
+  if (stream->failed) return ZARVENDI_ERROR_CONVERSION_FAILED;
   CTextConverter& job = stream->job;
   const std::size_t need = job.PushOutputBound(src_len);
   if (out_cap < need) {
@@ -163,9 +270,8 @@ int StreamPushImpl(zarvendi_stream* stream, const void* src, std::size_t src_len
                                     : job.Feed(static_cast<const std::uint8_t*>(src), src_len, dest,
                                                out_cap, out_len);
   if (rc == 1) return ZARVENDI_OK;
-  return job.LastCharFailure().kind != CTextConverter::CharFailure::Kind::None
-             ? ZARVENDI_ERROR_UNCONVERTIBLE
-             : ZARVENDI_ERROR_CONVERSION_FAILED;
+  stream->failed = true;
+  return Failure(job);
 }
 
 // Runs f and turns anything thrown into a return code.
@@ -186,14 +292,46 @@ extern "C" {
 
 int zarvendi_convert(const void* src, size_t src_len, int src_type, int dest_type, void* out,
                      size_t out_cap, size_t* out_len) {
-  return Guarded([&] { return ConvertImpl(src, src_len, src_type, dest_type, nullptr, out, out_cap, out_len); });
+  return zarvendi_convert_with_options(src, src_len, src_type, dest_type, nullptr, out, out_cap, out_len);
 }
 
 int zarvendi_convert_with_options(const void* src, size_t src_len, int src_type, int dest_type,
                                   const zarvendi_options* options, void* out, size_t out_cap,
                                   size_t* out_len) {
   return Guarded([&] {
-    return ConvertImpl(src, src_len, src_type, dest_type, options, out, out_cap, out_len);
+    Choices c;
+    if (int rc = ClassicChoices(src_type, dest_type, options, &c); rc != ZARVENDI_OK) return rc;
+    return ConvertImpl(src, src_len, c, false, out, out_cap, out_len);
+  });
+}
+
+int zarvendi_convert_text(const void* src, size_t src_len, const zarvendi_conversion* conversion, void* out,
+                          size_t out_cap, size_t* out_len) {
+  return Guarded([&] {
+    if (!conversion) return static_cast<int>(ZARVENDI_ERROR_NULL_POINTER);
+    Choices c;
+    if (int rc = ReadChoices(*conversion, true, &c); rc != ZARVENDI_OK) return rc;
+    return ConvertImpl(src, src_len, c, true, out, out_cap, out_len);
+  });
+}
+
+void zarvendi_last_position(zarvendi_position* position) {
+  if (position) *position = t_lastPosition;
+}
+
+int zarvendi_detect_text(const void* src, size_t src_len, zarvendi_detection* detection) {
+  return Guarded([&] { return DetectTextImpl(src, src_len, detection); });
+}
+
+int zarvendi_parse_type(const char* name, int allow_auto, int* type, int* encoding, int* dos_code_page) {
+  return Guarded([&] {
+    if (!name || !type || !encoding || !dos_code_page) return static_cast<int>(ZARVENDI_ERROR_NULL_POINTER);
+    const auto named = zv::ParseNamedType(name, allow_auto != 0);
+    if (!named) return static_cast<int>(ZARVENDI_ERROR_BAD_TYPE);
+    *type = named->type;
+    *encoding = EncodingEnum(named->encoding);
+    *dos_code_page = named->dosCodePage;
+    return static_cast<int>(ZARVENDI_OK);
   });
 }
 
@@ -207,7 +345,23 @@ int zarvendi_statistics(const void* src, size_t src_len, char* out, size_t out_c
 }
 
 int zarvendi_stream_open(int src_type, int dest_type, zarvendi_stream** stream) {
-  return Guarded([&] { return StreamOpenImpl(src_type, dest_type, stream); });
+  zarvendi_conversion conversion{};
+  conversion.src_type = src_type;
+  conversion.dest_type = dest_type;
+  return zarvendi_stream_open_text(&conversion, stream);
+}
+
+int zarvendi_stream_open_text(const zarvendi_conversion* conversion, zarvendi_stream** stream) {
+  return Guarded([&] { return StreamOpenImpl(conversion, stream); });
+}
+
+size_t zarvendi_stream_bound(const zarvendi_stream* stream, size_t src_len) {
+  if (!stream) return 0;
+  try {
+    return const_cast<zarvendi_stream*>(stream)->job.PushOutputBound(src_len);
+  } catch (...) {
+    return 0;
+  }
 }
 
 int zarvendi_stream_feed(zarvendi_stream* stream, const void* src, size_t src_len, void* out,
@@ -231,7 +385,9 @@ const char* zarvendi_error_text(int code) {
     case ZARVENDI_ERROR_TOO_LARGE: return "source longer than 2147483647 bytes";
     case ZARVENDI_ERROR_NO_MEMORY: return "out of memory";
     case ZARVENDI_ERROR_OVERLAP: return "the output buffer overlaps the source";
-    case ZARVENDI_ERROR_BAD_OPTION: return "a word to keep is not one word";
+    case ZARVENDI_ERROR_BAD_OPTION: return "a word to keep is not one word, or a choice is out of range";
+    case ZARVENDI_ERROR_BINARY: return "the source is binary";
+    case ZARVENDI_ERROR_MIXED: return "the source mixes UTF-8 with 8-bit text";
     case ZARVENDI_ERROR_UNCONVERTIBLE:
       return "a character has no form in the target type, or the source is not valid UTF-8";
     default: return "unknown error code";

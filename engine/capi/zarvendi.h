@@ -129,7 +129,7 @@ enum zarvendi_encoding {
 enum zarvendi_unconvertible {
   ZARVENDI_UNCONVERTIBLE_FAIL = 0,       /* the conversion fails on it */
   ZARVENDI_UNCONVERTIBLE_OMIT = 1,       /* it is left out */
-  ZARVENDI_UNCONVERTIBLE_SUBSTITUTE = 2  /* a plain stand-in is written (-- for an en dash,
+  ZARVENDI_UNCONVERTIBLE_SUBSTITUTE = 2  /* a plain stand-in is written (- for an en dash,
                                             EUR for the euro sign, ? where none is known) */
 };
 /* One conversion. A zeroed struct with the two types set converts as zarvendi_convert does.
@@ -203,7 +203,7 @@ ZARVENDI_API int zarvendi_detect_text(const void* src, size_t src_len,
  * and finish for ZARVENDI_STREAM_SLACK bytes; with less, the call returns
  * ZARVENDI_ERROR_OUTPUT_TOO_SMALL with the room needed in *out_len and takes nothing. After a
  * failure (ZARVENDI_ERROR_UNCONVERTIBLE, with what was converted before it in out) and after
- * finish, the stream takes nothing more; close it. */
+ * finish, the stream takes nothing more (ZARVENDI_ERROR_CONVERSION_FAILED); close it. */
 #define ZARVENDI_STREAM_SLACK 400
 typedef struct zarvendi_stream zarvendi_stream;
 ZARVENDI_API int zarvendi_stream_open(int src_type, int dest_type, zarvendi_stream** stream);
@@ -211,10 +211,13 @@ ZARVENDI_API int zarvendi_stream_feed(zarvendi_stream* stream, const void* src, 
                                       void* out, size_t out_cap, size_t* out_len);
 ZARVENDI_API int zarvendi_stream_finish(zarvendi_stream* stream, void* out, size_t out_cap,
                                         size_t* out_len);
-/* A stream over a zarvendi_conversion. Its source type must not be 255; a transliterated
- * source whose encoding is AUTO is held back until 65536 bytes (or finish) have come, and its
- * encoding is found from them. Feeds need room for 4 * src_len + 65536 +
- * ZARVENDI_STREAM_SLACK bytes then (zarvendi_stream_bound tells the exact room). */
+/* A stream over a zarvendi_conversion. Its source type must not be 255, and repair is refused
+ * (ZARVENDI_ERROR_BAD_OPTION). A stream has no whole text to look at: a transliterated source
+ * whose encoding is AUTO is read as UTF-8 where its bytes are valid UTF-8 and as Windows-1252
+ * elsewhere, and written in the target's encoding (a transliterated target without a named
+ * encoding keeps the bytes as they are). Name the encoding where it is known. Feeds may need
+ * up to 4 times the room above; zarvendi_stream_bound tells the exact room for a feed. After a
+ * failure every further call returns ZARVENDI_ERROR_CONVERSION_FAILED. */
 ZARVENDI_API int zarvendi_stream_open_text(const zarvendi_conversion* conversion,
                                            zarvendi_stream** stream);
 /* The room that a feed of src_len bytes needs on this stream. */

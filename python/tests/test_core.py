@@ -1,8 +1,9 @@
 """convert, detect, statistics, Stream and convert_file against zarvendi-convert on the same
-bytes, and the errors of each."""
+bytes; forms and encodings, detection, and the errors of each."""
 
 from __future__ import annotations
 
+import dataclasses
 import os
 import stat
 import subprocess
@@ -13,11 +14,11 @@ import pytest
 import zarvendi
 from zarvendi import core
 
-from conftest import SAMPLE_KINDS, sample
+from conftest import CODECS, FORMS, GERMAN, SAMPLE_KINDS, sample, written
 
 TARGETS = ["dos", "windows", "sz", "ss", "mac", "utf8"]
-# The utf8 sample holds "§ \0", which every code page has: between UTF-8 and a code page every
-# character converts, so the whole table counts here.
+# The utf8 sample holds "§", which every code page has: every character converts, so the whole
+# table counts here.
 PAIRS = [(s, d) for s in SAMPLE_KINDS for d in TARGETS]
 
 
@@ -73,6 +74,26 @@ def test_names_numbers_and_aliases_are_the_same_types(samples):
             samples["mac"], "mac", "dos")
 
 
+# The library reads every name; the package keeps only the short names, which must read back.
+@pytest.mark.parametrize("name,want", [
+    ("dos", (0, 0, 850)), ("cp437", (0, 0, 437)), ("IBM437", (0, 0, 437)),
+    ("windows", (1, 0, 850)), ("ss", (3, 0, 850)), ("SZ", (2, 0, 850)), (" utf-8 ", (5, 0, 850)),
+    ("ss:utf8", (3, 4, 850)), ("ss:windows", (3, 2, 850)), ("sz:cp437", (2, 1, 437)),
+    ("sz:macroman", (2, 3, 850)), ("ss:auto", (3, 0, 850)), ("3", (3, 0, 850)),
+    (zarvendi.TextType.MAC, (4, 0, 850)),
+])
+def test_type_names_are_read_by_the_library(name, want):
+    assert tuple(zarvendi.parse_type(name)) == want
+
+
+def test_short_names_read_back_as_their_numbers():
+    for number, name in zarvendi.SHORT_NAMES.items():
+        assert zarvendi.type_number(name) == number
+    for encoding in list(zarvendi.Encoding)[1:]:
+        name = zarvendi.texttypes.type_name(3, encoding)
+        assert zarvendi.parse_type(name) == (3, encoding, 850), name
+
+
 @pytest.mark.parametrize("src,dst,text,want", [
     ("ss", "utf8", "Kapitaen", "Kapitän"),
     ("ss", "utf8", "Gruesse aus Koeln, Café", "Grüße aus Köln, Café"),
@@ -91,7 +112,8 @@ def test_str_in_gives_str_out(src, dst, text, want):
 
 
 @pytest.mark.parametrize("src,dst", [("utf8", "windows"), ("dos", "utf8"), ("mac", "ss"),
-                                     ("auto", "dos"), ("windows", "windows")])
+                                     ("auto", "dos"), ("windows", "windows"),
+                                     ("ss:windows", "utf8"), ("utf8", "sz:dos")])
 def test_str_with_a_code_page_is_refused(src, dst):
     with pytest.raises(TypeError, match="pass bytes"):
         zarvendi.convert("Grüße", src, dst)
@@ -121,7 +143,8 @@ def test_restore_options(kwargs, want):
 
 @pytest.mark.parametrize("call,error,code", [
     (lambda: zarvendi.convert(b"x", "klingon", "utf8"), zarvendi.BadTypeError, -2),
-    (lambda: zarvendi.convert(b"x", "cp437", "utf8"), zarvendi.BadTypeError, -2),
+    (lambda: zarvendi.convert(b"x", "dos:utf8", "utf8"), zarvendi.BadTypeError, -2),
+    (lambda: zarvendi.convert(b"x", "ss:klingon", "utf8"), zarvendi.BadTypeError, -2),
     (lambda: zarvendi.convert(b"x", "dos", "auto"), zarvendi.BadTypeError, -2),
     (lambda: zarvendi.convert(b"x", 6, "utf8"), zarvendi.BadTypeError, -2),
     (lambda: zarvendi.convert(b"x", True, "utf8"), zarvendi.BadTypeError, -2),
@@ -150,6 +173,8 @@ def test_unconvertible_matches_command_line_failure(cli):
 
 
 LONG = b"".join(sample(kind) * 40 for kind in ["utf8", "ss"]) + ("Ä" * 300).encode()
+# A transliteration whose encoding the stream finds from its first 65536 bytes.
+SS_UTF8 = sample("ss:utf8", GERMAN) * 1000
 
 
 @pytest.mark.parametrize("src,dst,data", [
@@ -158,6 +183,8 @@ LONG = b"".join(sample(kind) * 40 for kind in ["utf8", "ss"]) + ("Ä" * 300).enc
     ("utf8", "windows", sample("utf8") * 200),
     ("windows", "sz", sample("windows") * 200),
     ("utf8", "ss", LONG),
+    ("ss", "windows", SS_UTF8),
+    ("ss:utf8", "sz:windows", SS_UTF8),
 ], ids=lambda v: v if isinstance(v, str) else "text")
 @pytest.mark.parametrize("piece", [1, 7, 99, 100, 101, 4096, 1 << 30])
 def test_stream_in_pieces_equals_command_line(cli, src, dst, data, piece):
@@ -209,7 +236,7 @@ def test_convert_file_equals_command_line(cli, tmp_path, file_mode, src, dst, ki
     source.write_bytes(sample(kind) * 30)
     want = tmp_path / "want.txt"
     # the samples hold a NUL byte, which makes a named file binary for the command line
-    assert cli(["--binary", "-f", src, "-t", dst, "-o", str(want), str(source)]).returncode == 0
+    assert cli(["-f", src, "-t", dst, "-o", str(want), str(source)]).returncode == 0
     used = zarvendi.convert_file(source, tmp_path / "out.txt", src, dst)
     assert used == kind
     assert (tmp_path / "out.txt").read_bytes() == want.read_bytes()
@@ -254,3 +281,193 @@ def test_library_not_found_is_an_error_naming_the_way_out(tmp_path):
     out = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True)
     assert out.returncode == 0, out.stderr
     assert "ZARVENDI_LIBRARY" in out.stdout and "libnothing.so" in out.stdout
+
+
+@pytest.mark.parametrize("kind", FORMS)
+def test_every_form_and_encoding_is_detected_and_converts_into_utf8(kind):
+    data = sample(kind, GERMAN)
+    form, _, encoding = kind.partition(":")
+    found = zarvendi.detect_text(data)
+    assert (found.kind, found.type, found.encoding, found.line) == (
+        "text", form, encoding or form, 0)
+    assert 0 < found.confidence <= 100 and found.name == kind
+    want = data.decode(CODECS[encoding or form]).encode()  # the same form in UTF-8
+    # named, and detected: every character re-encoded, the letters as they were written
+    assert zarvendi.convert(data, kind, f"{form}:utf8" if encoding else "utf8") == want
+    # detected, or named, and restored: the German text itself (DOS with its stand-ins)
+    restored = zarvendi.convert(data, "auto", "utf8")
+    assert restored.decode() == written(GERMAN, encoding or form).decode(CODECS[encoding or form])
+    assert restored == zarvendi.convert(data, kind, "utf8")
+
+
+# The traps of the time when only the seven letters changed, and what a conversion gives now.
+@pytest.mark.parametrize("data,src,dst,kwargs,want", [
+    # DOS é into Windows: é, not the byte that Windows reads as a low quotation mark
+    (b"Caf\x82 f\x81r 5", "dos", "windows", {}, b"Caf\xe9 f\xfcr 5"),
+    (b"Caf\x82 f\x81r 5", "dos", "windows", {"letters_only": True}, b"Caf\x82 f\xfcr 5"),
+    ("„Äpfel“ – 5 €".encode("cp1252"), "windows", "mac", {}, "„Äpfel“ – 5 €".encode("mac_roman")),
+    # a "ss" text in UTF-8: its é is found to be UTF-8, or named so
+    ("Gruesse, Café".encode(), "ss", "windows", {}, b"Gr\xfc\xdfe, Caf\xe9"),
+    ("Gruesse, Café".encode(), "ss:utf8", "windows", {}, b"Gr\xfc\xdfe, Caf\xe9"),
+    ("Gruesse, Café".encode(), "ss", "utf8", {}, "Grüße, Café".encode()),
+    ("Gruesse, Café".encode(), "ss:windows", "utf8", {}, "Grüße, CafÃ©".encode()),
+    # a transliterated target keeps the source's encoding unless one is named
+    ("Grüße, Café".encode(), "utf8", "ss", {}, "Gruesse, Café".encode()),
+    ("Grüße, Café".encode(), "utf8", "ss:windows", {}, b"Gruesse, Caf\xe9"),
+    (b"Gr\x81\xe1e, Caf\x82", "dos", "sz", {}, b"Gruesze, Caf\x82"),
+    (b"Gr\x81\xe1e, Caf\x82", "cp437", "sz:mac", {}, b"Gruesze, Caf\x8e"),
+], ids=lambda v: v if isinstance(v, str) else None)
+def test_forms_and_encodings(data, src, dst, kwargs, want):
+    assert zarvendi.convert(data, src, dst, **kwargs) == want
+
+
+UNMAPPABLE = "Grüße – 5 €\nKöln ☃ Bonn\n".encode()
+
+
+@pytest.mark.parametrize("dst,errors,want", [
+    ("windows", "ignore", "Grüße – 5 €\nKöln  Bonn\n".encode("cp1252")),
+    ("windows", "substitute", "Grüße – 5 €\nKöln ? Bonn\n".encode("cp1252")),
+    ("dos", "ignore", "Grüße  5 \nKöln  Bonn\n".encode("cp850")),
+    ("dos", "substitute", "Grüße - 5 EUR\nKöln ? Bonn\n".encode("cp850")),
+    ("sz:dos", "substitute", b"Gruesze - 5 EUR\nKoeln ? Bonn\n"),
+])
+def test_unconvertible_characters_left_out_or_substituted(cli, dst, errors, want):
+    assert zarvendi.convert(UNMAPPABLE, "utf8", dst, errors=errors) == want
+    with zarvendi.Stream("utf8", dst, errors=errors) as stream:
+        assert b"".join(stream.feed(UNMAPPABLE[i:i + 1]) for i in range(len(UNMAPPABLE))) \
+            + stream.finish() == want
+    if errors == "ignore":
+        assert cli(["-c", "-f", "utf8", "-t", dst], input=UNMAPPABLE).stdout == want
+
+
+@pytest.mark.parametrize("dst,line,column,codepoint", [
+    ("windows", 2, 6, 0x2603), ("dos", 1, 7, 0x2013), ("mac", 2, 6, 0x2603),
+])
+def test_unconvertible_character_tells_line_and_column(dst, line, column, codepoint):
+    with pytest.raises(zarvendi.UnconvertibleError) as caught:
+        zarvendi.convert(UNMAPPABLE, "utf8", dst)
+    e = caught.value
+    assert (e.line, e.column, e.codepoint, e.code) == (line, column, codepoint, -7)
+    assert f"line {line}, column {column}" in str(e)
+    # the same position from a stream fed in pieces cut anywhere
+    with zarvendi.Stream("utf8", dst) as stream, pytest.raises(zarvendi.UnconvertibleError) as s:
+        for i in range(0, len(UNMAPPABLE), 3):
+            stream.feed(UNMAPPABLE[i:i + 3])
+        stream.finish()
+    assert (s.value.line, s.value.column, s.value.codepoint) == (line, column, codepoint)
+    with pytest.raises(ValueError, match="errors"):
+        zarvendi.convert(UNMAPPABLE, "utf8", dst, errors="replace")
+
+
+# Valid UTF-8 in the first two lines, Windows from the third on.
+MIXED = "Grüße aus Köln\nÄpfel\n".encode() + "Öl und Übel\nEnde\n".encode("cp1252")
+
+
+@pytest.mark.parametrize("src", ["auto", "ss", "sz"])
+def test_mixed_text_is_refused_with_its_line_unless_repaired(src):
+    with pytest.raises(zarvendi.MixedInputError) as caught:
+        zarvendi.convert(MIXED, src, "utf8")
+    assert (caught.value.line, caught.value.code) == (3, -11)
+    assert "line 3" in str(caught.value) and isinstance(caught.value, zarvendi.Error)
+    assert zarvendi.convert(MIXED, "auto", "utf8", repair=True) == \
+        "Grüße aus Köln\nÄpfel\nÖl und Übel\nEnde\n".encode()
+    found = zarvendi.detect_text(MIXED)
+    assert (found.kind, found.encoding, found.line) == ("mixed", "windows", 3)
+
+
+def test_mixed_text_with_a_named_encoding_is_read_in_it():
+    # named Windows: the UTF-8 lines are read as Windows, and the output is valid UTF-8
+    assert zarvendi.convert(MIXED, "windows", "utf8").decode() == \
+        MIXED.decode("cp1252")
+    # named UTF-8: the Windows bytes are no UTF-8
+    with pytest.raises(zarvendi.UnconvertibleError) as caught:
+        zarvendi.convert(MIXED, "utf8", "windows")
+    assert (caught.value.line, caught.value.column) == (3, 1)
+
+
+BINARY = b"Gr\x81\xe1e\0\x01\x02"
+
+
+def fed(stream, *pieces):
+    return b"".join(stream.feed(piece) for piece in pieces) + stream.finish()
+
+
+@pytest.mark.parametrize("call", [
+    lambda: zarvendi.convert(BINARY, "dos", "utf8"),
+    lambda: zarvendi.convert(BINARY, "auto", "utf8", repair=True),
+    lambda: zarvendi.convert(BINARY, "dos", "windows", letters_only=True),
+    lambda: zarvendi.convert(b"x" * 65535 + b"\0", "ss", "utf8"),
+    lambda: fed(zarvendi.Stream("dos", "utf8"), BINARY),
+    lambda: fed(zarvendi.Stream("ss", "utf8"), b"x" * 40000, b"y" * 25535 + b"\0"),
+], ids=["named", "auto", "letters-only", "NUL-at-the-last-byte-probed", "stream",
+        "stream-in-pieces"])
+def test_binary_input_is_refused(call):
+    with pytest.raises(zarvendi.BinaryInputError) as caught:
+        call()
+    assert caught.value.code == -10 and isinstance(caught.value, zarvendi.Error)
+
+
+def test_binary_is_judged_on_the_first_65536_bytes(tmp_path):
+    late = b"x" * 65536 + b"\0"
+    assert zarvendi.convert(late, "ss", "utf8") == late
+    assert fed(zarvendi.Stream("ss", "utf8"), late[:40000], late[40000:]) == late
+    assert zarvendi.detect_text(BINARY).kind == "binary"
+    for name, data, binary in [("a", BINARY, True), ("b", late, False), ("c", b"", False)]:
+        (tmp_path / name).write_bytes(data)
+        assert zarvendi.is_binary(tmp_path / name) is binary
+
+
+@pytest.mark.parametrize("data,kind,type_,encoding", [
+    (b"Hello, world\n", "ascii", "ss", None),
+    (b"", "ascii", "ss", None),
+    (BINARY, "binary", None, None),
+    ("Grüße\n".encode(), "text", "utf8", "utf8"),
+    (b"Gr\x81\xe1e aus K\x94ln\n", "text", "dos", "dos"),
+    (b"Kapitaen, Gruesse\n", "text", "ss", None),
+])
+def test_detect_text_kinds(data, kind, type_, encoding):
+    found = zarvendi.detect_text(data)
+    assert found.kind == kind and found.encoding == encoding and found.line == 0
+    if type_:
+        assert found.type == type_ == zarvendi.detect(data)
+    with pytest.raises(dataclasses.FrozenInstanceError):
+        found.kind = "text"  # type: ignore[misc]
+
+
+@pytest.mark.parametrize("data", [sample(kind, GERMAN) for kind in FORMS]
+                         + [MIXED, BINARY, b"Hello, world\n"],
+                         ids=FORMS + ["mixed", "binary", "ascii"])
+def test_detect_text_equals_command_line(cli, data):
+    found = zarvendi.detect_text(data)
+    number = zarvendi.type_number(found.type)
+    want = {"ascii": "ascii", "binary": "binary",
+            "mixed": f"{found.type} {number} mixed utf8+{found.encoding} line {found.line}",
+            "text": f"{found.type} {number} {found.encoding} {found.confidence}%"}[found.kind]
+    assert cli(["--detect"], input=data).stdout.decode().strip() == want
+
+
+def test_convert_file_reports_form_and_encoding_and_refuses_binary_and_mixed(tmp_path,
+                                                                          file_mode):
+    target = tmp_path / "out.txt"
+    target.write_bytes(b"old")
+    for data, error in [(BINARY, zarvendi.BinaryInputError), (MIXED, zarvendi.MixedInputError)]:
+        (tmp_path / "in.txt").write_bytes(data * 10)
+        with pytest.raises(error):
+            zarvendi.convert_file(tmp_path / "in.txt", target)
+        assert target.read_bytes() == b"old"
+    with pytest.raises(zarvendi.MixedInputError):
+        zarvendi.convert_file(tmp_path / "in.txt", target, "ss")
+    assert zarvendi.convert_file(tmp_path / "in.txt", target, repair=True) == "windows"
+    assert target.read_bytes() == "Grüße aus Köln\nÄpfel\nÖl und Übel\nEnde\n".encode() * 10
+    (tmp_path / "in.txt").write_bytes(sample("ss:utf8", GERMAN) * 10)
+    assert zarvendi.convert_file(tmp_path / "in.txt", target) == "ss:utf8"
+    assert zarvendi.convert_file(tmp_path / "in.txt", target, "ss", "sz") == "ss:utf8"
+    assert target.read_bytes() == sample("sz:utf8", GERMAN) * 10
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["in.txt", "out.txt"]
+
+
+def test_examples_in_the_docstrings_hold():
+    import doctest
+
+    for module in (zarvendi, core):
+        assert doctest.testmod(module).failed == 0, module.__name__

@@ -13,23 +13,16 @@ pytest.importorskip("dask.bag", reason="dask (python3-dask) is not installed")
 pytest.importorskip("distributed", reason="distributed (python3-distributed) is not installed")
 
 import dask.bag as db  # noqa: E402
-from distributed import Client, LocalCluster  # noqa: E402
 
 import zarvendi  # noqa: E402
 from zarvendi.dask import convert_bag, convert_tree, plan_groups  # noqa: E402
 
-from conftest import SAMPLE_KINDS, WORDS, sample  # noqa: E402
-
-TEXT = WORDS.replace("\0", "")  # a NUL would make the file binary
-
+from conftest import SAMPLE_KINDS, WORDS, dask_client, sample  # noqa: E402
 
 @pytest.fixture(scope="module")
 def client():
-    cluster = LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
-                           dashboard_address=None)
-    with Client(cluster) as c:
+    with dask_client(n_workers=2, threads_per_worker=1, processes=True) as c:
         yield c
-    cluster.close()
 
 
 def make_tree(root, count):
@@ -40,7 +33,7 @@ def make_tree(root, count):
         rel = os.path.join(f"d{i % 7}", f"s{i % 3}", f"{kind}-{i}.txt")
         path = root / rel
         path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_bytes(sample(kind, f"{i} " + TEXT * (1 + i % 5)))
+        path.write_bytes(sample(kind, f"{i} " + WORDS * (1 + i % 5)))
         kinds[rel] = kind
     return kinds
 
@@ -68,9 +61,12 @@ def test_tree_equals_command_line_file_by_file(client, cli, tmp_path):
 
     summary = convert_tree(str(src), str(dst), "auto", "utf8", client)
 
-    assert summary.converted == sorted(kinds.items())  # each file detected on its own
-    assert summary.skipped == [("bin/data.bin", "binary file (a NUL byte in the first 64 KiB)"),
-                               ("d3/gone.txt", "broken symbolic link")]
+    # each file detected on its own
+    assert [(rel, used.partition(":")[0]) for rel, used in summary.converted] == sorted(
+        kinds.items())
+    assert [rel for rel, _ in summary.skipped] == ["bin/data.bin", "d3/gone.txt"]
+    assert "binary" in summary.skipped[0][1]
+    assert summary.skipped[1][1] == "broken symbolic link"
     assert sorted(summary.failed) == sorted(failed)
     assert not summary.ok
     assert 2 < summary.tasks < len(kinds)  # small files go in groups
@@ -95,18 +91,19 @@ def test_tree_with_a_fixed_type_options_and_a_failing_file(client, tmp_path):
     (dst / "a" / "pfeil.txt").write_bytes(b"old")
 
     summary = convert_tree(src, dst, "ss", "windows", client, capitals=True,
-                           keep_words=["Zuerich"])
-    # ss to windows passes the arrow's bytes unchanged
+                           keep_words=["Zuerich"], errors="ignore")
+    # Windows has no arrow: left out
     assert [p for p, _ in summary.converted] == sorted(names + ["a/pfeil.txt"])
     assert summary.failed == []
+    assert (dst / "a" / "pfeil.txt").read_bytes() == "Grüße  Köln\n".encode("cp1252")
     (dst / "a" / "pfeil.txt").write_bytes(b"old")
 
     summary = convert_tree(src, dst, "utf8", "windows", client)
     assert [p for p, _ in summary.failed] == ["a/pfeil.txt"]
-    assert "no form in the target type" in summary.failed[0][1]
+    assert "line 1, column 7" in summary.failed[0][1]
     assert "(-7)" in summary.failed[0][1]
     assert (dst / "a" / "pfeil.txt").read_bytes() == b"old"
-    assert len(summary.converted) == 20
+    assert summary.counts == {"converted": 20, "skipped": 0, "failed": 1}
     assert (dst / names[0]).read_bytes() == b"Gruesse aus Zuerich vom Kapitaen MUELLER\n"
 
     summary = convert_tree(src, dst, "ss", "windows", client, capitals=True,
@@ -120,6 +117,8 @@ def test_tree_with_a_fixed_type_options_and_a_failing_file(client, tmp_path):
         convert_tree(src, dst, "ss", "utf8", client, keep_words=["zwei Worte"])
     with pytest.raises(TypeError):
         convert_tree(src, dst, "ss", "utf8", client, capitols=True)
+    with pytest.raises(ValueError):
+        convert_tree(src, dst, "ss", "utf8", client, errors="replace")
 
 
 def test_target_inside_the_source_is_left_out(client, tmp_path):
@@ -171,10 +170,20 @@ def test_shell_command_with_a_scheduler_address(client, tmp_path):
     assert "100% Completed" in run.stdout
     assert len(files_below(dst)) == 12
     os.unlink(src / "mem.txt")
-    run = subprocess.run([sys.executable, "-m", "zarvendi.dask", "--scheduler",
-                          client.scheduler.address, "--no-progress", str(src), str(dst)],
-                         capture_output=True, text=True, timeout=120)
-    assert run.returncode == 0 and "Completed" not in run.stdout, run.stderr
+    # a mixed file fails with its line unless repaired; a binary one is skipped
+    (src / "gemischt.txt").write_bytes("Grüße\n".encode() + "Öl\n".encode("cp1252"))
+    (src / "bild.bin").write_bytes(b"\x89PNG\0")
+    command = [sys.executable, "-m", "zarvendi.dask", "--scheduler", client.scheduler.address,
+               "--no-progress", str(src), str(dst)]
+    run = subprocess.run(command, capture_output=True, text=True, timeout=120)
+    assert run.returncode == 1 and "Completed" not in run.stdout, run.stderr
+    assert "zarvendi.dask: gemischt.txt: the source mixes UTF-8 with 8-bit text: line 2" \
+        in run.stderr
+    assert "bild.bin: the source is binary, skipped" in run.stderr
+    run = subprocess.run(command + ["--repair"], capture_output=True, text=True, timeout=120)
+    assert run.returncode == 0, run.stderr
+    assert "13 converted, 1 skipped, 0 failed" in run.stdout
+    assert (dst / "gemischt.txt").read_text() == "Grüße\nÖl\n"
     bad = subprocess.run([sys.executable, "-m", "zarvendi.dask", "-t", "klingon", str(src),
                           str(dst)], capture_output=True, text=True, timeout=120)
     assert bad.returncode == 2 and "klingon" in bad.stderr

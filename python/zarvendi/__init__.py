@@ -6,6 +6,13 @@ the transliterations "ae ... sz" and "ae ... ss", through libzarvendi (ctypes).
 'Kapitän'
 >>> zarvendi.convert(b"Gr\\x81\\xe1e", "dos", "windows")
 b'Gr\\xfc\\xdfe'
+>>> zarvendi.convert(b"Gruesse 1 \\x80", "ss:windows", "utf8").decode()
+'Grüße 1 €'
+
+A text has a form (the seven letters as letters, "ae ... ss" or "ae ... sz") and an encoding
+of all its characters (DOS, Windows, Mac-OS, UTF-8); every conversion keeps every character or
+fails with its line and column (see zarvendi.core and zarvendi.detect_text). Binary input
+raises BinaryInputError, a mixture of UTF-8 and 8-bit lines MixedInputError.
 
 The library is loaded on first use, from the path in the environment variable
 ZARVENDI_LIBRARY when it is set; otherwise from beside the package, from the installation
@@ -16,12 +23,13 @@ zarvendi.dask converts whole folder trees on a Dask cluster.
 """
 
 from ._library import library_path
-from .core import (Stream, convert, convert_file, detect, detect_type, is_binary, statistics,
-                   statistics_text)
-from .errors import (BadOptionError, BadTypeError, ConversionFailedError, Error,
-                     LibraryNotFoundError, NullPointerError, OutOfMemoryError,
-                     OutputTooSmallError, OverlapError, TooLargeError, UnconvertibleError)
-from .texttypes import SHORT_NAMES, TextType, type_number
+from .core import (ERRORS, Detection, Stream, convert, convert_file, detect, detect_text,
+                   detect_type, is_binary, statistics, statistics_text)
+from .errors import (BadOptionError, BadTypeError, BinaryInputError, ConversionFailedError,
+                     Error, LibraryNotFoundError, MixedInputError, NullPointerError,
+                     OutOfMemoryError, OutputTooSmallError, OverlapError, TooLargeError,
+                     UnconvertibleError)
+from .texttypes import SHORT_NAMES, Encoding, NamedType, TextType, parse_type, type_number
 
 __version__ = "1.6"
 
@@ -33,9 +41,10 @@ def library_version() -> str:
 
 
 __all__ = [
-    "convert", "convert_file", "detect", "detect_type", "statistics", "statistics_text",
-    "Stream", "is_binary", "TextType", "SHORT_NAMES", "type_number", "library_path",
-    "library_version", "Error", "BadOptionError", "BadTypeError", "ConversionFailedError",
-    "LibraryNotFoundError", "NullPointerError", "OutOfMemoryError", "OutputTooSmallError",
-    "OverlapError", "TooLargeError", "UnconvertibleError",
+    "convert", "convert_file", "detect", "detect_type", "detect_text", "Detection", "ERRORS",
+    "statistics", "statistics_text", "Stream", "is_binary", "TextType", "Encoding", "NamedType",
+    "SHORT_NAMES", "parse_type", "type_number", "library_path", "library_version", "Error",
+    "BadOptionError", "BadTypeError", "BinaryInputError", "ConversionFailedError",
+    "LibraryNotFoundError", "MixedInputError", "NullPointerError", "OutOfMemoryError",
+    "OutputTooSmallError", "OverlapError", "TooLargeError", "UnconvertibleError",
 ]

@@ -13,9 +13,6 @@ from .errors import LibraryNotFoundError, error_for
 #: The major version of the C interface that this package is written for.
 INTERFACE_MAJOR = 1
 
-#: Room that a stream call needs beyond the growth of its source (ZARVENDI_STREAM_SLACK).
-STREAM_SLACK = 400
-
 _lock = threading.Lock()
 _lib: Optional[ctypes.CDLL] = None
 _path: Optional[str] = None
@@ -29,6 +26,44 @@ class Options(ctypes.Structure):
         ("swiss", ctypes.c_int),
         ("keep_words", ctypes.POINTER(ctypes.c_char_p)),
         ("keep_count", ctypes.c_size_t),
+    ]
+
+
+class Conversion(ctypes.Structure):
+    """struct zarvendi_conversion."""
+
+    _fields_ = [
+        ("src_type", ctypes.c_int),
+        ("dest_type", ctypes.c_int),
+        ("src_encoding", ctypes.c_int),
+        ("dest_encoding", ctypes.c_int),
+        ("dos_code_page", ctypes.c_int),
+        ("unconvertible", ctypes.c_int),
+        ("letters_only", ctypes.c_int),
+        ("repair", ctypes.c_int),
+        ("restore", ctypes.POINTER(Options)),
+    ]
+
+
+class Position(ctypes.Structure):
+    """struct zarvendi_position."""
+
+    _fields_ = [
+        ("line", ctypes.c_ulonglong),
+        ("column", ctypes.c_ulonglong),
+        ("codepoint", ctypes.c_ulong),
+    ]
+
+
+class DetectionResult(ctypes.Structure):
+    """struct zarvendi_detection."""
+
+    _fields_ = [
+        ("kind", ctypes.c_int),
+        ("type", ctypes.c_int),
+        ("encoding", ctypes.c_int),
+        ("confidence", ctypes.c_int),
+        ("line", ctypes.c_ulonglong),
     ]
 
 
@@ -57,12 +92,17 @@ def _candidates() -> List[str]:
 def _declare(lib: ctypes.CDLL) -> None:
     size_p = ctypes.POINTER(ctypes.c_size_t)
     vp, sz, i = ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int
-    lib.zarvendi_convert.argtypes = [vp, sz, i, i, vp, sz, size_p]
-    lib.zarvendi_convert_with_options.argtypes = [vp, sz, i, i, ctypes.POINTER(Options), vp, sz,
-                                                  size_p]
     lib.zarvendi_detect.argtypes = [vp, sz, ctypes.POINTER(i)]
     lib.zarvendi_statistics.argtypes = [vp, sz, ctypes.c_char_p, sz, size_p]
-    lib.zarvendi_stream_open.argtypes = [i, i, ctypes.POINTER(vp)]
+    lib.zarvendi_convert_text.argtypes = [vp, sz, ctypes.POINTER(Conversion), vp, sz, size_p]
+    lib.zarvendi_last_position.argtypes = [ctypes.POINTER(Position)]
+    lib.zarvendi_last_position.restype = None
+    lib.zarvendi_detect_text.argtypes = [vp, sz, ctypes.POINTER(DetectionResult)]
+    lib.zarvendi_parse_type.argtypes = [ctypes.c_char_p, i, ctypes.POINTER(i),
+                                        ctypes.POINTER(i), ctypes.POINTER(i)]
+    lib.zarvendi_stream_open_text.argtypes = [ctypes.POINTER(Conversion), ctypes.POINTER(vp)]
+    lib.zarvendi_stream_bound.argtypes = [vp, sz]
+    lib.zarvendi_stream_bound.restype = sz
     lib.zarvendi_stream_feed.argtypes = [vp, vp, sz, vp, sz, size_p]
     lib.zarvendi_stream_finish.argtypes = [vp, vp, sz, size_p]
     lib.zarvendi_stream_close.argtypes = [vp]
@@ -71,9 +111,9 @@ def _declare(lib: ctypes.CDLL) -> None:
     lib.zarvendi_error_text.restype = ctypes.c_char_p
     lib.zarvendi_version.argtypes = []
     lib.zarvendi_version.restype = ctypes.c_char_p
-    for name in ("zarvendi_convert", "zarvendi_convert_with_options", "zarvendi_detect",
-                 "zarvendi_statistics", "zarvendi_stream_open", "zarvendi_stream_feed",
-                 "zarvendi_stream_finish"):
+    for name in ("zarvendi_convert_text", "zarvendi_detect", "zarvendi_detect_text",
+                 "zarvendi_statistics", "zarvendi_parse_type", "zarvendi_stream_open_text",
+                 "zarvendi_stream_feed", "zarvendi_stream_finish"):
         getattr(lib, name).restype = ctypes.c_int
 
 
@@ -116,7 +156,20 @@ def library_path() -> str:
     return _path
 
 
+# The codes after which zarvendi_last_position tells where the source failed.
+_POSITIONED = (-7, -11)
+
+
 def check(code: int) -> None:
-    """Raises the exception for a nonzero return code."""
-    if code != 0:
-        raise error_for(code, library().zarvendi_error_text(code).decode())
+    """Raises the exception for a nonzero return code. Call it on the thread of the failed
+    call, before the next call into the library: the position of a failure is the thread's
+    last one."""
+    if code == 0:
+        return
+    lib = library()
+    position = (0, 0, 0)
+    if code in _POSITIONED:
+        where = Position()
+        lib.zarvendi_last_position(ctypes.byref(where))
+        position = (where.line, where.column, where.codepoint)
+    raise error_for(code, lib.zarvendi_error_text(code).decode(), position)

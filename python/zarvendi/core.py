@@ -1,8 +1,32 @@
-"""Converting, detecting and counting through libzarvendi."""
+"""Converting, detecting and counting through libzarvendi.
+
+A text has a form and an encoding. The form is how the seven letters ä Ä ö Ö ü Ü ß are written:
+as letters, or transliterated as "ae ... ss" or "ae ... sz". The encoding is that of all its
+characters: DOS (code page 850, or 437 as "cp437"), Windows (1252), Mac-OS (Mac OS Roman) or
+UTF-8. The types "dos", "windows", "mac" and "utf8" are the letters in that encoding; "ss" and
+"sz" carry their encoding beside them ("ss:utf8"), or have it found from the text. Every
+conversion keeps every character: the letters change form, the rest is re-encoded. No output
+mixes two encodings. The old traps, and what happens now:
+
+- DOS é into Windows: ``convert(b"Caf\x82", "dos", "windows")`` gives ``b"Caf\xe9"`` (é, not
+  the byte 0x82 that is a low quotation mark in Windows); ``letters_only=True`` keeps the old
+  way, where only the seven letters changed.
+- A "ss" text in UTF-8: ``convert("Gruesse, Café".encode(), "ss", "windows")`` finds the UTF-8
+  of é and writes ``b"Gr\xfc\xdfe, Caf\xe9"``; name it as "ss:utf8" to skip the guess.
+- A mixed file, UTF-8 in some lines and Windows in others, raises :class:`MixedInputError` with
+  the line where they part, unless the encoding is named or ``repair=True`` converts each line
+  from the encoding it is valid in.
+- A binary file (a NUL byte among its first 65536 bytes) raises :class:`BinaryInputError`.
+
+A character the target lacks raises :class:`UnconvertibleError` with its line and column;
+``errors="ignore"`` leaves it out, ``errors="substitute"`` writes a plain stand-in ("EUR" for €,
+"-" for an en dash, "?" where none is known).
+"""
 
 from __future__ import annotations
 
 import ctypes
+import dataclasses
 import mmap
 import os
 import re
@@ -10,9 +34,9 @@ import tempfile
 import threading
 from typing import Any, Callable, Dict, Iterable, Optional, Tuple, TypeVar, Union
 
-from ._library import STREAM_SLACK, Options, check, library
-from .errors import BadTypeError, ConversionFailedError, Error, UnconvertibleError
-from .texttypes import TypeLike, short_name, type_number
+from ._library import Conversion, DetectionResult, Options, check, library
+from .errors import BadTypeError, ConversionFailedError, UnconvertibleError
+from .texttypes import Encoding, TypeLike, encoding_name, parse_type, short_name, type_name
 
 BytesLike = Union[bytes, bytearray, memoryview]
 AnyStr_ = TypeVar("AnyStr_", str, bytes)
@@ -22,16 +46,19 @@ PathLike = Union[str, "os.PathLike[str]"]
 # options, which a stream does not take, read through a mapping), so memory stays small.
 _WHOLE_FILE_LIMIT = 32 << 20
 _PIECE = 4 << 20
-# Types whose bytes a Python str (UTF-8) can hold: the transliterations and UTF-8.
+# The types whose text a Python str (UTF-8) can carry: the transliterations and UTF-8.
 _STR_SOURCES = (2, 3, 5, 255)
 _STR_TARGETS = (2, 3, 5)
+_TRANSLITERATIONS = (2, 3)
 _STATISTICS_ITEM = re.compile(r"(\d+):[^:#]*:(\d+)")
+_OUT_OF_ROOM = -3
 
-
-def growth(src: int, dst: int) -> int:
-    """The most target bytes that one source byte gives: 3 from a code page (or a source still
-    to detect) into UTF-8, else 2."""
-    return 3 if dst == 5 and src not in (2, 3, 5) else 2
+#: The choices for a character that the target lacks (enum zarvendi_unconvertible).
+ERRORS = {"strict": 0, "ignore": 1, "substitute": 2}
+#: The kinds of a :class:`Detection` (enum zarvendi_kind).
+KINDS = ("text", "ascii", "binary", "mixed")
+_BINARY_PROBE = 65536
+_BINARY = -10
 
 
 class _Source:
@@ -94,14 +121,15 @@ class _Output:
         return memoryview(self.array)[:self.length.value]
 
     def bytes(self) -> bytes:
-        """A copy of the bytes written; frees a mapping of its own."""
+        """A copy of the bytes written."""
         n = self.length.value
+        return self.map[:n] if self.map is not None else ctypes.string_at(self.array, n)
+
+    def free(self) -> None:
+        """Gives a mapping of its own back to the system."""
         if self.map is not None:
-            result = self.map[:n]
-            del self.array
+            self.array = None
             self.map.close()
-            return result
-        return ctypes.string_at(self.array, n)
 
 
 def _options(capitals: bool, keep_words: Iterable[Union[str, bytes]],
@@ -115,41 +143,91 @@ def _options(capitals: bool, keep_words: Iterable[Union[str, bytes]],
     return Options(int(bool(capitals)), int(bool(swiss)), array, len(words)), array
 
 
-def _convert_bytes(data: Any, s: int, d: int, options: Optional[Options],
-                   sink: Optional[Callable[[memoryview], Any]] = None) -> bytes:
+class _Job:
+    """One conversion's choices as a struct zarvendi_conversion (``conversion``), with what it
+    points to kept alive."""
+
+    def __init__(self, src: TypeLike, dst: TypeLike, *, capitals: bool = False,
+                 keep_words: Iterable[Union[str, bytes]] = (), swiss: bool = False,
+                 errors: str = "strict", letters_only: bool = False,
+                 repair: bool = False) -> None:
+        s = parse_type(src, source=True)
+        d = parse_type(dst, source=False)
+        if errors not in ERRORS:
+            raise ValueError(f"errors must be one of {', '.join(map(repr, ERRORS))}, "
+                             f"not {errors!r}")
+        self.options, self._keep = _options(capitals, keep_words, swiss)
+        self.conversion = Conversion(
+            s.type, d.type, s.encoding, d.encoding,
+            437 if 437 in (s.dos_code_page, d.dos_code_page) else 850, ERRORS[errors],
+            int(bool(letters_only)), int(bool(repair)),
+            ctypes.pointer(self.options) if self.options is not None else None)
+
+    def for_str(self) -> None:
+        """Reads and writes UTF-8, the encoding of a Python str, or raises TypeError where
+        the types take another."""
+        c = self.conversion
+        if (c.src_type not in _STR_SOURCES or c.dest_type not in _STR_TARGETS
+                or {c.src_encoding, c.dest_encoding} - {Encoding.AUTO, Encoding.UTF8}):
+            raise TypeError(
+                f"a str converts only between utf8, ss and sz (and from auto), in UTF-8, not "
+                f"from {type_name(c.src_type, c.src_encoding)} to "
+                f"{type_name(c.dest_type, c.dest_encoding)}: pass bytes for a code page")
+        c.src_encoding = c.dest_encoding = Encoding.UTF8
+
+
+def _room(conversion: Conversion, length: int) -> int:
+    """The most bytes that a conversion of length bytes writes: three for a byte, four with
+    stand-ins (the library says so when it needs more all the same)."""
+    return (4 if conversion.unconvertible == ERRORS["substitute"] else 3) * length
+
+
+def _run(data: Any, conversion: Conversion,
+         sink: Optional[Callable[[memoryview], Any]] = None) -> bytes:
     """Converts data; returns the result, or hands it to sink (and returns b"")."""
     source = _Source(data)
-    out = _Output(growth(s, d) * source.length)
+    cap = _room(conversion, source.length)
     try:
-        check(library().zarvendi_convert_with_options(
-            source.address, source.length, s, d,
-            ctypes.byref(options) if options is not None else None,
-            out.array, out.cap, ctypes.byref(out.length)))
-        if sink is None:
-            return out.bytes()
-        sink(out.written())
-        return b""
+        while True:
+            out = _Output(cap)
+            try:
+                rc = library().zarvendi_convert_text(source.address, source.length,
+                                                     ctypes.byref(conversion), out.array, out.cap,
+                                                     ctypes.byref(out.length))
+                if rc == _OUT_OF_ROOM and out.length.value > out.cap:
+                    cap = out.length.value
+                    continue
+                check(rc)
+                if sink is None:
+                    return out.bytes()
+                sink(out.written())
+                return b""
+            finally:
+                out.free()
     finally:
         source.release()
-        if out.map is not None and not out.map.closed:
-            out.length.value = 0
-            out.bytes()
 
 
 def convert(data: Union[str, BytesLike], src: TypeLike, dst: TypeLike, *, capitals: bool = False,
-            keep_words: Iterable[Union[str, bytes]] = (), swiss: bool = False) -> Any:
+            keep_words: Iterable[Union[str, bytes]] = (), swiss: bool = False,
+            errors: str = "strict", letters_only: bool = False, repair: bool = False) -> Any:
     """Converts a text from type src to type dst.
 
     Args:
         data: the text. Bytes (or bytearray, memoryview) are converted as they are and give
             bytes. A str is encoded as UTF-8, converted and decoded again, so it gives a str;
-            this works only where UTF-8 bytes stay UTF-8: src one of "utf8", "ss", "sz" or
-            "auto", dst one of "utf8", "ss", "sz". Any other pair raises TypeError: pass bytes
-            (for example ``text.encode("cp1252")``) for a code page on either side.
+            this works only where the text stays UTF-8: src one of "utf8", "ss", "sz" or
+            "auto", dst one of "utf8", "ss", "sz" (a transliteration is then read and written
+            in UTF-8). Any other pair raises TypeError: pass bytes (for example
+            ``text.encode("cp1252")``) for a code page on either side.
         src: the source type, by name ("dos", "windows", "sz", "ss", "mac", "utf8", "auto",
-            "utf-8", "cp850", "cp1252", "latin1", "macroman", ..., in any case) or number
-            (0-5, 255 = detect).
-        dst: the target type (not "auto").
+            "utf-8", "cp850", "cp437", "cp1252", "latin1", "macroman", ..., in any case) or
+            number (0-5, 255 = detect). A transliteration may name the encoding of its other
+            characters: "ss:utf8", "sz:cp437", "ss:windows"; without it, the encoding is found
+            from the text (valid UTF-8 with a multi-byte sequence is UTF-8, other 8-bit text
+            the code page most plausible for German, Windows when nothing decides).
+        dst: the target type (not "auto"); "ss" and "sz" are written in the source's encoding
+            unless one is named ("ss:windows").
         capitals: in a word written wholly in capitals, judge AE, OE, UE, SS and SZ as in the
             same word written with a capital first letter (MUELLER -> MÜLLER).
         keep_words: words whose pairs are kept as they are ("Michael" needs none, but a name
@@ -158,35 +236,45 @@ def convert(data: Union[str, BytesLike], src: TypeLike, dst: TypeLike, *, capita
 
         The three restore options act when the source is "sz" or "ss" (or detected as one).
 
+        errors: a character that the target lacks (or bytes that are not UTF-8 in a UTF-8
+            source): "strict" raises :class:`UnconvertibleError`, "ignore" leaves it out,
+            "substitute" writes a plain stand-in ("EUR" for €, "-" for –, "?" where none
+            is known).
+        letters_only: only the seven letters change and every other byte passes unchanged, as
+            before encodings were known (encodings are then ignored).
+        repair: a source mixing lines of valid UTF-8 with 8-bit lines converts each line from
+            the encoding it is valid in, instead of raising :class:`MixedInputError`.
+
     Returns:
         The converted text, of the type of data (str or bytes).
 
     Raises:
         BadTypeError: an unknown type, or "auto" as the target.
-        UnconvertibleError: from UTF-8 into a code page, a character the code page lacks, or
-            bytes that are not UTF-8.
+        UnconvertibleError: a character the target lacks (``line``, ``column`` and
+            ``codepoint`` say where and which), or bytes that are not UTF-8 in a UTF-8 source.
+        MixedInputError: valid UTF-8 and 8-bit text in one source whose encoding was neither
+            named nor to be repaired (``line``: where they part).
+        BinaryInputError: a NUL byte among the first 65536 bytes.
         BadOptionError: a word to keep that is not one word.
         TooLargeError: more than 2147483647 bytes (use :class:`Stream` or :func:`convert_file`).
         TypeError: a str with a type that UTF-8 cannot carry (see data).
+        ValueError: an unknown choice of errors.
 
     >>> convert("Kapitaen", "ss", "utf8")
     'Kapitän'
-    >>> convert(b"Gr\\x81\\xe1e", "dos", "windows")
-    b'Gr\\xfc\\xdfe'
+    >>> convert(b"Gr\\x81\\xe1e Caf\\x82", "dos", "windows")
+    b'Gr\\xfc\\xdfe Caf\\xe9'
+    >>> convert(b"Gruesse 1 \\x80", "ss:windows", "utf8")
+    b'Gr\\xc3\\xbc\\xc3\\x9fe 1 \\xe2\\x82\\xac'
+    >>> convert("Grüße – 5 €".encode(), "utf8", "dos", errors="substitute")
+    b'Gr\\x81\\xe1e - 5 EUR'
     """
-    s = type_number(src, source=True)
-    d = type_number(dst, source=False)
-    options, keep = _options(capitals, keep_words, swiss)
+    job = _Job(src, dst, capitals=capitals, keep_words=keep_words, swiss=swiss, errors=errors,
+               letters_only=letters_only, repair=repair)
     if isinstance(data, str):
-        if s not in _STR_SOURCES or d not in _STR_TARGETS:
-            raise TypeError(
-                f"a str converts only between utf8, ss and sz (and from auto), not from "
-                f"{short_name(s)} to {short_name(d)}: pass bytes for a code page")
-        result = _convert_bytes(data.encode("utf-8"), s, d, options).decode("utf-8")
-    else:
-        result = _convert_bytes(data, s, d, options)
-    del keep
-    return result
+        job.for_str()
+        return _run(data.encode("utf-8"), job.conversion).decode("utf-8")
+    return _run(data, job.conversion)
 
 
 def _as_bytes(data: Union[str, BytesLike]) -> Any:
@@ -207,12 +295,67 @@ def detect_type(data: Union[str, BytesLike]) -> int:
 def detect(data: Union[str, BytesLike]) -> str:
     """The short name of the type that detection finds: "dos", "windows", "sz", "ss", "mac" or
     "utf8". Valid UTF-8 with at least one multi-byte character is "utf8"; any other text is
-    decided by counting, and one without any hits is "ss".
+    decided by counting, and one without any hits is "ss". :func:`detect_text` tells more.
 
     >>> detect(b"Gr\\xfc\\xdfe")
     'windows'
     """
     return short_name(detect_type(data))
+
+
+@dataclasses.dataclass(frozen=True)
+class Detection:
+    """What :func:`detect_text` finds: the form and the encoding of a text, or what it is instead.
+
+    Attributes:
+        kind: "text" (type and encoding hold); "ascii" (no 8-bit byte, and neither letters
+            nor pairs: any type reads it alike); "binary" (a NUL byte among the first 65536
+            bytes); "mixed" (valid UTF-8 in some lines, 8-bit text in others).
+        type: the short name of the type, as :func:`detect` answers ("ss", "windows", ...).
+        encoding: the encoding of the characters, "dos", "windows", "mac" or "utf8" (for a
+            letter type the type itself; for a mixed text that of its 8-bit lines); None for
+            ascii and binary.
+        confidence: how sure detection is of the form, 0-100.
+        line: for a mixed text, the first line (1-based) where the two encodings part; else 0.
+    """
+
+    kind: str
+    type: str
+    encoding: Optional[str]
+    confidence: int
+    line: int
+
+    @property
+    def name(self) -> str:
+        """The type with its encoding as :func:`convert` takes it: "ss:utf8", "windows"."""
+        return f"{self.type}:{self.encoding}" if self.type in ("ss", "sz") and self.encoding \
+            else self.type
+
+
+def _detect(data: Any) -> DetectionResult:
+    source = _Source(data)
+    found = DetectionResult()
+    try:
+        check(library().zarvendi_detect_text(source.address, source.length, ctypes.byref(found)))
+    finally:
+        source.release()
+    return found
+
+
+def detect_text(data: Union[str, BytesLike]) -> Detection:
+    """Detects both the form and the encoding of a text (a str counts as UTF-8).
+
+    >>> detect_text("Gruesse, Café".encode())
+    Detection(kind='text', type='ss', encoding='utf8', confidence=100, line=0)
+    >>> detect_text(b"Gruesse\\nK\\xc3\\xb6ln\\nK\\xf6ln\\n").line
+    3
+    >>> detect_text(b"PK\\x03\\x04\\x00\\x00").kind
+    'binary'
+    """
+    found = _detect(_as_bytes(data))
+    return Detection(KINDS[found.kind], short_name(found.type),
+                     encoding_name(found.encoding) if found.encoding else None,
+                     found.confidence, found.line)
 
 
 def statistics_text(data: Union[str, BytesLike]) -> str:
@@ -225,7 +368,7 @@ def statistics_text(data: Union[str, BytesLike]) -> str:
             out = ctypes.create_string_buffer(cap)
             n = ctypes.c_size_t(0)
             rc = lib.zarvendi_statistics(source.address, source.length, out, cap, ctypes.byref(n))
-            if rc == -3 and n.value + 1 > cap:
+            if rc == _OUT_OF_ROOM and n.value + 1 > cap:
                 cap = n.value + 1
                 continue
             check(rc)
@@ -249,51 +392,92 @@ class Stream:
     """Converts a text that arrives in pieces.
 
     The bytes of all feed() calls and finish() together are exactly those of :func:`convert`
-    over the whole text, wherever it was cut. A feed may hold back up to 99 source bytes, which
-    finish() gives. The stream needs a known source type (detect a sample first, not "auto")
-    and takes no restore options. A stream belongs to one thread at a time.
+    over the whole text, wherever it was cut. A feed may hold back some source bytes, which
+    finish() gives: up to 99, or the first 65536 of a transliteration whose encoding is to be
+    found from the text. The stream needs a known source type (detect a sample first, not
+    "auto"), takes errors and letters_only as :func:`convert` does, but neither repair (a
+    line may be as long as the text) nor restore options. A binary text (a NUL byte among
+    the first 65536 bytes fed) raises :class:`BinaryInputError`. A stream belongs to one
+    thread at a time.
 
     >>> with Stream("dos", "utf8") as s:
     ...     s.feed(b"Gr\\x81") + s.feed(b"\\xe1e") + s.finish()
     b'Gr\\xc3\\xbc\\xc3\\x9fe'
     """
 
-    def __init__(self, src: TypeLike, dst: TypeLike) -> None:
-        if type_number(src, source=True) == 255:
+    def __init__(self, src: TypeLike, dst: TypeLike, *, errors: str = "strict",
+                 letters_only: bool = False) -> None:
+        self._open(_Job(src, dst, errors=errors, letters_only=letters_only))
+
+    @classmethod
+    def _of(cls, job: _Job) -> "Stream":
+        """A stream over a prepared job (without restore options)."""
+        stream = cls.__new__(cls)
+        stream._open(job)
+        return stream
+
+    def _open(self, job: _Job) -> None:
+        self._handle = ctypes.c_void_p()
+        self._job = job
+        self._probed = 0  # how many of the bytes that tell a binary text have been looked at
+        c = job.conversion
+        if c.src_type == 255:
             raise BadTypeError("a stream needs a known source type, not auto: detect a sample "
                                "first", -2)
-        self.src = type_number(src, source=False)
-        self.dst = type_number(dst, source=False)
+        self.src, self.dst = c.src_type, c.dest_type
         self._lib = library()
-        self._handle = ctypes.c_void_p()
-        check(self._lib.zarvendi_stream_open(self.src, self.dst, ctypes.byref(self._handle)))
+        check(self._lib.zarvendi_stream_open_text(ctypes.byref(c), ctypes.byref(self._handle)))
 
     def _push(self, data: Optional[BytesLike],
               sink: Optional[Callable[[memoryview], Any]] = None) -> bytes:
         """One feed (data) or the finish (None); returns the bytes, or hands them to sink."""
         if not self._handle:
             raise ConversionFailedError("the stream is closed", -4)
+        if data is not None and self._probed < _BINARY_PROBE:
+            self._probe(data)
+        lib = self._lib
         source = _Source(data if data is not None else b"")
-        out = _Output(growth(self.src, self.dst) * source.length + STREAM_SLACK)
+        cap = lib.zarvendi_stream_bound(self._handle, source.length)
         try:
-            if data is None:
-                rc = self._lib.zarvendi_stream_finish(self._handle, out.array, out.cap,
+            while True:
+                out = _Output(cap)
+                try:
+                    if data is None:
+                        rc = lib.zarvendi_stream_finish(self._handle, out.array, out.cap,
+                                                        ctypes.byref(out.length))
+                    else:
+                        rc = lib.zarvendi_stream_feed(self._handle, source.address,
+                                                      source.length, out.array, out.cap,
                                                       ctypes.byref(out.length))
-            else:
-                rc = self._lib.zarvendi_stream_feed(self._handle, source.address, source.length,
-                                                    out.array, out.cap, ctypes.byref(out.length))
+                    if rc == _OUT_OF_ROOM and out.length.value > out.cap:
+                        cap = out.length.value
+                        continue
+                    if rc == 0 and sink is not None:
+                        sink(out.written())
+                        return b""
+                    written = out.bytes()
+                    try:
+                        check(rc)
+                    except UnconvertibleError as e:
+                        e.partial = written  # type: ignore[attr-defined]
+                        raise
+                    return written
+                finally:
+                    out.free()
         finally:
             source.release()
-        if rc == 0 and sink is not None:
-            sink(out.written())
-            return b""
-        written = out.bytes()
-        try:
-            check(rc)
-        except UnconvertibleError as e:
-            e.partial = written  # type: ignore[attr-defined]
-            raise
-        return written
+
+    def _probe(self, data: BytesLike) -> None:
+        """Refuses a binary text, as the library refuses it whole: the library's stream does
+        not look, so its detection looks at the part of data among the first bytes."""
+        view = memoryview(data)
+        if not view.c_contiguous:
+            view = memoryview(view.tobytes())
+        head = view.cast("B")[:_BINARY_PROBE - self._probed]
+        if KINDS[_detect(head).kind] == "binary":
+            self.close()
+            check(_BINARY)
+        self._probed += len(head)
 
     def feed(self, data: BytesLike) -> bytes:
         """Converts the next piece; returns the target bytes ready so far (maybe none).
@@ -303,6 +487,7 @@ class Stream:
                 attribute ``partial`` holds what was converted before it. The stream then takes
                 nothing more.
             ConversionFailedError: the stream has finished, failed or been closed.
+            Error: as :func:`convert` raises it.
         """
         if isinstance(data, str):
             raise TypeError("Stream.feed takes bytes, not str")
@@ -372,37 +557,65 @@ def _read_whole(f: Any, size_hint: int) -> memoryview:
         n += got
 
 
+
 def is_binary(path: PathLike) -> bool:
-    """Whether a file counts as binary for zarvendi-convert: a NUL byte in its first 64 KiB."""
-    head = _buffer("head", 64 << 10)
+    """Whether the library judges a file binary (a NUL byte among its first 65536 bytes):
+    :func:`convert_file` refuses it, zarvendi-convert skips it."""
+    head = _buffer("head", _BINARY_PROBE)
     with open(path, "rb", buffering=0) as f:
-        n = f.readinto(memoryview(head)[:64 << 10])
-    return head.find(b"\0", 0, n) >= 0
+        n = f.readinto(memoryview(head)[:_BINARY_PROBE])
+    return KINDS[_detect(memoryview(head)[:n]).kind] == "binary"
+
+
+def _settle_source(conversion: Conversion, data: Any) -> Tuple[str, bool]:
+    """Detects data where the source type (255) or a transliteration's encoding is still to be
+    found, and names what it found in the conversion when the source is text. Returns the name
+    of the source type, with its encoding when known, and whether the source is settled: not
+    when it is binary or mixed, which stays for the library to refuse (or repair)."""
+    c = conversion
+    if c.src_type != 255 and (c.src_type not in _TRANSLITERATIONS or c.src_encoding
+                              or c.letters_only):
+        return type_name(c.src_type, c.src_encoding), True
+    found = _detect(data)
+    settled = KINDS[found.kind] in ("text", "ascii")
+    if c.src_type != 255:
+        name = type_name(c.src_type, found.encoding)
+    else:
+        name = type_name(found.type, found.encoding)
+    if settled:
+        if c.src_type == 255:
+            c.src_type = found.type
+        c.src_encoding = found.encoding
+    return name, settled
 
 
 def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
                  dst: TypeLike = "utf8", *, capitals: bool = False,
-                 keep_words: Iterable[Union[str, bytes]] = (), swiss: bool = False) -> str:
+                 keep_words: Iterable[Union[str, bytes]] = (), swiss: bool = False,
+                 errors: str = "strict", letters_only: bool = False,
+                 repair: bool = False) -> str:
     """Converts the file src_path into dst_path, written whole or not at all.
 
     The result goes into a temporary file in dst_path's folder, which replaces dst_path
     (os.replace) only once the whole file converted; after a failure dst_path is as it was, or
     still missing. An existing dst_path keeps its mode; a new one gets 0666 less the umask.
-    dst_path may be src_path (the file is converted in place). With src "auto" the type of the
-    whole file is detected first. Large files go in pieces, so memory stays small, unless a
-    restore option is given. The folder of dst_path must exist. The file is not flushed to
-    the disk (no fsync).
+    dst_path may be src_path (the file is converted in place). With src "auto" the type and
+    encoding of the whole file are detected first. Large files go in pieces, so memory stays
+    small, unless a restore option is given. The folder of dst_path must exist. The file is not
+    flushed to the disk (no fsync). The options are those of :func:`convert`.
 
     Returns:
-        The short name of the source type used (the detected one for "auto").
+        The name of the source type used: the detected one for "auto", with the encoding of a
+        transliteration when it is known ("dos", "ss:utf8", "ss").
 
     Raises:
         OSError: the source cannot be read, or the target not written.
+        BinaryInputError: the file is binary; nothing is written.
+        MixedInputError: the file mixes UTF-8 and 8-bit lines (see repair).
         Error: as :func:`convert` raises it.
     """
-    s = type_number(src, source=True)
-    d = type_number(dst, source=False)
-    options, keep = _options(capitals, keep_words, swiss)
+    job = _Job(src, dst, capitals=capitals, keep_words=keep_words, swiss=swiss, errors=errors,
+               letters_only=letters_only, repair=repair)
     dst_path = os.fspath(dst_path)
     with open(src_path, "rb") as f:
         size = os.fstat(f.fileno()).st_size
@@ -413,11 +626,10 @@ def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
             with open(fd, "wb") as out:
                 if size < _WHOLE_FILE_LIMIT:
                     data = _read_whole(f, size)
-                    if s == 255:
-                        s = detect_type(data)
-                    _convert_bytes(data, s, d, options, out.write)
+                    used, _ = _settle_source(job.conversion, data)
+                    _run(data, job.conversion, out.write)
                 else:
-                    s = _convert_large(f, s, d, options, out)
+                    used = _convert_large(f, job, out)
             try:
                 mode = os.stat(dst_path).st_mode & 0o7777
             except FileNotFoundError:
@@ -430,31 +642,29 @@ def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
             except OSError:
                 pass
             raise
-    del keep
-    return short_name(s)
+    return used
 
 
-def _convert_large(f: Any, s: int, d: int, options: Optional[Options], out: Any) -> int:
-    """Converts an open file into out; returns the source type used."""
-    if s == 255 or options is not None:
-        # Detection and the restore options need the whole text: map it rather than read it.
-        with mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_COPY) as whole:
-            if s == 255:
-                s = detect_type(whole)
-            if options is not None:
-                _convert_bytes(whole, s, d, options, out.write)
-                return s
+def _convert_large(f: Any, job: _Job, out: Any) -> str:
+    """Converts an open file into out; returns the name of the source type used."""
+    c = job.conversion
+    # Detection, restore options and repair need the whole text: map it rather than read it.
+    with mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_COPY) as whole:
+        used, settled = _settle_source(c, whole)
+        if not settled or job.options is not None or c.repair:
+            _run(whole, c, out.write)
+            return used
     f.seek(0)
     view = memoryview(_buffer("input", _PIECE))[:_PIECE]
-    with Stream(s, d) as stream:
+    with Stream._of(job) as stream:
         while True:
             n = f.readinto(view)
             if not n:
                 break
             stream._push(view[:n], out.write)
         stream._push(None, out.write)
-    return s
+    return used
 
 
-__all__ = ["convert", "detect", "detect_type", "statistics", "statistics_text", "Stream",
-           "convert_file", "is_binary", "growth", "Error"]
+__all__ = ["convert", "detect", "detect_type", "detect_text", "Detection", "statistics",
+           "statistics_text", "Stream", "convert_file", "is_binary", "ERRORS"]

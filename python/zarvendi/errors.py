@@ -8,7 +8,7 @@ usual :class:`OSError`.
 
 from __future__ import annotations
 
-from typing import Dict, Optional, Type
+from typing import Dict, Optional, Tuple, Type
 
 
 class Error(Exception):
@@ -69,9 +69,24 @@ class OutOfMemoryError(Error, MemoryError):
 
 
 class UnconvertibleError(Error):
-    """-7: from UTF-8 into a code page, a character the code page lacks, or bytes that are not UTF-8."""
+    """-7: a character the target's encoding lacks, or bytes that are not UTF-8 in a UTF-8
+    source (see ``errors="ignore"`` and ``errors="substitute"``).
+
+    Attributes:
+        line, column: where the character is in the source, 1-based (the column counts
+            characters); 0 when the library did not say.
+        codepoint: the character, or the first byte that is not UTF-8.
+    """
 
     code = -7
+    line = column = codepoint = 0
+
+    def __init__(self, text: str, code: Optional[int] = None, line: int = 0, column: int = 0,
+                 codepoint: int = 0) -> None:
+        if line:
+            text = f"{text}: line {line}, column {column} ({codepoint:#x})"
+        super().__init__(text, code)
+        self.line, self.column, self.codepoint = line, column, codepoint
 
 
 class OverlapError(Error):
@@ -81,19 +96,49 @@ class OverlapError(Error):
 
 
 class BadOptionError(Error, ValueError):
-    """-9: a word to keep that is not one word (a run of ASCII letters and bytes from 0x80 up)."""
+    """-9: a word to keep that is not one word (a run of ASCII letters and bytes from 0x80 up),
+    or a choice the library does not know."""
 
     code = -9
+
+
+class BinaryInputError(Error):
+    """-10: the source is binary (a NUL byte among its first 65536 bytes): refused, nothing
+    written."""
+
+    code = -10
+
+
+class MixedInputError(Error):
+    """-11: the source mixes lines of valid UTF-8 with lines of 8-bit text in a code page, and
+    no encoding was named: refused. Name the encoding (``"ss:windows"``) to read it all as
+    one, or pass ``repair=True`` to convert each line from the encoding it is valid in.
+
+    Attributes:
+        line: the first line (1-based) where the two encodings part; 0 when not known.
+    """
+
+    code = -11
+    line = 0
+
+    def __init__(self, text: str, code: Optional[int] = None, line: int = 0,
+                 column: int = 0, codepoint: int = 0) -> None:
+        super().__init__(f"{text}: line {line}" if line else text, code)
+        self.line = line
 
 
 _BY_CODE: Dict[int, Type[Error]] = {
     cls.code: cls  # type: ignore[misc]
     for cls in (NullPointerError, BadTypeError, OutputTooSmallError, ConversionFailedError,
-                TooLargeError, OutOfMemoryError, UnconvertibleError, OverlapError, BadOptionError)
+                TooLargeError, OutOfMemoryError, UnconvertibleError, OverlapError, BadOptionError,
+                BinaryInputError, MixedInputError)
 }
 
 
-def error_for(code: int, text: str) -> Error:
-    """The exception for a return code of the library, with the library's text."""
+def error_for(code: int, text: str, position: Tuple[int, int, int] = (0, 0, 0)) -> Error:
+    """The exception for a return code of the library, with the library's text and, for an
+    unconvertible character or a mixed source, where it was (line, column, code point)."""
     cls = _BY_CODE.get(code, Error)
+    if cls in (UnconvertibleError, MixedInputError):
+        return cls(text, code, *position)  # type: ignore[call-arg]
     return cls(text, code)

@@ -187,17 +187,19 @@ TEST_F(AutomationBus, ConvertText) {
       // The DOS bytes 0x81 0x84 0x8E reach the server as U+0081 U+201E U+017D.
       {"DOS to Windows", Chars({0x0081, 0x201E, 0x017D}), 3, 0, 1, QStringLiteral(u"\u00FC\u00E4\u00C4")},
       {"Windows to DOS", QStringLiteral(u"\u00FC\u00E4\u00C4"), 3, 1, 0, Chars({0x0081, 0x201E, 0x017D})},
-      {"undefined bytes pass DOS to Windows", Chars({0x008D, 0x008F, 0x0090, 0x009D, 0x0081}), 5, 0, 1,
-       Chars({0x008D, 0x008F, 0x0090, 0x009D, 0x00FC})},
+      // Between code pages every character converts: DOS ì Å É Ø ü.
+      {"every character DOS to Windows", Chars({0x008D, 0x008F, 0x0090, 0x009D, 0x0081}), 5, 0, 1,
+       Chars({0x00EC, 0x00C5, 0x00C9, 0x00D8, 0x00FC})},
       {"source 255 detects DOS", Chars({'G', 'r', 0x0081, 0x00E1, 'e'}), 5, 255, 1,
        QStringLiteral(u"Gr\u00FC\u00DFe")},
       {"failed conversion", QStringLiteral("Kapitaen"), 8, 3, 7, QString()},
       // The interface keeps to its five types: 5 (UTF-8) is unknown on either side.
       {"type 5 as target", QStringLiteral(u"Gr\u00FC\u00DFe"), 5, 1, 5, QString()},
       {"type 5 as source", Chars({'G', 'r', 0x00C3, 0x00BC, 'e'}), 5, 5, 1, QString()},
-      // "Grüße" as UTF-8 bytes (C3 BC C3 9F) is detected as Mac-OS text, by its 0x9F.
+      // "Grüße" as UTF-8 bytes (C3 BC C3 9F) is detected as Mac-OS text, by its 0x9F; into
+      // Mac-OS it stays as it is.
       {"source 255 never detects UTF-8", Chars({'G', 'r', 0x00C3, 0x00BC, 0x00C3, 0x0178, 'e'}), 7,
-       255, 1, Chars({'G', 'r', 0x00C3, 0x00BC, 0x00C3, 0x00FC, 'e'})},
+       255, 4, Chars({'G', 'r', 0x00C3, 0x00BC, 0x00C3, 0x0178, 'e'})},
       {"character outside the code page", QStringLiteral(u"Stra\u4E2De"), 6, 1, 1, QStringLiteral("Stra?e")},
       {"length beyond the text", QStringLiteral("Kapitaen"), 100, 3, 1, QStringLiteral(u"Kapit\u00E4n")},
       {"first nLength bytes only", QStringLiteral("Kapitaen"), 6, 3, 1, QStringLiteral("Kapita")},

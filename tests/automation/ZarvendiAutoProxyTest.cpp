@@ -72,12 +72,15 @@ TEST(ZarvendiAutoProxy, TypeFiveIsAnUnknownType) {
 }
 
 // Text that is valid UTF-8 is still judged among the five original types: "Grüße" as UTF-8
-// bytes holds 0x9F, the Mac-OS ü, and so converts as Mac-OS text.
+// bytes holds 0x9F, the Mac-OS ü, and so is Mac-OS text, whose C3 is a square root that
+// neither Windows nor DOS has: the conversion fails rather than write it as another
+// character.
 TEST(ZarvendiAutoProxy, DetectionChoosesAmongTheFiveOriginalTypes) {
   const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e";
   CZarvendiAutoProxy proxy;
-  EXPECT_EQ(proxy.ConvertText("", "", utf8, 7, 255, 1), "Gr\xC3\xBC\xC3\xFC" "e");
-  EXPECT_EQ(proxy.ConvertText("", "", utf8, 7, 255, 0), "Gr\xC3\xBC\xC3\x81" "e");
+  EXPECT_EQ(proxy.ConvertText("", "", utf8, 7, 255, 1), "");
+  EXPECT_EQ(proxy.ConvertText("", "", utf8, 7, 255, 4), utf8);
+  EXPECT_EQ(proxy.ConvertText("", "", "Gr\x9F\xA7" "e \xC0", 7, 255, 1), "Gr\xFC\xDF" "e \xBF");  // Mac ¿
   EXPECT_EQ(proxy.AutodetectTextType("", "", utf8, 7),
             "0:DOS:0 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:1 ##");
   // Two-byte letters only, each read as two code-page bytes: ä is C3 A4.

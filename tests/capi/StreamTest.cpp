@@ -10,11 +10,22 @@
 
 namespace {
 
-// Whole conversion through zarvendi_convert; the return code and the bytes.
+// A conversion from `from` to `to`; a transliterated source names its encoding (Windows), so
+// that the whole text and the pieces are read alike.
+zarvendi_conversion Conversion(int from, int to) {
+  zarvendi_conversion c{};
+  c.src_type = from;
+  c.dest_type = to;
+  if (from == ZARVENDI_STANDARD_SS || from == ZARVENDI_STANDARD_SZ) c.src_encoding = ZARVENDI_ENCODING_WINDOWS;
+  return c;
+}
+
+// Whole conversion through zarvendi_convert_text; the return code and the bytes.
 std::pair<int, std::string> Whole(const std::string& src, int from, int to) {
-  std::string out(3 * src.size() + 1, '\0');
+  std::string out(4 * src.size() + 1, '\0');
   size_t n = 0;
-  const int rc = zarvendi_convert(src.data(), src.size(), from, to, out.data(), out.size(), &n);
+  const zarvendi_conversion c = Conversion(from, to);
+  const int rc = zarvendi_convert_text(src.data(), src.size(), &c, out.data(), out.size(), &n);
   out.resize(n);
   return {rc, out};
 }
@@ -23,21 +34,22 @@ std::pair<int, std::string> Whole(const std::string& src, int from, int to) {
 template <class Cut>
 std::pair<int, std::string> Streamed(const std::string& src, int from, int to, Cut cut) {
   zarvendi_stream* s = nullptr;
-  EXPECT_EQ(zarvendi_stream_open(from, to, &s), ZARVENDI_OK);
+  const zarvendi_conversion c = Conversion(from, to);
+  EXPECT_EQ(zarvendi_stream_open_text(&c, &s), ZARVENDI_OK);
   std::string result;
   std::vector<char> out;
   size_t at = 0;
   int rc = ZARVENDI_OK;
   while (at < src.size() && rc == ZARVENDI_OK) {
     const size_t n = std::min(cut(), src.size() - at);
-    out.assign(3 * n + ZARVENDI_STREAM_SLACK, '\0');
+    out.assign(zarvendi_stream_bound(s, n), '\0');
     size_t got = 0;
     rc = zarvendi_stream_feed(s, src.data() + at, n, out.data(), out.size(), &got);
     result.append(out.data(), got);
     at += n;
   }
   if (rc == ZARVENDI_OK) {
-    out.assign(ZARVENDI_STREAM_SLACK, '\0');
+    out.assign(zarvendi_stream_bound(s, 0), '\0');
     size_t got = 0;
     rc = zarvendi_stream_finish(s, out.data(), out.size(), &got);
     result.append(out.data(), got);
@@ -61,7 +73,7 @@ std::string Text(std::mt19937& rng, size_t size) {
   std::string s;
   while (s.size() < size) {
     if (rng() % 20 == 0) {
-      s += static_cast<char>(rng() % 256);
+      s += static_cast<char>(1 + rng() % 255);  // no NUL: a binary text is refused whole
     } else {
       s += kWords[rng() % std::size(kWords)];
     }
@@ -128,7 +140,49 @@ TEST(Stream, ContractOfTheCalls) {
   EXPECT_EQ(zarvendi_stream_feed(s, "ab \xE2\x86\x92 c", 8, out, sizeof out, &n), ZARVENDI_OK);
   EXPECT_EQ(zarvendi_stream_finish(s, out, sizeof out, &n), ZARVENDI_ERROR_UNCONVERTIBLE);
   EXPECT_EQ(std::string(out, n), "ab ");
+  // Every call after a failure says so, whatever it was given.
+  EXPECT_EQ(zarvendi_stream_feed(s, "a", 1, out, sizeof out, &n), ZARVENDI_ERROR_CONVERSION_FAILED);
+  EXPECT_EQ(zarvendi_stream_finish(s, out, sizeof out, &n), ZARVENDI_ERROR_CONVERSION_FAILED);
   zarvendi_stream_close(s);
+}
+
+// A stream with no named encoding reads a transliteration as UTF-8 where it is valid and as
+// Windows-1252 elsewhere, and writes the target's encoding: never a mixture.
+TEST(Stream, TransliterationOfUnknownEncodingIsReadCharacterByCharacter) {
+  struct Case {
+    std::string src;
+    int to;
+    std::string out;
+  } cases[] = {
+      {"Strasse \xE2\x80\x93 Caf\xC3\xA9", ZARVENDI_WINDOWS, "Stra\xDF" "e \x96 Caf\xE9"},
+      {"Strasse \x96 Caf\xE9", ZARVENDI_UTF8, "Straße – Café"},
+      {"Strasse \x96 Caf\xC3\xA9", ZARVENDI_UTF8, "Straße – Café"},
+      {"Strasse \x96 Caf\xE9", ZARVENDI_STANDARD_SZ, "Strasze \x96 Caf\xE9"},  // the bytes stay
+  };
+  for (const Case& c : cases) {
+    for (size_t piece : {size_t{1}, size_t{3}, c.src.size()}) {
+      zarvendi_stream* s = nullptr;
+      zarvendi_conversion conv{};
+      conv.src_type = ZARVENDI_STANDARD_SS;
+      conv.dest_type = c.to;
+      ASSERT_EQ(zarvendi_stream_open_text(&conv, &s), ZARVENDI_OK);
+      std::string result;
+      std::vector<char> out;
+      for (size_t at = 0; at < c.src.size(); at += piece) {
+        const size_t n = std::min(piece, c.src.size() - at);
+        out.assign(zarvendi_stream_bound(s, n), '\0');
+        size_t got = 0;
+        ASSERT_EQ(zarvendi_stream_feed(s, c.src.data() + at, n, out.data(), out.size(), &got), ZARVENDI_OK);
+        result.append(out.data(), got);
+      }
+      out.assign(zarvendi_stream_bound(s, 0), '\0');
+      size_t got = 0;
+      ASSERT_EQ(zarvendi_stream_finish(s, out.data(), out.size(), &got), ZARVENDI_OK);
+      result.append(out.data(), got);
+      zarvendi_stream_close(s);
+      EXPECT_EQ(result, c.out) << c.src << " in pieces of " << piece;
+    }
+  }
 }
 
 }  // namespace

@@ -94,8 +94,9 @@ static void conversions(void) {
              ZARVENDI_ERROR_UNCONVERTIBLE);
     CHECK_RC(zarvendi_convert("a \xFF", 3, ZARVENDI_UTF8, ZARVENDI_DOS, out, sizeof out, &out_len),
              ZARVENDI_ERROR_UNCONVERTIBLE);
+    /* Into a transliteration the characters stay UTF-8, so they must be UTF-8. */
     CHECK_RC(zarvendi_convert("a \xFF", 3, ZARVENDI_UTF8, ZARVENDI_STANDARD_SS, out, sizeof out, &out_len),
-             ZARVENDI_OK);
+             ZARVENDI_ERROR_UNCONVERTIBLE);
     CHECK_RC(zarvendi_convert("a", 1, ZARVENDI_UTF8, 6, out, sizeof out, &out_len), ZARVENDI_ERROR_BAD_TYPE);
   }
 }
@@ -269,14 +270,129 @@ static void errors(void) {
                                 ZARVENDI_ERROR_OUTPUT_TOO_SMALL, ZARVENDI_ERROR_CONVERSION_FAILED,
                                 ZARVENDI_ERROR_TOO_LARGE, ZARVENDI_ERROR_NO_MEMORY,
                                 ZARVENDI_ERROR_UNCONVERTIBLE, ZARVENDI_ERROR_OVERLAP,
-                                ZARVENDI_ERROR_BAD_OPTION};
+                                ZARVENDI_ERROR_BAD_OPTION, ZARVENDI_ERROR_BINARY, ZARVENDI_ERROR_MIXED};
     for (size_t i = 0; i < sizeof codes / sizeof codes[0]; ++i)
       CHECK(strcmp(zarvendi_error_text(codes[i]), zarvendi_error_text(12345)) != 0);
   }
 }
 
+/* Forms and encodings: each of the old traps, as a caller of zarvendi_convert_text meets it. */
+static void forms_and_encodings(void) {
+  static const struct {
+    const char* name;
+    const char* src;
+    int from, src_encoding, to, dest_encoding, unconvertible, letters_only, repair;
+    int rc;
+    const char* expected;
+  } cases[] = {
+      {"DOS é « » into Windows", "caf\x82 \xae\x94\xaf", ZARVENDI_DOS, 0, ZARVENDI_WINDOWS, 0, 0, 0, 0, ZARVENDI_OK,
+       "caf\xe9 \xab\xf6\xbb"},
+      {"letters only keeps the old byte rule", "caf\x82 \xae\x94\xaf", ZARVENDI_DOS, 0, ZARVENDI_WINDOWS, 0, 0, 1, 0,
+       ZARVENDI_OK, "caf\x82 \xae\xf6\xaf"},
+      {"DOS box drawing has no place in Windows", "\xc4\xc4", ZARVENDI_DOS, 0, ZARVENDI_WINDOWS, 0, 0, 0, 0,
+       ZARVENDI_ERROR_UNCONVERTIBLE, ""},
+      {"substituted", "\xc4\xae", ZARVENDI_DOS, 0, ZARVENDI_WINDOWS, 0, ZARVENDI_UNCONVERTIBLE_SUBSTITUTE, 0, 0,
+       ZARVENDI_OK, "-\xab"},
+      {"ss in UTF-8 into Windows", "Strasse \xe2\x80\x93 Caf\xc3\xa9", ZARVENDI_STANDARD_SS, 0, ZARVENDI_WINDOWS, 0, 0,
+       0, 0, ZARVENDI_OK, "Stra\xdf" "e \x96 Caf\xe9"},
+      {"ss in Windows into UTF-8", "Strasse \x96 Caf\xe9", ZARVENDI_STANDARD_SS, 0, ZARVENDI_UTF8, 0, 0, 0, 0,
+       ZARVENDI_OK, "Stra\xc3\x9f" "e \xe2\x80\x93 Caf\xc3\xa9"},
+      {"ss named DOS into sz in UTF-8", "Strasse caf\x82", ZARVENDI_STANDARD_SS, ZARVENDI_ENCODING_DOS,
+       ZARVENDI_STANDARD_SZ, ZARVENDI_ENCODING_UTF8, 0, 0, 0, ZARVENDI_OK, "Strasze caf\xc3\xa9"},
+      {"autodetected ss in UTF-8", "Fuesse \xe2\x80\x9eStrasse\xe2\x80\x9c", ZARVENDI_AUTODETECT, 0, ZARVENDI_UTF8, 0,
+       0, 0, 0, ZARVENDI_OK, "F\xc3\xbc\xc3\x9f" "e \xe2\x80\x9eStra\xc3\x9f" "e\xe2\x80\x9c"},
+      {"mixed lines refused", "Gr\xc3\xbc\xc3\x9f" "e\nGr\xfc\xdf" "e\n", ZARVENDI_AUTODETECT, 0, ZARVENDI_UTF8, 0, 0,
+       0, 0, ZARVENDI_ERROR_MIXED, ""},
+      {"mixed lines repaired", "Gr\xc3\xbc\xc3\x9f" "e\nGr\xfc\xdf" "e\n", ZARVENDI_AUTODETECT, 0, ZARVENDI_UTF8, 0, 0,
+       0, 1, ZARVENDI_OK, "Gr\xc3\xbc\xc3\x9f" "e\nGr\xc3\xbc\xc3\x9f" "e\n"},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    zarvendi_conversion c;
+    memset(&c, 0, sizeof c);
+    c.src_type = cases[i].from;
+    c.src_encoding = cases[i].src_encoding;
+    c.dest_type = cases[i].to;
+    c.dest_encoding = cases[i].dest_encoding;
+    c.unconvertible = cases[i].unconvertible;
+    c.letters_only = cases[i].letters_only;
+    c.repair = cases[i].repair;
+    unsigned char out[128];
+    size_t out_len = 0;
+    const int rc = zarvendi_convert_text(cases[i].src, strlen(cases[i].src), &c, out, sizeof out, &out_len);
+    if (rc != cases[i].rc ||
+        (rc == ZARVENDI_OK && (out_len != strlen(cases[i].expected) || memcmp(out, cases[i].expected, out_len) != 0))) {
+      fprintf(stderr, "forms and encodings \"%s\": rc %d, %zu bytes\n", cases[i].name, rc, out_len);
+      ++failures;
+    }
+  }
+
+  /* Where a conversion failed: line and column of the character. */
+  {
+    zarvendi_conversion c;
+    memset(&c, 0, sizeof c);
+    c.src_type = ZARVENDI_UTF8;
+    c.dest_type = ZARVENDI_WINDOWS;
+    unsigned char out[64];
+    size_t out_len = 0;
+    zarvendi_position at;
+    CHECK_RC(zarvendi_convert_text("ab\ncd \xe2\x86\x92", 9, &c, out, sizeof out, &out_len), ZARVENDI_ERROR_UNCONVERTIBLE);
+    zarvendi_last_position(&at);
+    CHECK(at.line == 2 && at.column == 4 && at.codepoint == 0x2192);
+    c.src_type = ZARVENDI_AUTODETECT;
+    c.dest_type = ZARVENDI_UTF8;
+    CHECK_RC(zarvendi_convert_text("a\0b", 3, &c, out, sizeof out, &out_len), ZARVENDI_ERROR_BINARY);
+    c.unconvertible = 3;
+    CHECK_RC(zarvendi_convert_text("a", 1, &c, out, sizeof out, &out_len), ZARVENDI_ERROR_BAD_OPTION);
+    c.unconvertible = 0;
+    c.src_encoding = 9;
+    CHECK_RC(zarvendi_convert_text("a", 1, &c, out, sizeof out, &out_len), ZARVENDI_ERROR_BAD_OPTION);
+  }
+
+  /* Detection answers both questions. */
+  {
+    static const struct {
+      const char* src;
+      int kind, type, encoding;
+    } cases2[] = {
+        {"Strasse \xe2\x80\x93 Fuesse", ZARVENDI_KIND_TEXT, ZARVENDI_STANDARD_SS, ZARVENDI_ENCODING_UTF8},
+        {"Gr\xc3\xbc\xc3\x9f" "e", ZARVENDI_KIND_TEXT, ZARVENDI_UTF8, ZARVENDI_ENCODING_UTF8},
+        {"Strasse caf\x82 F\x81sse", ZARVENDI_KIND_TEXT, ZARVENDI_STANDARD_SS, ZARVENDI_ENCODING_DOS},
+        {"Gr\xfc\xdf" "e", ZARVENDI_KIND_TEXT, ZARVENDI_WINDOWS, ZARVENDI_ENCODING_WINDOWS},
+        {"plain words", ZARVENDI_KIND_ASCII, ZARVENDI_STANDARD_SS, ZARVENDI_ENCODING_AUTO},
+        {"", ZARVENDI_KIND_ASCII, ZARVENDI_STANDARD_SS, ZARVENDI_ENCODING_AUTO},
+        {"Gr\xc3\xbc\xc3\x9f" "e\nGr\xfc\xdf" "e", ZARVENDI_KIND_MIXED, ZARVENDI_WINDOWS, ZARVENDI_ENCODING_WINDOWS},
+    };
+    for (size_t i = 0; i < sizeof cases2 / sizeof cases2[0]; ++i) {
+      zarvendi_detection d;
+      CHECK_RC(zarvendi_detect_text(cases2[i].src, strlen(cases2[i].src), &d), ZARVENDI_OK);
+      if (d.kind != cases2[i].kind || d.type != cases2[i].type || d.encoding != cases2[i].encoding) {
+        fprintf(stderr, "detection %zu: kind %d type %d encoding %d\n", i, d.kind, d.type, d.encoding);
+        ++failures;
+      }
+    }
+    zarvendi_detection d;
+    CHECK_RC(zarvendi_detect_text("x\0y", 3, &d), ZARVENDI_OK);
+    CHECK(d.kind == ZARVENDI_KIND_BINARY);
+    CHECK_RC(zarvendi_detect_text("ok\n\xc3\xa4\nGr\xfc\xdf" "e", 11, &d), ZARVENDI_OK);
+    CHECK(d.kind == ZARVENDI_KIND_MIXED && d.line == 3);
+  }
+
+  /* Names with their encodings. */
+  {
+    int type = -1, encoding = -1, dos = -1;
+    CHECK_RC(zarvendi_parse_type("ss:utf8", 0, &type, &encoding, &dos), ZARVENDI_OK);
+    CHECK(type == ZARVENDI_STANDARD_SS && encoding == ZARVENDI_ENCODING_UTF8 && dos == 850);
+    CHECK_RC(zarvendi_parse_type("SZ:cp437", 0, &type, &encoding, &dos), ZARVENDI_OK);
+    CHECK(type == ZARVENDI_STANDARD_SZ && encoding == ZARVENDI_ENCODING_DOS && dos == 437);
+    CHECK_RC(zarvendi_parse_type("auto", 0, &type, &encoding, &dos), ZARVENDI_ERROR_BAD_TYPE);
+    CHECK_RC(zarvendi_parse_type("auto", 1, &type, &encoding, &dos), ZARVENDI_OK);
+    CHECK_RC(zarvendi_parse_type("windows:utf8", 1, &type, &encoding, &dos), ZARVENDI_ERROR_BAD_TYPE);
+  }
+}
+
 int main(void) {
   conversions();
+  forms_and_encodings();
   options();
   detection_and_statistics();
   errors();

@@ -143,6 +143,14 @@ TEST_F(ConvertTool, BadUsage) {
       {"-f", "dos", "-t", "windows", "-p", "a.txt"},      // -p keeps a file's times only
       {"-f", "dos", "-t", "windows", "--changes", "a.txt"},  // where the text goes
       {"--detect", "--changes"},
+      {"--detect", "--repair"},
+      {"--stats", "--substitute"},
+      {"-c", "--substitute", "-f", "utf8", "-t", "dos"},     // leave out or stand in: one
+      {"--letters-only", "-f", "ss:utf8", "-t", "windows"},  // no encodings for the old rule
+      {"--letters-only", "--repair", "-f", "dos", "-t", "windows"},
+      {"-f", "ss:latin2", "-t", "dos"},
+      {"-f", "dos:utf8", "-t", "windows"},  // only a transliteration names an encoding
+      {"-f", "ss", "-t", "sz:auto:dos"},
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -192,17 +200,24 @@ TEST_F(ConvertTool, UnreadableFile) {
 }
 
 // As with iconv, the same type on both sides is allowed and copies every byte unchanged: also
-// the pairs that a transliteration source would otherwise weigh, and every byte value.
+// the pairs that a transliteration source would otherwise weigh, and every byte value of a code
+// page. UTF-8 into UTF-8 copies valid UTF-8 and stops at bytes that are none.
 TEST_F(ConvertTool, SameTypeOnBothSidesCopies) {
   std::string text = "Strasse Masse Gruesse Kongress Michael Quelle Maerz Groesze Fusz Oel ";
+  std::string utf8 = text + "\xC3\xA4\xC3\x84 \xE2\x82\xAC \xF0\x9F\x98\x80 ae oe ue ss sz";
   for (int i = 0; i < 3; ++i)
     for (int b = 0; b < 256; ++b) text += static_cast<char>(b);
   text += "\x84\x8E\x94\x99\x81\x9A\xE1 \xE4\xC4\xF6\xD6\xFC\xDC\xDF ae oe ue ss sz";
-  for (const char* type : {"dos", "windows", "sz", "ss", "mac", "utf8"}) {
-    const Result r = RunTool({"-f", type, "-t", type}, text);
+  for (const char* type : {"dos", "windows", "sz", "ss", "mac", "utf8", "ss:dos", "sz:windows",
+                           "ss:mac"}) {
+    const std::string& in = std::string(type) == "utf8" ? utf8 : text;
+    const Result r = RunTool({"-f", type, "-t", type}, in);
     EXPECT_EQ(r.status, 0) << type << ": " << r.err;
-    EXPECT_EQ(r.out, text) << type;
+    EXPECT_EQ(r.out, in) << type;
   }
+  const Result r = RunTool({"-f", "utf8", "-t", "utf8"}, utf8 + "\xFF");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(OneLineReason(r.err)) << r.err;
 }
 
 TEST_F(ConvertTool, ListAndHelp) {
@@ -222,7 +237,13 @@ TEST_F(ConvertTool, ListAndHelp) {
             "  cp850 ibm850                              dos, code page 850 (the default)\n"
             "  cp437 ibm437                              dos, code page 437\n"
             "  cp1252 windows-1252 latin1 iso-8859-1     windows (Windows-1252)\n"
-            "  macintosh macroman                        mac (Mac OS Roman)\n");
+            "  macintosh macroman                        mac (Mac OS Roman)\n"
+            "\n"
+            "A transliteration with the encoding of its other characters, FORM:ENCODING (any\n"
+            "name of dos, windows, mac or utf8 after the colon; without one the encoding is\n"
+            "found from the text, and a target keeps the source's):\n"
+            "  sz:dos sz:windows sz:mac sz:utf8\n"
+            "  ss:dos ss:windows ss:mac ss:utf8\n");
   r = RunTool({"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("Usage: zarvendi-convert -f FROM -t TO", 0), 0u) << r.out;
@@ -231,6 +252,8 @@ TEST_F(ConvertTool, ListAndHelp) {
   EXPECT_NE(r.out.find("copies the text unchanged"), std::string::npos);
   // It names UTF-8, -c and the evidence line of --stats.
   for (const char* part : {"-f dos -t utf8", "-f utf8 -t windows", "-f ss -t utf8", "  -c  ",
+                           "--substitute", "--letters-only", "--repair", "ss:utf8",
+                           "-f dos -t windows", "mixed",
                            "UTF-8: valid, ASCII only", "cp437", "--binary", "binary file",
                            "NUL byte", "shared lock"})
     EXPECT_NE(r.out.find(part), std::string::npos) << part;
@@ -240,28 +263,34 @@ TEST_F(ConvertTool, DetectAndStatistics) {
   const std::string windows = "Gr\xFC\xDF" "e Stra\xDF" "e";
   Result r = RunTool({"--detect"}, windows);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "windows 1\n");
+  EXPECT_EQ(r.out, "windows 1 windows 100%\n");
 
   r = RunTool({"--stats"}, windows);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "0:DOS:0 # 1:Windows:3 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##\n"
-            "UTF-8: not valid\n");
+            "UTF-8: not valid\n"
+            "UTF-8: 0 sequences, 0 letters, 3 invalid # 8-bit: 3 bytes # DOS: -7 # Windows: 12 "
+            "# Mac-OS: -1 ##\n");
 
-  // 0x9A is a DOS and a Mac-OS letter at once: no code page wins.
+  // 0x9A is a DOS and a Mac-OS letter at once: no code page wins the form, and the encoding
+  // is found from how the bytes read.
   r = RunTool({"--detect", "--stats"}, "\x9A\x9A");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "ss 3\n"
+            "ss 3 dos 0%\n"
             "0:DOS:2 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:2 ##\n"
-            "UTF-8: not valid\n");
+            "UTF-8: not valid\n"
+            "UTF-8: 0 sequences, 0 letters, 2 invalid # 8-bit: 2 bytes # DOS: 4 # Windows: 1 "
+            "# Mac-OS: 4 ##\n");
 
+  // Named inputs, read from files and from a pipe alike: an empty one is ASCII.
   const std::string a = dir.File("a.txt"), b = dir.File("b.txt");
   WriteFile(a, "\x84\x94");
   WriteFile(b, "");
-  r = RunTool({"--detect", a, dir.File("missing.txt"), b});
+  r = RunTool({"--detect", a, dir.File("missing.txt"), b, "-"}, "Gruesse");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, a + ": dos 0\n" + b + ": ss 3\n");
+  EXPECT_EQ(r.out, a + ": dos 0 dos 100%\n" + b + ": ascii\nstandard input: ss 3 ascii 100%\n");
   EXPECT_TRUE(OneLineReason(r.err)) << r.err;
 }
 

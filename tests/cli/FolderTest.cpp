@@ -250,6 +250,16 @@ TEST_F(ChangeReview, EachKindOfConversion) {
       {{"-c", "-f", "utf8", "-t", "windows"}, "5 \xE2\x82\xAC\xE2\x86\x92x Gr\xC3\xBC\xC3\x9F" "e", "1: \xE2\x82\xAC\xE2\x86\x92x \xE2\x86\x92 \xE2\x82\xAC" "x\n", 3},
       {{"-f", "sz", "-t", "ss"}, "Strasze Masze", "1: Strasze \xE2\x86\x92 Strasse\n1: Masze \xE2\x86\x92 Masse\n", 2},
       {{"-f", "utf8", "-t", "ss"}, "\xC3\x84rger \xC3\xBC" "ber \xC3\x9F", "1: \xC3\x84rger \xE2\x86\x92 Aerger\n1: \xC3\xBC" "ber \xE2\x86\x92 ueber\n1: \xC3\x9F \xE2\x86\x92 ss\n", 3},
+      // Every character converts between code pages; é « » stay the same characters.
+      {{"-f", "dos", "-t", "windows"}, "caf\x82 \xAE\x94\xAF", "", 1},
+      // A transliteration in UTF-8 read as such: only the pair is a change.
+      {{"-f", "ss", "-t", "windows"}, "Caf\xC3\xA9 \xE2\x80\x93 Strasse", "1: Strasse \xE2\x86\x92 Stra\xC3\x9F" "e\n", 1},
+      // Stand-ins: each character paired with its own, punctuation kept in the word.
+      {{"--substitute", "-f", "utf8", "-t", "dos"}, "a\xE2\x80\xA6" "b \xE2\x80\x9EZum\xE2\x80\x9C, 5 \xE2\x82\xAC Gr\xC3\xBC\xC3\x9F" "e",
+       "1: a\xE2\x80\xA6" "b \xE2\x86\x92 a...b\n1: \xE2\x80\x9EZum\xE2\x80\x9C, \xE2\x86\x92 \"Zum\",\n1: \xE2\x82\xAC \xE2\x86\x92 EUR\n", 6},
+      // A repaired text: its Windows line is read as Windows, so K\xF6ln is no change of a word.
+      {{"--repair", "-f", "auto", "-t", "utf8"}, "Gruesse \xC3\xA9\nK\xF6ln Strasse\n",
+       "1: Gruesse \xE2\x86\x92 Gr\xC3\xBC\xC3\x9F" "e\n2: Strasse \xE2\x86\x92 Stra\xC3\x9F" "e\n", 4},
   };
   const std::string file = dir.File("t.txt");
   for (const auto& c : cases) {

@@ -130,9 +130,11 @@ TEST_F(StreamTool, SourceBeyondTwoGibIsConvertedWhole) {
   auto r = RunTool({"--stats", path});
   EXPECT_EQ(r.status, 0) << r.err;
   // Only the DOS bytes at the end keep the text from being UTF-8 (ASCII only before them).
-  EXPECT_EQ(r.out,
-            "0:DOS:2 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##\n"
-            "UTF-8: not valid\n");
+  EXPECT_EQ(r.out.rfind("0:DOS:2 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##\n"
+                        "UTF-8: not valid\n"
+                        "UTF-8: 0 sequences, 0 letters, 2 invalid # 8-bit: 2 bytes # ", 0),
+            0u)
+      << r.out;
 
   std::uint64_t bytes = 0;
   std::string last;

@@ -96,21 +96,28 @@ TEST_F(Utf8Tool, ListedNamesAreAccepted) {
   std::istringstream lines(list.out);
   std::string line;
   bool inNames = false;
-  int names = 0;
+  int names = 0, forms = 0;
+  auto accepted = [](const std::string& name) {
+    const Result r = RunTool({"-f", name, "-t", name}, "abc");
+    EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+    EXPECT_EQ(r.out, "abc") << name;
+  };
   while (std::getline(lines, line)) {
     if (line.rfind("Other names", 0) == 0) {
       inNames = true;
       continue;
     }
-    if (!inNames || line.empty()) continue;
-    std::istringstream words(line.substr(0, line.find("  ", 2)));
-    for (std::string name; words >> name; ++names) {
-      const Result r = RunTool({"-f", name, "-t", name}, "abc");
-      EXPECT_EQ(r.status, 0) << name << ": " << r.err;
-      EXPECT_EQ(r.out, "abc") << name;
+    if (inNames && line.empty()) inNames = false;  // the other names end at a blank line
+    if (line.rfind("  s", 0) == 0 && line.find(':') != std::string::npos) {
+      std::istringstream words(line);  // FORM:ENCODING names
+      for (std::string name; words >> name; ++forms) accepted(name);
     }
+    if (!inNames) continue;
+    std::istringstream words(line.substr(0, line.find("  ", 2)));
+    for (std::string name; words >> name; ++names) accepted(name);
   }
   EXPECT_EQ(names, 11) << list.out;
+  EXPECT_EQ(forms, 8) << list.out;
 }
 
 TEST_F(Utf8Tool, UnknownNamesAreUsageErrors) {
@@ -251,11 +258,15 @@ TEST_F(Utf8Tool, CharacterThatCannotBeConverted) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "ab\n\xE4  z ");
 
-  // Only code pages lack characters: into a transliteration or UTF-8 every byte passes.
+  // Into a transliteration that keeps UTF-8, and into UTF-8, such bytes stop the conversion
+  // too: the output is valid UTF-8 or nothing past the place.
   for (const std::string to : {"ss", "utf8"}) {
     r = RunTool({"-f", "utf8", "-t", to}, bad);
+    EXPECT_EQ(r.status, 1) << to;
+    EXPECT_TRUE(EndsWith(r.err, line)) << r.err;
+    r = RunTool({"-c", "-f", "utf8", "-t", to}, bad);
     EXPECT_EQ(r.status, 0) << to << ": " << r.err;
-    EXPECT_EQ(r.out, to == "ss" ? "ab\nae \xFF z \xE2\x82" : bad) << to;
+    EXPECT_EQ(r.out, to == "ss" ? "ab\nae  z " : "ab\n\xC3\xA4  z ") << to;
   }
 }
 
@@ -284,13 +295,15 @@ TEST_F(Utf8Tool, DetectsUtf8BeforeCounting) {
     std::string text, type;
   };
   const std::vector<Case> cases = {
-      {"Gr\xC3\xBC\xC3\x9F" "e", "utf8 5"},
-      // The pairs alone would make it a transliteration; its é makes it UTF-8.
-      {"Gruesse aus dem Caf\xC3\xA9, Strasse", "utf8 5"},
-      {"\xEF\xBB\xBF" "Gruesse", "utf8 5"},
-      {"Gruesse aus der Strasse", "ss 3"},  // ASCII only: the counting rule decides
-      {"Gr\xFC\xDF" "e", "windows 1"},      // not UTF-8
-      {"Gr\x81\xE1" "e", "dos 0"},
+      {"Gr\xC3\xBC\xC3\x9F" "e", "utf8 5 utf8 100%"},
+      // The pairs make it a transliteration; its é makes its encoding UTF-8.
+      {"Gruesse aus dem Caf\xC3\xA9, Strasse", "ss 3 utf8 100%"},
+      {"\xEF\xBB\xBF" "Gruesse", "ss 3 utf8 100%"},
+      {"Gruesse aus der Strasse", "ss 3 ascii 100%"},  // ASCII only: any encoding reads it
+      {"Gr\xFC\xDF" "e", "windows 1 windows 100%"},    // not UTF-8
+      {"Gr\x81\xE1" "e", "dos 0 dos 100%"},
+      {"Hallo Welt", "ascii"},                     // neither letters nor pairs
+      {std::string("Gr\x81\0e", 5), "binary"},
   };
   for (const auto& c : cases) {
     const Result r = RunTool({"--detect"}, c.text);
@@ -299,7 +312,8 @@ TEST_F(Utf8Tool, DetectsUtf8BeforeCounting) {
   }
 }
 
-// --stats: the statistics text as before, then the UTF-8 evidence of the same input.
+// --stats: the statistics text as before, then the UTF-8 evidence of the same input, then the
+// evidence about its encoding.
 TEST_F(Utf8Tool, StatsShowTheUtf8Evidence) {
   struct Case {
     std::string text, evidence;
@@ -318,7 +332,7 @@ TEST_F(Utf8Tool, StatsShowTheUtf8Evidence) {
     const std::size_t nl = r.out.find('\n');
     ASSERT_NE(nl, std::string::npos) << r.out;
     EXPECT_EQ(r.out.rfind("0:DOS:", 0), 0u) << r.out;
-    EXPECT_EQ(r.out.substr(nl + 1), c.evidence + "\n") << c.text;
+    EXPECT_EQ(r.out.substr(nl + 1, c.evidence.size() + 1), c.evidence + "\n") << c.text;
   }
 
   // With several inputs each line carries its input's name; a byte-order mark is named.
@@ -330,15 +344,19 @@ TEST_F(Utf8Tool, StatsShowTheUtf8Evidence) {
   std::istringstream lines(r.out);
   std::vector<std::string> got;
   for (std::string line; std::getline(lines, line);) got.push_back(line);
-  ASSERT_EQ(got.size(), 6u) << r.out;
-  EXPECT_EQ(got[0], a + ": utf8 5");
+  ASSERT_EQ(got.size(), 8u) << r.out;
+  EXPECT_EQ(got[0], a + ": utf8 5 utf8 100%");
   EXPECT_EQ(got[1].rfind(a + ": 0:DOS:0 # 1:Windows:0 # ", 0), 0u) << got[1];
   EXPECT_EQ(got[2].rfind(a + ": UTF-8: valid, ", 0), 0u) << got[2];
   EXPECT_TRUE(EndsWith(got[2], ", byte-order mark")) << got[2];
-  EXPECT_EQ(got[3], b + ": dos 0");
-  EXPECT_EQ(got[4],
+  EXPECT_EQ(got[3].rfind(a + ": UTF-8: 1 sequences, 0 letters, 0 invalid # 8-bit: 3 bytes # ", 0), 0u)
+      << got[3];
+  EXPECT_EQ(got[4], b + ": dos 0 dos 100%");
+  EXPECT_EQ(got[5],
             b + ": 0:DOS:2 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##");
-  EXPECT_EQ(got[5], b + ": UTF-8: not valid");
+  EXPECT_EQ(got[6], b + ": UTF-8: not valid");
+  EXPECT_EQ(got[7].rfind(b + ": UTF-8: 0 sequences, 0 letters, 2 invalid # 8-bit: 2 bytes # ", 0), 0u)
+      << got[7];
 }
 
 }  // namespace

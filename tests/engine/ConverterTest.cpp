@@ -41,24 +41,27 @@ struct MemoryJob {
   }
 };
 
-// DOS text with every letter, NULs and bytes that are letters only in other code pages.
+// DOS text with every letter, NULs and bytes that are letters only in other code pages
+// (Windows ä, Mac-OS ü), all of them characters that Windows-1252 has.
 std::string SampleText(std::size_t n) {
-  static const char kPiece[] = "Gr\x81\xe1\x65 \x84\x8e\x94\x99\x9a\0\xe4\xdf.";
+  static const char kPiece[] = "Gr\x81\xe1\x65 \x84\x8e\x94\x99\x9a\0\xe4\x9f.";
   std::string s;
   while (s.size() < n) s.append(kPiece, sizeof kPiece - 1);
   s.resize(n);
   return s;
 }
 
+// Every character of a DOS text in Windows-1252, by the published tables.
 std::string DosToWindows(std::string s) {
   for (char& c : s) {
-    const int i = LookupCodePage(TextTypes::DOS, static_cast<std::uint8_t>(c));
-    if (i >= 0) c = static_cast<char>(UmlautByteTable[1][i]);
+    const char32_t cp = CodePageTable::For(TextTypes::DOS)->ToUnicode(static_cast<std::uint8_t>(c));
+    c = static_cast<char>(CodePageTable::For(TextTypes::Windows)->FromUnicode(cp));
   }
   return s;
 }
 
-TEST(ConverterMemory, ConvertsTheSpecialLettersAndNothingElse) {
+// Only the letters change when asked to: every other byte passes, between code pages too.
+TEST(ConverterMemory, LettersOnlyConvertsTheSpecialLettersAndNothingElse) {
   const std::string nul("a\0b", 3);
   struct Case {
     std::string src;
@@ -79,9 +82,68 @@ TEST(ConverterMemory, ConvertsTheSpecialLettersAndNothingElse) {
       {"", 0, 1, ""},
   };
   for (const auto& c : cases) {
-    const auto r = test::ConvertMemory(c.src, c.from, c.to);
-    EXPECT_EQ(r.ok, 1) << c.from << "->" << c.to;
-    EXPECT_EQ(r.text, c.out) << c.from << "->" << c.to;
+    for (bool reference : {false, true}) {
+      const auto r = test::ConvertMemory(c.src, c.from, c.to, reference,
+                                         [](CTextConverter& job) { job.SetLettersOnly(true); });
+      EXPECT_EQ(r.ok, 1) << c.from << "->" << c.to;
+      EXPECT_EQ(r.text, c.out) << c.from << "->" << c.to;
+    }
+  }
+}
+
+// Between code pages every character converts through the full tables; one the target lacks
+// fails the run where it stands, or is left out, or gets a plain stand-in. Each on both
+// drivers, with the character at the end of a long text too (the bulk run stops before it).
+TEST(ConverterMemory, EveryCharacterConvertsBetweenCodePages) {
+  using U = CTextConverter::Unconvertible;
+  struct Case {
+    std::string src;
+    TextType from, to;
+    U policy;
+    int ok;
+    std::string out;
+  } cases[] = {
+      // caf\xe9 \xab\xf6\xbb in DOS: é « ö » into Windows and Mac-OS.
+      {"caf\x82 \xae\x94\xaf\n", 0, 1, U::Fail, 1, "caf\xe9 \xab\xf6\xbb\n"},
+      {"caf\x82 \xae\x94\xaf\n", 0, 4, U::Fail, 1, "caf\x8e \xc7\x9a\xc8\n"},
+      {"\x80 \x84\x93\x96", 1, 0, U::Fail, 0, ""},  // € has no place in 850
+      {"ab\n\x84\x93 x\x96", 1, 0, U::Fail, 0, "ab\n"},  // „ neither
+      {"\x80 \x84\x93\x96", 1, 0, U::Omit, 1, " "},
+      {"\x80 \x84\x93\x96\x85", 1, 0, U::Substitute, 1, "EUR \"\"-..."},
+      {"\xc4\xcd\xb3 \xe4", 0, 1, U::Substitute, 1, "-=| \xf5"},  // box drawing; DOS õ
+      {"\xdb\xa5", 4, 1, U::Fail, 1, "\x80\x95"},  // Mac € and bullet
+  };
+  for (const auto& c : cases) {
+    for (bool reference : {false, true}) {
+      for (const std::string& lead : {std::string(), std::string(70000, 'x')}) {
+        const auto r = test::ConvertMemory(lead + c.src, c.from, c.to, reference,
+                                           [&](CTextConverter& job) { job.SetUnconvertible(c.policy); });
+        EXPECT_EQ(r.ok, c.ok) << c.from << "->" << c.to << " " << reference;
+        const std::string expected = lead + c.out;
+        if (c.ok == 1) {
+          EXPECT_TRUE(r.text == expected) << c.from << "->" << c.to << " " << reference;
+        } else {
+          EXPECT_TRUE(r.text.compare(0, expected.size(), expected) == 0) << c.from << "->" << c.to;
+        }
+      }
+    }
+  }
+}
+
+// Where the run stops on a character the target lacks: line and column of the source.
+TEST(ConverterMemory, UnmappableCharacterIsReportedWhereItStands) {
+  for (bool reference : {false, true}) {
+    const std::string src = std::string(60000, 'a') + "\nzwei\r\ndrei \xc4";  // DOS ─
+    std::vector<std::uint8_t> out(2 * src.size());
+    CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()), static_cast<std::int32_t>(src.size()),
+                       TextTypes::DOS, out.data(), TextTypes::Windows, 0, 0);
+    job.UseReferencePath(reference);
+    EXPECT_EQ(job.Convert(), 0);
+    const auto& f = job.LastCharFailure();
+    EXPECT_EQ(f.kind, CTextConverter::CharFailure::Kind::Unmappable);
+    EXPECT_EQ(f.line, 3u);
+    EXPECT_EQ(f.column, 6u);
+    EXPECT_EQ(f.cp, U'\u2500');
   }
 }
 

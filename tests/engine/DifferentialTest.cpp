@@ -9,6 +9,7 @@
 
 #include "engine/TextConverter.h"
 #include "engine/Utf8.h"
+#include "engine/Utf8Validator.h"
 #include "engine/restore/KeepWords.h"
 #include "tests/support/RecordingHost.h"
 
@@ -23,23 +24,41 @@ struct Outcome {
   std::vector<std::uint32_t> percentages;
   TextType detected;
   std::string statistics;
+  TextType written;  // the encoding the target was written in
 };
 
+// What becomes of characters that a target lacks, and of a text that mixes encodings: the
+// defaults stop on them; the other choice lets a text of any bytes run to its end.
+enum class Choice { Strict, SubstituteAndRepair };
+
 Outcome RunJob(const std::string& src, TextType from, TextType to, bool reference,
-               const RestoreOptions& options = {}) {
+               const RestoreOptions& options = {}, Choice choice = Choice::Strict) {
   test::RecordingHost host;
-  std::vector<std::uint8_t> out(3 * src.size() + 2, 0);
+  std::vector<std::uint8_t> out(4 * src.size() + 2, 0);
   CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()),
                      static_cast<std::int32_t>(src.size()), from, out.data(), to, kProgress, 0);
+  job.SetDestCapacity(out.size());
   job.UseReferencePath(reference);
   job.SetRestoreOptions(options);
+  if (choice == Choice::SubstituteAndRepair) {
+    job.SetUnconvertible(CTextConverter::Unconvertible::Substitute);
+    job.SetRepair(true);
+  }
   Outcome r;
   r.ok = job.Convert();
   r.text.assign(reinterpret_cast<const char*>(out.data()), job.BytesWritten());
   r.percentages = host.PercentagesTo(kProgress);
   r.detected = job.GetSrcType();
   r.statistics = job.StatisticsText();
+  r.written = to == TextTypes::UTF8 ? to : job.TargetEncoding();
   return r;
+}
+
+bool ValidUtf8(const std::string& s) {
+  Utf8Validator v;
+  v.Feed(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+  v.Finish();
+  return v.Valid();
 }
 
 // German-like text: words from a list that exercises every rule, in all five spellings,
@@ -99,11 +118,13 @@ std::string PairsOnBorders() {
   return s;
 }
 
-void ExpectSame(const std::string& src, const std::string& what, const RestoreOptions& options = {}) {
+// Both drivers alike, and a target written in UTF-8 holds valid UTF-8 only.
+void ExpectSame(const std::string& src, const std::string& what, const RestoreOptions& options = {},
+                Choice choice = Choice::Strict) {
   for (TextType from : {0, 1, 2, 3, 4, 5, 255}) {
     for (TextType to : {0, 1, 2, 3, 4, 5}) {
-      const Outcome ref = RunJob(src, from, to, true, options);
-      const Outcome fast = RunJob(src, from, to, false, options);
+      const Outcome ref = RunJob(src, from, to, true, options, choice);
+      const Outcome fast = RunJob(src, from, to, false, options, choice);
       const std::string ctx = what + " " + std::to_string(from) + "->" + std::to_string(to);
       ASSERT_EQ(ref.ok, fast.ok) << ctx;
       ASSERT_EQ(ref.detected, fast.detected) << ctx;
@@ -114,6 +135,9 @@ void ExpectSame(const std::string& src, const std::string& what, const RestoreOp
         std::size_t i = 0;
         while (ref.text[i] == fast.text[i]) ++i;
         FAIL() << ctx << ": first difference at byte " << i;
+      }
+      if (ref.ok == 1 && ref.written == TextTypes::UTF8) {
+        ASSERT_TRUE(ValidUtf8(ref.text)) << ctx << ": not UTF-8";
       }
     }
   }
@@ -128,8 +152,11 @@ TEST(Differential, GermanLikeTextsOfManySizes) {
 
 TEST(Differential, GermanLikeTextsWithAnyBytes) {
   std::mt19937 rng(4711);
-  for (int round = 0; round < 4; ++round)
-    ExpectSame(GermanLike(rng, 60000 + round * 33333, true), "mixed round " + std::to_string(round));
+  for (int round = 0; round < 4; ++round) {
+    const std::string text = GermanLike(rng, 60000 + round * 33333, true);
+    ExpectSame(text, "mixed round " + std::to_string(round));
+    if (round < 2) ExpectSame(text, "substituted round " + std::to_string(round), {}, Choice::SubstituteAndRepair);
+  }
 }
 
 // Valid UTF-8 throughout (so that detection picks type 5), with transliterations, single and
@@ -163,7 +190,11 @@ TEST(Differential, RestoreOptions) {
 
 TEST(Differential, RandomBytesIncludingNul) {
   std::mt19937 rng(1);
-  for (std::size_t size : {3u, 5000u, 110000u}) ExpectSame(RandomBytes(rng, size), "random " + std::to_string(size));
+  for (std::size_t size : {3u, 5000u, 110000u}) {
+    const std::string text = RandomBytes(rng, size);
+    ExpectSame(text, "random " + std::to_string(size));
+    ExpectSame(text, "random substituted " + std::to_string(size), {}, Choice::SubstituteAndRepair);
+  }
 }
 
 TEST(Differential, PairsOnRefillAndFlushBorders) { ExpectSame(PairsOnBorders(), "borders"); }

@@ -66,18 +66,51 @@ TEST(TextTypes, LetterClasses) {
 }
 
 TEST(TextTypes, NamesParseAndRoundTrip) {
+  auto type = [](std::string_view name, bool allowAuto) -> std::optional<TextType> {
+    const auto named = ParseNamedType(name, allowAuto);
+    return named ? std::optional<TextType>(named->type) : std::nullopt;
+  };
   for (TextType t : {0, 1, 2, 3, 4, 5}) {
-    EXPECT_EQ(ParseTypeName(TypeShortName(t), false), t);
-    EXPECT_EQ(ParseTypeName(std::to_string(t), false), t);
+    EXPECT_EQ(type(TypeShortName(t), false), t);
+    EXPECT_EQ(type(std::to_string(t), false), t);
   }
-  EXPECT_EQ(ParseTypeName("auto", true), TextTypes::Autodetect);
-  EXPECT_EQ(ParseTypeName("255", true), TextTypes::Autodetect);
-  EXPECT_EQ(ParseTypeName("auto", false), std::nullopt);
-  EXPECT_EQ(ParseTypeName("6", true), std::nullopt);
-  EXPECT_EQ(ParseTypeName("", true), std::nullopt);
-  EXPECT_EQ(ParseTypeName("1x", true), std::nullopt);
-  EXPECT_EQ(ParseTypeName("utf", true), std::nullopt);
-  EXPECT_EQ(ParseTypeName("latin-1x", true), std::nullopt);
+  EXPECT_EQ(type("auto", true), TextTypes::Autodetect);
+  EXPECT_EQ(type("255", true), TextTypes::Autodetect);
+  for (const char* bad : {"6", "", "1x", "utf", "latin-1x"}) EXPECT_EQ(type(bad, true), std::nullopt) << bad;
+  EXPECT_EQ(type("auto", false), std::nullopt);
+}
+
+// A transliteration names the encoding of its characters after a colon, with any name of a
+// code-page or UTF-8 type; nothing else takes one.
+TEST(TextTypes, TransliterationNamesItsEncoding) {
+  struct Case {
+    const char* name;
+    TextType type;
+    TextType encoding;
+    std::int32_t dos;
+  };
+  const Case cases[] = {
+      {"ss:utf8", TextTypes::StandardSs, TextTypes::UTF8, 850},
+      {"SZ:UTF-8", TextTypes::StandardSz, TextTypes::UTF8, 850},
+      {"ss:cp437", TextTypes::StandardSs, TextTypes::DOS, 437},
+      {"sz:dos", TextTypes::StandardSz, TextTypes::DOS, 850},
+      {"3:windows-1252", TextTypes::StandardSs, TextTypes::Windows, 850},
+      {"ss:mac", TextTypes::StandardSs, TextTypes::MacOS, 850},
+      {"ss:auto", TextTypes::StandardSs, TextTypes::Autodetect, 850},
+      {"ss", TextTypes::StandardSs, TextTypes::Autodetect, 850},
+  };
+  for (const Case& c : cases) {
+    const auto named = ParseNamedType(c.name, true);
+    ASSERT_TRUE(named) << c.name;
+    EXPECT_EQ(named->type, c.type) << c.name;
+    EXPECT_EQ(named->encoding, c.encoding) << c.name;
+    EXPECT_EQ(named->dosCodePage, c.dos) << c.name;
+  }
+  for (const char* bad : {"dos:utf8", "utf8:dos", "ss:sz", "ss:", ":utf8", "ss:utf8:dos", "auto:utf8", "ss:255"})
+    EXPECT_FALSE(ParseNamedType(bad, true)) << bad;
+  EXPECT_EQ(TypeName(TextTypes::StandardSs, TextTypes::UTF8), "ss:utf8");
+  EXPECT_EQ(TypeName(TextTypes::StandardSz, TextTypes::Autodetect), "sz");
+  EXPECT_EQ(TypeName(TextTypes::Windows, TextTypes::UTF8), "windows");
 }
 
 // Other names of the types, as users type them, without regard to case; cp437 alone asks

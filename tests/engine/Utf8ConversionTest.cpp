@@ -24,13 +24,45 @@ struct Case {
   std::string expected;
 };
 
+// A UTF-8 target gets valid UTF-8 only: bytes that are not UTF-8 fail the run where they
+// stand, or are left out, or become U+FFFD, even where only the letters are to change.
+TEST(Utf8Conversion, BytesThatAreNotUtf8NeverReachAUtf8Target) {
+  using U = CTextConverter::Unconvertible;
+  const std::string src = "Gr\xFC\xDF" "e\n\xC3 Über";
+  struct Variant {
+    U policy;
+    bool lettersOnly;
+    int ok;
+    std::string toSs;
+    std::string toUtf8;
+  } variants[] = {
+      {U::Fail, false, 0, "", ""},
+      {U::Omit, false, 1, "Gre\n Ueber", "Gre\n Über"},
+      {U::Substitute, false, 1, "Gr\uFFFD\uFFFDe\n\uFFFD Ueber", "Gr\uFFFD\uFFFDe\n\uFFFD Über"},
+      {U::Fail, true, 0, "", ""},
+      {U::Omit, true, 1, "Gre\n Ueber", "Gre\n Über"},
+  };
+  for (const Variant& v : variants) {
+    for (bool reference : {true, false}) {
+      for (TextType to : {TextTypes::StandardSs, TextTypes::UTF8}) {
+        const auto r = test::ConvertMemory(src, TextTypes::UTF8, to, reference, [&](CTextConverter& job) {
+          job.SetUnconvertible(v.policy);
+          job.SetLettersOnly(v.lettersOnly);
+        });
+        EXPECT_EQ(r.ok, v.ok) << to;
+        if (v.ok == 1) {
+          EXPECT_EQ(r.text, to == TextTypes::UTF8 ? v.toUtf8 : v.toSs) << to;
+        }
+      }
+    }
+  }
+}
+
 TEST(Utf8Conversion, WhatChangesAndWhatPasses) {
   const Case cases[] = {
-      // Towards a transliteration only the seven letters change; é, €, „ and bytes that are
-      // not UTF-8 stay as they are.
+      // Towards a transliteration only the seven letters change; é, €, „ stay as they are.
       {"letters to ss", "Grüße aus dem Café – 5 € „Öl“", 5, 3, "Gruesse aus dem Café – 5 € „Oel“"},
       {"letters to sz", "Größe Ärger", 5, 2, "Groesze Aerger"},
-      {"not UTF-8 passes", "Gr\xFC\xDF" "e \xC3 Über", 5, 3, "Gr\xFC\xDF" "e \xC3 Ueber"},
       {"decomposed to ss", "Ka\xCC\x88se U\xCC\x88" "ber o\xCC\x88", 5, 3, "Kaese Ueber oe"},
       {"decomposed to utf8", "Ka\xCC\x88se e\xCC\x88", 5, 5, "Käse e\xCC\x88"},
       {"decomposed to Windows", "Ka\xCC\x88se", 5, 1, "K\xE4se"},
@@ -47,7 +79,7 @@ TEST(Utf8Conversion, WhatChangesAndWhatPasses) {
       {"restore into utf8", "Gruesse aus dem Café – 5 €, Kapitaen Michael", 3, 5,
        "Grüße aus dem Café – 5 €, Kapitän Michael"},
       {"restore sz into utf8", "Grosze Strasze", 2, 5, "Große Straße"},
-      {"utf8 to itself", "Grüße → ✓ \xC3", 5, 5, "Grüße → ✓ \xC3"},
+      {"utf8 to itself", "Grüße → ✓", 5, 5, "Grüße → ✓"},
   };
   for (const Case& c : cases) {
     for (bool reference : {true, false}) {

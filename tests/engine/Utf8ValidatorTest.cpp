@@ -71,12 +71,14 @@ TEST(Utf8Validator, OwedContinuations) {
   EXPECT_EQ(Utf8Validator::OwedContinuations(p + 3, 0), 0u);  // nothing readable before
 }
 
-// Detection: valid UTF-8 with a multi-byte sequence is UTF-8 before any counting; every other
-// text is decided by the counts as before.
+// Detection: valid UTF-8 with a multi-byte sequence is UTF-8 in its encoding, and its letters
+// are UTF-8 letters unless the pairs outnumber them; every other text is decided by the counts
+// as before.
 TEST(Utf8Validator, DetectionDecidesUtf8First) {
   EXPECT_EQ(test::Detect("Grüße aus Köln"), TextTypes::UTF8);
-  EXPECT_EQ(test::Detect("\xEF\xBB\xBF" "Gruesse"), TextTypes::UTF8);
-  EXPECT_EQ(test::Detect("Gruesse – Strasse"), TextTypes::UTF8);
+  EXPECT_EQ(test::Detect("Café „Zum Löwen“"), TextTypes::UTF8);
+  EXPECT_EQ(test::Detect("\xEF\xBB\xBF" "Gruesse"), TextTypes::StandardSs);
+  EXPECT_EQ(test::Detect("Gruesse – Strasse"), TextTypes::StandardSs);
   EXPECT_EQ(test::Detect("Gruesse Strasse"), TextTypes::StandardSs);
   EXPECT_EQ(test::Detect("Gr\x81\xE1" "e"), TextTypes::DOS);
   EXPECT_EQ(test::Detect("Gr\xFC\xDF" "e"), TextTypes::Windows);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/TextConverter.h"
+#include "engine/Utf8Validator.h"
 
 namespace {
 
@@ -24,13 +25,15 @@ struct Result {
 };
 
 Result Run(const std::uint8_t* src, std::int32_t n, zv::TextType from, zv::TextType to, int dos,
-           bool omit, bool reference) {
-  const std::size_t room = static_cast<std::size_t>(zv::MaxGrowth(from, to)) * static_cast<std::size_t>(n);
+           zv::Unconvertible policy, bool repair, bool reference) {
+  const std::size_t room = zv::CTextConverter::OutputBound(from, to, false, policy, static_cast<std::size_t>(n));
   // A guard of bytes that must stay untouched after the region the job may fill.
   std::vector<std::uint8_t> out(room + 16, 0xA5);
   zv::CTextConverter job(src, n, from, out.data(), to, 0, 0);
+  job.SetDestCapacity(room);
   job.SetDosCodePage(dos);
-  job.SetOmitUnconvertible(omit);
+  job.SetUnconvertible(policy);
+  job.SetRepair(repair);
   job.UseReferencePath(reference);
   Result r;
   r.ok = job.Convert();
@@ -49,19 +52,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const zv::TextType from = kFrom[data[0] & 7];
   const zv::TextType to = (data[0] >> 3) % 6;
   const int dos = (data[1] & 1) ? 437 : 850;
-  const bool omit = (data[1] & 2) != 0;
+  const auto policy = static_cast<zv::Unconvertible>(((data[1] >> 1) & 3) % 3);
+  const bool repair = (data[1] & 8) != 0;
   const auto n = static_cast<std::int32_t>(size - 2);
-  const Result ref = Run(data + 2, n, from, to, dos, omit, true);
-  const Result fast = Run(data + 2, n, from, to, dos, omit, false);
+  const Result ref = Run(data + 2, n, from, to, dos, policy, repair, true);
+  const Result fast = Run(data + 2, n, from, to, dos, policy, repair, false);
   Check(ref.ok == fast.ok);
   Check(ref.bytes == fast.bytes);
   Check(ref.failure.kind == fast.failure.kind && ref.failure.line == fast.failure.line &&
         ref.failure.column == fast.failure.column);
-  // Only a conversion out of UTF-8 into a code page can fail on its text, and never when
-  // such characters are left out.
-  if (ref.ok != 1) {
-    Check(!omit && zv::IsCodePageType(to));
-    Check(ref.failure.kind != zv::CTextConverter::CharFailure::Kind::None);
+  // A conversion fails only on a character (or on mixed encodings), and then says where.
+  if (ref.ok != 1) Check(ref.failure.kind != zv::CTextConverter::CharFailure::Kind::None);
+  // UTF-8 is written as UTF-8 only.
+  if (ref.ok == 1 && to == zv::TextTypes::UTF8) {
+    zv::Utf8Validator v;
+    v.Feed(ref.bytes.data(), ref.bytes.size());
+    v.Finish();
+    Check(v.Valid());
   }
   return 0;
 }

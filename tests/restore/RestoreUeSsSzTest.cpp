@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/ByteQueue.h"
+#include "engine/TextConverter.h"
 #include "engine/TextTypes.h"
 #include "engine/restore/Rules.h"
 #include "tests/support/Convert.h"
@@ -13,6 +14,12 @@ namespace zv {
 namespace {
 
 using test::Converted;
+
+// The rules' view of bytes that a source holds in the target's code page (or in none): only
+// the letters change, every other byte passes as it is.
+std::string LettersOnly(const std::string& src, TextType from, TextType to) {
+  return test::ConvertMemory(src, from, to, false, [](CTextConverter& job) { job.SetLettersOnly(true); }).text;
+}
 using test::Detect;
 
 // The UTF-8 text `utf8` with each of ä Ä ö Ö ü Ü ß written in type t's form: one code-page
@@ -126,8 +133,7 @@ TEST(RestoreUe, UmlautBeforeThePairIsReadInTheTargetCodePage) {
       {"S\xE4uen x\xFC", TextTypes::StandardSz, "S\xE4uen x\xFC"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Converted(c.source, TextTypes::StandardSs, c.to), c.expected)
-        << c.source << " -> type " << c.to;
+    EXPECT_EQ(LettersOnly(c.source, TextTypes::StandardSs, c.to), c.expected) << c.source << " -> type " << c.to;
   }
 }
 
@@ -288,8 +294,7 @@ TEST(RestoreSz, AfterAuTheByteAfterThePairDecides) {
       {"usz", "u\xDF"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Converted(c.source, TextTypes::StandardSz, TextTypes::Windows), c.expected)
-        << c.source;
+    EXPECT_EQ(LettersOnly(c.source, TextTypes::StandardSz, TextTypes::Windows), c.expected) << c.source;
   }
 }
 

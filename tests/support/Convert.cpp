@@ -7,10 +7,17 @@
 namespace zv::test {
 
 MemoryResult ConvertMemory(const std::string& src, TextType from, TextType to, bool referencePath) {
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(MaxGrowth(from, to)) * src.size() + 2, 0);
+  return ConvertMemory(src, from, to, referencePath, [](CTextConverter&) {});
+}
+
+MemoryResult ConvertMemory(const std::string& src, TextType from, TextType to, bool referencePath,
+                           const std::function<void(CTextConverter&)>& setup) {
+  std::vector<std::uint8_t> out(4 * src.size() + 2, 0);
   CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()),
                      static_cast<std::int32_t>(src.size()), from, out.data(), to, 0, 0);
+  job.SetDestCapacity(out.size());
   job.UseReferencePath(referencePath);
+  setup(job);
   const int ok = job.Convert();
   return {ok, std::string(reinterpret_cast<const char*>(out.data()), job.BytesWritten())};
 }

@@ -1,9 +1,14 @@
 // Converts a byte string in memory mode, as most engine tests need.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/TextTypes.h"
+
+namespace zv {
+class CTextConverter;
+}
 
 namespace zv::test {
 
@@ -15,6 +20,9 @@ struct MemoryResult {
 // Memory-mode conversion of src from type `from` to type `to` (no windows).
 MemoryResult ConvertMemory(const std::string& src, TextType from, TextType to,
                            bool referencePath = false);
+// The same with the job's choices made by `setup` before the run.
+MemoryResult ConvertMemory(const std::string& src, TextType from, TextType to, bool referencePath,
+                           const std::function<void(CTextConverter&)>& setup);
 // Shorthand: the converted text of a run expected to succeed.
 std::string Converted(const std::string& src, TextType from, TextType to);
 // The statistics text of a statistics-only job over src.

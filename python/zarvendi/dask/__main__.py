@@ -2,7 +2,7 @@
 
 Converts every file below SRC into the same path below DST on a Dask cluster (a local one
 without --scheduler), with Dask's progress bar. Exit status 0 when every file converted
-(binary files skipped), 1 when one failed, 2 on bad usage.
+(binary files skipped), 1 when one failed (a mixed file among them), 2 on bad usage.
 """
 
 from __future__ import annotations
@@ -26,10 +26,18 @@ def main(argv: Optional[List[str]] = None) -> int:
     parser.add_argument("--workers", type=int, metavar="N",
                         help="worker processes of the local cluster (default: processors)")
     parser.add_argument("-f", "--from", dest="src", default="auto",
-                        help="source type (default auto: each file detected on its own)")
+                        help="source type, e.g. dos or ss:utf8 (default auto: each file "
+                             "detected on its own)")
     parser.add_argument("-t", "--to", dest="dst", default="utf8",
-                        help="target type (default utf8)")
-    parser.add_argument("--binary", action="store_true", help="convert binary files too")
+                        help="target type, e.g. windows or sz:dos (default utf8)")
+    parser.add_argument("--errors", choices=["strict", "ignore", "substitute"],
+                        default="strict",
+                        help="a character the target lacks fails the file (strict), is left "
+                             "out (ignore) or becomes a plain stand-in (substitute)")
+    parser.add_argument("--letters-only", action="store_true",
+                        help="change only the seven letters; every other byte passes unchanged")
+    parser.add_argument("--repair", action="store_true",
+                        help="convert a file that mixes UTF-8 and 8-bit lines line by line")
     parser.add_argument("--capitals", action="store_true",
                         help="restore words written in capitals (MUELLER -> MÜLLER)")
     parser.add_argument("--swiss", action="store_true", help="never write ß")
@@ -46,8 +54,9 @@ def main(argv: Optional[List[str]] = None) -> int:
               "python3-distributed)", file=sys.stderr)
         return 2
 
-    options = dict(binary=args.binary, progress=not args.no_progress, capitals=args.capitals,
-                   swiss=args.swiss, keep_words=args.keep)
+    options = dict(progress=not args.no_progress, capitals=args.capitals, swiss=args.swiss,
+                   keep_words=args.keep, errors=args.errors, letters_only=args.letters_only,
+                   repair=args.repair)
     try:
         if args.scheduler:
             from distributed import Client

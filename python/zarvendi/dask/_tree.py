@@ -9,9 +9,9 @@ import stat
 import time
 from typing import Any, Dict, List, Optional, Sequence, Tuple
 
-from ..core import convert, convert_file, is_binary
-from ..errors import LibraryNotFoundError
-from ..texttypes import TypeLike, type_number
+from ..core import convert, convert_file
+from ..errors import BinaryInputError, LibraryNotFoundError
+from ..texttypes import TypeLike
 
 # A file of this size or more is a task of its own; smaller ones are put together, so that a
 # task's fixed cost (about a millisecond on the scheduler and the worker) is spread out.
@@ -20,7 +20,7 @@ GROUP_BYTES = 4 << 20
 GROUP_FILES = 64
 TASKS_PER_THREAD = 4
 
-_OPTION_NAMES = ("capitals", "keep_words", "swiss")
+_OPTION_NAMES = ("capitals", "keep_words", "swiss", "errors", "letters_only", "repair")
 
 
 @dataclasses.dataclass
@@ -29,12 +29,16 @@ class TreeSummary:
 
     Attributes:
         converted: the files written into the target folder, with the source type used
-            (the detected one for "auto"), as (path, type name).
+            (the detected one for "auto", with a transliteration's encoding when known:
+            "ss:utf8"), as (path, type name).
         skipped: files left out, with the reason, as zarvendi-convert skips them: binary
-            files (a NUL byte in the first 64 KiB; see binary=True), broken symbolic links,
-            and what is not a regular file (pipes, sockets, devices).
+            files (a NUL byte among the first 65536 bytes, which the library refuses), broken
+            symbolic links, and what is not a regular file (pipes, sockets, devices).
         failed: files (or folders) that could not be read, converted or written, with the
-            reason. A failure touches nothing in the target folder for that file.
+            reason: among them mixed files (UTF-8 and 8-bit lines, with the line where they
+            part) unless repair=True or the encoding was named, and files with a character
+            that the target lacks (line and column) unless errors= says otherwise. A failure
+            touches nothing in the target folder for that file.
         tasks: the number of Dask tasks.
         seconds: the time from the walk to the last result.
     """
@@ -46,6 +50,12 @@ class TreeSummary:
     seconds: float = 0.0
 
     @property
+    def counts(self) -> Dict[str, int]:
+        """How many files were converted, skipped and failed, as zarvendi-convert sums up."""
+        return {"converted": len(self.converted), "skipped": len(self.skipped),
+                "failed": len(self.failed)}
+
+    @property
     def ok(self) -> bool:
         """True when nothing failed (skipped files do not count)."""
         return not self.failed
@@ -55,22 +65,15 @@ class TreeSummary:
                 f"{len(self.failed)} failed in {self.tasks} tasks, {self.seconds:.2f} s")
 
 
-def _check_options(options: Dict[str, Any]) -> None:
+def _validate(src: TypeLike, dst: TypeLike, options: Dict[str, Any]) -> None:
+    """Refuses bad types and options before anything goes to the cluster."""
     unknown = set(options) - set(_OPTION_NAMES)
     if unknown:
         raise TypeError(f"unknown option(s): {', '.join(sorted(unknown))}")
-
-
-def _validate(src: TypeLike, dst: TypeLike, options: Dict[str, Any]) -> None:
-    """Refuses bad types and options before anything goes to the cluster."""
-    _check_options(options)
-    type_number(src, source=True)
-    type_number(dst, source=False)
-    if options.get("keep_words"):
-        try:
-            convert(b"", "ss", "utf8", **options)  # the library judges the words to keep
-        except LibraryNotFoundError:
-            pass  # the workers may have the library where the client has none
+    try:
+        convert(b"", src, dst, **options)  # the library reads the names and the words to keep
+    except LibraryNotFoundError:
+        pass  # the workers may have the library where the client has none
 
 
 def _walk(src_root: str, dst_root: str) -> Tuple[List[Tuple[str, int]], TreeSummary]:
@@ -130,22 +133,20 @@ def plan_groups(files: Sequence[Tuple[str, int]], threads: int) -> List[List[str
 
 
 def convert_group(paths: Sequence[str], src_root: str, dst_root: str, src: TypeLike,
-                  dst: TypeLike, binary: bool, options: Dict[str, Any]
-                  ) -> List[Tuple[str, str, str]]:
+                  dst: TypeLike, options: Dict[str, Any]) -> List[Tuple[str, str, str]]:
     """Converts each of paths (relative to src_root) into the same path below dst_root, on a
     worker. Returns (path, "converted", type name) or (path, "skipped" or "failed", reason)
-    for each; one file's failure does not stop the others."""
+    for each; one file's failure does not stop the others, and a binary file is skipped."""
     results: List[Tuple[str, str, str]] = []
     for rel in paths:
         source = os.path.join(src_root, rel)
         target = os.path.join(dst_root, rel)
         try:
-            if not binary and is_binary(source):
-                results.append((rel, "skipped", "binary file (a NUL byte in the first 64 KiB)"))
-                continue
             os.makedirs(os.path.dirname(target), exist_ok=True)
             used = convert_file(source, target, src, dst, **options)
             results.append((rel, "converted", used))
+        except BinaryInputError as e:
+            results.append((rel, "skipped", e.text))
         except OSError as e:
             results.append((rel, "failed", e.strerror or str(e)))
         except Exception as e:  # a conversion error, or anything else: this file only
@@ -154,7 +155,7 @@ def convert_group(paths: Sequence[str], src_root: str, dst_root: str, src: TypeL
 
 
 def submit_tree(client: Any, src_dir: str, dst_dir: str, src: TypeLike = "auto",
-                dst: TypeLike = "utf8", *, binary: bool = False, **options: Any
+                dst: TypeLike = "utf8", **options: Any
                 ) -> Tuple[Dict[Any, List[str]], TreeSummary]:
     """Walks src_dir and submits its groups to client; returns {future: group} and the
     summary of the walk. :func:`convert_tree` is this plus collecting the results."""
@@ -167,7 +168,7 @@ def submit_tree(client: Any, src_dir: str, dst_dir: str, src: TypeLike = "auto",
     threads = sum(client.nthreads().values()) or 1
     groups = plan_groups(files, threads)
     futures = client.map(convert_group, groups, src_root=src_root, dst_root=dst_root, src=src,
-                         dst=dst, binary=binary, options=options, pure=False)
+                         dst=dst, options=options, pure=False)
     summary.tasks = len(futures)
     return dict(zip(futures, groups)), summary
 
@@ -216,15 +217,18 @@ def local_client(n_workers: Optional[int] = None) -> Any:
 
 
 def convert_tree(src_dir: str, dst_dir: str, src: TypeLike = "auto", dst: TypeLike = "utf8",
-                 client: Any = None, *, binary: bool = False, progress: bool = False,
+                 client: Any = None, *, progress: bool = False,
                  n_workers: Optional[int] = None, **options: Any) -> TreeSummary:
     """Converts every file below src_dir into the same relative path below dst_dir.
 
     Each file is converted as :func:`zarvendi.convert_file` does it (written whole or not at
-    all); with src "auto" each file's type is detected on its own. Small files go to the
-    workers in groups, large ones one per task. A file that fails is reported and never stops
-    the others; binary files (a NUL byte in the first 64 KiB) are skipped unless binary=True,
-    as zarvendi-convert does. A target folder inside the source folder is left out of the walk.
+    all); with src "auto" each file's type and encoding are detected on its own. Small files
+    go to the workers in groups, large ones one per task. A file that fails is reported and
+    never stops the others: a mixed file (UTF-8 and 8-bit lines) fails with the line where
+    they part unless repair=True, a character the target lacks fails with its line and column
+    unless errors="ignore" or "substitute". Binary files (a NUL byte among the first 65536
+    bytes) are skipped, as zarvendi-convert does. A target folder inside the source folder is
+    left out of the walk.
 
     Args:
         src_dir, dst_dir: the folders. The client walks src_dir, and the workers open the files
@@ -234,10 +238,10 @@ def convert_tree(src_dir: str, dst_dir: str, src: TypeLike = "auto", dst: TypeLi
         src, dst: the types, as :func:`zarvendi.convert` takes them.
         client: a dask.distributed Client. None: a local cluster of n_workers processes (the
             number of processors by default) is started and shut down again.
-        binary: convert binary files too.
         progress: show Dask's progress bar (on standard output) while the tasks run.
         n_workers: the number of worker processes of a local cluster (client None only).
-        **options: capitals, keep_words, swiss, as :func:`zarvendi.convert` takes them.
+        **options: capitals, keep_words, swiss, errors, letters_only, repair, as
+            :func:`zarvendi.convert` takes them.
 
     Returns:
         A :class:`TreeSummary`.
@@ -250,13 +254,12 @@ def convert_tree(src_dir: str, dst_dir: str, src: TypeLike = "auto", dst: TypeLi
         _validate(src, dst, options)
         own = local_client(n_workers)
         try:
-            return convert_tree(src_dir, dst_dir, src, dst, own, binary=binary,
-                                progress=progress, **options)
+            return convert_tree(src_dir, dst_dir, src, dst, own, progress=progress, **options)
         finally:
             own.close()
             own.cluster.close()
     start = time.perf_counter()
-    futures, summary = submit_tree(client, src_dir, dst_dir, src, dst, binary=binary, **options)
+    futures, summary = submit_tree(client, src_dir, dst_dir, src, dst, **options)
     if progress and futures:
         from distributed import progress as show_progress
         show_progress(list(futures))
@@ -274,7 +277,5 @@ def convert_bag(bag: Any, src: TypeLike, dst: TypeLike, **options: Any) -> Any:
     >>> convert_bag(db.from_sequence(["Kapitaen", "Gruesse"]), "ss", "utf8").compute()
     ['Kapitän', 'Grüße']
     """
-    _check_options(options)
-    s = type_number(src, source=True)
-    d = type_number(dst, source=False)
-    return bag.map(functools.partial(convert, src=s, dst=d, **options))
+    _validate(src, dst, options)
+    return bag.map(functools.partial(convert, src=src, dst=dst, **options))

@@ -1,0 +1,283 @@
+#include "engine/EncodingProbe.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "engine/BinaryProbe.h"
+#include "engine/CodePageTable.h"
+#include "engine/CountNewlines.h"
+#include "engine/Utf8.h"
+
+namespace zv {
+
+namespace {
+
+enum Place { kInWord = 0, kWordStart = 1, kWordEnd = 2, kApart = 3 };
+
+bool IsAsciiLetter(std::uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+
+bool IsLatinLetter(char32_t cp) {
+  if (cp >= 0xC0 && cp <= 0xFF) return cp != 0xD7 && cp != 0xF7;
+  return cp == 0x0152 || cp == 0x0153 || cp == 0x0160 || cp == 0x0161 || cp == 0x0178 || cp == 0x017D ||
+         cp == 0x017E;
+}
+bool IsLowerLetter(char32_t cp) { return IsLatinLetter(cp) && (cp >= 0xDF || cp == 0x0153 || cp == 0x0161 || cp == 0x017E); }
+
+// How much a character speaks for a reading of German text where it stands: a letter inside
+// a word, quotation marks before and after words, dashes, the ellipsis and the euro sign
+// between them; control characters, line drawing and letters of other alphabets against it.
+std::int64_t GermanWeight(char32_t cp, Place place, bool upperAfter) {
+  if (IsLatinLetter(cp)) {
+    // The seven letters most, é well, the letters of French loan words a little more than
+    // the rest.
+    std::int64_t letter = 1;
+    switch (cp) {
+      case 0xE4: case 0xC4: case 0xF6: case 0xD6: case 0xFC: case 0xDC: case 0xDF: letter = 4; break;
+      case 0xE9: letter = 3; break;
+      case 0xE0: case 0xE2: case 0xE7: case 0xE8: case 0xEA: case 0xEB: case 0xEE: case 0xEF: case 0xF4:
+      case 0xFB: case 0xC9: letter = 2; break;
+      default: break;
+    }
+    switch (place) {
+      case kInWord: return letter;
+      case kWordStart: return IsLowerLetter(cp) && upperAfter ? -2 : letter - 1;
+      case kWordEnd: return 1;
+      case kApart: return -1;
+    }
+  }
+  if (cp == 0xA0) return 1;  // no-break space: between words as any space
+  switch (cp) {
+    case 0x201E: case 0x201A: case 0x00AB:  // „ ‚ «: before a word
+      return place == kWordStart ? 3 : place == kInWord ? -3 : 0;
+    case 0x201C: case 0x2018: case 0x201D: case 0x2019: case 0x00BB:  // “ ‘ ” ’ »: after it, or before
+      return place == kWordEnd || place == kWordStart ? 3 : place == kInWord ? -1 : 0;
+    case 0x2013: case 0x2014: case 0x2026: case 0x20AC:  // – — … €
+      return place == kApart ? 3 : place == kInWord ? -1 : 1;
+    default: break;
+  }
+  if (cp >= 0xA0 && cp <= 0xBF) return place == kInWord ? -1 : 1;  // § ° ² ³ µ © ® ½ ...
+  if (cp >= 0x80 && cp <= 0x9F) return -4;                           // control characters
+  if (cp >= 0x2500 && cp <= 0x25FF) return -3;                       // line drawing, blocks
+  if (cp >= 0x0370 && cp <= 0x03FF) return -3;                       // Greek
+  if (cp >= 0x2200 && cp <= 0x22FF) return -2;                       // mathematical operators
+  return 0;
+}
+
+// The first byte from 0x80 up in p[i, n), or n.
+std::size_t NextHigh(const std::uint8_t* p, std::size_t i, std::size_t n) {
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
+// Characters of UTF-8 (or bytes of 8-bit text) in p[0, n): bytes that continue no sequence.
+std::uint64_t CountCharacters(const std::uint8_t* p, std::size_t n) {
+  return static_cast<std::uint64_t>(std::count_if(p, p + n, [](std::uint8_t b) { return !utf8::IsContinuation(b); }));
+}
+
+}  // namespace
+
+std::uint64_t EncodingProbe::LineAt(const std::uint8_t* p, std::size_t at) {
+  if (at > m_cursor) {
+    m_cursorLines += CountNewlines(p + m_cursor, at - m_cursor);
+    m_cursor = at;
+  }
+  return m_cursorLines + 1;
+}
+
+// A sequence (or bytes that are not UTF-8) at p[at]: what its line holds.
+void EncodingProbe::Event(const std::uint8_t* p, std::size_t at, bool invalid, bool plausible) {
+  const std::uint64_t line = LineAt(p, at);
+  if (line != m_eventLine) {
+    EndLine();
+    m_eventLine = line;
+  }
+  if (invalid) m_line8bit = true;
+  if (plausible) m_lineUtf8 = true;
+}
+
+void EncodingProbe::EndLine() {
+  if (m_line8bit) {
+    if (m_8bitLines++ == 0) m_first8bitLine = m_eventLine;
+  } else if (m_lineUtf8) {
+    if (m_utf8Lines++ == 0) m_firstUtf8Line = m_eventLine;
+  }
+  m_line8bit = m_lineUtf8 = false;
+}
+
+std::uint64_t EncodingProbe::ColumnAt(const std::uint8_t* p, std::size_t at) const {
+  const void* nl = ::memrchr(p, '\n', at);
+  if (nl == nullptr) return m_column + CountCharacters(p, at) + 1;
+  const auto* start = static_cast<const std::uint8_t*>(nl) + 1;
+  return CountCharacters(start, static_cast<std::size_t>(p + at - start)) + 1;
+}
+
+void EncodingProbe::Sequence(char32_t cp, std::uint8_t lead, std::uint8_t second, std::size_t at,
+                             const std::uint8_t* p) {
+  ++m_sequences;
+  // Characters of Western European text, punctuation, signs, arrows, line drawing.
+  const bool plausible = cp < 0x0530 || (cp >= 0x1E00 && cp < 0x2C00) || (cp >= 0xFB00 && cp <= 0xFFFD);
+  Event(p, at, false, plausible);
+  if ((lead == 0xC3 && utf8::LetterAfterC3(second) >= 0) || cp == utf8::kCombiningDiaeresis) ++m_letters;
+}
+
+// n bytes that are not UTF-8 at p[at] (bytes: the same bytes, which for a sequence begun in
+// the piece before lie elsewhere; `end` bytes of the piece are readable from p).
+void EncodingProbe::Invalid(const std::uint8_t* bytes, std::size_t n, std::size_t at, const std::uint8_t* p,
+                            std::size_t end) {
+  Event(p, at, true, false);
+  if (m_invalid == 0) {
+    m_invalidLine = LineAt(p, at);
+    m_invalidColumn = ColumnAt(p, at);
+    m_invalidByte = bytes[0];
+  }
+  m_invalid += n;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (bytes[k] < 0x80) continue;
+    const std::size_t i = at + k;
+    const std::uint8_t before = i == 0 ? m_lastByte : p[i - 1];
+    const std::uint8_t after = i + 1 < end ? p[i + 1] : ' ';
+    const bool letterBefore = IsAsciiLetter(before) || before >= 0x80;
+    const bool letterAfter = IsAsciiLetter(after) || after >= 0x80;
+    int place = kApart;
+    if (letterBefore && letterAfter) place = kInWord;
+    else if (letterAfter) place = after >= 'A' && after <= 'Z' ? kPlaces : kWordStart;
+    else if (letterBefore) place = kWordEnd;
+    // Before a capital: counted apart, since a small letter there speaks against its reading.
+    if (place == kPlaces) {
+      ++m_beforeCapital[bytes[k] - 0x80];
+    } else {
+      ++m_histogram[place][bytes[k] - 0x80];
+    }
+  }
+}
+
+void EncodingProbe::Feed(const std::uint8_t* p, std::size_t n) {
+  m_cursor = 0;
+  m_cursorLines = m_lines;
+  if (m_offset < kBinaryProbeBytes && LooksBinary(p, std::min<std::uint64_t>(n, kBinaryProbeBytes - m_offset)))
+    m_binary = true;
+  std::size_t i = 0;
+  // A sequence that the last piece left open is completed first.
+  while (m_openLength > 0 && i < n) {
+    m_open[m_openLength++] = p[i++];
+    const utf8::Decoded d = utf8::Decode(m_open, m_openLength);
+    if (d.length == 0) continue;
+    if (d.valid) {
+      Sequence(d.cp, m_open[0], m_open[1], 0, p);
+    } else {
+      Invalid(m_open, static_cast<std::size_t>(d.length), 0, m_open, m_openLength);
+    }
+    // What follows an invalid start is looked at again from this piece.
+    const std::size_t back = m_openLength - static_cast<std::size_t>(d.length);
+    i -= std::min(i, back);
+    m_openLength = 0;
+  }
+  while (i < n) {
+    i = NextHigh(p, i, n);
+    if (i >= n) break;
+    const utf8::Decoded d = utf8::Decode(p + i, n - i);
+    if (d.length == 0) {
+      m_openLength = n - i;
+      std::memcpy(m_open, p + i, m_openLength);
+      m_highBytes += static_cast<std::uint64_t>(std::count_if(p + i, p + n, [](std::uint8_t b) { return b >= 0x80; }));
+      break;
+    }
+    m_highBytes += static_cast<std::uint64_t>(
+        std::count_if(p + i, p + i + d.length, [](std::uint8_t b) { return b >= 0x80; }));
+    if (d.valid) {
+      Sequence(d.cp, p[i], p[i + 1], i, p);
+    } else {
+      Invalid(p + i, static_cast<std::size_t>(d.length), i, p, n);
+    }
+    i += static_cast<std::size_t>(d.length);
+  }
+  const void* nl = ::memrchr(p, '\n', n);
+  if (nl == nullptr) {
+    m_column += CountCharacters(p, n);
+  } else {
+    const auto* start = static_cast<const std::uint8_t*>(nl) + 1;
+    m_column = CountCharacters(start, static_cast<std::size_t>(p + n - start));
+  }
+  m_lines = m_cursorLines + CountNewlines(p + m_cursor, n - m_cursor);
+  m_offset += n;
+  if (n > 0) m_lastByte = p[n - 1];
+}
+
+void EncodingProbe::Finish() {
+  // A sequence cut off by the end of the text is not UTF-8.
+  if (m_openLength > 0) {
+    m_cursor = 0;
+    m_cursorLines = m_lines;
+    Invalid(m_open, m_openLength, 0, m_open, m_openLength);
+  }
+  m_openLength = 0;
+  EndLine();
+}
+
+std::uint64_t EncodingProbe::MixedLine() const {
+  return Mixed() ? std::max(m_firstUtf8Line, m_first8bitLine) : 0;
+}
+
+std::int64_t EncodingProbe::Plausibility(TextType codePage) const {
+  const CodePageTable* table = CodePageTable::For(codePage);
+  std::int64_t score = 0;
+  for (int b = 0; b < 128; ++b) {
+    const char32_t cp = table->ToUnicode(static_cast<std::uint8_t>(0x80 + b));
+    for (int place = 0; place < kPlaces; ++place)
+      if (m_histogram[place][b] != 0)
+        score += static_cast<std::int64_t>(m_histogram[place][b]) * GermanWeight(cp, static_cast<Place>(place), false);
+    if (m_beforeCapital[b] != 0)
+      score += static_cast<std::int64_t>(m_beforeCapital[b]) * GermanWeight(cp, kWordStart, true);
+  }
+  return score;
+}
+
+TextType EncodingProbe::CodePage() const {
+  TextType best = TextTypes::Windows;
+  std::int64_t bestScore = Plausibility(TextTypes::Windows);
+  for (TextType t : {TextTypes::DOS, TextTypes::MacOS}) {
+    const std::int64_t s = Plausibility(t);
+    if (s > bestScore) {
+      best = t;
+      bestScore = s;
+    }
+  }
+  return best;
+}
+
+void EncodingProbe::FillEvidence(Detection& d) const {
+  d.utf8Sequences = m_sequences;
+  d.utf8Letters = m_letters;
+  d.invalidUtf8 = m_invalid;
+  d.highBytes = m_highBytes;
+  d.plausibility[0] = Plausibility(TextTypes::DOS);
+  d.plausibility[1] = Plausibility(TextTypes::Windows);
+  d.plausibility[2] = Plausibility(TextTypes::MacOS);
+}
+
+std::string EncodingEvidenceText(const Detection& d) {
+  std::string s;
+  s.reserve(120);
+  s += "UTF-8: " + std::to_string(d.utf8Sequences) + " sequences, ";
+  s += std::to_string(d.utf8Letters) + " letters, ";
+  s += std::to_string(d.invalidUtf8) + " invalid";
+  s += " # 8-bit: " + std::to_string(d.highBytes) + " bytes";
+  s += " # DOS: " + std::to_string(d.plausibility[0]);
+  s += " # Windows: " + std::to_string(d.plausibility[1]);
+  s += " # Mac-OS: " + std::to_string(d.plausibility[2]);
+  s += " ##";
+  return s;
+}
+
+}  // namespace zv

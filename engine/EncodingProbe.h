@@ -1,0 +1,85 @@
+// Looks at a whole text, piece by piece, for what its encoding is: whether it is valid UTF-8
+// (and how many of its characters are the seven letters), which of its bytes are not, where
+// the two first meet, and how plausible for German text the 8-bit bytes read in each code
+// page. Detection, and every conversion whose source encoding is not named, decide by it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/Detection.h"
+#include "engine/TextTypes.h"
+
+namespace zv {
+
+class EncodingProbe {
+ public:
+  void Feed(const std::uint8_t* p, std::size_t n);
+  void Finish();
+
+  bool Binary() const { return m_binary; }
+  bool Ascii() const { return m_highBytes == 0; }
+  // Valid UTF-8 with a multi-byte sequence.
+  bool Utf8() const { return m_invalid == 0 && m_sequences > 0; }
+  // Lines of UTF-8 (a sequence of a character that German text may hold, and no byte that is
+  // not UTF-8) and lines of 8-bit text (a byte that is not UTF-8) in one text. Sequences that
+  // 8-bit text makes by chance (é, a no-break space and „ read as one character of a private
+  // area) do not count.
+  bool Mixed() const { return m_utf8Lines > 0 && m_8bitLines > 0; }
+  bool Valid() const { return m_invalid == 0; }
+  std::uint64_t Utf8Letters() const { return m_letters; }
+  // The line at which UTF-8 and 8-bit text first meet (Mixed only).
+  std::uint64_t MixedLine() const;
+  // The first bytes that are not UTF-8: where, and the first of them.
+  std::uint64_t InvalidLine() const { return m_invalidLine; }
+  std::uint64_t InvalidColumn() const { return m_invalidColumn; }
+  std::uint8_t InvalidByte() const { return m_invalidByte; }
+
+  // The code page (DOS, Windows or MacOS) whose reading of the 8-bit bytes that are not UTF-8
+  // is most plausible for German text; Windows when none is more plausible than it.
+  TextType CodePage() const;
+  // The evidence fields of a Detection.
+  void FillEvidence(Detection& d) const;
+
+ private:
+  void Sequence(char32_t cp, std::uint8_t lead, std::uint8_t second, std::size_t at, const std::uint8_t* p);
+  void Invalid(const std::uint8_t* bytes, std::size_t n, std::size_t at, const std::uint8_t* p, std::size_t end);
+  std::uint64_t LineAt(const std::uint8_t* p, std::size_t at);
+  void Event(const std::uint8_t* p, std::size_t at, bool invalid, bool plausible);
+  void EndLine();
+  std::uint64_t ColumnAt(const std::uint8_t* p, std::size_t at) const;
+  std::int64_t Plausibility(TextType codePage) const;
+
+  std::uint64_t m_offset = 0;  // bytes fed before the current piece
+  std::uint64_t m_lines = 0;   // newlines before the current piece
+  std::uint64_t m_column = 0;  // characters after the last newline before the current piece
+  std::uint8_t m_open[4] = {};
+  std::size_t m_openLength = 0;
+  bool m_binary = false;
+  std::uint64_t m_highBytes = 0;
+  std::uint64_t m_sequences = 0;
+  std::uint64_t m_letters = 0;
+  std::uint64_t m_invalid = 0;
+  // Newlines counted in the current piece up to m_cursor.
+  std::size_t m_cursor = 0;
+  std::uint64_t m_cursorLines = 0;
+  // The line of the last sequence or invalid byte, and what it held.
+  std::uint64_t m_eventLine = 0;
+  bool m_lineUtf8 = false;
+  bool m_line8bit = false;
+  std::uint64_t m_utf8Lines = 0;
+  std::uint64_t m_8bitLines = 0;
+  std::uint64_t m_firstUtf8Line = 0;
+  std::uint64_t m_first8bitLine = 0;
+  std::uint64_t m_invalidLine = 0;
+  std::uint64_t m_invalidColumn = 0;
+  std::uint8_t m_invalidByte = 0;
+  // Bytes 0x80-0xFF that are not UTF-8, by where they stand: inside a word (a letter on both
+  // sides), at its start, at its end, or between other characters.
+  static constexpr int kPlaces = 4;
+  std::uint64_t m_histogram[kPlaces][128] = {};
+  std::uint64_t m_beforeCapital[128] = {};  // at a word's start before a capital
+  std::uint8_t m_lastByte = ' ';  // the byte before the current piece
+};
+
+}  // namespace zv
