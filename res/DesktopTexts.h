@@ -68,6 +68,9 @@ inline constexpr std::string_view kPreviewWord = "Zeile %1: %2 \u2192 %3";
 inline constexpr std::string_view kPreviewRunning = "wird gelesen …";
 inline constexpr std::string_view kPreviewBinary = "Binärdatei, wird übersprungen";
 inline constexpr std::string_view kPreviewAscii = "nur ASCII, nichts zu ändern";
+// %1 the line.
+inline constexpr std::string_view kPreviewMixed = "UTF-8 und 8 Bit gemischt, ab Zeile %1";
+inline constexpr std::string_view kPreviewFails = "Umwandlung scheitert in Zeile %1";
 // %1 the bytes looked at.
 inline constexpr std::string_view kPreviewBounded = "(nur die ersten %1 MB)";
 // %1 how many more words changed than are listed.

@@ -103,8 +103,9 @@ std::int32_t ConvertFilesThread::Run(CZarvendiDlg* dlg) {
       // The restore choices act only where the source is a transliteration, chosen or detected;
       // so does the encoding of a transliteration.
       converter.SetRestoreOptions(dlg->RunRestoreOptions());
-      converter.SetSourceEncoding(EncodingOf(dlg->m_nSourceEncoding));
-      converter.SetTargetEncoding(EncodingOf(dlg->m_nTargetEncoding));
+      if (*from == TextTypes::Autodetect || IsTransliterationType(*from))
+        converter.SetSourceEncoding(EncodingOf(dlg->m_nSourceEncoding));
+      if (IsTransliterationType(*to)) converter.SetTargetEncoding(EncodingOf(dlg->m_nTargetEncoding));
       if (converter.Convert() == 1) {
         outcome = Outcome::Converted;
       } else if (dlg->m_bCancelRequested == CancelState::Cancel) {

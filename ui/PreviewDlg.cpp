@@ -127,39 +127,55 @@ void PreviewDlg::Run(const Job& job, std::shared_ptr<std::atomic<bool>> stop) {
     } else if (LooksBinary(bytes, size)) {
       found.failure = Text(res::kPreviewBinary);
     } else {
-      if (from == TextTypes::Autodetect) {
-        CTextConverter detect(bytes, static_cast<std::int32_t>(size), TextTypes::Autodetect, nullptr,
-                              job.to, 0, 0);
-        TextType found_type = TextTypes::Autodetect;
-        detect.DetectSourceType(&found_type);
-        from = IsValidType(found_type) ? found_type : TextTypes::Windows;
-        encoding = IsTransliterationType(from) ? detect.LastDetection().encoding : from;
+      // What the text is, where the run would find it out: the form when it is to be
+      // detected, the encoding of a transliteration when the user named none.
+      if (from == TextTypes::Autodetect || encoding == TextTypes::Autodetect) {
+        CTextConverter look(bytes, static_cast<std::int32_t>(size), TextTypes::Autodetect,
+                            nullptr, job.to, 0, 0);
+        Detection d;
+        look.Detect(&d);
+        if (from == TextTypes::Autodetect)
+          from = d.kind == Detection::Kind::Binary ? TextTypes::Windows : d.type;
+        if (encoding == TextTypes::Autodetect || !IsTransliterationType(from))
+          encoding = IsTransliterationType(from) ? d.encoding : from;
+        if (d.kind == Detection::Kind::Ascii && job.from == TextTypes::Autodetect)
+          found.form = Text(res::kPreviewAscii);
+        if (d.kind == Detection::Kind::Mixed)
+          found.failure = Text(res::kPreviewMixed).arg(d.mixedLine);
       }
-      found.form = FormText(from, encoding);
+      if (found.form.isEmpty()) found.form = FormText(from, encoding);
+      // A text without 8-bit characters reads alike in every encoding.
+      if (!IsValidType(encoding) || IsTransliterationType(encoding)) encoding = TextTypes::Windows;
+    }
+    if (found.failure.isEmpty()) {
+      // The encoding written for a transliterated target: the one named, or the source's.
+      const TextType written = !IsTransliterationType(job.to) ? job.to
+                               : job.targetEncoding != TextTypes::Autodetect ? job.targetEncoding
+                                                                             : encoding;
       CTextConverter push(from, job.to);
       push.SetRestoreOptions(RestoreOptions{job.capitals, job.swiss, &keep});
-      push.SetSourceEncoding(job.sourceEncoding);
-      push.SetTargetEncoding(job.targetEncoding);
+      if (IsTransliterationType(from)) push.SetSourceEncoding(encoding);
+      if (IsTransliterationType(job.to)) push.SetTargetEncoding(written);
       QList<Word> words;
       WordChanges changes([&](std::uint64_t line, const std::string& a, const std::string& b) {
         if (found.words++ < static_cast<std::uint64_t>(kListedWords))
           words.append({line, QString::fromStdString(a), QString::fromStdString(b)});
       });
-      changes.Start(from, job.to, 850);
+      changes.Start(from, job.to, 850, encoding, written);
       std::vector<std::uint8_t> out;
       bool ok = true;
       for (std::size_t at = 0; ok && at <= size && !*stop;) {
         const std::size_t n = std::min(kPiece, size - at);
         const bool last = at + n >= size;
-        std::size_t written = 0;
+        std::size_t got = 0;
         out.resize(push.PushOutputBound(n));
-        ok = push.Feed(bytes + at, n, out.data(), out.size(), &written) == 1;
+        ok = push.Feed(bytes + at, n, out.data(), out.size(), &got) == 1;
         changes.Source(bytes + at, n);
-        changes.Target(out.data(), written);
+        changes.Target(out.data(), got);
         if (ok && last) {
           out.resize(push.PushOutputBound(0));
-          ok = push.Finish(out.data(), out.size(), &written) == 1;
-          changes.Target(out.data(), written);
+          ok = push.Finish(out.data(), out.size(), &got) == 1;
+          changes.Target(out.data(), got);
           changes.Finish();
         }
         if (!words.isEmpty()) {
@@ -172,9 +188,7 @@ void PreviewDlg::Run(const Job& job, std::shared_ptr<std::atomic<bool>> stop) {
       }
       if (!ok) {
         const auto& f = push.LastCharFailure();
-        found.failure = f.kind == CTextConverter::CharFailure::Kind::None
-                            ? QString()
-                            : QStringLiteral("Zeile %1").arg(f.line);
+        found.failure = Text(res::kPreviewFails).arg(f.line);
       }
       found.letters = changes.LettersChanged();
     }

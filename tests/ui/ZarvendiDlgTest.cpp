@@ -1216,7 +1216,8 @@ void ZarvendiDlgTest::previewListsTheChangedWordsAndTakesOneOut() {
   Fixture f;
   f.dlg.m_nSourceIndex = 5;  // "ss"
   f.dlg.m_nTargetIndex = 1;  // Windows
-  f.Add({f.Source("brief.txt", "Die Strasse\nist gross und Muellers Aerger auch.\n")});
+  f.Add({f.Source("brief.txt", "Die Strasse\nist gross und Muellers Aerger auch.\n"),
+         f.Source("cafe.txt", "Caf\xC3\xA9 an der Strasse\n")});
   QStringList lines;
   QString found;
   QString counted;
@@ -1224,7 +1225,7 @@ void ZarvendiDlgTest::previewListsTheChangedWordsAndTakesOneOut() {
   ModalDriver<PreviewDlg> look([&](PreviewDlg* d) {
     QTRY_VERIFY(d->Done());
     QTreeWidgetItem* file = d->Tree()->topLevelItem(0);
-    found = file->text(1);
+    found = file->text(1) + u'|' + d->Tree()->topLevelItem(1)->text(1);
     counted = file->text(2);
     for (int i = 0; i < file->childCount(); ++i) lines << file->child(i)->text(0);
     // "Strasse" is taken out; the preview is made again without it.
@@ -1237,7 +1238,8 @@ void ZarvendiDlgTest::previewListsTheChangedWordsAndTakesOneOut() {
   });
   QTest::mouseClick(f.Button(res::IDC_PREVIEW), Qt::LeftButton);
   QCOMPARE(look.shown, 1);
-  QCOMPARE(found, QStringLiteral("Standard (ss)"));
+  // The form, and the encoding of a transliteration where its characters tell it.
+  QCOMPARE(found, QStringLiteral("Standard (ss)|Standard (ss), UTF-8"));
   QCOMPARE(lines, (QStringList{QStringLiteral("Zeile 1: Strasse \u2192 Stra\u00DFe"),
                                QStringLiteral("Zeile 2: gross \u2192 gro\u00DF"),
                                QStringLiteral("Zeile 2: Muellers \u2192 M\u00FCllers"),
