@@ -61,6 +61,25 @@ struct ConfirmOptions : QObject {
   }
 };
 
+// Runs dlg over sources into out as a user does (Start, OK in the options dialog), with the
+// GUI host as the engine's host, and waits for the end of the run.
+void RunOnce(CZarvendiDlg& dlg, const QString& out, const QStringList& sources) {
+  GuiHost host;
+  host.SetOwner(&dlg);
+  host.SetRunFlag(&dlg.m_bCancelRequested);
+  IEngineHost* previous = InstallEngineHost(&host);
+  dlg.m_strTargetFolder = out;
+  dlg.SetItemText(res::IDC_TARGET, out);
+  dlg.show();
+  dlg.AddPaths(sources);
+  ConfirmOptions confirm;
+  qApp->installEventFilter(&confirm);
+  dlg.OnOK();
+  for (int i = 0; i < 300 && dlg.m_bRunning; ++i) Wait(20);
+  qApp->removeEventFilter(&confirm);
+  InstallEngineHost(previous);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,28 +98,16 @@ int main(int argc, char** argv) {
     // A real run over three small files first: its summary stays in the status line.
     QTemporaryDir in;
     QTemporaryDir out;
-    GuiHost host;
     CZarvendiDlg dlg;
-    host.SetOwner(&dlg);
-    host.SetRunFlag(&dlg.m_bCancelRequested);
-    IEngineHost* previous = InstallEngineHost(&host);
-    dlg.m_strTargetFolder = out.path();
     dlg.m_nSourceIndex = 1;  // DOS
     dlg.m_nTargetIndex = 1;  // Windows
-    dlg.show();
     QStringList sources;
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
       QFile f(in.filePath(QString::fromLatin1(name)));
       if (f.open(QIODevice::WriteOnly)) f.write("Gr\x81\xE1" "e\n");
       sources << f.fileName();
     }
-    dlg.AddPaths(sources);
-    ConfirmOptions confirm;
-    app.installEventFilter(&confirm);
-    dlg.OnOK();
-    for (int i = 0; i < 300 && dlg.m_bRunning; ++i) Wait(20);
-    app.removeEventFilter(&confirm);
-    InstallEngineHost(previous);
+    RunOnce(dlg, out.path(), sources);
 
     dlg.m_strTargetFolder = QStringLiteral("/home/anna/Dokumente/Texte für das Vereinsarchiv/Windows");
     dlg.SetItemText(res::IDC_TARGET, dlg.m_strTargetFolder);
@@ -181,16 +188,10 @@ int main(int argc, char** argv) {
     // exists (the options say to skip such files); its summary over the main dialog.
     QTemporaryDir in;
     QTemporaryDir out;
-    GuiHost host;
     CZarvendiDlg dlg;
-    host.SetOwner(&dlg);
-    host.SetRunFlag(&dlg.m_bCancelRequested);
-    IEngineHost* previous = InstallEngineHost(&host);
-    dlg.m_strTargetFolder = out.path();
     dlg.m_nSourceIndex = 6;  // UTF-8
     dlg.m_nTargetIndex = 0;  // DOS
     dlg.m_nOverwrite = 2;    // skip existing targets
-    dlg.show();
     QStringList sources;
     for (const char* name : {"Brief.txt", "Protokoll.txt", "Notizen.txt"}) {
       QFile f(in.filePath(QString::fromLatin1(name)));
@@ -206,13 +207,7 @@ int main(int argc, char** argv) {
     if (bin.open(QIODevice::WriteOnly)) bin.write(QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
     bin.close();
     sources << bin.fileName();
-    dlg.AddPaths(sources);
-    ConfirmOptions confirm;
-    app.installEventFilter(&confirm);
-    dlg.OnOK();
-    for (int i = 0; i < 300 && dlg.m_bRunning; ++i) Wait(20);
-    app.removeEventFilter(&confirm);
-    InstallEngineHost(previous);
+    RunOnce(dlg, out.path(), sources);
     ok = Save(dlg, file("main-dialog-after-failures")) && ok;
     if (RunSummaryDlg* summary = dlg.Summary()) ok = Save(*summary, file("run-summary")) && ok;
     else ok = false;
