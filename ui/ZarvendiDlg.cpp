@@ -489,7 +489,7 @@ void CZarvendiDlg::OnRemoveSelected() {
 
 void CZarvendiDlg::ShowCount() { SetItemText(res::IDC_COUNT, QString::number(List()->count())); }
 
-void CZarvendiDlg::OnOptions() {
+bool CZarvendiDlg::AskOptions() {
   COptionsDlg dlg(this);
   dlg.m_nSourceIndex = m_nSourceIndex;
   dlg.m_nTargetIndex = m_nTargetIndex;
@@ -499,34 +499,7 @@ void CZarvendiDlg::OnOptions() {
   dlg.m_nTargetEncoding = m_nTargetEncoding;
   dlg.m_nOverwrite = m_nOverwrite;
   dlg.m_strKeepWords = m_strKeepWords;
-  if (dlg.exec() == res::IDOK) {
-    m_nSourceIndex = dlg.m_nSourceIndex;
-    m_nTargetIndex = dlg.m_nTargetIndex;
-    m_bCapitals = dlg.m_bCapitals;
-    m_bSwiss = dlg.m_bSwiss;
-    m_nSourceEncoding = dlg.m_nSourceEncoding;
-    m_nTargetEncoding = dlg.m_nTargetEncoding;
-    m_nOverwrite = dlg.m_nOverwrite;
-    m_strKeepWords = dlg.m_strKeepWords;
-  }
-}
-
-void CZarvendiDlg::OnOK() {
-  if (m_bRunning) return;  // Start is disabled during a run; Enter must not start a second one
-  if (List()->count() == 0) {
-    AppMessageBox::Show(this, Str(res::IDS_NO_FILES), QMessageBox::Critical);
-    return;
-  }
-  COptionsDlg dlg(this);
-  dlg.m_nSourceIndex = m_nSourceIndex;
-  dlg.m_nTargetIndex = m_nTargetIndex;
-  dlg.m_bCapitals = m_bCapitals;
-  dlg.m_bSwiss = m_bSwiss;
-  dlg.m_nSourceEncoding = m_nSourceEncoding;
-  dlg.m_nTargetEncoding = m_nTargetEncoding;
-  dlg.m_nOverwrite = m_nOverwrite;
-  dlg.m_strKeepWords = m_strKeepWords;
-  if (dlg.exec() != res::IDOK) return;
+  if (dlg.exec() != res::IDOK) return false;
   m_nSourceIndex = dlg.m_nSourceIndex;
   m_nTargetIndex = dlg.m_nTargetIndex;
   m_bCapitals = dlg.m_bCapitals;
@@ -535,6 +508,18 @@ void CZarvendiDlg::OnOK() {
   m_nTargetEncoding = dlg.m_nTargetEncoding;
   m_nOverwrite = dlg.m_nOverwrite;
   m_strKeepWords = dlg.m_strKeepWords;
+  return true;
+}
+
+void CZarvendiDlg::OnOptions() { AskOptions(); }
+
+void CZarvendiDlg::OnOK() {
+  if (m_bRunning) return;  // Start is disabled during a run; Enter must not start a second one
+  if (List()->count() == 0) {
+    AppMessageBox::Show(this, Str(res::IDS_NO_FILES), QMessageBox::Critical);
+    return;
+  }
+  if (!AskOptions()) return;
 
   // A group left without a choice has no representation to convert with.
   if (!ConvertFilesThread::SourceTypeOf(m_nSourceIndex) ||

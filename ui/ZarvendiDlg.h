@@ -163,6 +163,8 @@ class CZarvendiDlg : public TemplateDialog {
   void OnProgressMoved(int value);
   void EnableRunControls(bool enable);
   void ShowCount();
+  // The options dialog with the dialog's choices; true (and the choices taken) on OK.
+  bool AskOptions();
   void WarnUnlessWritable(const QString& folder);
   void OpenTargetFolder();
   template <class F>
