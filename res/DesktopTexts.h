@@ -6,8 +6,9 @@
 
 namespace zv::res {
 
-// The status line during a run: %1 the file's number, %2 the files of the run, %3 the phase.
-inline constexpr std::string_view kRunStatus = "Datei %1 von %2: %3";
+// The status line during a run: %1 the file's number, %2 the files of the run, %3 the phase,
+// %4 the file's name.
+inline constexpr std::string_view kRunStatus = "Datei %1 von %2: %3 (%4)";
 inline constexpr std::string_view kPhaseDetect = "Erkennung";
 inline constexpr std::string_view kPhaseConvert = "Umwandlung";
 

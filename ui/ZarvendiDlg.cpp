@@ -634,7 +634,7 @@ void CZarvendiDlg::ShowStatus(const QString& text, bool withLink) {
 void CZarvendiDlg::ShowRunStatus() {
   const int number = m_fileNumber;
   const QString phase = Text(m_detecting ? res::kPhaseDetect : res::kPhaseConvert);
-  ShowStatus(Text(res::kRunStatus).arg(number).arg(m_runFiles).arg(phase), false);
+  ShowStatus(Text(res::kRunStatus).arg(number).arg(m_runFiles).arg(phase, m_fileName), false);
 }
 
 void CZarvendiDlg::OnProgressMoved(int value) {
@@ -706,6 +706,7 @@ void CZarvendiDlg::SendFileStarted(int row, bool detecting) {
     ++m_fileNumber;
     QListWidgetItem* item = List()->item(row);
     m_fileBytes = item ? QFileInfo(item->text()).size() : 0;
+    m_fileName = item ? QFileInfo(item->text()).fileName() : QString();
     ShowRunStatus();
   });
 }

@@ -195,6 +195,7 @@ class CZarvendiDlg : public TemplateDialog {
   qint64 m_doneBytes = 0;
   qint64 m_fileBytes = 0;
   int m_fileNumber = 0;
+  QString m_fileName;
   bool m_fileHalf = false;  // the present file has a detection pass before its conversion
   int m_converted = 0;
   int m_skipped = 0;

@@ -1062,13 +1062,14 @@ void ZarvendiDlgTest::statusLineShowsTheFileAndThePhase_data() {
   QTest::addColumn<QStringList>("shown");
   QTest::newRow("Autodetect: detection, then conversion")
       << res::IDC_SOURCE_AUTODETECT
-      << QStringList{"", "Datei 1 von 2: Erkennung", "Datei 1 von 2: Umwandlung",
-                     "Datei 2 von 2: Erkennung", "Datei 2 von 2: Umwandlung",
-                     "2 Dateien umgewandelt."};
+      << QStringList{"", "Datei 1 von 2: Erkennung (gross.txt)",
+                     "Datei 1 von 2: Umwandlung (gross.txt)",
+                     "Datei 2 von 2: Erkennung (klein.txt)",
+                     "Datei 2 von 2: Umwandlung (klein.txt)", "2 Dateien umgewandelt."};
   QTest::newRow("Mac-OS: conversion only")
       << res::IDC_SOURCE_MAC
-      << QStringList{"", "Datei 1 von 2: Umwandlung", "Datei 2 von 2: Umwandlung",
-                     "2 Dateien umgewandelt."};
+      << QStringList{"", "Datei 1 von 2: Umwandlung (gross.txt)",
+                     "Datei 2 von 2: Umwandlung (klein.txt)", "2 Dateien umgewandelt."};
 }
 
 void ZarvendiDlgTest::statusLineShowsTheFileAndThePhase() {
