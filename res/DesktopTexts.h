@@ -37,6 +37,7 @@ inline constexpr std::string_view kSkipAll = "Alle ü&berspringen";
 
 // Why a file of a run was not converted, shown beside it in the list and in the summary.
 inline constexpr std::string_view kSkippedExisting = "Übersprungen: die Zieldatei gibt es schon.";
+inline constexpr std::string_view kFailedWithoutReason = "Die Umwandlung ist fehlgeschlagen.";
 inline constexpr std::string_view kSkippedBinary =
     "Übersprungen: eine Binärdatei, kein Text.";
 

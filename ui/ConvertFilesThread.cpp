@@ -115,6 +115,7 @@ std::int32_t ConvertFilesThread::Run(CZarvendiDlg* dlg) {
         reason = Text(res::kSkippedExisting);
       } else {
         reason = host ? host->Message() : QString();
+        if (reason.isEmpty()) reason = Text(res::kFailedWithoutReason);
       }
     }
     if (outcome != Outcome::Converted) result = 0;
