@@ -3,9 +3,10 @@
  * Converts the seven German special letters of a byte string between the text types
  *   0 DOS, 1 Windows, 2 Standard (sz), 3 Standard (ss), 4 Mac-OS, 5 UTF-8,
  * and 255 (autodetect, as a source only); classifies a byte string; produces the statistics
- * text of the autodetection. Every other byte passes unchanged, except between UTF-8 and a
- * code page (0, 1, 4), where every character converts (DOS as code page 850, Windows as
- * Windows-1252, Mac-OS as Mac OS Roman); NUL bytes are ordinary bytes.
+ * text of the autodetection. Every other character is re-encoded into the target's encoding
+ * (DOS as code page 850, Windows as Windows-1252, Mac-OS as Mac OS Roman, UTF-8); a
+ * transliteration carries the encoding of its characters (see "Forms and encodings" below).
+ * NUL bytes are ordinary bytes, except that zarvendi_convert_text refuses a binary source.
  *
  * Lengths are explicit, output buffers belong to the caller, every failure is a return code.
  * An output buffer must never overlap the source. Every function may be called from several
