@@ -65,18 +65,16 @@ std::int32_t BulkRuns::CodePageRun(std::int32_t maxTake) {
   std::int32_t i = 0;
   std::int32_t o = 0;
   std::int64_t newlines = -1;  // counted here already, or not
-  if (m_forms->byteForms) {
+  if (m_forms->byteForms && m_forms->anyFails) {
+    // A byte that fails becomes 0: the run ends before the first of them. The same look
+    // counts the line ends for the position.
+    const Translated t = TranslateBytesUntilFailing(in, static_cast<std::size_t>(std::min(maxTake, budget)), out,
+                                                    m_forms->bytes);
+    i = o = static_cast<std::int32_t>(t.at);
+    newlines = static_cast<std::int64_t>(t.newlines);
+  } else if (m_forms->byteForms) {
     i = o = std::min(maxTake, budget);
     TranslateBytes(in, static_cast<std::size_t>(i), out, m_forms->bytes);
-    // A byte that fails became 0: the run ends before the first of them. The same look counts
-    // the line ends for the position.
-    if (m_forms->anyFails) {
-      const FirstZero scan = FindZeroCountNewlines(out, static_cast<std::size_t>(i), [&](std::size_t k) {
-        return forms[in[k]].fails;
-      });
-      i = o = static_cast<std::int32_t>(scan.at);
-      newlines = static_cast<std::int64_t>(scan.newlines);
-    }
   } else {
     while (i < maxTake && o < budget) {
       const auto run = static_cast<std::int32_t>(AsciiRun(in + i, static_cast<std::size_t>(std::min(maxTake - i, budget - o))));

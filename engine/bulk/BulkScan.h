@@ -50,14 +50,15 @@ inline void TranslateBytesPortable(const std::uint8_t* in, std::size_t n, std::u
   for (; i < n; ++i) out[i] = table[in[i]];
 }
 
-// The first of the bytes p[0, n) that is 0 and of which `fails(k)` says so (or n), and the
-// line ends before it, in one look.
-struct FirstZero {
+// TranslateBytes for a table in which a byte whose character the target lacks becomes 0 (no
+// other byte from 0x80 up does): translates up to the first such byte and returns where it
+// stands (or n), with the line ends before it, counted in the same look.
+struct Translated {
   std::size_t at;
   std::uint64_t newlines;
 };
-template <class Fails>
-FirstZero FindZeroCountNewlines(const std::uint8_t* p, std::size_t n, Fails fails) {
+inline Translated TranslateBytesUntilFailing(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                             const std::uint8_t* table) {
   std::size_t i = 0;
   std::uint64_t newlines = 0;
 #if defined(__SSE2__)
@@ -74,12 +75,14 @@ FirstZero FindZeroCountNewlines(const std::uint8_t* p, std::size_t n, Fails fail
     while (i + 16 <= n) {
       __m128i lanes = zero;
       for (int block = 0; block < 255 && i + 16 <= n; ++block, i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        for (auto z = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))); z != 0; z &= z - 1) {
-          const std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(z));
-          if (fails(k)) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+        for (unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v)); high != 0; high &= high - 1) {
+          const std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(high));
+          out[k] = table[in[k]];
+          if (out[k] == 0) {
             add(lanes);
-            return {k, newlines + CountNewlines(p + i, k - i)};
+            return {k, newlines + CountNewlines(in + i, k - i)};
           }
         }
         lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, nl));
@@ -89,8 +92,9 @@ FirstZero FindZeroCountNewlines(const std::uint8_t* p, std::size_t n, Fails fail
   }
 #endif
   for (; i < n; ++i) {
-    if (p[i] == 0 && fails(i)) break;
-    if (p[i] == '\n') ++newlines;
+    out[i] = in[i] < 0x80 ? in[i] : table[in[i]];
+    if (in[i] >= 0x80 && out[i] == 0) break;
+    if (in[i] == '\n') ++newlines;
   }
   return {i, newlines};
 }
