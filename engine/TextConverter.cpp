@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/CountNewlines.h"
 #include "engine/restore/PairSteps.h"
 #include "engine/restore/RuleContext.h"
 #include "res/StringTable.h"
@@ -719,7 +720,9 @@ void CTextConverter::BeginConversion() {
     const CodePageTable* srcTable = CodePageTable::For(iSrcType, m_dosCodePage);
     m_formEncoder.Begin(iDestType, CodePageTable::For(iDestType, m_dosCodePage), m_unconvertible);
     m_forms.Build(iSrcType, iDestType, srcTable, reencode ? &m_formEncoder : nullptr);
-    m_trackPosition = m_forms.anyFails;
+    // The position of a byte that fails is found by reading the source again where it can be
+    // read again; otherwise the runs follow it.
+    m_trackPosition = m_forms.anyFails && !CanReadSourceAgain();
   }
   m_pending.clear();
   m_pendingAt = 0;
@@ -784,6 +787,39 @@ void CTextConverter::FailOnCharacter(CharFailure::Kind kind, char32_t cp) {
   ReportFailure(m_charFailure);
 }
 
+// Whether the source can be read again from its start (a memory block, a regular file).
+bool CTextConverter::CanReadSourceAgain() const {
+  if (m_pushMode) return false;
+  if (iSrcMode == 1) return pSrcBase != nullptr;
+  std::uint8_t none = 0;
+  return fileSrc && fileSrc->ReadAt(0, &none, 0) >= 0;
+}
+
+// Line and column (in bytes, as a code page has them) of the source byte at `offset`, read
+// again from the start.
+void CTextConverter::PositionInSource(std::uint64_t offset, CharFailure* failure) const {
+  std::uint64_t lines = 0;
+  std::uint64_t lineStart = 0;
+  auto look = [&](const std::uint8_t* p, std::uint64_t at, std::size_t n) {
+    lines += CountNewlines(p, n);
+    if (const void* nl = ::memrchr(p, '\n', n)) lineStart = at + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(nl) - p) + 1;
+  };
+  if (iSrcMode == 1) {
+    look(pSrcBase, 0, static_cast<std::size_t>(offset));
+  } else {
+    std::vector<std::uint8_t> buffer(kMaxTransfer);
+    for (std::uint64_t at = 0; at < offset;) {
+      const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(kMaxTransfer, offset - at));
+      const std::int64_t got = fileSrc->ReadAt(at, buffer.data(), want);
+      if (got <= 0) return;  // the position stays unknown (0)
+      look(buffer.data(), at, static_cast<std::size_t>(got));
+      at += static_cast<std::uint64_t>(got);
+    }
+  }
+  failure->line = lines + 1;
+  failure->column = offset - lineStart + 1;
+}
+
 // Tells the user why and where the conversion stopped on a character (memory jobs show no
 // messages).
 void CTextConverter::ReportFailure(const CharFailure& failure) {
@@ -831,7 +867,14 @@ std::int32_t CTextConverter::ConvertStep() {
     const CodePageForms::Form& f = m_forms.forms[b];
     if (f.index >= 0 && f.len == 0) return 0;  // a letter that the target type has no form for
     if (f.fails) {
-      FailOnCharacter(CharFailure::Kind::Unmappable, CodePageTable::For(iSrcType, m_dosCodePage)->ToUnicode(b));
+      const char32_t cp = CodePageTable::For(iSrcType, m_dosCodePage)->ToUnicode(b);
+      if (m_trackPosition) {
+        FailOnCharacter(CharFailure::Kind::Unmappable, cp);
+      } else {
+        m_charFailure = {CharFailure::Kind::Unmappable, 0, 0, cp};
+        PositionInSource(m_sourceRead - static_cast<std::uint64_t>(inQueue.GetCount()), &m_charFailure);
+        ReportFailure(m_charFailure);
+      }
       return 0;
     }
     inQueue.Pop();

@@ -208,6 +208,8 @@ class CTextConverter : private bulk::PairJudge {
   bool WordIsKept() const;
   void FailOnCharacter(CharFailure::Kind kind, char32_t cp);
   void ReportFailure(const CharFailure& failure);
+  bool CanReadSourceAgain() const;
+  void PositionInSource(std::uint64_t offset, CharFailure* failure) const;
   std::int32_t ProbePass();
   void Decide();
   bool NeedsProbe() const;

@@ -66,10 +66,11 @@ std::int32_t BulkRuns::CodePageRun(std::int32_t maxTake) {
   std::int32_t o = 0;
   std::int64_t newlines = -1;  // counted here already, or not
   if (m_forms->byteForms && m_forms->anyFails) {
-    // A byte that fails becomes 0: the run ends before the first of them. The same look
-    // counts the line ends for the position.
-    const Translated t = TranslateBytesUntilFailing(in, static_cast<std::size_t>(std::min(maxTake, budget)), out,
-                                                    m_forms->bytes);
+    // A byte that fails becomes 0: the run ends before the first of them. Where the position
+    // is followed here, the same look counts the line ends.
+    const auto n = static_cast<std::size_t>(std::min(maxTake, budget));
+    const Translated t = m_trackPosition ? TranslateBytesUntilFailing<true>(in, n, out, m_forms->bytes)
+                                         : TranslateBytesUntilFailing<false>(in, n, out, m_forms->bytes);
     i = o = static_cast<std::int32_t>(t.at);
     newlines = static_cast<std::int64_t>(t.newlines);
   } else if (m_forms->byteForms) {

@@ -52,13 +52,14 @@ inline void TranslateBytesPortable(const std::uint8_t* in, std::size_t n, std::u
 
 // TranslateBytes for a table in which a byte whose character the target lacks becomes 0 (no
 // other byte from 0x80 up does): translates up to the first such byte and returns where it
-// stands (or n), with the line ends before it, counted in the same look.
+// stands (or n), with the line ends before it counted in the same look when CountLines.
 struct Translated {
   std::size_t at;
   std::uint64_t newlines;
 };
-inline Translated TranslateBytesUntilFailing(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                                             const std::uint8_t* table) {
+template <bool CountLines>
+Translated TranslateBytesUntilFailing(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                      const std::uint8_t* table) {
   std::size_t i = 0;
   std::uint64_t newlines = 0;
 #if defined(__SSE2__)
@@ -81,13 +82,14 @@ inline Translated TranslateBytesUntilFailing(const std::uint8_t* in, std::size_t
           const std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(high));
           out[k] = table[in[k]];
           if (out[k] == 0) {
+            if (!CountLines) return {k, 0};
             add(lanes);
             return {k, newlines + CountNewlines(in + i, k - i)};
           }
         }
-        lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, nl));
+        if (CountLines) lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, nl));
       }
-      add(lanes);
+      if (CountLines) add(lanes);
     }
   }
 #endif
