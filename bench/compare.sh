@@ -302,8 +302,8 @@ if part goals; then
       zv_case "$set:$pair" "${pair%:*}" "${pair%:*}" "${pair#*:}"
       tr_case "$set:tr:$pair" "${pair%:*}" "${pair%:*}" "${pair#*:}"
     done
-    for spec in $auto_forms; do
-      IFS=: read -r form from to <<< "$spec"
+    for entry in $auto_forms; do
+      IFS=: read -r form from to <<< "$entry"
       if [ -s "$(t "$form")" ]; then zv_case "$set:auto:$form" "$form" auto "$to"; fi
     done
   done
@@ -315,8 +315,8 @@ if part goals; then
     auto_same[$1:$2]=$(same <("$zv" -f auto -t "$4" "$file") <("$zv" -f "$3" -t "$4" "$file"))
   }
   for set in $goal_sets; do
-    for spec in $auto_forms; do
-      IFS=: read -r form from to <<< "$spec"
+    for entry in $auto_forms; do
+      IFS=: read -r form from to <<< "$entry"
       if [ -s "${text[$set:$form]}" ]; then auto_fixed "$set" "$form" "$from" "$to"; fi
     done
   done
@@ -546,8 +546,8 @@ if part goals; then
     done
     goal_row "$set ss -> windows (1252) / tr" "$set:ss:windows" "$set:tr:ss" ""
     goal_row "$set utf8 -> windows / tr" "$set:utf8:windows" "$set:tr:utf8" ""
-    for spec in $auto_forms; do
-      IFS=: read -r form from to <<< "$spec"
+    for entry in $auto_forms; do
+      IFS=: read -r form from to <<< "$entry"
       fixed=$set:$from:$to
       [ "$form" = ss-ascii ] && fixed=$set:ascii:windows
       goal_row "$set -f auto / -f $from, $form -> $to" "$set:auto:$form" "$fixed" "" \
