@@ -2,6 +2,7 @@
 // thrown inside the engine crosses this boundary.
 #include "engine/capi/zarvendi.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -24,6 +25,8 @@ struct zarvendi_stream {
   zv::CTextConverter job;
   zv::KeepWords keep;
   bool failed = false;  // after a failure every call answers ZARVENDI_ERROR_CONVERSION_FAILED
+  bool refuseBinary = false;  // a stream over a zarvendi_conversion refuses a binary text
+  std::size_t looked = 0;     // bytes of the text looked at for that so far
   zarvendi_stream(int src, int dest) : job(src, dest) {}
 };
 
@@ -234,7 +237,7 @@ int StatisticsImpl(const void* src, std::size_t src_len, char* out, std::size_t 
   return ZARVENDI_OK;
 }
 
-int StreamOpenImpl(const zarvendi_conversion* conversion, zarvendi_stream** stream) {
+int StreamOpenImpl(const zarvendi_conversion* conversion, bool refuseBinary, zarvendi_stream** stream) {
   if (!stream || !conversion) return ZARVENDI_ERROR_NULL_POINTER;
   *stream = nullptr;
   Choices c;
@@ -243,6 +246,7 @@ int StreamOpenImpl(const zarvendi_conversion* conversion, zarvendi_stream** stre
   std::unique_ptr<zarvendi_stream> s(new (std::nothrow) zarvendi_stream(c.srcType, c.destType));
   if (!s) return ZARVENDI_ERROR_NO_MEMORY;
   if (int rc = Apply(c, s->keep, s->job); rc != ZARVENDI_OK) return rc;
+  s->refuseBinary = refuseBinary;
   *stream = s.release();
   return ZARVENDI_OK;
 }
@@ -259,6 +263,15 @@ int StreamPushImpl(zarvendi_stream* stream, const void* src, std::size_t src_len
     if (s < o + out_cap && o < s + src_len) return ZARVENDI_ERROR_OVERLAP;
   }
   if (stream->failed) return ZARVENDI_ERROR_CONVERSION_FAILED;
+  // The same rule as a whole conversion: a NUL byte among the text's first bytes.
+  if (stream->refuseBinary && stream->looked < zv::kBinaryProbeBytes && src_len > 0) {
+    const std::size_t n = std::min(src_len, zv::kBinaryProbeBytes - stream->looked);
+    if (zv::LooksBinary(static_cast<const std::uint8_t*>(src), n)) {
+      stream->failed = true;
+      return ZARVENDI_ERROR_BINARY;
+    }
+    stream->looked += n;
+  }
   CTextConverter& job = stream->job;
   const std::size_t need = job.PushOutputBound(src_len);
   if (out_cap < need) {
@@ -348,11 +361,11 @@ int zarvendi_stream_open(int src_type, int dest_type, zarvendi_stream** stream) 
   zarvendi_conversion conversion{};
   conversion.src_type = src_type;
   conversion.dest_type = dest_type;
-  return zarvendi_stream_open_text(&conversion, stream);
+  return Guarded([&] { return StreamOpenImpl(&conversion, false, stream); });
 }
 
 int zarvendi_stream_open_text(const zarvendi_conversion* conversion, zarvendi_stream** stream) {
-  return Guarded([&] { return StreamOpenImpl(conversion, stream); });
+  return Guarded([&] { return StreamOpenImpl(conversion, true, stream); });
 }
 
 size_t zarvendi_stream_bound(const zarvendi_stream* stream, size_t src_len) {

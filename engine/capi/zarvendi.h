@@ -213,7 +213,8 @@ ZARVENDI_API int zarvendi_stream_feed(zarvendi_stream* stream, const void* src, 
 ZARVENDI_API int zarvendi_stream_finish(zarvendi_stream* stream, void* out, size_t out_cap,
                                         size_t* out_len);
 /* A stream over a zarvendi_conversion. Its source type must not be 255, and repair is refused
- * (ZARVENDI_ERROR_BAD_OPTION). A stream has no whole text to look at: a transliterated source
+ * (ZARVENDI_ERROR_BAD_OPTION). A feed that brings a NUL byte among the text's first 65536
+ * bytes fails with ZARVENDI_ERROR_BINARY, as zarvendi_convert_text refuses such a text. A stream has no whole text to look at: a transliterated source
  * whose encoding is AUTO is read as UTF-8 where its bytes are valid UTF-8 and as Windows-1252
  * elsewhere, and written in the target's encoding (a transliterated target without a named
  * encoding keeps the bytes as they are). Name the encoding where it is known. Feeds may need

@@ -58,7 +58,6 @@ ERRORS = {"strict": 0, "ignore": 1, "substitute": 2}
 #: The kinds of a :class:`Detection` (enum zarvendi_kind).
 KINDS = ("text", "ascii", "binary", "mixed")
 _BINARY_PROBE = 65536
-_BINARY = -10
 
 
 class _Source:
@@ -419,7 +418,6 @@ class Stream:
     def _open(self, job: _Job) -> None:
         self._handle = ctypes.c_void_p()
         self._job = job
-        self._probed = 0  # how many of the bytes that tell a binary text have been looked at
         c = job.conversion
         if c.src_type == 255:
             raise BadTypeError("a stream needs a known source type, not auto: detect a sample "
@@ -433,8 +431,6 @@ class Stream:
         """One feed (data) or the finish (None); returns the bytes, or hands them to sink."""
         if not self._handle:
             raise ConversionFailedError("the stream is closed", -4)
-        if data is not None and self._probed < _BINARY_PROBE:
-            self._probe(data)
         lib = self._lib
         source = _Source(data if data is not None else b"")
         cap = lib.zarvendi_stream_bound(self._handle, source.length)
@@ -466,18 +462,6 @@ class Stream:
                     out.free()
         finally:
             source.release()
-
-    def _probe(self, data: BytesLike) -> None:
-        """Refuses a binary text, as the library refuses it whole: the library's stream does
-        not look, so its detection looks at the part of data among the first bytes."""
-        view = memoryview(data)
-        if not view.c_contiguous:
-            view = memoryview(view.tobytes())
-        head = view.cast("B")[:_BINARY_PROBE - self._probed]
-        if KINDS[_detect(head).kind] == "binary":
-            self.close()
-            check(_BINARY)
-        self._probed += len(head)
 
     def feed(self, data: BytesLike) -> bytes:
         """Converts the next piece; returns the target bytes ready so far (maybe none).

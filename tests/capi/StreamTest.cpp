@@ -146,6 +146,30 @@ TEST(Stream, ContractOfTheCalls) {
   zarvendi_stream_close(s);
 }
 
+// A stream over a conversion refuses a binary text as the whole conversion does: a NUL byte
+// among its first 65536 bytes, in whichever piece it comes; later ones are ordinary bytes.
+TEST(Stream, BinaryTextIsRefusedInItsFirstBytes) {
+  const zarvendi_conversion c = Conversion(ZARVENDI_DOS, ZARVENDI_WINDOWS);
+  std::vector<char> out(1 << 20);
+  size_t n = 0;
+  zarvendi_stream* s = nullptr;
+  ASSERT_EQ(zarvendi_stream_open_text(&c, &s), ZARVENDI_OK);
+  const std::string text(65535, 'a');
+  EXPECT_EQ(zarvendi_stream_feed(s, text.data(), text.size(), out.data(), out.size(), &n), ZARVENDI_OK);
+  EXPECT_EQ(zarvendi_stream_feed(s, "x\0", 2, out.data(), out.size(), &n), ZARVENDI_OK);  // NUL at 65537
+  EXPECT_EQ(zarvendi_stream_finish(s, out.data(), out.size(), &n), ZARVENDI_OK);
+  zarvendi_stream_close(s);
+  ASSERT_EQ(zarvendi_stream_open_text(&c, &s), ZARVENDI_OK);
+  EXPECT_EQ(zarvendi_stream_feed(s, text.data(), text.size(), out.data(), out.size(), &n), ZARVENDI_OK);
+  EXPECT_EQ(zarvendi_stream_feed(s, "\0x", 2, out.data(), out.size(), &n), ZARVENDI_ERROR_BINARY);  // at 65536
+  EXPECT_EQ(zarvendi_stream_finish(s, out.data(), out.size(), &n), ZARVENDI_ERROR_CONVERSION_FAILED);
+  zarvendi_stream_close(s);
+  // The calls from before forms and encodings keep NUL an ordinary byte.
+  ASSERT_EQ(zarvendi_stream_open(ZARVENDI_DOS, ZARVENDI_WINDOWS, &s), ZARVENDI_OK);
+  EXPECT_EQ(zarvendi_stream_feed(s, "\0x", 2, out.data(), out.size(), &n), ZARVENDI_OK);
+  zarvendi_stream_close(s);
+}
+
 // A stream with no named encoding reads a transliteration as UTF-8 where it is valid and as
 // Windows-1252 elsewhere, and writes the target's encoding: never a mixture.
 TEST(Stream, TransliterationOfUnknownEncodingIsReadCharacterByCharacter) {
