@@ -68,16 +68,12 @@ std::int64_t GermanWeight(char32_t cp, Place place, bool upperAfter) {
   return 0;
 }
 
-// The first byte from 0x80 up in p[i, n), or n.
-std::size_t NextHigh(const std::uint8_t* p, std::size_t i, std::size_t n) {
-#if defined(__SSE2__)
-  for (; i + 16 <= n; i += 16) {
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))));
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-  }
-#endif
-  while (i < n && p[i] < 0x80) ++i;
-  return i;
+// The set bits of a mask of line ends: none or one in most blocks of prose, so one at a time
+// (the processor's own count is not there on every machine this is built for).
+std::uint64_t SetBits(unsigned mask) {
+  std::uint64_t n = 0;
+  for (; mask != 0; mask &= mask - 1) ++n;
+  return n;
 }
 
 // Characters of UTF-8 (or bytes of 8-bit text) in p[0, n): bytes that continue no sequence.
@@ -93,6 +89,62 @@ std::uint64_t EncodingProbe::LineAt(const std::uint8_t* p, std::size_t at) {
     m_cursor = at;
   }
   return m_cursorLines + 1;
+}
+
+// The first byte from 0x80 up in p[i, n), or n; the line ends before it are counted on the
+// way, so that the line of what stands there is known without a second look at the bytes.
+// The bytes between the cursor and i are those of the last sequence (all from 0x80 up) and
+// hold no line end.
+std::size_t EncodingProbe::SkipAscii(const std::uint8_t* p, std::size_t i, std::size_t n) {
+  std::uint64_t lines = 0;
+#if defined(__SSE2__)
+  if (!m_plainScan) {
+    const __m128i nl = _mm_set1_epi8('\n');
+    // Sixty-four bytes at a time while none is from 0x80 up: each lane counts down by one per
+    // line end, for at most 63 rounds, and the sums of absolute differences add the lanes up.
+    while (i + 64 <= n) {
+      __m128i lanes = _mm_setzero_si128();
+      bool high = false;
+      for (int round = 0; round < 63 && i + 64 <= n; ++round, i += 64) {
+        const auto* q = reinterpret_cast<const __m128i*>(p + i);
+        const __m128i a = _mm_loadu_si128(q);
+        const __m128i b = _mm_loadu_si128(q + 1);
+        const __m128i c = _mm_loadu_si128(q + 2);
+        const __m128i d = _mm_loadu_si128(q + 3);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0) {
+          high = true;
+          break;
+        }
+        const __m128i ab = _mm_add_epi8(_mm_cmpeq_epi8(a, nl), _mm_cmpeq_epi8(b, nl));
+        const __m128i cd = _mm_add_epi8(_mm_cmpeq_epi8(c, nl), _mm_cmpeq_epi8(d, nl));
+        lanes = _mm_sub_epi8(lanes, _mm_add_epi8(ab, cd));
+      }
+      const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+      lines += static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+               static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+      if (high) break;
+    }
+    // The byte from 0x80 up in the next sixty-four, or the rest of the piece.
+    for (; i + 16 <= n; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+      const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
+      if (high != 0) {
+        const auto at = static_cast<unsigned>(__builtin_ctz(high));
+        lines += SetBits(ends & ((1u << at) - 1));
+        i += at;
+        m_cursor = i;
+        m_cursorLines += lines;
+        return i;
+      }
+      lines += SetBits(ends);
+    }
+  }
+#endif
+  for (; i < n && p[i] < 0x80; ++i) lines += p[i] == '\n' ? 1 : 0;
+  m_cursor = i;
+  m_cursorLines += lines;
+  return i;
 }
 
 // A sequence (or bytes that are not UTF-8) at p[at]: what its line holds.
@@ -184,7 +236,7 @@ void EncodingProbe::Feed(const std::uint8_t* p, std::size_t n) {
     m_openLength = 0;
   }
   while (i < n) {
-    i = NextHigh(p, i, n);
+    i = SkipAscii(p, i, n);
     if (i >= n) break;
     const utf8::Decoded d = utf8::Decode(p + i, n - i);
     if (d.length == 0) {

@@ -14,6 +14,9 @@ namespace zv {
 
 class EncodingProbe {
  public:
+  // The plain byte-by-byte look instead of the one sixteen bytes at a time (the same answers;
+  // tests compare the two). Before the first Feed.
+  void UsePlainScan(bool on) { m_plainScan = on; }
   void Feed(const std::uint8_t* p, std::size_t n);
   void Finish();
 
@@ -45,11 +48,13 @@ class EncodingProbe {
   void Sequence(char32_t cp, std::uint8_t lead, std::uint8_t second, std::size_t at, const std::uint8_t* p);
   void Invalid(const std::uint8_t* bytes, std::size_t n, std::size_t at, const std::uint8_t* p, std::size_t end);
   std::uint64_t LineAt(const std::uint8_t* p, std::size_t at);
+  std::size_t SkipAscii(const std::uint8_t* p, std::size_t i, std::size_t n);
   void Event(const std::uint8_t* p, std::size_t at, bool invalid, bool plausible);
   void EndLine();
   std::uint64_t ColumnAt(const std::uint8_t* p, std::size_t at) const;
   std::int64_t Plausibility(TextType codePage) const;
 
+  bool m_plainScan = false;
   std::uint64_t m_offset = 0;  // bytes fed before the current piece
   std::uint64_t m_lines = 0;   // newlines before the current piece
   std::uint64_t m_column = 0;  // characters after the last newline before the current piece

@@ -366,6 +366,7 @@ bool CTextConverter::NeedsProbe() const {
 // One pass over the whole source for its encoding (m_probe).
 std::int32_t CTextConverter::ProbePass() {
   m_probe = EncodingProbe();
+  m_probe.UsePlainScan(m_referencePath || PortableScans());
   if (iSrcMode == 1) {
     m_probe.Feed(pSrcBase, static_cast<std::size_t>(nSrcLength));
     m_probe.Finish();

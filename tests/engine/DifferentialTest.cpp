@@ -1,6 +1,6 @@
 // The bulk steps of the driver must be invisible: for every source and target type, the
 // plain per-step driver and the bulk driver give the same bytes, the same verdict, the same
-// progress percentages and the same detection.
+// progress percentages, the same detection and the same place of a character it stops on.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -25,6 +25,8 @@ struct Outcome {
   TextType detected;
   std::string statistics;
   TextType written;  // the encoding the target was written in
+  std::uint64_t failureLine;  // where the run stopped on a character (0 when it did not)
+  std::uint64_t failureColumn;
 };
 
 // What becomes of characters that a target lacks, and of a text that mixes encodings: the
@@ -51,6 +53,8 @@ Outcome RunJob(const std::string& src, TextType from, TextType to, bool referenc
   r.detected = job.GetSrcType();
   r.statistics = job.StatisticsText();
   r.written = to == TextTypes::UTF8 ? to : job.TargetEncoding();
+  r.failureLine = job.LastCharFailure().line;
+  r.failureColumn = job.LastCharFailure().column;
   return r;
 }
 
@@ -130,6 +134,8 @@ void ExpectSame(const std::string& src, const std::string& what, const RestoreOp
       ASSERT_EQ(ref.detected, fast.detected) << ctx;
       ASSERT_EQ(ref.statistics, fast.statistics) << ctx;
       ASSERT_EQ(ref.percentages, fast.percentages) << ctx;
+      ASSERT_EQ(ref.failureLine, fast.failureLine) << ctx;
+      ASSERT_EQ(ref.failureColumn, fast.failureColumn) << ctx;
       ASSERT_EQ(ref.text.size(), fast.text.size()) << ctx;
       if (ref.text != fast.text) {
         std::size_t i = 0;
