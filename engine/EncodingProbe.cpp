@@ -100,8 +100,27 @@ std::size_t EncodingProbe::SkipAscii(const std::uint8_t* p, std::size_t i, std::
 #if defined(__SSE2__)
   if (!m_plainScan) {
     const __m128i nl = _mm_set1_epi8('\n');
-    // Sixty-four bytes at a time while none is from 0x80 up: each lane counts down by one per
-    // line end, for at most 63 rounds, and the sums of absolute differences add the lanes up.
+    // Sixteen bytes at a time: the byte from 0x80 up among them, and the line ends before it.
+    auto block = [&](std::size_t at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+      const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
+      if (high == 0) {
+        lines += SetBits(ends);
+        return false;
+      }
+      const auto first = static_cast<unsigned>(__builtin_ctz(high));
+      lines += SetBits(ends & ((1u << first) - 1));
+      i = at + first;
+      return true;
+    };
+    // In 8-bit text the next such byte is mostly near: the first sixty-four bytes block by
+    // block.
+    for (int k = 0; k < 4 && i + 16 <= n; ++k, i += 16)
+      if (block(i)) return Moved(i, lines);
+    // Then sixty-four bytes at a time while none is from 0x80 up: each lane counts down by one
+    // per line end, for at most 63 rounds, and the sums of absolute differences add the lanes
+    // up.
     while (i + 64 <= n) {
       __m128i lanes = _mm_setzero_si128();
       bool high = false;
@@ -125,23 +144,16 @@ std::size_t EncodingProbe::SkipAscii(const std::uint8_t* p, std::size_t i, std::
       if (high) break;
     }
     // The byte from 0x80 up in the next sixty-four, or the rest of the piece.
-    for (; i + 16 <= n; i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
-      const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
-      if (high != 0) {
-        const auto at = static_cast<unsigned>(__builtin_ctz(high));
-        lines += SetBits(ends & ((1u << at) - 1));
-        i += at;
-        m_cursor = i;
-        m_cursorLines += lines;
-        return i;
-      }
-      lines += SetBits(ends);
-    }
+    for (; i + 16 <= n; i += 16)
+      if (block(i)) return Moved(i, lines);
   }
 #endif
   for (; i < n && p[i] < 0x80; ++i) lines += p[i] == '\n' ? 1 : 0;
+  return Moved(i, lines);
+}
+
+// The cursor moved on to i over `lines` line ends; returns i.
+std::size_t EncodingProbe::Moved(std::size_t i, std::uint64_t lines) {
   m_cursor = i;
   m_cursorLines += lines;
   return i;

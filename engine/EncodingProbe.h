@@ -49,6 +49,7 @@ class EncodingProbe {
   void Invalid(const std::uint8_t* bytes, std::size_t n, std::size_t at, const std::uint8_t* p, std::size_t end);
   std::uint64_t LineAt(const std::uint8_t* p, std::size_t at);
   std::size_t SkipAscii(const std::uint8_t* p, std::size_t i, std::size_t n);
+  std::size_t Moved(std::size_t i, std::uint64_t lines);
   void Event(const std::uint8_t* p, std::size_t at, bool invalid, bool plausible);
   void EndLine();
   std::uint64_t ColumnAt(const std::uint8_t* p, std::size_t at) const;
