@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "engine/CountNewlines.h"
 #include "engine/restore/PairSteps.h"
@@ -363,8 +365,10 @@ bool CTextConverter::NeedsProbe() const {
   return m_srcEncoding == TextTypes::UTF8 && (intoUtf8 || (IsTransliterationType(iDestType) && m_destEncoding == TextTypes::Autodetect));
 }
 
-// One pass over the whole source for its encoding (m_probe).
-std::int32_t CTextConverter::ProbePass() {
+// One pass over the whole source for its encoding (m_probe). With `beside`, the pass runs
+// beside the statistics pass: it reads at its own offsets (in the same pieces), tells no
+// failure itself and gives up, returning 0, once *beside is set.
+std::int32_t CTextConverter::ProbePass(const std::atomic<bool>* beside) {
   m_probe = EncodingProbe();
   m_probe.UsePlainScan(m_referencePath || PortableScans());
   if (iSrcMode == 1) {
@@ -372,21 +376,29 @@ std::int32_t CTextConverter::ProbePass() {
     m_probe.Finish();
     return 1;
   }
-  if (!OpenEndpoints(1)) return 0;
+  if (beside == nullptr && !OpenEndpoints(1)) return 0;
   std::vector<std::uint8_t> buffer(kMaxTransfer);
   std::int32_t ok = 1;
-  for (;;) {
-    const std::uint32_t got = fileSrc->Read(buffer.data(), kMaxTransfer);
+  for (std::uint64_t at = 0;;) {
+    std::uint32_t got = 0;
+    if (beside != nullptr) {
+      const std::int64_t read = beside->load(std::memory_order_relaxed) ? -1 : fileSrc->ReadAt(at, buffer.data(), kMaxTransfer);
+      if (read < 0) return 0;
+      got = static_cast<std::uint32_t>(read);
+      at += got;
+    } else {
+      got = fileSrc->Read(buffer.data(), kMaxTransfer);
+    }
     m_probe.Feed(buffer.data(), got);
     if (got == static_cast<std::uint32_t>(kMaxTransfer)) continue;
-    if (fileSrc->ReadFailed()) {
+    if (beside == nullptr && fileSrc->ReadFailed()) {
       EngineHost().ShowError(Text(res::IDS_READ_FAILED) + cstrSrcFile + Reason(fileSrc->LastError()));
       ok = 0;
     }
     break;
   }
   m_probe.Finish();
-  if (!m_streamMode) fileSrc->Close();
+  if (beside == nullptr && !m_streamMode) fileSrc->Close();
   return ok;
 }
 
@@ -947,16 +959,35 @@ std::int32_t CTextConverter::DetectSourceType(TextType* pType) {
   return result;
 }
 
-// The look at the encoding first, then the statistics pass (which consumes bReady).
+// The look at the encoding and the statistics pass (which consumes bReady). A large source
+// that can be read at any offset, with no window waiting for the pass's messages, is looked
+// at on a thread of its own while the statistics are counted; any other first.
 std::int32_t CTextConverter::Detect(Detection* pDetection) {
   m_detection = Detection();
   const std::int32_t wasReady = bReady;
-  std::int32_t result = wasReady == 1 ? ProbePass() : 1;
+  std::atomic<bool> stop{false};
+  std::int32_t probedBeside = 0;
+  std::thread beside;
+  const std::int64_t size = wasReady == 1 && hProgressWnd == 0 && hNotifyWnd == 0 ? GetSourceSize() : -1;
+  if (size >= static_cast<std::int64_t>(kPartsMinimum) && CanReadSourceAgain()) {
+    try {
+      beside = std::thread([this, &stop, &probedBeside] { probedBeside = ProbePass(&stop); });
+    } catch (const std::system_error&) {
+      // No thread to spare: the look comes first.
+    }
+  }
+  std::int32_t result = wasReady == 1 && !beside.joinable() ? ProbePass() : 1;
   if (result != 1) {
     bReady = 0;
     SendCompletion(0);
   } else {
     result = CollectStatistics(nullptr);
+  }
+  if (beside.joinable()) {
+    if (result != 1) stop = true;
+    beside.join();
+    // A read beside that failed: the look once more on its own, which tells why.
+    if (result == 1 && probedBeside != 1) result = ProbePass();
   }
   if (result == 1) Decide();
   if (pDetection) *pDetection = m_detection;

@@ -2,6 +2,7 @@
 // two text types, optional progress and notify windows, and all state of one run.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -210,7 +211,7 @@ class CTextConverter : private bulk::PairJudge {
   void ReportFailure(const CharFailure& failure);
   bool CanReadSourceAgain() const;
   void PositionInSource(std::uint64_t offset, CharFailure* failure) const;
-  std::int32_t ProbePass();
+  std::int32_t ProbePass(const std::atomic<bool>* beside = nullptr);
   void Decide();
   bool NeedsProbe() const;
   std::int32_t PlanStages(bool probed);

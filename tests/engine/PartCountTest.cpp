@@ -1,6 +1,7 @@
 // The statistics pass over a large source with no window to tell is counted in parts on two
-// threads. Its counts, its decision and the conversion after it must be those of the plain
-// per-step pass, wherever the parts begin; a cancel or a failed read still fails it.
+// threads, and the look at the encoding runs beside it. Its counts, its decision and the
+// conversion after it must be those of the plain per-step pass, wherever the parts begin; a
+// cancel or a failed read still fails it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +25,13 @@ struct Outcome {
   std::string text;
   bool utf8Valid;
   std::uint64_t multiByte;
+  std::string detection;  // what detection found about the encoding, and its evidence
 };
+
+std::string DetectionText(const Detection& d) {
+  return std::to_string(static_cast<int>(d.kind)) + " " + std::to_string(d.type) + " " +
+         std::to_string(d.encoding) + " " + std::to_string(d.mixedLine) + " " + EncodingEvidenceText(d);
+}
 
 // CollectStatistics, then Convert with autodetection, on fresh jobs over the same text.
 Outcome RunJobs(const std::string& src, TextType to, bool reference) {
@@ -50,6 +57,7 @@ Outcome RunJobs(const std::string& src, TextType to, bool reference) {
   job.SetDestCapacity(out.size());
   r.ok += job.Convert();
   r.detected = job.GetSrcType();
+  r.detection = DetectionText(job.LastDetection());
   r.text.assign(reinterpret_cast<const char*>(out.data()), job.BytesWritten());
   return r;
 }
@@ -65,6 +73,7 @@ void ExpectSameAsPerStep(const std::string& src, const std::string& what) {
     EXPECT_EQ(parts.detected, ref.detected) << what;
     EXPECT_EQ(parts.utf8Valid, ref.utf8Valid) << what;
     EXPECT_EQ(parts.multiByte, ref.multiByte) << what;
+    EXPECT_EQ(parts.detection, ref.detection) << what;
     EXPECT_TRUE(parts.text == ref.text) << what << ": the conversions differ";
   }
 }
@@ -161,6 +170,10 @@ class ShrinkingFile final : public IEndpointFile {
   std::uint32_t Write(const std::uint8_t*, std::uint32_t) override { return 0; }
   std::int64_t Position() const override { return static_cast<std::int64_t>(m_position); }
   void Close() override {}
+  bool Rewind() override {
+    m_position = 0;
+    return true;
+  }
   std::int64_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::uint32_t n) const override {
     if (offset >= m_upTo) return 0;
     const auto got = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, m_upTo - offset));
@@ -199,6 +212,23 @@ TEST(PartCount, SourceShorterThanItsSizeIsCountedToItsEnd) {
   EXPECT_EQ(job.CollectStatistics(&text), 1);
   EXPECT_EQ(text, RunJobs(src.substr(0, left), TextTypes::Windows, true).statistics);
   EXPECT_TRUE(host.boxes.empty());
+}
+
+// Detection over a stream: the look beside the statistics reads the source in the pieces
+// that the look before them reads (where a piece ends, a byte's reading may differ).
+TEST(PartCount, LookBesideTheStatisticsReadsAsTheLookBefore) {
+  test::RecordingHost host;
+  std::mt19937 rng(11);
+  const std::string src = Words(rng, 4 * kLarge);
+  std::string found[2];
+  for (WindowHandle progress : {0, 7}) {
+    CTextConverter job(std::make_unique<ShrinkingFile>(src, src.size()), TextTypes::Autodetect,
+                       std::make_unique<NullSink>(), TextTypes::Windows, progress, 0);
+    Detection d;
+    ASSERT_EQ(job.Detect(&d), 1);
+    found[progress == 0 ? 0 : 1] = DetectionText(d);
+  }
+  EXPECT_EQ(found[0], found[1]);
 }
 
 }  // namespace
