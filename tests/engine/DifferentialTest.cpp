@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/TextConverter.h"
+#include "app/TextConverter.h"
 #include "engine/Utf8.h"
 #include "engine/Utf8Validator.h"
 #include "engine/restore/KeepWords.h"
@@ -53,8 +53,8 @@ Outcome RunJob(const std::string& src, TextType from, TextType to, bool referenc
   r.detected = job.GetSrcType();
   r.statistics = job.StatisticsText();
   r.written = to == TextTypes::UTF8 ? to : job.TargetEncoding();
-  r.failureLine = job.LastCharFailure().line;
-  r.failureColumn = job.LastCharFailure().column;
+  r.failureLine = job.Status().line;
+  r.failureColumn = job.Status().column;
   return r;
 }
 
