@@ -68,6 +68,7 @@ std::int64_t GermanWeight(char32_t cp, Place place, bool upperAfter) {
   return 0;
 }
 
+#if defined(__SSE2__)
 // The set bits of a mask of line ends: none or one in most blocks of prose, so one at a time
 // (the processor's own count is not there on every machine this is built for).
 std::uint64_t SetBits(unsigned mask) {
@@ -75,6 +76,7 @@ std::uint64_t SetBits(unsigned mask) {
   for (; mask != 0; mask &= mask - 1) ++n;
   return n;
 }
+#endif
 
 // Characters of UTF-8 (or bytes of 8-bit text) in p[0, n): bytes that continue no sequence.
 std::uint64_t CountCharacters(const std::uint8_t* p, std::size_t n) {
