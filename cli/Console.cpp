@@ -29,11 +29,4 @@ void Print(const std::string& line) {
   std::fputc('\n', stdout);
 }
 
-std::string ErrnoText(int err) {
-  if (err == EWOULDBLOCK) return "in use by another program";
-  // strerror_r (GNU form) leaves no shared buffer between threads.
-  char buffer[256];
-  return ::strerror_r(err, buffer, sizeof buffer);
-}
-
 }  // namespace zv::cli

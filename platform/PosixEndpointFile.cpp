@@ -176,6 +176,9 @@ std::unique_ptr<IEndpointFile> PosixEndpointFile::Make() {
   return std::make_unique<PosixEndpointFile>();
 }
 
-void PosixEndpointFile::Install() { InstallEndpointFileFactory(&PosixEndpointFile::Make); }
+void PosixEndpointFile::Install() {
+  InstallEndpointFileFactory(&PosixEndpointFile::Make);
+  AtomicFile::RemoveOnSignals();
+}
 
 }  // namespace zv

@@ -42,7 +42,8 @@ class PosixEndpointFile final : public IEndpointFile {
   bool ReadFailed() const override { return m_readError != 0; }
 
   static std::unique_ptr<IEndpointFile> Make();
-  // Installs PosixEndpointFile as the engine's file factory.
+  // Installs PosixEndpointFile as the engine's file factory, in a program that owns its
+  // signals: temporaries are removed when a signal ends it (AtomicFile::RemoveOnSignals).
   static void Install();
 
  private:
