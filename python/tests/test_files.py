@@ -274,3 +274,40 @@ def test_pipe_is_written_into_and_stays_a_pipe(front_ends, tmp_path):
         assert got == [UTF8], front_end
         assert stat.S_ISFIFO(os.lstat(f"{folder}/pipe").st_mode), front_end
         assert sorted(os.listdir(folder)) == ["in.txt", "pipe"], front_end
+
+
+# Files that cannot be converted: the source, the target, and the errno that tells why.
+FAILURES = [
+    ("missing source", "missing.txt", "out.txt", "source", errno.ENOENT),
+    ("folder as source", "sub", "out.txt", "source", errno.EISDIR),
+    ("target in a missing folder", "in.txt", "missing/out.txt", "target", errno.ENOENT),
+    ("folder as target", "in.txt", "sub", "target", errno.EISDIR),
+    ("in place, missing", "missing.txt", None, "source", errno.ENOENT),
+    ("in place, a pipe", "pipe", None, "source", errno.EINVAL),  # refused without waiting
+]
+
+
+@pytest.mark.parametrize("name,src,dst,which,err", FAILURES, ids=[f[0] for f in FAILURES])
+def test_failures_name_the_file_and_its_errno_and_touch_nothing(cli, c_library, tmp_path, name,
+                                                                src, dst, which, err):
+    d = str(tmp_path)
+    write(f"{d}/in.txt", DOS)
+    os.mkdir(f"{d}/sub")
+    os.mkfifo(f"{d}/pipe")
+    before = snapshot(d)
+    src_path = os.path.join(d, src)
+    dst_path = dst and os.path.join(d, dst)
+
+    conversion, result = _Conversion(0, 5), _FileResult()
+    rc = c_library.zarvendi_convert_file(os.fsencode(src_path),
+                                         dst_path and os.fsencode(dst_path),
+                                         ctypes.byref(conversion), ctypes.byref(result))
+    assert (rc, result.error_number, result.error_in_target) == (-12, err, which == "target")
+
+    with pytest.raises(OSError) as raised:
+        zarvendi.convert_file(src_path, dst_path or src_path, "dos", "utf8")
+    assert raised.value.errno == err
+    assert raised.value.filename == (dst_path if which == "target" else src_path)
+
+    assert run_cli(cli, src_path, dst_path).startswith("failed")
+    assert snapshot(d) == before
