@@ -1,8 +1,6 @@
 #include "cli/Console.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 
 #include "cli/ProgressBarHost.h"
