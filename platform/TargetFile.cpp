@@ -79,8 +79,8 @@ bool TargetFile::FailSystem(const std::string& what, std::string* error) {
   return Fail(Failure::System, err, what + ": " + ErrnoText(err), error);
 }
 
-bool TargetFile::CreateTemporary(const std::string& path, const struct stat* existing,
-                                 int keepFrom, std::string* error) {
+bool TargetFile::CreateTemporary(const std::string& path, const struct stat* existing, int keepFrom,
+                                 std::string* error) {
   m_temp = std::make_unique<AtomicFile>();
   AtomicFile::Keep keep;
   keep.from = keepFrom;
@@ -118,8 +118,8 @@ bool TargetFile::Open(const std::string& path, const std::vector<ReadFile>& sour
   if (S_ISREG(st.st_mode))
     for (const ReadFile& in : sources)
       if (st.st_dev == in.dev && st.st_ino == in.ino)
-        return Fail(Failure::SameFile, 0, path + ": is the input file " + in.name + "; not overwritten",
-                    error);
+        return Fail(Failure::SameFile, 0,
+                    path + ": is the input file " + in.name + "; not overwritten", error);
   if (!m_owned || !S_ISREG(st.st_mode)) return true;  // written as it is
 
   // A regular file: locked, so that no other run writes it or reads it meanwhile, and
@@ -154,11 +154,10 @@ bool TargetFile::Finish(std::string* error) {
     if (!m_inPlace.empty()) {
       // What another program wrote to the file meanwhile must not be lost. On the disk before
       // this last look, so that the look comes just before the rename.
-      if (::fsync(m_temp->Descriptor()) != 0)
-        return FailSystem(m_name, error);
+      if (::fsync(m_temp->Descriptor()) != 0) return FailSystem(m_name, error);
       if (ChangedSince(m_inPlace, m_before))
-        return Fail(Failure::Changed, 0, m_name + ": changed while it was converted; left as it was",
-                    error);
+        return Fail(Failure::Changed, 0,
+                    m_name + ": changed while it was converted; left as it was", error);
     }
     if (!m_temp->Commit(error))
       return Fail(Failure::System, m_temp->LastError(), m_name + ": " + *error, error);

@@ -37,9 +37,9 @@ class TargetFile {
   // Why the last call failed.
   enum class Failure {
     None,
-    System,      // an operation failed; LastError() tells the errno
-    SameFile,    // the target is a file being read
-    Changed,     // in place: the file changed while it was converted; left as it was
+    System,    // an operation failed; LastError() tells the errno
+    SameFile,  // the target is a file being read
+    Changed,   // in place: the file changed while it was converted; left as it was
   };
 
   TargetFile() = default;
@@ -81,8 +81,8 @@ class TargetFile {
   bool m_owned = false;
   int m_locked = -1;  // the existing file, held under its lock until it is replaced
   std::unique_ptr<AtomicFile> m_temp;
-  std::string m_inPlace;        // in place: the path of the file replaced
-  struct stat m_before {};      // in place: the file as it was opened
+  std::string m_inPlace;    // in place: the path of the file replaced
+  struct stat m_before {};  // in place: the file as it was opened
   bool m_keepTimes = false;
   struct timespec m_times[2] = {};
   Failure m_failure = Failure::None;

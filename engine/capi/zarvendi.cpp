@@ -361,10 +361,11 @@ int WriteAll(int fd, const std::uint8_t* data, std::size_t n) {
 // and names what it found in `conversion` when the source is text (binary and mixed sources
 // stay for the conversion to refuse, or to repair). Tells the type and encoding in `result`;
 // `whole` becomes true when the source is not settled.
-int SettleSource(const FileBytes& text, zarvendi_conversion* conversion, zarvendi_file_result* result,
-                 bool* whole) {
+int SettleSource(const FileBytes& text, zarvendi_conversion* conversion,
+                 zarvendi_file_result* result, bool* whole) {
   zarvendi_conversion& c = *conversion;
-  const bool transliterated = c.src_type == zv::TextTypes::StandardSz || c.src_type == zv::TextTypes::StandardSs;
+  const bool transliterated =
+      c.src_type == zv::TextTypes::StandardSz || c.src_type == zv::TextTypes::StandardSs;
   if (c.src_type != zv::TextTypes::Autodetect &&
       (!transliterated || c.src_encoding != ZARVENDI_ENCODING_AUTO || c.letters_only))
     return ZARVENDI_OK;
@@ -382,14 +383,17 @@ int SettleSource(const FileBytes& text, zarvendi_conversion* conversion, zarvend
 }
 
 // The conversion of a whole text into the descriptor `fd`.
-int ConvertWholeInto(const FileBytes& text, const Choices& c, int fd, zarvendi_file_result* result) {
+int ConvertWholeInto(const FileBytes& text, const Choices& c, int fd,
+                     zarvendi_file_result* result) {
   if (text.Size() > kMaxSource) return ZARVENDI_ERROR_TOO_LARGE;
-  const std::size_t worst =
-      CTextConverter::OutputBound(c.srcType, c.destType, c.lettersOnly, c.unconvertible, text.Size());
-  std::unique_ptr<std::uint8_t[]> out(new (std::nothrow) std::uint8_t[std::max<std::size_t>(worst, 1)]);
+  const std::size_t worst = CTextConverter::OutputBound(c.srcType, c.destType, c.lettersOnly,
+                                                        c.unconvertible, text.Size());
+  std::unique_ptr<std::uint8_t[]> out(new (std::nothrow)
+                                          std::uint8_t[std::max<std::size_t>(worst, 1)]);
   if (!out) return ZARVENDI_ERROR_NO_MEMORY;
   std::size_t written = 0;
-  if (int rc = ConvertImpl(text.Data(), text.Size(), c, true, out.get(), worst, &written); rc != ZARVENDI_OK)
+  if (int rc = ConvertImpl(text.Data(), text.Size(), c, true, out.get(), worst, &written);
+      rc != ZARVENDI_OK)
     return rc;
   if (int err = WriteAll(fd, out.get(), written); err != 0) {
     result->error_number = err;
@@ -409,7 +413,8 @@ int ConvertPiecesInto(const FileBytes& text, const zarvendi_conversion& conversi
   for (std::size_t at = 0;;) {
     const std::size_t n = std::min(kFilePiece, text.Size() - at);
     std::size_t written = 0;
-    const int rc = StreamPushImpl(stream.get(), text.Data() + at, n, n == 0, out.data(), out.size(), &written);
+    const int rc =
+        StreamPushImpl(stream.get(), text.Data() + at, n, n == 0, out.data(), out.size(), &written);
     // What converted before a failure is not written: the target gets the whole or nothing.
     if (rc != ZARVENDI_OK) return rc;
     if (int err = WriteAll(fd, out.data(), written); err != 0) {
@@ -422,8 +427,8 @@ int ConvertPiecesInto(const FileBytes& text, const zarvendi_conversion& conversi
   }
 }
 
-int ConvertFileImpl(const char* src_path, const char* dest_path, const zarvendi_conversion* conversion,
-                    zarvendi_file_result* result) {
+int ConvertFileImpl(const char* src_path, const char* dest_path,
+                    const zarvendi_conversion* conversion, zarvendi_file_result* result) {
   if (!src_path || !conversion) return ZARVENDI_ERROR_NULL_POINTER;
   zarvendi_conversion settled = *conversion;
   Choices c;
@@ -457,15 +462,19 @@ int ConvertFileImpl(const char* src_path, const char* dest_path, const zarvendi_
   std::string error;
   const bool opened =
       dest_path ? target.Open(dest_path,
-                              S_ISREG(st.st_mode) ? std::vector<zv::ReadFile>{{src_path, st.st_dev, st.st_ino}}
-                                                  : std::vector<zv::ReadFile>{},
+                              S_ISREG(st.st_mode)
+                                  ? std::vector<zv::ReadFile>{{src_path, st.st_dev, st.st_ino}}
+                                  : std::vector<zv::ReadFile>{},
                               &error)
                 : target.OpenInPlace(src_path, path, source.Descriptor(), st, &error);
   const auto targetError = [&] {
     switch (target.LastFailure()) {
-      case zv::TargetFile::Failure::SameFile: return static_cast<int>(ZARVENDI_ERROR_SAME_FILE);
-      case zv::TargetFile::Failure::Changed: return static_cast<int>(ZARVENDI_ERROR_CHANGED);
-      default: return fileError(target.LastError(), true);
+      case zv::TargetFile::Failure::SameFile:
+        return static_cast<int>(ZARVENDI_ERROR_SAME_FILE);
+      case zv::TargetFile::Failure::Changed:
+        return static_cast<int>(ZARVENDI_ERROR_CHANGED);
+      default:
+        return fileError(target.LastError(), true);
     }
   };
   if (!opened) return targetError();
@@ -473,8 +482,8 @@ int ConvertFileImpl(const char* src_path, const char* dest_path, const zarvendi_
   FileBytes text;
   if (int err = text.Load(source.Descriptor(), st); err != 0) return fileError(err, false);
   // A pipe or a device gets the result only once it is whole.
-  bool whole = !text.Mapped() || text.Size() < kWholeFileLimit || settled.restore || settled.repair ||
-               !target.Replaces();
+  bool whole = !text.Mapped() || text.Size() < kWholeFileLimit || settled.restore ||
+               settled.repair || !target.Replaces();
   if (int rc = SettleSource(text, &settled, result, &whole); rc != ZARVENDI_OK) return rc;
   if (int rc = ReadChoices(settled, true, &c); rc != ZARVENDI_OK) return rc;
   const int rc = whole ? ConvertWholeInto(text, c, target.Descriptor(), result)
@@ -525,10 +534,11 @@ int zarvendi_convert_text(const void* src, size_t src_len, const zarvendi_conver
   });
 }
 
-int zarvendi_convert_file(const char* src_path, const char* dest_path, const zarvendi_conversion* conversion,
-                          zarvendi_file_result* result) {
+int zarvendi_convert_file(const char* src_path, const char* dest_path,
+                          const zarvendi_conversion* conversion, zarvendi_file_result* result) {
   zarvendi_file_result ignored{};
-  return Guarded([&] { return ConvertFileImpl(src_path, dest_path, conversion, result ? result : &ignored); });
+  return Guarded(
+      [&] { return ConvertFileImpl(src_path, dest_path, conversion, result ? result : &ignored); });
 }
 
 void zarvendi_last_position(zarvendi_position* position) {
