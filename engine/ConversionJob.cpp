@@ -428,6 +428,7 @@ void ConversionJob::BeginTranscoding(TextType from, TextType to, TextType repair
 std::int32_t ConversionJob::CollectStatistics(std::string* pText) {
   if (pText) pText->clear();
   if (m_mode == Mode::Push) return 0;
+  m_status = {};
   const std::int32_t ok = bReady;
   bReady = 0;
   std::int32_t result = 0;
@@ -502,23 +503,7 @@ std::int32_t ConversionJob::RunPass(bool counting, std::int32_t ok) {
           if (inQueue.IsEmpty()) break;
         }
 
-        // A bulk run makes many steps at once, but never so many that a refill or a flush would
-        // come at another place than after single steps: it leaves kRefillThreshold - 1 bytes
-        // (one fewer when a pair straddles the limit, as a single step would) and stops right
-        // after the step that brings outQueue to the flush threshold.
-        const std::int32_t heldBefore = inQueue.GetCount();
-        const std::int32_t bulkRoom = heldBefore - (kRefillThreshold - 1);
-        std::int32_t taken = 0;
-        if (bulk && bulkRoom > 0) {
-          if (counting) {
-            bulk::Counts counts;
-            taken = m_bulk.Count(bulkRoom, counts, m_utf8Evidence);
-            AddCounts(counts);
-          } else {
-            taken = m_bulk.Convert(bulkRoom);
-          }
-        }
-        if (taken == 0 && (counting ? CountStep() : ConvertStep()) != 1) ok = 0;
+        if (Advance(counting, bulk) != 1) ok = 0;
 
         if (outQueue.GetCount() >= kFlushThreshold) {
           if (counting) {
@@ -551,6 +536,27 @@ std::int32_t ConversionJob::RunPass(bool counting, std::int32_t ok) {
   ok = CloseEndpoints(ok);
   SendCompletion(ok);
   return ok;
+}
+
+// The next steps of a pass over what inQueue holds: many at once where `bulk` allows, else one.
+// A bulk run never makes so many steps that a refill or a flush would come at another place
+// than after single steps: it leaves kRefillThreshold - 1 bytes (one fewer when a pair
+// straddles the limit, as a single step would) and stops right after the step that brings
+// outQueue to the flush threshold. 1, or 0 when a step failed.
+std::int32_t ConversionJob::Advance(bool counting, bool bulk) {
+  const std::int32_t bulkRoom = inQueue.GetCount() - (kRefillThreshold - 1);
+  std::int32_t taken = 0;
+  if (bulk && bulkRoom > 0) {
+    if (counting) {
+      bulk::Counts counts;
+      taken = m_bulk.Count(bulkRoom, counts, m_utf8Evidence);
+      AddCounts(counts);
+    } else {
+      taken = m_bulk.Convert(bulkRoom);
+    }
+  }
+  if (taken > 0) return 1;
+  return counting ? CountStep() : ConvertStep();
 }
 
 // ---------------------------------------------------------------- push mode
@@ -635,10 +641,7 @@ std::int32_t ConversionJob::Push(const std::uint8_t* p, std::size_t n, bool fini
       if (!m_transcoding) m_sourceRead += take;
     }
     if (inQueue.IsEmpty() || (inQueue.GetCount() < kRefillThreshold && !finishing)) break;
-    const std::int32_t bulkRoom = inQueue.GetCount() - (kRefillThreshold - 1);
-    std::int32_t taken = 0;
-    if (!m_referencePath && bulkRoom > 0) taken = m_bulk.Convert(bulkRoom);
-    if (taken == 0 && ConvertStep() != 1) {
+    if (Advance(false, !m_referencePath) != 1) {
       bReady = 0;
       drain(0);
       return 0;
@@ -920,6 +923,7 @@ std::int32_t ConversionJob::DetectSourceType(TextType* pType) {
 // The look at the encoding first, then the statistics pass (which consumes bReady).
 std::int32_t ConversionJob::Detect(Detection* pDetection) {
   m_detection = Detection();
+  m_status = {};
   const std::int32_t wasReady = bReady;
   std::int32_t result = wasReady == 1 ? ProbePass() : 1;
   if (result != 1) {

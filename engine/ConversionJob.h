@@ -196,6 +196,7 @@ class ConversionJob : private bulk::PairJudge {
   void SendCompletion(std::int32_t ok);
   bool CancelRequested();
   std::int32_t RunPass(bool counting, std::int32_t ok);
+  std::int32_t Advance(bool counting, bool bulk);
   void BeginConversion();
   std::int32_t CountInParts(std::uint64_t total);
   void AddCounts(const bulk::Counts& counts);

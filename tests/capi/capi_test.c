@@ -1,6 +1,7 @@
 /* libzarvendi from C: a conversion, a detection, the statistics text and every error return. */
 #include <stdint.h>
 #include <stdio.h>
+#include <errno.h>
 #include <string.h>
 
 #include "zarvendi.h"
@@ -348,6 +349,18 @@ static void forms_and_encodings(void) {
     CHECK_RC(zarvendi_convert_text("ab\ncd \xe2\x86\x92", 9, &c, out, sizeof out, &out_len), ZARVENDI_ERROR_UNCONVERTIBLE);
     zarvendi_last_position(&at);
     CHECK(at.line == 2 && at.column == 4 && at.codepoint == 0x2192);
+    zarvendi_failure why;
+    zarvendi_last_failure(&why);
+    CHECK(why.code == ZARVENDI_ERROR_UNCONVERTIBLE && why.offset == 6 && why.line == 2 && why.column == 4 &&
+          why.codepoint == 0x2192 && why.system_error == 0);
+    /* A call that succeeds clears it; a file that cannot be opened gives its errno. */
+    CHECK_RC(zarvendi_convert_text("ab", 2, &c, out, sizeof out, &out_len), ZARVENDI_OK);
+    zarvendi_last_failure(&why);
+    CHECK(why.code == 0 && why.offset == 0 && why.line == 0);
+    CHECK_RC(zarvendi_convert_file("/nonexistent/zarvendi-source", "/nonexistent/zarvendi-target", &c, NULL),
+             ZARVENDI_ERROR_FILE);
+    zarvendi_last_failure(&why);
+    CHECK(why.code == ZARVENDI_ERROR_FILE && why.system_error == ENOENT && why.line == 0);
     c.src_type = ZARVENDI_AUTODETECT;
     c.dest_type = ZARVENDI_UTF8;
     CHECK_RC(zarvendi_convert_text("a\0b", 3, &c, out, sizeof out, &out_len), ZARVENDI_ERROR_BINARY);
