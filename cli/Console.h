@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/ErrnoText.h"
+
 namespace zv::cli {
 
 class ProgressBar;
@@ -15,7 +17,5 @@ void SetBar(ProgressBar* bar);
 void Say(const std::string& line);
 // LINE on standard output.
 void Print(const std::string& line);
-// The reason for an errno value, in English as the system gives it.
-std::string ErrnoText(int err);
 
 }  // namespace zv::cli

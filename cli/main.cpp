@@ -7,7 +7,7 @@
 // to an unnamed temporary file (SpoolFile).
 //
 // Output that is a file is written whole or not at all: -o OUT, -i and --output-dir go through
-// an AtomicFile beside the file, renamed over it only once its inputs converted. -i,
+// a temporary beside the file (TargetFile), renamed over it only once its inputs converted. -i,
 // --output-dir and --dry-run take the files one by one, several at once (FileByFile).
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,13 +25,13 @@
 #include "cli/Conversion.h"
 #include "cli/FileByFile.h"
 #include "cli/InputFile.h"
-#include "cli/OutputFile.h"
 #include "cli/ProgressBar.h"
 #include "cli/SpoolFile.h"
 #include "engine/Detection.h"
 #include "engine/ConversionJob.h"
 #include "engine/restore/KeepWords.h"
 #include "platform/PosixEndpointFile.h"
+#include "platform/TargetFile.h"
 
 #ifndef ZARVENDI_VERSION
 #error "ZARVENDI_VERSION comes from the build (cli/CMakeLists.txt)"
@@ -285,11 +285,9 @@ int Run(int argc, char** argv) {
     if (!OpenInput(names[i], names[i], &inputs[i], &error)) return Fail(kFailed, error);
   }
 
-  Output out;
+  TargetFile out;
   if (cl->output && *cl->output != "-") {
-    std::vector<const Input*> all;
-    for (const auto& in : inputs) all.push_back(&in);
-    if (!out.Open(*cl->output, all, &error)) return Fail(kFailed, error);
+    if (!out.Open(*cl->output, ReadFiles(inputs.data(), inputs.size()), &error)) return Fail(kFailed, error);
   } else {
     struct stat st {};
     if (::fstat(STDOUT_FILENO, &st) == 0)
