@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 #include "engine/CountNewlines.h"
 #include "engine/restore/PairSteps.h"
@@ -331,10 +329,8 @@ bool ConversionJob::NeedsProbe() const {
   return m_srcEncoding == TextTypes::UTF8 && (intoUtf8 || (IsTransliterationType(iDestType) && m_destEncoding == TextTypes::Autodetect));
 }
 
-// One pass over the whole source for its encoding (m_probe). With `beside`, the pass runs
-// beside the statistics pass: it reads at its own offsets (in the same pieces), tells no
-// failure itself and gives up, returning 0, once *beside is set.
-std::int32_t ConversionJob::ProbePass(const std::atomic<bool>* beside) {
+// One pass over the whole source for its encoding (m_probe).
+std::int32_t ConversionJob::ProbePass() {
   m_probe = EncodingProbe();
   m_probe.UsePlainScan(m_referencePath || PortableScans());
   if (m_mode == Mode::Memory) {
@@ -342,29 +338,21 @@ std::int32_t ConversionJob::ProbePass(const std::atomic<bool>* beside) {
     m_probe.Finish();
     return 1;
   }
-  if (beside == nullptr && !OpenEndpoints(1)) return 0;
+  if (!OpenEndpoints(1)) return 0;
   std::vector<std::uint8_t> buffer(kMaxTransfer);
   std::int32_t ok = 1;
-  for (std::uint64_t at = 0;;) {
-    std::uint32_t got = 0;
-    if (beside != nullptr) {
-      const std::int64_t read = beside->load(std::memory_order_relaxed) ? -1 : fileSrc->ReadAt(at, buffer.data(), kMaxTransfer);
-      if (read < 0) return 0;
-      got = static_cast<std::uint32_t>(read);
-      at += got;
-    } else {
-      got = fileSrc->Read(buffer.data(), kMaxTransfer);
-    }
+  for (;;) {
+    const std::uint32_t got = fileSrc->Read(buffer.data(), kMaxTransfer);
     m_probe.Feed(buffer.data(), got);
     if (got == static_cast<std::uint32_t>(kMaxTransfer)) continue;
-    if (beside == nullptr && fileSrc->ReadFailed()) {
+    if (fileSrc->ReadFailed()) {
       Fail(ConversionStatus::Kind::Read, fileSrc->LastError());
       ok = 0;
     }
     break;
   }
   m_probe.Finish();
-  if (beside == nullptr && m_mode == Mode::File) fileSrc->Close();
+  if (m_mode == Mode::File) fileSrc->Close();
   return ok;
 }
 
@@ -945,38 +933,17 @@ std::int32_t ConversionJob::DetectSourceType(TextType* pType) {
   return result;
 }
 
-// The look at the encoding and the statistics pass (which consumes bReady). A large source
-// that can be read at any offset, with nobody waiting for the pass's every step or its
-// percentages, is looked at on a thread of its own while the statistics are counted; any
-// other first.
+// The look at the encoding first, then the statistics pass (which consumes bReady).
 std::int32_t ConversionJob::Detect(Detection* pDetection) {
   m_detection = Detection();
   m_status = {};
   const std::int32_t wasReady = bReady;
-  std::atomic<bool> stop{false};
-  std::int32_t probedBeside = 0;
-  std::thread beside;
-  const bool unwatched = !m_events->QueriesEveryStep() && !m_events->WantsProgress();
-  const std::int64_t size = wasReady == 1 && unwatched ? GetSourceSize() : -1;
-  if (size >= static_cast<std::int64_t>(kPartsMinimum) && CanReadSourceAgain()) {
-    try {
-      beside = std::thread([this, &stop, &probedBeside] { probedBeside = ProbePass(&stop); });
-    } catch (const std::system_error&) {
-      // No thread to spare: the look comes first.
-    }
-  }
-  std::int32_t result = wasReady == 1 && !beside.joinable() ? ProbePass() : 1;
+  std::int32_t result = wasReady == 1 ? ProbePass() : 1;
   if (result != 1) {
     bReady = 0;
     SendCompletion(0);
   } else {
     result = CollectStatistics(nullptr);
-  }
-  if (beside.joinable()) {
-    if (result != 1) stop = true;
-    beside.join();
-    // A read beside that failed: the look once more on its own, which tells why.
-    if (result == 1 && probedBeside != 1) result = ProbePass();
   }
   if (result == 1) Decide();
   if (pDetection) *pDetection = m_detection;

@@ -4,7 +4,6 @@
 // status that says why it failed and where.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -213,7 +212,7 @@ class ConversionJob : private bulk::PairJudge {
   void TakeTranscoderFailure();
   bool CanReadSourceAgain() const;
   void PositionInSource(ConversionStatus* status) const;
-  std::int32_t ProbePass(const std::atomic<bool>* beside = nullptr);
+  std::int32_t ProbePass();
   void Decide();
   bool NeedsProbe() const;
   std::int32_t PlanStages(bool probed);

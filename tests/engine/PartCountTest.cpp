@@ -1,7 +1,7 @@
 // The statistics pass over a large source with no window to tell is counted in parts on two
-// threads, and the look at the encoding runs beside it. Its counts, its decision and the
-// conversion after it must be those of the plain per-step pass, wherever the parts begin; a
-// cancel or a failed read still fails it.
+// threads. Its counts, its decision, what it found about the encoding and the conversion
+// after it must be those of the plain per-step pass, wherever the parts begin; a cancel or a
+// failed read still fails it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -170,10 +170,6 @@ class ShrinkingFile final : public IEndpointFile {
   std::uint32_t Write(const std::uint8_t*, std::uint32_t) override { return 0; }
   std::int64_t Position() const override { return static_cast<std::int64_t>(m_position); }
   void Close() override {}
-  bool Rewind() override {
-    m_position = 0;
-    return true;
-  }
   std::int64_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::uint32_t n) const override {
     if (offset >= m_upTo) return 0;
     const auto got = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, m_upTo - offset));
@@ -212,23 +208,6 @@ TEST(PartCount, SourceShorterThanItsSizeIsCountedToItsEnd) {
   EXPECT_EQ(job.CollectStatistics(&text), 1);
   EXPECT_EQ(text, RunJobs(src.substr(0, left), TextTypes::Windows, true).statistics);
   EXPECT_TRUE(host.boxes.empty());
-}
-
-// Detection over a stream: the look beside the statistics reads the source in the pieces
-// that the look before them reads (where a piece ends, a byte's reading may differ).
-TEST(PartCount, LookBesideTheStatisticsReadsAsTheLookBefore) {
-  test::RecordingHost host;
-  std::mt19937 rng(11);
-  const std::string src = Words(rng, 4 * kLarge);
-  std::string found[2];
-  for (WindowHandle progress : {0, 7}) {
-    CTextConverter job(std::make_unique<ShrinkingFile>(src, src.size()), TextTypes::Autodetect,
-                       std::make_unique<NullSink>(), TextTypes::Windows, progress, 0);
-    Detection d;
-    ASSERT_EQ(job.Detect(&d), 1);
-    found[progress == 0 ? 0 : 1] = DetectionText(d);
-  }
-  EXPECT_EQ(found[0], found[1]);
 }
 
 }  // namespace
