@@ -1,201 +1,369 @@
 #include "cli/CommandLine.h"
 
+#include <getopt.h>
+
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace zv::cli {
 
 namespace {
 
-// "-f X", "-fX", "--from X" and "--from=X" all give X. Returns false when the option is not
-// this one; sets *missing when it is but its value is absent.
-bool TakeValue(std::string_view arg, std::string_view shortName, std::string_view longName,
-               int& i, int argc, char** argv, std::string* value, bool* missing) {
-  if (arg == shortName || arg == longName) {
-    if (i + 1 >= argc) {
-      *missing = true;
-      return true;
-    }
-    *value = argv[++i];
-    return true;
-  }
-  if (arg.size() > 2 && arg.substr(0, 2) == shortName) {
-    *value = std::string(arg.substr(2));
-    return true;
-  }
-  const std::string withEq = std::string(longName) + "=";
-  if (arg.substr(0, withEq.size()) == withEq) {
-    *value = std::string(arg.substr(withEq.size()));
-    return true;
-  }
-  return false;
+// The options of zarvendi-convert. The table below is their only list: the parser, its
+// conflict checks and --help are made from it.
+enum class Opt : int {
+  From, To, Omit, Substitute, LettersOnly, Repair, Capitals, KeepWords, Swiss, Output, InPlace,
+  OutputDir, Recursive, Jobs, PreserveTimes, DryRun, Changes, Verbose, Quiet, Binary, Progress,
+  NoProgress, Detect, Stats, List, Help, Version,
+};
+
+using OptSet = std::uint64_t;
+constexpr OptSet Set(std::initializer_list<Opt> opts) {
+  OptSet set = 0;
+  for (const Opt o : opts) set |= OptSet{1} << static_cast<int>(o);
+  return set;
+}
+constexpr bool Has(OptSet set, Opt o) { return (set >> static_cast<int>(o)) & 1; }
+
+// What only a conversion takes: --detect and --stats take none of it.
+constexpr OptSet kConverting =
+    Set({Opt::From, Opt::To, Opt::Omit, Opt::Substitute, Opt::LettersOnly, Opt::Repair,
+         Opt::Capitals, Opt::KeepWords, Opt::Swiss, Opt::Output, Opt::InPlace, Opt::OutputDir,
+         Opt::Recursive, Opt::Jobs, Opt::PreserveTimes, Opt::DryRun, Opt::Changes, Opt::Verbose,
+         Opt::Quiet, Opt::Binary, Opt::Progress, Opt::NoProgress});
+
+struct OptionSpec {
+  Opt id;
+  char shortName;        // '\0': none
+  const char* longName;  // nullptr: none
+  const char* argName;   // nullptr: the option takes no value
+  OptSet excludes;       // options that may not be given with this one
+  OptSet needsOneOf;     // when not empty: this one needs one of these as well
+  const char* help;      // its text in --help; lines after the first are indented by it
+};
+
+constexpr OptionSpec kOptions[] = {
+    {Opt::From, 'f', "from", "FROM", 0, 0,
+     "source type: a name or number from --list, FORM:ENCODING\n"
+     "(ss:utf8), or auto (255): form and encoding found from the text"},
+    {Opt::To, 't', "to", "TO", 0, 0,
+     "target type: a name or number from --list, or FORM:ENCODING;\n"
+     "the same type and encoding as FROM is allowed and\n"
+     "copies the text unchanged, as iconv does (UTF-8 into UTF-8\n"
+     "writes a vowel + U+0308 as its one letter)"},
+    {Opt::Omit, 'c', nullptr, nullptr, Set({Opt::Substitute}), 0,
+     "leave out the characters that the target lacks and bytes that\n"
+     "are not UTF-8, instead of failing (as iconv -c does)"},
+    {Opt::Substitute, 0, "substitute", nullptr, 0, 0,
+     "write a plain stand-in for a character that the target lacks,\n"
+     "as iconv's //TRANSLIT does (\xE2\x94\x80 \xE2\x86\x92 -, \xC2\xAB \xE2\x86\x92 <<, "
+     "\xE2\x82\xAC \xE2\x86\x92 EUR,\n"
+     "\xE2\x80\xA6 \xE2\x86\x92 ...; ? where none is known)"},
+    {Opt::LettersOnly, 0, "letters-only", nullptr, Set({Opt::Repair, Opt::Substitute}), 0,
+     "change only the seven letters and pass every other byte\n"
+     "unchanged between character sets, as earlier versions did"},
+    {Opt::Repair, 0, "repair", nullptr, 0, 0,
+     "convert a text that mixes UTF-8 lines with 8-bit lines line by\n"
+     "line, each from the encoding it is valid in"},
+    {Opt::Capitals, 0, "capitals", nullptr, 0, 0,
+     "restore in words written wholly in capitals too: AE, OE, UE\n"
+     "(and SS or SZ) are judged as in the word written with a capital\n"
+     "first letter, and written back in capitals, \xC3\x9F as SS\n"
+     "(MUELLER \xE2\x86\x92 M\xC3\x9CLLER, ISRAEL stays)"},
+    {Opt::KeepWords, 0, "keep-words", "FILE", 0, 0,
+     "never change the words in FILE (UTF-8, one word a line, as\n"
+     "written; # begins a comment); may be given several times"},
+    {Opt::Swiss, 0, "swiss", nullptr, 0, 0, "never write \xC3\x9F: ss and sz stay (Swiss texts)"},
+    {Opt::Output, 'o', "output", "OUT", 0, 0,
+     "write to OUT (\"-\": standard output); a regular file is written\n"
+     "into a temporary file beside it, which replaces it (keeping its\n"
+     "mode) only once every input was converted: after a failure OUT\n"
+     "is as it was, or does not exist when it did not"},
+    {Opt::InPlace, 'i', "in-place", nullptr, Set({Opt::Output}), 0,
+     "convert each FILE into itself: the result goes to a temporary\n"
+     "file beside it, which replaces the file (keeping its mode) only\n"
+     "once the whole file was converted; a file that another program\n"
+     "changed meanwhile is left as it was, and the run fails; the\n"
+     "owner, ACL and extended attributes are kept, and the file's\n"
+     "other hard links keep the old text"},
+    {Opt::OutputDir, 0, "output-dir", "DIR", Set({Opt::Output, Opt::InPlace}), 0,
+     "convert each FILE into DIR under its own name, written as\n"
+     "-o writes a file (made whole or not at all)"},
+    {Opt::Recursive, 'r', "recursive", nullptr, 0, Set({Opt::OutputDir, Opt::InPlace, Opt::DryRun}),
+     "a folder stands for the files below it, which keep their paths\n"
+     "under DIR; links to folders are not followed, and pipes,\n"
+     "sockets and devices are skipped with a line"},
+    {Opt::Jobs, 'j', "jobs", "N", 0, 0,
+     "convert N files at once (default: one per processor; no bar)"},
+    {Opt::PreserveTimes, 'p', "preserve-timestamps", nullptr, 0, Set({Opt::InPlace, Opt::OutputDir}),
+     "keep the times of each file (-i), or give them to\n"
+     "its output (--output-dir)"},
+    {Opt::DryRun, 'n', "dry-run", nullptr, 0, 0,
+     "write nothing; print what each file would become, e.g.\n"
+     "\"brief.txt: ss \xE2\x86\x92 utf8, 4 letters changed\""},
+    {Opt::Changes, 0, "changes", nullptr, 0,
+     Set({Opt::Output, Opt::InPlace, Opt::OutputDir, Opt::DryRun}),
+     "print every changed word with its file and line, e.g.\n"
+     "\"brief.txt:12: Kapitaen \xE2\x86\x92 Kapit\xC3\xA4n\" (needs -o, -i,\n"
+     "--output-dir or --dry-run: the text must not go to standard\n"
+     "output as well)"},
+    {Opt::Verbose, 'v', "verbose", nullptr, 0, 0,
+     "tell each file's type and how many letters changed"},
+    {Opt::Quiet, 'q', "quiet", nullptr, 0, 0, "no summary and no lines for skipped files"},
+    {Opt::Binary, 0, "binary", nullptr, 0, 0, "convert binary files too (see below)"},
+    {Opt::Progress, 0, "progress", nullptr, 0, 0,
+     "draw a progress bar on standard error (for inputs of known size)"},
+    {Opt::NoProgress, 0, "no-progress", nullptr, 0, 0,
+     "no progress bar; without either option a bar is drawn when\n"
+     "standard error is a terminal, standard output is not, and the\n"
+     "input is a file over 4 MiB"},
+    {Opt::Detect, 0, "detect", nullptr, kConverting, 0,
+     "print the detected type of each input, e.g. \"ss 3\" or \"utf8 5\""},
+    {Opt::Stats, 0, "stats", nullptr, kConverting, 0,
+     "print the statistics text of each input, then a line with its\n"
+     "UTF-8 evidence: \"UTF-8: valid, 12 multi-byte sequences\",\n"
+     "\"UTF-8: valid, ASCII only\" or \"UTF-8: not valid\", followed\n"
+     "by \", byte-order mark\" when the text begins with one"},
+    {Opt::List, 'l', "list", nullptr, 0, 0, "list the types and their other names"},
+    {Opt::Help, 'h', "help", nullptr, 0, 0, "show this help"},
+    {Opt::Version, 0, "version", nullptr, 0, 0,
+     "show the version; with -v also the version of the engine and\n"
+     "the path it takes (see ZARVENDI_ENGINE_PATH below)"},
+};
+
+// The name of an option in messages: "-f" where it has a short one, else "--stats".
+std::string Shown(const OptionSpec& o) {
+  return o.shortName ? std::string{'-', o.shortName} : "--" + std::string(o.longName);
 }
 
-// The options that switch one thing on.
-struct Flag {
-  std::string_view shortName;  // empty for none
-  std::string_view longName;   // empty for none
-  bool CommandLine::*field;
-};
-constexpr Flag kFlags[] = {
-    {"-r", "--recursive", &CommandLine::recursive},
-    {"-q", "--quiet", &CommandLine::quiet},
-    {"-v", "--verbose", &CommandLine::verbose},
-    {"-n", "--dry-run", &CommandLine::dryRun},
-    {"", "--changes", &CommandLine::changes},
-    {"-p", "--preserve-timestamps", &CommandLine::preserveTimes},
-    {"", "--detect", &CommandLine::detect},
-    {"", "--stats", &CommandLine::stats},
-    {"-c", "", &CommandLine::omitUnconvertible},
-    {"", "--substitute", &CommandLine::substitute},
-    {"", "--letters-only", &CommandLine::lettersOnly},
-    {"", "--repair", &CommandLine::repair},
-    {"", "--binary", &CommandLine::binary},
-    {"", "--capitals", &CommandLine::capitals},
-    {"", "--swiss", &CommandLine::swiss},
-    {"-i", "--in-place", &CommandLine::inPlace},
+// Names as a message lists them: "-o, -i, --output-dir or --dry-run".
+std::string ShownList(OptSet set) {
+  std::vector<std::string> names;
+  for (const OptionSpec& o : kOptions)
+    if (Has(set, o.id)) names.push_back(Shown(o));
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+  return text;
+}
+
+// What getopt_long returns for an option: its letter, or a number above every byte.
+constexpr int kLongOnly = 256;
+int Code(const OptionSpec& o) { return o.shortName ? o.shortName : kLongOnly + static_cast<int>(o.id); }
+
+const OptionSpec* ByCode(int code) {
+  for (const OptionSpec& o : kOptions)
+    if (Code(o) == code) return &o;
+  return nullptr;
+}
+
+// The tables of getopt_long, made from kOptions. The short options begin with "-" (every
+// other argument comes back in its place, code 1) and ":" (a missing value is told apart).
+struct GetoptTables {
+  std::string shortOptions = "-:";
+  std::vector<option> longOptions;
+  GetoptTables() {
+    for (const OptionSpec& o : kOptions) {
+      if (o.shortName) shortOptions.append(1, o.shortName).append(o.argName ? ":" : "");
+      if (o.longName)
+        longOptions.push_back({o.longName, o.argName ? required_argument : no_argument, nullptr, Code(o)});
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+  }
 };
 
-const Flag* FindFlag(std::string_view arg) {
-  for (const Flag& flag : kFlags)
-    if (arg == flag.shortName || arg == flag.longName) return &flag;
-  return nullptr;
+// Why getopt_long refused the argument `arg`: a value given to an option that takes none, an
+// abbreviation of several long options, or no option at all.
+std::string Refusal(std::string_view arg, int optopt) {
+  if (arg.substr(0, 2) == "--") {
+    const std::string_view name = arg.substr(2, arg.find('=') - 2);
+    if (const OptionSpec* o = ByCode(optopt)) return "option --" + std::string(o->longName) + " takes no value";
+    std::string matches;
+    for (const OptionSpec& o : kOptions)
+      if (o.longName && std::string_view(o.longName).substr(0, name.size()) == name)
+        matches.append(matches.empty() ? "" : ", ").append("--").append(o.longName);
+    if (!name.empty() && matches.find(',') != std::string::npos)
+      return "option '--" + std::string(name) + "' is ambiguous (" + matches + ")";
+    return "unknown option '--" + std::string(name) + "' (see --help)";
+  }
+  return "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "' (see --help)";
+}
+
+// What an option's value is called in the message when it is missing.
+const char* ValueWord(Opt id) {
+  switch (id) {
+    case Opt::From:
+    case Opt::To: return "a type";
+    case Opt::Output: return "a file name";
+    case Opt::KeepWords: return "a file";
+    case Opt::OutputDir: return "a folder";
+    default: return "a number from 1 to 128";
+  }
+}
+
+// Takes the value of an option into cl; false with *error set when it is bad.
+bool TakeValue(Opt id, const std::string& shown, const std::string& value, CommandLine& cl,
+               std::string* error) {
+  switch (id) {
+    case Opt::From:
+    case Opt::To: {
+      const bool source = id == Opt::From;
+      const auto named = ParseNamedType(value, true);
+      if (!named) {
+        *error = std::string("unknown ") + (source ? "source" : "target") + " type '" + value + "' (see --list)";
+        return false;
+      }
+      if (!source && named->type == TextTypes::Autodetect) {
+        *error = "'auto' is a source type only";
+        return false;
+      }
+      (source ? cl.from : cl.to) = named->type;
+      (source ? cl.fromEncoding : cl.toEncoding) = named->encoding;
+      (source ? cl.fromDosCodePage : cl.toDosCodePage) = named->dosCodePage;
+      return true;
+    }
+    case Opt::KeepWords: cl.keepWordFiles.push_back(value); return true;
+    case Opt::Output:
+      if (cl.output) {
+        *error = "only one output file may be given";
+        return false;
+      }
+      cl.output = value;
+      break;
+    case Opt::OutputDir: cl.outputDir = value; break;
+    case Opt::Jobs: {
+      bool number = !value.empty() && value.size() <= 4;
+      for (const char c : value) number = number && c >= '0' && c <= '9';
+      cl.jobs = number ? std::stoi(value) : 0;
+      if (cl.jobs < 1 || cl.jobs > CommandLine::kMaxJobs) {
+        *error = "option " + shown + " needs " + ValueWord(id);
+        return false;
+      }
+      return true;
+    }
+    default: return true;
+  }
+  if (value.empty()) {
+    *error = "option " + shown + " needs " + ValueWord(id);
+    return false;
+  }
+  return true;
+}
+
+void SetFlag(Opt id, CommandLine& cl) {
+  switch (id) {
+    case Opt::Omit: cl.omitUnconvertible = true; break;
+    case Opt::Substitute: cl.substitute = true; break;
+    case Opt::LettersOnly: cl.lettersOnly = true; break;
+    case Opt::Repair: cl.repair = true; break;
+    case Opt::Capitals: cl.capitals = true; break;
+    case Opt::Swiss: cl.swiss = true; break;
+    case Opt::InPlace: cl.inPlace = true; break;
+    case Opt::Recursive: cl.recursive = true; break;
+    case Opt::PreserveTimes: cl.preserveTimes = true; break;
+    case Opt::DryRun: cl.dryRun = true; break;
+    case Opt::Changes: cl.changes = true; break;
+    case Opt::Verbose: cl.verbose = true; break;
+    case Opt::Quiet: cl.quiet = true; break;
+    case Opt::Binary: cl.binary = true; break;
+    case Opt::Progress: cl.progress = CommandLine::Progress::On; break;
+    case Opt::NoProgress: cl.progress = CommandLine::Progress::Off; break;
+    case Opt::Detect: cl.detect = true; break;
+    case Opt::Stats: cl.stats = true; break;
+    default: break;
+  }
+}
+
+// The options given that their neighbours in the table refuse, or that lack one they need.
+bool CheckCombination(OptSet given, std::string* error) {
+  for (const OptionSpec& o : kOptions) {
+    if (!Has(given, o.id)) continue;
+    if (const OptSet clash = given & o.excludes) {
+      *error = Shown(o) + " cannot be combined with " + ShownList(clash);
+      return false;
+    }
+    if (o.needsOneOf && !(given & o.needsOneOf)) {
+      *error = Shown(o) + " needs " + ShownList(o.needsOneOf);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The names that -i and --output-dir convert: named files, never standard input.
+bool CheckFileNames(const CommandLine& cl, const std::string& option, std::string* error) {
+  if (cl.inputs.empty()) {
+    *error = option + " needs the names of the files to convert";
+    return false;
+  }
+  if (std::find(cl.inputs.begin(), cl.inputs.end(), "-") != cl.inputs.end()) {
+    *error = option + " cannot convert standard input";
+    return false;
+  }
+  return true;
+}
+
+// The options part of --help: "  -f, --from FROM   source type ...", each text beginning in
+// column 20 (or two blanks after a longer option) and its further lines indented to it.
+std::string OptionsHelp() {
+  constexpr std::size_t kColumn = 20;
+  std::string text;
+  for (const OptionSpec& o : kOptions) {
+    std::string left = o.shortName ? std::string("  -") + o.shortName + (o.longName ? ", " : "") : "      ";
+    if (o.longName) left.append("--").append(o.longName);
+    if (o.argName) left.append(" ").append(o.argName);
+    left += left.size() < kColumn ? std::string(kColumn - left.size(), ' ') : "  ";
+    text += left;
+    for (const char* c = o.help; *c; ++c) text += *c == '\n' ? "\n" + std::string(kColumn, ' ') : std::string(1, *c);
+    text += '\n';
+  }
+  return text;
 }
 
 }  // namespace
 
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* error) {
+  static const GetoptTables tables;
   CommandLine cl;
-  bool list = false, help = false, version = false, optionsDone = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (optionsDone || arg == "-" || arg.empty() || arg[0] != '-') {
-      cl.inputs.emplace_back(arg);
+  OptSet given = 0;
+  optind = 0;  // a fresh scan: glibc starts over
+  opterr = 0;
+  for (;;) {
+    const int code = getopt_long(argc, argv, tables.shortOptions.c_str(), tables.longOptions.data(), nullptr);
+    if (code == -1) break;
+    if (code == 1) {
+      cl.inputs.emplace_back(optarg);
       continue;
     }
-    if (arg == "--") {
-      optionsDone = true;
-      continue;
-    }
-    if (arg == "--list" || arg == "-l") {
-      list = true;
-      continue;
-    }
-    if (arg == "--help" || arg == "-h") {
-      help = true;
-      continue;
-    }
-    if (arg == "--version") {
-      version = true;
-      continue;
-    }
-    if (const Flag* flag = FindFlag(arg)) {
-      cl.*(flag->field) = true;
-      continue;
-    }
-    if (arg == "--progress" || arg == "--no-progress") {
-      cl.progress = arg == "--progress" ? CommandLine::Progress::On : CommandLine::Progress::Off;
-      continue;
-    }
-    std::string value;
-    bool missing = false;
-    if (TakeValue(arg, "-f", "--from", i, argc, argv, &value, &missing)) {
-      if (missing) {
-        *error = "option " + std::string(arg) + " needs a type";
-        return std::nullopt;
-      }
-      const auto named = ParseNamedType(value, true);
-      if (!named) {
-        *error = "unknown source type '" + value + "' (see --list)";
-        return std::nullopt;
-      }
-      cl.from = named->type;
-      cl.fromEncoding = named->encoding;
-      cl.fromDosCodePage = named->dosCodePage;
-      continue;
-    }
-    if (TakeValue(arg, "-t", "--to", i, argc, argv, &value, &missing)) {
-      if (missing) {
-        *error = "option " + std::string(arg) + " needs a type";
-        return std::nullopt;
-      }
-      const auto named = ParseNamedType(value, true);
-      if (!named || named->type == TextTypes::Autodetect) {
-        *error = named ? "'auto' is a source type only"
-                      : "unknown target type '" + value + "' (see --list)";
-        return std::nullopt;
-      }
-      cl.to = named->type;
-      cl.toEncoding = named->encoding;
-      cl.toDosCodePage = named->dosCodePage;
-      continue;
-    }
-    if (TakeValue(arg, "--keep-words", "--keep-words", i, argc, argv, &value, &missing)) {
-      if (missing) {
-        *error = "option --keep-words needs a file";
-        return std::nullopt;
-      }
-      cl.keepWordFiles.push_back(value);
-      continue;
-    }
-    if (TakeValue(arg, "-o", "--output", i, argc, argv, &value, &missing)) {
-      if (missing || value.empty()) {
-        *error = "option " + std::string(arg) + " needs a file name";
-        return std::nullopt;
-      }
-      if (cl.output) {
-        *error = "only one output file may be given";
-        return std::nullopt;
-      }
-      cl.output = value;
-      continue;
-    }
-    if (TakeValue(arg, "--output-dir", "--output-dir", i, argc, argv, &value, &missing)) {
-      if (missing || value.empty()) {
-        *error = "option --output-dir needs a folder";
-        return std::nullopt;
-      }
-      cl.outputDir = value;
-      continue;
-    }
-    if (TakeValue(arg, "-j", "--jobs", i, argc, argv, &value, &missing)) {
-      int n = 0;
-      bool number = !missing && !value.empty() && value.size() <= 4;
-      for (const char c : value) number = number && c >= '0' && c <= '9';
-      if (number) n = std::stoi(value);
-      if (!number || n < 1 || n > CommandLine::kMaxJobs) {
-        *error = "option " + std::string(arg) + " needs a number from 1 to " +
-                 std::to_string(CommandLine::kMaxJobs);
-        return std::nullopt;
-      }
-      cl.jobs = n;
-      continue;
-    }
-    *error = "unknown option '" + std::string(arg) + "' (see --help)";
-    return std::nullopt;
-  }
-
-  if (help) {
-    cl.action = CommandLine::Action::Help;
-    return cl;
-  }
-  if (version) {
-    cl.action = CommandLine::Action::Version;
-    return cl;
-  }
-  if (list) {
-    cl.action = CommandLine::Action::List;
-    return cl;
-  }
-  if (cl.detect || cl.stats) {
-    if (cl.from || cl.to || cl.output || cl.inPlace || cl.omitUnconvertible || cl.binary ||
-        cl.outputDir || cl.recursive || cl.dryRun || cl.changes || cl.preserveTimes ||
-        cl.capitals || cl.swiss || !cl.keepWordFiles.empty() || cl.substitute ||
-        cl.lettersOnly || cl.repair) {
-      *error = "--detect and --stats take no -f, -t, -o, -i, -c, -r, -n, -p, --binary, "
-               "--output-dir, --changes, --capitals, --swiss, --keep-words, --substitute, "
-               "--letters-only or --repair";
+    const std::string_view typed = argv[optind - 1];
+    if (code == '?') {
+      // A short option inside a cluster ("-rx") is named by its letter.
+      *error = Refusal(typed.substr(0, 2) == "--" ? typed : std::string_view(), optopt);
       return std::nullopt;
     }
+    const OptionSpec* spec = ByCode(code == ':' ? optopt : code);
+    const std::string shown = typed.substr(0, 2) == "--" ? std::string(typed.substr(0, typed.find('='))) : Shown(*spec);
+    if (code == ':') {
+      *error = "option " + shown + " needs " + ValueWord(spec->id);
+      return std::nullopt;
+    }
+    given |= Set({spec->id});
+    if (!spec->argName)
+      SetFlag(spec->id, cl);
+    else if (!TakeValue(spec->id, shown, optarg, cl, error))
+      return std::nullopt;
+  }
+  for (int i = optind; i < argc; ++i) cl.inputs.emplace_back(argv[i]);
+
+  if (Has(given, Opt::Help) || Has(given, Opt::Version) || Has(given, Opt::List)) {
+    cl.action = Has(given, Opt::Help)      ? CommandLine::Action::Help
+                : Has(given, Opt::Version) ? CommandLine::Action::Version
+                                           : CommandLine::Action::List;
+    return cl;
+  }
+  if (!CheckCombination(given, error)) return std::nullopt;
+  if (cl.detect || cl.stats) {
     cl.action = CommandLine::Action::Inspect;
     return cl;
   }
@@ -203,64 +371,22 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
     *error = !cl.from ? "missing source type (-f)" : "missing target type (-t)";
     return std::nullopt;
   }
-  if (cl.omitUnconvertible && cl.substitute) {
-    *error = "-c leaves out what --substitute replaces: give only one of them";
+  if (cl.lettersOnly && (cl.fromEncoding != TextTypes::Autodetect || cl.toEncoding != TextTypes::Autodetect)) {
+    *error = "--letters-only leaves every other byte as it is: it takes no FORM:ENCODING";
     return std::nullopt;
   }
-  if (cl.lettersOnly && (cl.repair || cl.substitute || cl.fromEncoding != TextTypes::Autodetect ||
-                         cl.toEncoding != TextTypes::Autodetect)) {
-    *error = "--letters-only leaves every other byte as it is: it takes no --repair, "
-             "--substitute or FORM:ENCODING";
-    return std::nullopt;
-  }
-  if (cl.outputDir) {
-    if (cl.output || cl.inPlace) {
-      *error = "--output-dir takes no -o or -i";
-      return std::nullopt;
-    }
-    if (cl.inputs.empty()) {
-      *error = "--output-dir needs the names of the files to convert";
-      return std::nullopt;
-    }
-    for (const auto& in : cl.inputs)
-      if (in == "-") {
-        *error = "--output-dir cannot convert standard input";
-        return std::nullopt;
-      }
-  }
-  if (cl.recursive && !cl.FileByFile()) {
-    *error = "-r needs --output-dir, -i or --dry-run";
-    return std::nullopt;
-  }
-  if (cl.preserveTimes && !cl.inPlace && !cl.outputDir) {
-    *error = "-p needs -i or --output-dir";
-    return std::nullopt;
-  }
-  if (cl.changes && !cl.FileByFile() && (!cl.output || *cl.output == "-")) {
+  if (cl.changes && !cl.FileByFile() && *cl.output == "-") {
     *error = "--changes prints to standard output, where the text goes: use -o, -i, "
              "--output-dir or --dry-run";
     return std::nullopt;
   }
-  if (cl.inPlace) {
-    if (cl.output) {
-      *error = "-i writes each file back to itself and takes no -o";
-      return std::nullopt;
-    }
-    if (cl.inputs.empty()) {
-      *error = "-i needs the names of the files to convert";
-      return std::nullopt;
-    }
-    for (const auto& in : cl.inputs)
-      if (in == "-") {
-        *error = "-i cannot convert standard input in place";
-        return std::nullopt;
-      }
-  }
+  if (cl.outputDir && !CheckFileNames(cl, "--output-dir", error)) return std::nullopt;
+  if (cl.inPlace && !CheckFileNames(cl, "-i", error)) return std::nullopt;
   return cl;
 }
 
 std::string UsageText() {
-  return "Usage: zarvendi-convert -f FROM -t TO [-c] [--binary] [-o OUT] [FILE...]\n"
+  std::string text = "Usage: zarvendi-convert -f FROM -t TO [-c] [--binary] [-o OUT] [FILE...]\n"
          "       zarvendi-convert -f FROM -t TO [OPTION...] -i FILE...\n"
          "       zarvendi-convert -f FROM -t TO [OPTION...] --output-dir DIR FILE...\n"
          "       zarvendi-convert --detect [--stats] [FILE...]\n"
@@ -291,75 +417,13 @@ std::string UsageText() {
          "with --output-dir into a file of its own. These two (and --dry-run) take the files\n"
          "one by one: a file that fails is told on one line and the others go on, and a\n"
          "last line sums up (\"298 converted, 1 skipped, 1 failed\") unless -q is given.\n"
+         "\n";
+  text += OptionsHelp();
+  text +=
          "\n"
-         "  -f, --from FROM   source type: a name or number from --list, FORM:ENCODING\n"
-         "                    (ss:utf8), or auto (255): form and encoding found from the text\n"
-         "  -t, --to TO       target type: a name or number from --list, or FORM:ENCODING;\n"
-         "                    the same type and encoding as FROM is allowed and\n"
-         "                    copies the text unchanged, as iconv does (UTF-8 into UTF-8\n"
-         "                    writes a vowel + U+0308 as its one letter)\n"
-         "  -c                leave out the characters that the target lacks and bytes that\n"
-         "                    are not UTF-8, instead of failing (as iconv -c does)\n"
-         "      --substitute  write a plain stand-in for a character that the target lacks,\n"
-         "                    as iconv's //TRANSLIT does (\xE2\x94\x80 \xE2\x86\x92 -, "
-         "\xC2\xAB \xE2\x86\x92 <<, \xE2\x82\xAC \xE2\x86\x92 EUR,\n"
-         "                    \xE2\x80\xA6 \xE2\x86\x92 ...; ? where none is known)\n"
-         "      --letters-only  change only the seven letters and pass every other byte\n"
-         "                    unchanged between character sets, as earlier versions did\n"
-         "      --repair      convert a text that mixes UTF-8 lines with 8-bit lines line by\n"
-         "                    line, each from the encoding it is valid in\n"
-         "      --capitals    restore in words written wholly in capitals too: AE, OE, UE\n"
-         "                    (and SS or SZ) are judged as in the word written with a capital\n"
-         "                    first letter, and written back in capitals, \xC3\x9F as SS\n"
-         "                    (MUELLER \xE2\x86\x92 M\xC3\x9CLLER, ISRAEL stays)\n"
-         "      --keep-words FILE  never change the words in FILE (UTF-8, one word a line, as\n"
-         "                    written; # begins a comment); may be given several times\n"
-         "      --swiss       never write \xC3\x9F: ss and sz stay (Swiss texts)\n"
-         "  -o, --output OUT  write to OUT (\"-\": standard output); a regular file is written\n"
-         "                    into a temporary file beside it, which replaces it (keeping its\n"
-         "                    mode) only once every input was converted: after a failure OUT\n"
-         "                    is as it was, or does not exist when it did not\n"
-         "  -i, --in-place    convert each FILE into itself: the result goes to a temporary\n"
-         "                    file beside it, which replaces the file (keeping its mode) only\n"
-         "                    once the whole file was converted; a file that another program\n"
-         "                    changed meanwhile is left as it was, and the run fails; the\n"
-         "                    owner, ACL and extended attributes are kept, and the file's\n"
-         "                    other hard links keep the old text\n"
-         "      --output-dir DIR  convert each FILE into DIR under its own name, written as\n"
-         "                    -o writes a file (made whole or not at all)\n"
-         "  -r, --recursive   a folder stands for the files below it, which keep their paths\n"
-         "                    under DIR; links to folders are not followed, and pipes,\n"
-         "                    sockets and devices are skipped with a line\n"
-         "  -j, --jobs N      convert N files at once (default: one per processor; no bar)\n"
-         "  -p, --preserve-timestamps  keep the times of each file (-i), or give them to\n"
-         "                    its output (--output-dir)\n"
-         "  -n, --dry-run     write nothing; print what each file would become, e.g.\n"
-         "                    \"brief.txt: ss \xE2\x86\x92 utf8, 4 letters changed\"\n"
-         "      --changes     print every changed word with its file and line, e.g.\n"
-         "                    \"brief.txt:12: Kapitaen \xE2\x86\x92 Kapit\xC3\xA4n\" (needs -o, -i,\n"
-         "                    --output-dir or --dry-run: the text must not go to standard\n"
-         "                    output as well)\n"
-         "  -v, --verbose     tell each file's type and how many letters changed\n"
-         "  -q, --quiet       no summary and no lines for skipped files\n"
-         "      --binary      convert binary files too (see below)\n"
-         "      --progress    draw a progress bar on standard error (for inputs of known size)\n"
-         "      --no-progress no progress bar; without either option a bar is drawn when\n"
-         "                    standard error is a terminal, standard output is not, and the\n"
-         "                    input is a file over 4 MiB\n"
-         "      --detect      print the detected type of each input, e.g. \"ss 3\" or \"utf8 5\"\n"
-         "      --stats       print the statistics text of each input, then a line with its\n"
-         "                    UTF-8 evidence: \"UTF-8: valid, 12 multi-byte sequences\",\n"
-         "                    \"UTF-8: valid, ASCII only\" or \"UTF-8: not valid\", followed\n"
-         "                    by \", byte-order mark\" when the text begins with one\n"
-         "      --list        list the types and their other names\n"
-         "  -h, --help        show this help\n"
-         "      --version     show the version\n"
-         "\n"
-         "Type names are read without regard to case. Other names: utf-8; cp850, ibm850,\n"
-         "cp437, ibm437 (dos); cp1252, windows-1252, latin1, iso-8859-1 (windows, read as\n"
-         "Windows-1252); macintosh, macroman (mac). DOS text is read and written through the\n"
-         "whole table of code page 850, or of 437 when cp437 or ibm437 names one of the two\n"
-         "sides.\n"
+         "Type names are read without regard to case; --list shows them all with their other\n"
+         "names. DOS text is read and written through the whole table of code page 850, or of\n"
+         "437 when cp437 or ibm437 names one of the two sides.\n"
          "\n"
          "-f auto and --detect answer both questions. The encoding: a text that is valid\n"
          "UTF-8 and holds at least one multi-byte character (a byte-order mark counts) is\n"
@@ -409,10 +473,15 @@ std::string UsageText() {
          "\n"
          "Messages are one line each: \"zarvendi-convert: NAME: reason\".\n"
          "\n"
+         "The engine takes the fastest path through a text that the processor runs: avx2,\n"
+         "sse2 or portable. ZARVENDI_ENGINE_PATH=step|portable|sse2|avx2 forces one (all give\n"
+         "the same bytes); another value is a usage error.\n"
+         "\n"
          "Exit status: 0 success, also when binary files were skipped; 1 a conversion or file\n"
          "failed (a character that cannot be converted is named as FILE:LINE:COLUMN, the\n"
          "column counted in characters; a mixed text as \"FILE: line 12: UTF-8 and 8-bit\n"
          "text mixed\"); 2 bad usage.\n";
+  return text;
 }
 
 }  // namespace zv::cli

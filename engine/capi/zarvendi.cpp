@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/BinaryProbe.h"
+#include "engine/EnginePath.h"
 #include "engine/TextConverter.h"
 #include "engine/TextTypes.h"
 #include "engine/restore/KeepWords.h"
@@ -43,8 +44,10 @@ const std::uint8_t* SourceBytes(const void* src) {
   return src ? static_cast<const std::uint8_t*>(src) : kEmpty;
 }
 
-// Checks shared by every call over a source.
+// Checks shared by every call over a source. A ZARVENDI_ENGINE_PATH that names no path is
+// refused rather than run on another one.
 int CheckSource(const void* src, std::size_t src_len) {
+  if (!zv::EnginePathProblem().empty()) return ZARVENDI_ERROR_ENGINE_PATH;
   if (!src && src_len > 0) return ZARVENDI_ERROR_NULL_POINTER;
   if (src_len > kMaxSource) return ZARVENDI_ERROR_TOO_LARGE;
   return ZARVENDI_OK;
@@ -240,6 +243,7 @@ int StatisticsImpl(const void* src, std::size_t src_len, char* out, std::size_t 
 int StreamOpenImpl(const zarvendi_conversion* conversion, bool refuseBinary, zarvendi_stream** stream) {
   if (!stream || !conversion) return ZARVENDI_ERROR_NULL_POINTER;
   *stream = nullptr;
+  if (int rc = CheckSource(nullptr, 0); rc != ZARVENDI_OK) return rc;
   Choices c;
   if (int rc = ReadChoices(*conversion, false, &c); rc != ZARVENDI_OK) return rc;
   if (c.repair) return ZARVENDI_ERROR_BAD_OPTION;  // a line may be as long as the whole text
@@ -348,6 +352,33 @@ int zarvendi_parse_type(const char* name, int allow_auto, int* type, int* encodi
   });
 }
 
+size_t zarvendi_type_count(void) { return zv::TypeTable().size(); }
+
+int zarvendi_type_at(size_t index, zarvendi_type_info* info) {
+  if (!info) return ZARVENDI_ERROR_NULL_POINTER;
+  if (index >= zv::TypeTable().size()) return ZARVENDI_ERROR_BAD_TYPE;
+  const zv::TypeInfo& row = zv::TypeTable()[index];
+  info->type = row.type;
+  info->kind = row.kind == zv::TypeKind::Encoding          ? ZARVENDI_TYPE_KIND_ENCODING
+               : row.kind == zv::TypeKind::Transliteration ? ZARVENDI_TYPE_KIND_TRANSLITERATION
+                                                           : ZARVENDI_TYPE_KIND_AUTO;
+  info->encoding = row.kind == zv::TypeKind::Encoding ? EncodingEnum(row.type) : ZARVENDI_ENCODING_AUTO;
+  info->name = row.name.data();
+  info->label = row.label.data();
+  info->alias_count = row.aliases.size();
+  return ZARVENDI_OK;
+}
+
+int zarvendi_type_alias(size_t index, size_t alias, const char** name, int* dos_code_page) {
+  if (!name || !dos_code_page) return ZARVENDI_ERROR_NULL_POINTER;
+  if (index >= zv::TypeTable().size() || alias >= zv::TypeTable()[index].aliases.size())
+    return ZARVENDI_ERROR_BAD_TYPE;
+  const zv::TypeAlias& a = zv::TypeTable()[index].aliases[alias];
+  *name = a.name.data();
+  *dos_code_page = a.dosCodePage;
+  return ZARVENDI_OK;
+}
+
 int zarvendi_detect(const void* src, size_t src_len, int* type) {
   return Guarded([&] { return DetectImpl(src, src_len, type); });
 }
@@ -401,6 +432,7 @@ const char* zarvendi_error_text(int code) {
     case ZARVENDI_ERROR_BAD_OPTION: return "a word to keep is not one word, or a choice is out of range";
     case ZARVENDI_ERROR_BINARY: return "the source is binary";
     case ZARVENDI_ERROR_MIXED: return "the source mixes UTF-8 with 8-bit text";
+    case ZARVENDI_ERROR_ENGINE_PATH: return "ZARVENDI_ENGINE_PATH names no engine path (step, portable, sse2, avx2)";
     case ZARVENDI_ERROR_UNCONVERTIBLE:
       return "a character has no form in the target type, or the source is not valid UTF-8";
     default: return "unknown error code";

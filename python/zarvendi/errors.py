@@ -127,11 +127,18 @@ class MixedInputError(Error):
         self.line = line
 
 
+class EnginePathError(Error):
+    """-12: the environment variable ZARVENDI_ENGINE_PATH names no engine path (step, portable,
+    sse2, avx2); the library converts nothing rather than take another path."""
+
+    code = -12
+
+
 _BY_CODE: Dict[int, Type[Error]] = {
     cls.code: cls  # type: ignore[misc]
     for cls in (NullPointerError, BadTypeError, OutputTooSmallError, ConversionFailedError,
                 TooLargeError, OutOfMemoryError, UnconvertibleError, OverlapError, BadOptionError,
-                BinaryInputError, MixedInputError)
+                BinaryInputError, MixedInputError, EnginePathError)
 }
 
 
