@@ -13,9 +13,33 @@ namespace {
 // The options of zarvendi-convert. The table below is their only list: the parser, its
 // conflict checks and --help are made from it.
 enum class Opt : int {
-  From, To, Omit, Substitute, LettersOnly, Repair, Capitals, KeepWords, Swiss, Output, InPlace,
-  OutputDir, Recursive, Jobs, PreserveTimes, DryRun, Changes, Verbose, Quiet, Binary, Progress,
-  NoProgress, Detect, Stats, List, Help, Version,
+  From,
+  To,
+  Omit,
+  Substitute,
+  LettersOnly,
+  Repair,
+  Capitals,
+  KeepWords,
+  Swiss,
+  Output,
+  InPlace,
+  OutputDir,
+  Recursive,
+  Jobs,
+  PreserveTimes,
+  DryRun,
+  Changes,
+  Verbose,
+  Quiet,
+  Binary,
+  Progress,
+  NoProgress,
+  Detect,
+  Stats,
+  List,
+  Help,
+  Version
 };
 
 using OptSet = std::uint64_t;
@@ -26,12 +50,13 @@ constexpr OptSet Set(std::initializer_list<Opt> opts) {
 }
 constexpr bool Has(OptSet set, Opt o) { return (set >> static_cast<int>(o)) & 1; }
 
-// What only a conversion takes: --detect and --stats take none of it.
+// What only a conversion takes: --detect and --stats take none of it. --progress and
+// --no-progress are not among it: a script may give either to every run.
 constexpr OptSet kConverting =
-    Set({Opt::From, Opt::To, Opt::Omit, Opt::Substitute, Opt::LettersOnly, Opt::Repair,
-         Opt::Capitals, Opt::KeepWords, Opt::Swiss, Opt::Output, Opt::InPlace, Opt::OutputDir,
-         Opt::Recursive, Opt::Jobs, Opt::PreserveTimes, Opt::DryRun, Opt::Changes, Opt::Verbose,
-         Opt::Quiet, Opt::Binary, Opt::Progress, Opt::NoProgress});
+    Set({Opt::From,    Opt::To,        Opt::Omit,      Opt::Substitute, Opt::LettersOnly,
+         Opt::Repair,  Opt::Capitals,  Opt::KeepWords, Opt::Swiss,      Opt::Output,
+         Opt::InPlace, Opt::OutputDir, Opt::Recursive, Opt::Jobs,       Opt::PreserveTimes,
+         Opt::DryRun,  Opt::Changes,   Opt::Verbose,   Opt::Quiet,      Opt::Binary});
 
 struct OptionSpec {
   Opt id;
@@ -96,7 +121,8 @@ constexpr OptionSpec kOptions[] = {
      "sockets and devices are skipped with a line"},
     {Opt::Jobs, 'j', "jobs", "N", 0, 0,
      "convert N files at once (default: one per processor; no bar)"},
-    {Opt::PreserveTimes, 'p', "preserve-timestamps", nullptr, 0, Set({Opt::InPlace, Opt::OutputDir}),
+    {Opt::PreserveTimes, 'p', "preserve-timestamps", nullptr, 0,
+     Set({Opt::InPlace, Opt::OutputDir}),
      "keep the times of each file (-i), or give them to\n"
      "its output (--output-dir)"},
     {Opt::DryRun, 'n', "dry-run", nullptr, 0, 0,
@@ -150,7 +176,9 @@ std::string ShownList(OptSet set) {
 
 // What getopt_long returns for an option: its letter, or a number above every byte.
 constexpr int kLongOnly = 256;
-int Code(const OptionSpec& o) { return o.shortName ? o.shortName : kLongOnly + static_cast<int>(o.id); }
+int Code(const OptionSpec& o) {
+  return o.shortName ? o.shortName : kLongOnly + static_cast<int>(o.id);
+}
 
 const OptionSpec* ByCode(int code) {
   for (const OptionSpec& o : kOptions)
@@ -167,7 +195,8 @@ struct GetoptTables {
     for (const OptionSpec& o : kOptions) {
       if (o.shortName) shortOptions.append(1, o.shortName).append(o.argName ? ":" : "");
       if (o.longName)
-        longOptions.push_back({o.longName, o.argName ? required_argument : no_argument, nullptr, Code(o)});
+        longOptions.push_back(
+            {o.longName, o.argName ? required_argument : no_argument, nullptr, Code(o)});
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
   }
@@ -178,7 +207,8 @@ struct GetoptTables {
 std::string Refusal(std::string_view arg, int optopt) {
   if (arg.substr(0, 2) == "--") {
     const std::string_view name = arg.substr(2, arg.find('=') - 2);
-    if (const OptionSpec* o = ByCode(optopt)) return "option --" + std::string(o->longName) + " takes no value";
+    if (const OptionSpec* o = ByCode(optopt))
+      return "option --" + std::string(o->longName) + " takes no value";
     std::string matches;
     for (const OptionSpec& o : kOptions)
       if (o.longName && std::string_view(o.longName).substr(0, name.size()) == name)
@@ -194,11 +224,16 @@ std::string Refusal(std::string_view arg, int optopt) {
 const char* ValueWord(Opt id) {
   switch (id) {
     case Opt::From:
-    case Opt::To: return "a type";
-    case Opt::Output: return "a file name";
-    case Opt::KeepWords: return "a file";
-    case Opt::OutputDir: return "a folder";
-    default: return "a number from 1 to 128";
+    case Opt::To:
+      return "a type";
+    case Opt::Output:
+      return "a file name";
+    case Opt::KeepWords:
+      return "a file";
+    case Opt::OutputDir:
+      return "a folder";
+    default:
+      return "a number from 1 to 128";
   }
 }
 
@@ -211,7 +246,8 @@ bool TakeValue(Opt id, const std::string& shown, const std::string& value, Comma
       const bool source = id == Opt::From;
       const auto named = ParseNamedType(value, true);
       if (!named) {
-        *error = std::string("unknown ") + (source ? "source" : "target") + " type '" + value + "' (see --list)";
+        *error = std::string("unknown ") + (source ? "source" : "target") + " type '" + value +
+                 "' (see --list)";
         return false;
       }
       if (!source && named->type == TextTypes::Autodetect) {
@@ -223,7 +259,9 @@ bool TakeValue(Opt id, const std::string& shown, const std::string& value, Comma
       (source ? cl.fromDosCodePage : cl.toDosCodePage) = named->dosCodePage;
       return true;
     }
-    case Opt::KeepWords: cl.keepWordFiles.push_back(value); return true;
+    case Opt::KeepWords:
+      cl.keepWordFiles.push_back(value);
+      return true;
     case Opt::Output:
       if (cl.output) {
         *error = "only one output file may be given";
@@ -231,7 +269,9 @@ bool TakeValue(Opt id, const std::string& shown, const std::string& value, Comma
       }
       cl.output = value;
       break;
-    case Opt::OutputDir: cl.outputDir = value; break;
+    case Opt::OutputDir:
+      cl.outputDir = value;
+      break;
     case Opt::Jobs: {
       bool number = !value.empty() && value.size() <= 4;
       for (const char c : value) number = number && c >= '0' && c <= '9';
@@ -242,7 +282,8 @@ bool TakeValue(Opt id, const std::string& shown, const std::string& value, Comma
       }
       return true;
     }
-    default: return true;
+    default:
+      return true;
   }
   if (value.empty()) {
     *error = "option " + shown + " needs " + ValueWord(id);
@@ -253,25 +294,62 @@ bool TakeValue(Opt id, const std::string& shown, const std::string& value, Comma
 
 void SetFlag(Opt id, CommandLine& cl) {
   switch (id) {
-    case Opt::Omit: cl.omitUnconvertible = true; break;
-    case Opt::Substitute: cl.substitute = true; break;
-    case Opt::LettersOnly: cl.lettersOnly = true; break;
-    case Opt::Repair: cl.repair = true; break;
-    case Opt::Capitals: cl.capitals = true; break;
-    case Opt::Swiss: cl.swiss = true; break;
-    case Opt::InPlace: cl.inPlace = true; break;
-    case Opt::Recursive: cl.recursive = true; break;
-    case Opt::PreserveTimes: cl.preserveTimes = true; break;
-    case Opt::DryRun: cl.dryRun = true; break;
-    case Opt::Changes: cl.changes = true; break;
-    case Opt::Verbose: cl.verbose = true; break;
-    case Opt::Quiet: cl.quiet = true; break;
-    case Opt::Binary: cl.binary = true; break;
-    case Opt::Progress: cl.progress = CommandLine::Progress::On; break;
-    case Opt::NoProgress: cl.progress = CommandLine::Progress::Off; break;
-    case Opt::Detect: cl.detect = true; break;
-    case Opt::Stats: cl.stats = true; break;
-    default: break;
+    case Opt::Omit:
+      cl.omitUnconvertible = true;
+      break;
+    case Opt::Substitute:
+      cl.substitute = true;
+      break;
+    case Opt::LettersOnly:
+      cl.lettersOnly = true;
+      break;
+    case Opt::Repair:
+      cl.repair = true;
+      break;
+    case Opt::Capitals:
+      cl.capitals = true;
+      break;
+    case Opt::Swiss:
+      cl.swiss = true;
+      break;
+    case Opt::InPlace:
+      cl.inPlace = true;
+      break;
+    case Opt::Recursive:
+      cl.recursive = true;
+      break;
+    case Opt::PreserveTimes:
+      cl.preserveTimes = true;
+      break;
+    case Opt::DryRun:
+      cl.dryRun = true;
+      break;
+    case Opt::Changes:
+      cl.changes = true;
+      break;
+    case Opt::Verbose:
+      cl.verbose = true;
+      break;
+    case Opt::Quiet:
+      cl.quiet = true;
+      break;
+    case Opt::Binary:
+      cl.binary = true;
+      break;
+    case Opt::Progress:
+      cl.progress = CommandLine::Progress::On;
+      break;
+    case Opt::NoProgress:
+      cl.progress = CommandLine::Progress::Off;
+      break;
+    case Opt::Detect:
+      cl.detect = true;
+      break;
+    case Opt::Stats:
+      cl.stats = true;
+      break;
+    default:
+      break;
   }
 }
 
@@ -310,12 +388,14 @@ std::string OptionsHelp() {
   constexpr std::size_t kColumn = 20;
   std::string text;
   for (const OptionSpec& o : kOptions) {
-    std::string left = o.shortName ? std::string("  -") + o.shortName + (o.longName ? ", " : "") : "      ";
+    std::string left =
+        o.shortName ? std::string("  -") + o.shortName + (o.longName ? ", " : "") : "      ";
     if (o.longName) left.append("--").append(o.longName);
     if (o.argName) left.append(" ").append(o.argName);
     left += left.size() < kColumn ? std::string(kColumn - left.size(), ' ') : "  ";
     text += left;
-    for (const char* c = o.help; *c; ++c) text += *c == '\n' ? "\n" + std::string(kColumn, ' ') : std::string(1, *c);
+    for (const char* c = o.help; *c; ++c)
+      text += *c == '\n' ? "\n" + std::string(kColumn, ' ') : std::string(1, *c);
     text += '\n';
   }
   return text;
@@ -330,7 +410,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
   optind = 0;  // a fresh scan: glibc starts over
   opterr = 0;
   for (;;) {
-    const int code = getopt_long(argc, argv, tables.shortOptions.c_str(), tables.longOptions.data(), nullptr);
+    const int code =
+        getopt_long(argc, argv, tables.shortOptions.c_str(), tables.longOptions.data(), nullptr);
     if (code == -1) break;
     if (code == 1) {
       cl.inputs.emplace_back(optarg);
@@ -343,7 +424,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
       return std::nullopt;
     }
     const OptionSpec* spec = ByCode(code == ':' ? optopt : code);
-    const std::string shown = typed.substr(0, 2) == "--" ? std::string(typed.substr(0, typed.find('='))) : Shown(*spec);
+    const std::string shown =
+        typed.substr(0, 2) == "--" ? std::string(typed.substr(0, typed.find('='))) : Shown(*spec);
     if (code == ':') {
       *error = "option " + shown + " needs " + ValueWord(spec->id);
       return std::nullopt;
@@ -371,13 +453,15 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
     *error = !cl.from ? "missing source type (-f)" : "missing target type (-t)";
     return std::nullopt;
   }
-  if (cl.lettersOnly && (cl.fromEncoding != TextTypes::Autodetect || cl.toEncoding != TextTypes::Autodetect)) {
+  if (cl.lettersOnly &&
+      (cl.fromEncoding != TextTypes::Autodetect || cl.toEncoding != TextTypes::Autodetect)) {
     *error = "--letters-only leaves every other byte as it is: it takes no FORM:ENCODING";
     return std::nullopt;
   }
   if (cl.changes && !cl.FileByFile() && *cl.output == "-") {
-    *error = "--changes prints to standard output, where the text goes: use -o, -i, "
-             "--output-dir or --dry-run";
+    *error =
+        "--changes prints to standard output, where the text goes: use -o, -i, "
+        "--output-dir or --dry-run";
     return std::nullopt;
   }
   if (cl.outputDir && !CheckFileNames(cl, "--output-dir", error)) return std::nullopt;
@@ -386,101 +470,106 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
 }
 
 std::string UsageText() {
-  std::string text = "Usage: zarvendi-convert -f FROM -t TO [-c] [--binary] [-o OUT] [FILE...]\n"
-         "       zarvendi-convert -f FROM -t TO [OPTION...] -i FILE...\n"
-         "       zarvendi-convert -f FROM -t TO [OPTION...] --output-dir DIR FILE...\n"
-         "       zarvendi-convert --detect [--stats] [FILE...]\n"
-         "       zarvendi-convert --stats [FILE...]\n"
-         "       zarvendi-convert --list | --help | --version\n"
-         "\n"
-         "Converts the German letters \xC3\xA4 \xC3\x84 \xC3\xB6 \xC3\x96 \xC3\xBC \xC3\x9C "
-         "\xC3\x9F between the DOS, Windows and Mac-OS\n"
-         "character sets, UTF-8 and the transliterations \"ae ... sz\" and \"ae ... ss\".\n"
-         "\n"
-         "A text has a form and an encoding. The form is how the seven letters are written:\n"
-         "as letters, or as \"ae ... ss\" (ss) or \"ae ... sz\" (sz). The encoding is how all\n"
-         "its characters are stored: DOS (code page 850, or 437), Windows (Windows-1252),\n"
-         "Mac-OS (Mac OS Roman) or UTF-8. The types dos, windows, mac and utf8 are the\n"
-         "letters in that encoding; a transliteration names its encoding after a colon\n"
-         "(ss:utf8, sz:dos), or has it found from the text. Every conversion keeps every\n"
-         "character: the letters change form (restored by rules from a transliteration),\n"
-         "every other character is converted into the target's encoding; a transliterated\n"
-         "target keeps the source's encoding unless it names one. A character that the\n"
-         "target lacks, or bytes that are not UTF-8 in UTF-8, stop the conversion (see -c\n"
-         "and --substitute), and a text that mixes UTF-8 lines with 8-bit lines is refused\n"
-         "(see --repair): the output is never a mixture. A letter written as its vowel and\n"
-         "U+0308 counts as that letter; UTF-8 output always has the single character.\n"
-         "\n"
-         "Without FILE, or for \"-\", standard input is read; the result goes to standard\n"
-         "output unless -o names a file. Several files are converted one after the other and\n"
-         "their results joined, as cat would; with -i each file is converted into itself,\n"
-         "with --output-dir into a file of its own. These two (and --dry-run) take the files\n"
-         "one by one: a file that fails is told on one line and the others go on, and a\n"
-         "last line sums up (\"298 converted, 1 skipped, 1 failed\") unless -q is given.\n"
-         "\n";
+  std::string text =
+      "Usage: zarvendi-convert -f FROM -t TO [-c] [--binary] [-o OUT] [FILE...]\n"
+      "       zarvendi-convert -f FROM -t TO [OPTION...] -i FILE...\n"
+      "       zarvendi-convert -f FROM -t TO [OPTION...] --output-dir DIR FILE...\n"
+      "       zarvendi-convert --detect [--stats] [FILE...]\n"
+      "       zarvendi-convert --stats [FILE...]\n"
+      "       zarvendi-convert --list | --help | --version\n"
+      "\n"
+      "Converts the German letters \xC3\xA4 \xC3\x84 \xC3\xB6 \xC3\x96 \xC3\xBC \xC3\x9C "
+      "\xC3\x9F between the DOS, Windows and Mac-OS\n"
+      "character sets, UTF-8 and the transliterations \"ae ... sz\" and \"ae ... ss\".\n"
+      "\n"
+      "A text has a form and an encoding. The form is how the seven letters are written:\n"
+      "as letters, or as \"ae ... ss\" (ss) or \"ae ... sz\" (sz). The encoding is how all\n"
+      "its characters are stored: DOS (code page 850, or 437), Windows (Windows-1252),\n"
+      "Mac-OS (Mac OS Roman) or UTF-8. The types dos, windows, mac and utf8 are the\n"
+      "letters in that encoding; a transliteration names its encoding after a colon\n"
+      "(ss:utf8, sz:dos), or has it found from the text. Every conversion keeps every\n"
+      "character: the letters change form (restored by rules from a transliteration),\n"
+      "every other character is converted into the target's encoding; a transliterated\n"
+      "target keeps the source's encoding unless it names one. A character that the\n"
+      "target lacks, or bytes that are not UTF-8 in UTF-8, stop the conversion (see -c\n"
+      "and --substitute), and a text that mixes UTF-8 lines with 8-bit lines is refused\n"
+      "(see --repair): the output is never a mixture. A letter written as its vowel and\n"
+      "U+0308 counts as that letter; UTF-8 output always has the single character.\n"
+      "\n"
+      "Without FILE, or for \"-\", standard input is read; the result goes to standard\n"
+      "output unless -o names a file. Several files are converted one after the other and\n"
+      "their results joined, as cat would; with -i each file is converted into itself,\n"
+      "with --output-dir into a file of its own. These two (and --dry-run) take the files\n"
+      "one by one: a file that fails is told on one line and the others go on, and a\n"
+      "last line sums up (\"298 converted, 1 skipped, 1 failed\") unless -q is given.\n"
+      "\n";
   text += OptionsHelp();
   text +=
-         "\n"
-         "Type names are read without regard to case; --list shows them all with their other\n"
-         "names. DOS text is read and written through the whole table of code page 850, or of\n"
-         "437 when cp437 or ibm437 names one of the two sides.\n"
-         "\n"
-         "-f auto and --detect answer both questions. The encoding: a text that is valid\n"
-         "UTF-8 and holds at least one multi-byte character (a byte-order mark counts) is\n"
-         "UTF-8; other 8-bit text is in the code page whose reading is most plausible for\n"
-         "German text. The form: decided by counting the letters and pairs of each type.\n"
-         "--detect prints \"ss 3 utf8 87%\" (type, number, encoding, how sure the form is;\n"
-         "the encoding ascii for pairs in plain ASCII), \"ascii\" for a text without 8-bit\n"
-         "bytes, letters or pairs, \"binary\", or \"ss 3 mixed utf8+windows line 12\" for a\n"
-         "mixed text. A byte-order mark passes unchanged, except into a character set, where\n"
-         "a leading one is dropped.\n"
-         "\n"
-         "Examples:\n"
-         "  zarvendi-convert -f dos -t utf8 alt.txt > neu.txt\n"
-         "  zarvendi-convert -f utf8 -t windows -o win.txt brief.txt\n"
-         "  zarvendi-convert -f ss -t utf8 brief-ascii.txt > brief.txt\n"
-         "  zarvendi-convert -c -f utf8 -t cp437 notiz.txt > notiz.dos\n"
-         "  zarvendi-convert -r -f dos -t utf8 --output-dir neu/ alt/\n"
-         "  zarvendi-convert -r -n --changes -f ss -t utf8 briefe/\n"
-         "\n"
-         "What each kind of text becomes:\n"
-         "  printf 'caf\\x82 \\xae\\x94\\xaf\\n' | zarvendi-convert -f dos -t windows\n"
-         "      DOS \"caf\xC3\xA9 \xC2\xAB\xC3\xB6\xC2\xBB\" in Windows-1252: every character, not only \xC3\xB6\n"
-         "  zarvendi-convert -f auto -t utf8 strasse.txt\n"
-         "      an ss text saved in UTF-8 is found as ss:utf8: \"Strasse fuehrt ueber\" is\n"
-         "      restored (\"Stra\xC3\x9F" "e f\xC3\xBChrt \xC3\xBC" "ber\")\n"
-         "  zarvendi-convert -f ss -t windows strasse.txt\n"
-         "      the same file wholly in Windows-1252, \"Caf\xC3\xA9 \xE2\x80\x93 \xE2\x80\x9EZum\xE2\x80\x9C\" as well\n"
-         "  zarvendi-convert -f auto -t utf8 alt-dos.txt\n"
-         "      a DOS text with few umlauts and some \xC3\xA9: valid UTF-8, \xC3\xA9 included\n"
-         "  zarvendi-convert -f auto -t utf8 --repair gemischt.txt\n"
-         "      UTF-8 lines and Windows lines in one file: refused without --repair\n"
-         "  zarvendi-convert -f ss:utf8 -t sz:dos --substitute brief.txt\n"
-         "      \"ae ... ss\" in UTF-8 into \"ae ... sz\" in code page 850, \xE2\x82\xAC as EUR\n"
-         "\n"
-         "Input is read in fixed-size pieces, so memory stays small whatever its length. -f auto,\n"
-         "--detect and --stats read the text twice (once to look at its encoding, once to\n"
-         "count or convert), and so may a transliterated source (to find its encoding); such an\n"
-         "input that is not a regular file (a pipe, a terminal) is therefore first copied to an\n"
-         "unnamed temporary file in $TMPDIR (/tmp when unset), which needs as much free space.\n"
-         "\n"
-         "A named FILE with a NUL byte in its first 64 KiB is a binary file: it is skipped,\n"
-         "with one line on standard error, and left unchanged (with -o, OUT gets the other\n"
-         "files). --binary converts it anyway. Standard input is always converted.\n"
-         "\n"
-         "Files are read under a shared lock: several runs may read one file at once, but a\n"
-         "file that another run reads or writes is not written (-o, -i).\n"
-         "\n"
-         "Messages are one line each: \"zarvendi-convert: NAME: reason\".\n"
-         "\n"
-         "The engine takes the fastest path through a text that the processor runs: avx2,\n"
-         "sse2 or portable. ZARVENDI_ENGINE_PATH=step|portable|sse2|avx2 forces one (all give\n"
-         "the same bytes); another value is a usage error.\n"
-         "\n"
-         "Exit status: 0 success, also when binary files were skipped; 1 a conversion or file\n"
-         "failed (a character that cannot be converted is named as FILE:LINE:COLUMN, the\n"
-         "column counted in characters; a mixed text as \"FILE: line 12: UTF-8 and 8-bit\n"
-         "text mixed\"); 2 bad usage.\n";
+      "\n"
+      "Type names are read without regard to case; --list shows them all with their other\n"
+      "names. DOS text is read and written through the whole table of code page 850, or of\n"
+      "437 when cp437 or ibm437 names one of the two sides.\n"
+      "\n"
+      "-f auto and --detect answer both questions. The encoding: a text that is valid\n"
+      "UTF-8 and holds at least one multi-byte character (a byte-order mark counts) is\n"
+      "UTF-8; other 8-bit text is in the code page whose reading is most plausible for\n"
+      "German text. The form: decided by counting the letters and pairs of each type.\n"
+      "--detect prints \"ss 3 utf8 87%\" (type, number, encoding, how sure the form is;\n"
+      "the encoding ascii for pairs in plain ASCII), \"ascii\" for a text without 8-bit\n"
+      "bytes, letters or pairs, \"binary\", or \"ss 3 mixed utf8+windows line 12\" for a\n"
+      "mixed text. A byte-order mark passes unchanged, except into a character set, where\n"
+      "a leading one is dropped.\n"
+      "\n"
+      "Examples:\n"
+      "  zarvendi-convert -f dos -t utf8 alt.txt > neu.txt\n"
+      "  zarvendi-convert -f utf8 -t windows -o win.txt brief.txt\n"
+      "  zarvendi-convert -f ss -t utf8 brief-ascii.txt > brief.txt\n"
+      "  zarvendi-convert -c -f utf8 -t cp437 notiz.txt > notiz.dos\n"
+      "  zarvendi-convert -r -f dos -t utf8 --output-dir neu/ alt/\n"
+      "  zarvendi-convert -r -n --changes -f ss -t utf8 briefe/\n"
+      "\n"
+      "What each kind of text becomes:\n"
+      "  printf 'caf\\x82 \\xae\\x94\\xaf\\n' | zarvendi-convert -f dos -t windows\n"
+      "      DOS \"caf\xC3\xA9 \xC2\xAB\xC3\xB6\xC2\xBB\" in Windows-1252: every character, not "
+      "only \xC3\xB6\n"
+      "  zarvendi-convert -f auto -t utf8 strasse.txt\n"
+      "      an ss text saved in UTF-8 is found as ss:utf8: \"Strasse fuehrt ueber\" is\n"
+      "      restored (\"Stra\xC3\x9F"
+      "e f\xC3\xBChrt \xC3\xBC"
+      "ber\")\n"
+      "  zarvendi-convert -f ss -t windows strasse.txt\n"
+      "      the same file wholly in Windows-1252, \"Caf\xC3\xA9 \xE2\x80\x93 "
+      "\xE2\x80\x9EZum\xE2\x80\x9C\" as well\n"
+      "  zarvendi-convert -f auto -t utf8 alt-dos.txt\n"
+      "      a DOS text with few umlauts and some \xC3\xA9: valid UTF-8, \xC3\xA9 included\n"
+      "  zarvendi-convert -f auto -t utf8 --repair gemischt.txt\n"
+      "      UTF-8 lines and Windows lines in one file: refused without --repair\n"
+      "  zarvendi-convert -f ss:utf8 -t sz:dos --substitute brief.txt\n"
+      "      \"ae ... ss\" in UTF-8 into \"ae ... sz\" in code page 850, \xE2\x82\xAC as EUR\n"
+      "\n"
+      "Input is read in fixed-size pieces, so memory stays small whatever its length. -f auto,\n"
+      "--detect and --stats read the text twice (once to look at its encoding, once to\n"
+      "count or convert), and so may a transliterated source (to find its encoding); such an\n"
+      "input that is not a regular file (a pipe, a terminal) is therefore first copied to an\n"
+      "unnamed temporary file in $TMPDIR (/tmp when unset), which needs as much free space.\n"
+      "\n"
+      "A named FILE with a NUL byte in its first 64 KiB is a binary file: it is skipped,\n"
+      "with one line on standard error, and left unchanged (with -o, OUT gets the other\n"
+      "files). --binary converts it anyway. Standard input is always converted.\n"
+      "\n"
+      "Files are read under a shared lock: several runs may read one file at once, but a\n"
+      "file that another run reads or writes is not written (-o, -i).\n"
+      "\n"
+      "Messages are one line each: \"zarvendi-convert: NAME: reason\".\n"
+      "\n"
+      "The engine takes the fastest path through a text that the processor runs: avx2,\n"
+      "sse2 or portable. ZARVENDI_ENGINE_PATH=step|portable|sse2|avx2 forces one (all give\n"
+      "the same bytes); another value is a usage error.\n"
+      "\n"
+      "Exit status: 0 success, also when binary files were skipped; 1 a conversion or file\n"
+      "failed (a character that cannot be converted is named as FILE:LINE:COLUMN, the\n"
+      "column counted in characters; a mixed text as \"FILE: line 12: UTF-8 and 8-bit\n"
+      "text mixed\"); 2 bad usage.\n";
   return text;
 }
 

@@ -39,15 +39,22 @@ bool ProcessorHasAvx2() {
 
 }  // namespace
 
-void ForceEnginePath(EnginePath path) { detail::g_forcedPath.store(path, std::memory_order_relaxed); }
+void ForceEnginePath(EnginePath path) {
+  detail::g_forcedPath.store(path, std::memory_order_relaxed);
+}
 
 std::string_view EnginePathName(EnginePath path) {
   switch (path) {
-    case EnginePath::Step: return "step";
-    case EnginePath::Portable: return "portable";
-    case EnginePath::Sse2: return "sse2";
-    case EnginePath::Avx2: return "avx2";
-    case EnginePath::Best: break;
+    case EnginePath::Step:
+      return "step";
+    case EnginePath::Portable:
+      return "portable";
+    case EnginePath::Sse2:
+      return "sse2";
+    case EnginePath::Avx2:
+      return "avx2";
+    case EnginePath::Best:
+      break;
   }
   return "best";
 }
@@ -61,7 +68,8 @@ std::optional<EnginePath> ParseEnginePath(std::string_view name) {
 std::string EnginePathProblem() {
   if (g_unknownValue.empty()) return {};
   std::string names;
-  for (const EnginePath path : kForcible) names.append(names.empty() ? "" : ", ").append(EnginePathName(path));
+  for (const EnginePath path : kForcible)
+    names.append(names.empty() ? "" : ", ").append(EnginePathName(path));
   return "ZARVENDI_ENGINE_PATH: unknown engine path '" + g_unknownValue + "' (" + names + ")";
 }
 
