@@ -60,100 +60,106 @@ constexpr OptSet kConverting =
 
 struct OptionSpec {
   Opt id;
-  char shortName;        // '\0': none
-  const char* longName;  // nullptr: none
-  const char* argName;   // nullptr: the option takes no value
-  OptSet excludes;       // options that may not be given with this one
-  OptSet needsOneOf;     // when not empty: this one needs one of these as well
-  const char* help;      // its text in --help; lines after the first are indented by it
+  char shortName;           // '\0': none
+  const char* longName;     // nullptr: none
+  const char* argName;      // nullptr: the option takes no value
+  bool CommandLine::*flag;  // what an option without a value switches on, or nullptr
+  OptSet excludes;          // options that may not be given with this one
+  OptSet needsOneOf;        // when not empty: this one needs one of these as well
+  const char* help;         // its text in --help; lines after the first are indented by it
 };
 
 constexpr OptionSpec kOptions[] = {
-    {Opt::From, 'f', "from", "FROM", 0, 0,
+    {Opt::From, 'f', "from", "FROM", nullptr, 0, 0,
      "source type: a name or number from --list, FORM:ENCODING\n"
      "(ss:utf8), or auto (255): form and encoding found from the text"},
-    {Opt::To, 't', "to", "TO", 0, 0,
+    {Opt::To, 't', "to", "TO", nullptr, 0, 0,
      "target type: a name or number from --list, or FORM:ENCODING;\n"
      "the same type and encoding as FROM is allowed and\n"
      "copies the text unchanged, as iconv does (UTF-8 into UTF-8\n"
      "writes a vowel + U+0308 as its one letter)"},
-    {Opt::Omit, 'c', nullptr, nullptr, Set({Opt::Substitute}), 0,
+    {Opt::Omit, 'c', nullptr, nullptr, &CommandLine::omitUnconvertible, Set({Opt::Substitute}), 0,
      "leave out the characters that the target lacks and bytes that\n"
      "are not UTF-8, instead of failing (as iconv -c does)"},
-    {Opt::Substitute, 0, "substitute", nullptr, 0, 0,
+    {Opt::Substitute, 0, "substitute", nullptr, &CommandLine::substitute, 0, 0,
      "write a plain stand-in for a character that the target lacks,\n"
      "as iconv's //TRANSLIT does (\xE2\x94\x80 \xE2\x86\x92 -, \xC2\xAB \xE2\x86\x92 <<, "
      "\xE2\x82\xAC \xE2\x86\x92 EUR,\n"
      "\xE2\x80\xA6 \xE2\x86\x92 ...; ? where none is known)"},
-    {Opt::LettersOnly, 0, "letters-only", nullptr, Set({Opt::Repair, Opt::Substitute}), 0,
+    {Opt::LettersOnly, 0, "letters-only", nullptr, &CommandLine::lettersOnly,
+     Set({Opt::Repair, Opt::Substitute}), 0,
      "change only the seven letters and pass every other byte\n"
      "unchanged between character sets, as earlier versions did"},
-    {Opt::Repair, 0, "repair", nullptr, 0, 0,
+    {Opt::Repair, 0, "repair", nullptr, &CommandLine::repair, 0, 0,
      "convert a text that mixes UTF-8 lines with 8-bit lines line by\n"
      "line, each from the encoding it is valid in"},
-    {Opt::Capitals, 0, "capitals", nullptr, 0, 0,
+    {Opt::Capitals, 0, "capitals", nullptr, &CommandLine::capitals, 0, 0,
      "restore in words written wholly in capitals too: AE, OE, UE\n"
      "(and SS or SZ) are judged as in the word written with a capital\n"
      "first letter, and written back in capitals, \xC3\x9F as SS\n"
      "(MUELLER \xE2\x86\x92 M\xC3\x9CLLER, ISRAEL stays)"},
-    {Opt::KeepWords, 0, "keep-words", "FILE", 0, 0,
+    {Opt::KeepWords, 0, "keep-words", "FILE", nullptr, 0, 0,
      "never change the words in FILE (UTF-8, one word a line, as\n"
      "written; # begins a comment); may be given several times"},
-    {Opt::Swiss, 0, "swiss", nullptr, 0, 0, "never write \xC3\x9F: ss and sz stay (Swiss texts)"},
-    {Opt::Output, 'o', "output", "OUT", 0, 0,
+    {Opt::Swiss, 0, "swiss", nullptr, &CommandLine::swiss, 0, 0,
+     "never write \xC3\x9F: ss and sz stay (Swiss texts)"},
+    {Opt::Output, 'o', "output", "OUT", nullptr, 0, 0,
      "write to OUT (\"-\": standard output); a regular file is written\n"
      "into a temporary file beside it, which replaces it (keeping its\n"
      "mode) only once every input was converted: after a failure OUT\n"
      "is as it was, or does not exist when it did not"},
-    {Opt::InPlace, 'i', "in-place", nullptr, Set({Opt::Output}), 0,
+    {Opt::InPlace, 'i', "in-place", nullptr, &CommandLine::inPlace, Set({Opt::Output}), 0,
      "convert each FILE into itself: the result goes to a temporary\n"
      "file beside it, which replaces the file (keeping its mode) only\n"
      "once the whole file was converted; a file that another program\n"
      "changed meanwhile is left as it was, and the run fails; the\n"
      "owner, ACL and extended attributes are kept, and the file's\n"
      "other hard links keep the old text"},
-    {Opt::OutputDir, 0, "output-dir", "DIR", Set({Opt::Output, Opt::InPlace}), 0,
+    {Opt::OutputDir, 0, "output-dir", "DIR", nullptr, Set({Opt::Output, Opt::InPlace}), 0,
      "convert each FILE into DIR under its own name, written as\n"
      "-o writes a file (made whole or not at all)"},
-    {Opt::Recursive, 'r', "recursive", nullptr, 0, Set({Opt::OutputDir, Opt::InPlace, Opt::DryRun}),
+    {Opt::Recursive, 'r', "recursive", nullptr, &CommandLine::recursive, 0,
+     Set({Opt::OutputDir, Opt::InPlace, Opt::DryRun}),
      "a folder stands for the files below it, which keep their paths\n"
      "under DIR; links to folders are not followed, and pipes,\n"
      "sockets and devices are skipped with a line"},
-    {Opt::Jobs, 'j', "jobs", "N", 0, 0,
+    {Opt::Jobs, 'j', "jobs", "N", nullptr, 0, 0,
      "convert N files at once (default: one per processor; no bar)"},
-    {Opt::PreserveTimes, 'p', "preserve-timestamps", nullptr, 0,
+    {Opt::PreserveTimes, 'p', "preserve-timestamps", nullptr, &CommandLine::preserveTimes, 0,
      Set({Opt::InPlace, Opt::OutputDir}),
      "keep the times of each file (-i), or give them to\n"
      "its output (--output-dir)"},
-    {Opt::DryRun, 'n', "dry-run", nullptr, 0, 0,
+    {Opt::DryRun, 'n', "dry-run", nullptr, &CommandLine::dryRun, 0, 0,
      "write nothing; print what each file would become, e.g.\n"
      "\"brief.txt: ss \xE2\x86\x92 utf8, 4 letters changed\""},
-    {Opt::Changes, 0, "changes", nullptr, 0,
+    {Opt::Changes, 0, "changes", nullptr, &CommandLine::changes, 0,
      Set({Opt::Output, Opt::InPlace, Opt::OutputDir, Opt::DryRun}),
      "print every changed word with its file and line, e.g.\n"
      "\"brief.txt:12: Kapitaen \xE2\x86\x92 Kapit\xC3\xA4n\" (needs -o, -i,\n"
      "--output-dir or --dry-run: the text must not go to standard\n"
      "output as well)"},
-    {Opt::Verbose, 'v', "verbose", nullptr, 0, 0,
+    {Opt::Verbose, 'v', "verbose", nullptr, &CommandLine::verbose, 0, 0,
      "tell each file's type and how many letters changed"},
-    {Opt::Quiet, 'q', "quiet", nullptr, 0, 0, "no summary and no lines for skipped files"},
-    {Opt::Binary, 0, "binary", nullptr, 0, 0, "convert binary files too (see below)"},
-    {Opt::Progress, 0, "progress", nullptr, 0, 0,
+    {Opt::Quiet, 'q', "quiet", nullptr, &CommandLine::quiet, 0, 0,
+     "no summary and no lines for skipped files"},
+    {Opt::Binary, 0, "binary", nullptr, &CommandLine::binary, 0, 0,
+     "convert binary files too (see below)"},
+    {Opt::Progress, 0, "progress", nullptr, nullptr, 0, 0,
      "draw a progress bar on standard error (for inputs of known size)"},
-    {Opt::NoProgress, 0, "no-progress", nullptr, 0, 0,
+    {Opt::NoProgress, 0, "no-progress", nullptr, nullptr, 0, 0,
      "no progress bar; without either option a bar is drawn when\n"
      "standard error is a terminal, standard output is not, and the\n"
      "input is a file over 4 MiB"},
-    {Opt::Detect, 0, "detect", nullptr, kConverting, 0,
+    {Opt::Detect, 0, "detect", nullptr, &CommandLine::detect, kConverting, 0,
      "print the detected type of each input, e.g. \"ss 3\" or \"utf8 5\""},
-    {Opt::Stats, 0, "stats", nullptr, kConverting, 0,
+    {Opt::Stats, 0, "stats", nullptr, &CommandLine::stats, kConverting, 0,
      "print the statistics text of each input, then a line with its\n"
      "UTF-8 evidence: \"UTF-8: valid, 12 multi-byte sequences\",\n"
      "\"UTF-8: valid, ASCII only\" or \"UTF-8: not valid\", followed\n"
      "by \", byte-order mark\" when the text begins with one"},
-    {Opt::List, 'l', "list", nullptr, 0, 0, "list the types and their other names"},
-    {Opt::Help, 'h', "help", nullptr, 0, 0, "show this help"},
-    {Opt::Version, 0, "version", nullptr, 0, 0,
+    {Opt::List, 'l', "list", nullptr, nullptr, 0, 0, "list the types and their other names"},
+    {Opt::Help, 'h', "help", nullptr, nullptr, 0, 0, "show this help"},
+    {Opt::Version, 0, "version", nullptr, nullptr, 0, 0,
      "show the version; with -v also the version of the engine and\n"
      "the path it takes (see ZARVENDI_ENGINE_PATH below)"},
 };
@@ -220,8 +226,8 @@ std::string Refusal(std::string_view arg, int optopt) {
   return "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "' (see --help)";
 }
 
-// What an option's value is called in the message when it is missing.
-const char* ValueWord(Opt id) {
+// What an option's value is called in the message when it is missing or bad.
+std::string ValueWord(Opt id) {
   switch (id) {
     case Opt::From:
     case Opt::To:
@@ -233,7 +239,7 @@ const char* ValueWord(Opt id) {
     case Opt::OutputDir:
       return "a folder";
     default:
-      return "a number from 1 to 128";
+      return "a number from 1 to " + std::to_string(CommandLine::kMaxJobs);
   }
 }
 
@@ -290,67 +296,6 @@ bool TakeValue(Opt id, const std::string& shown, const std::string& value, Comma
     return false;
   }
   return true;
-}
-
-void SetFlag(Opt id, CommandLine& cl) {
-  switch (id) {
-    case Opt::Omit:
-      cl.omitUnconvertible = true;
-      break;
-    case Opt::Substitute:
-      cl.substitute = true;
-      break;
-    case Opt::LettersOnly:
-      cl.lettersOnly = true;
-      break;
-    case Opt::Repair:
-      cl.repair = true;
-      break;
-    case Opt::Capitals:
-      cl.capitals = true;
-      break;
-    case Opt::Swiss:
-      cl.swiss = true;
-      break;
-    case Opt::InPlace:
-      cl.inPlace = true;
-      break;
-    case Opt::Recursive:
-      cl.recursive = true;
-      break;
-    case Opt::PreserveTimes:
-      cl.preserveTimes = true;
-      break;
-    case Opt::DryRun:
-      cl.dryRun = true;
-      break;
-    case Opt::Changes:
-      cl.changes = true;
-      break;
-    case Opt::Verbose:
-      cl.verbose = true;
-      break;
-    case Opt::Quiet:
-      cl.quiet = true;
-      break;
-    case Opt::Binary:
-      cl.binary = true;
-      break;
-    case Opt::Progress:
-      cl.progress = CommandLine::Progress::On;
-      break;
-    case Opt::NoProgress:
-      cl.progress = CommandLine::Progress::Off;
-      break;
-    case Opt::Detect:
-      cl.detect = true;
-      break;
-    case Opt::Stats:
-      cl.stats = true;
-      break;
-    default:
-      break;
-  }
 }
 
 // The options given that their neighbours in the table refuse, or that lack one they need.
@@ -410,30 +355,38 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
   optind = 0;  // a fresh scan: glibc starts over
   opterr = 0;
   for (;;) {
+    int longIndex = -1;  // set by getopt_long when it took a long option
     const int code =
-        getopt_long(argc, argv, tables.shortOptions.c_str(), tables.longOptions.data(), nullptr);
+        getopt_long(argc, argv, tables.shortOptions.c_str(), tables.longOptions.data(), &longIndex);
     if (code == -1) break;
     if (code == 1) {
       cl.inputs.emplace_back(optarg);
       continue;
     }
-    const std::string_view typed = argv[optind - 1];
+    // On a refusal the option itself is the last argument taken.
+    const std::string_view last = argv[optind - 1];
+    const bool typedLong = last.substr(0, 2) == "--";
     if (code == '?') {
       // A short option inside a cluster ("-rx") is named by its letter.
-      *error = Refusal(typed.substr(0, 2) == "--" ? typed : std::string_view(), optopt);
+      *error = Refusal(typedLong ? last : std::string_view(), optopt);
       return std::nullopt;
     }
     const OptionSpec* spec = ByCode(code == ':' ? optopt : code);
-    const std::string shown =
-        typed.substr(0, 2) == "--" ? std::string(typed.substr(0, typed.find('='))) : Shown(*spec);
+    // The option as the user chose it: "--to" or "-t".
+    const std::string shown = longIndex >= 0 || (code == ':' && typedLong)
+                                  ? "--" + std::string(spec->longName)
+                                  : Shown(*spec);
     if (code == ':') {
       *error = "option " + shown + " needs " + ValueWord(spec->id);
       return std::nullopt;
     }
     given |= Set({spec->id});
-    if (!spec->argName)
-      SetFlag(spec->id, cl);
-    else if (!TakeValue(spec->id, shown, optarg, cl, error))
+    if (spec->flag)
+      cl.*(spec->flag) = true;
+    else if (spec->id == Opt::Progress || spec->id == Opt::NoProgress)
+      cl.progress =
+          spec->id == Opt::Progress ? CommandLine::Progress::On : CommandLine::Progress::Off;
+    else if (spec->argName && !TakeValue(spec->id, shown, optarg, cl, error))
       return std::nullopt;
   }
   for (int i = optind; i < argc; ++i) cl.inputs.emplace_back(argv[i]);

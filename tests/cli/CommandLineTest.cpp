@@ -119,6 +119,8 @@ TEST(CommandLine, BadUsageIsOneLine) {
       {with({"--output-dir="}), "option --output-dir needs a folder"},
       {with({"-j0", "-i", "a"}), "option -j needs a number from 1 to 128"},
       {with({"--jobs=129", "-i", "a"}), "option --jobs needs a number from 1 to 128"},
+      {with({"--jo", "--5", "-i", "a"}), "option --jobs needs a number from 1 to 128"},
+      {with({"-j", "x", "-i", "a"}), "option -j needs a number from 1 to 128"},
       {{"-f", "latin2"}, "unknown source type 'latin2' (see --list)"},
       {{"-t", "auto"}, "'auto' is a source type only"},
       {with({"-o", "a", "-o", "b"}), "only one output file may be given"},
