@@ -39,22 +39,15 @@ bool ProcessorHasAvx2() {
 
 }  // namespace
 
-void ForceEnginePath(EnginePath path) {
-  detail::g_forcedPath.store(path, std::memory_order_relaxed);
-}
+void ForceEnginePath(EnginePath path) { detail::g_forcedPath.store(path, std::memory_order_relaxed); }
 
 std::string_view EnginePathName(EnginePath path) {
   switch (path) {
-    case EnginePath::Step:
-      return "step";
-    case EnginePath::Portable:
-      return "portable";
-    case EnginePath::Sse2:
-      return "sse2";
-    case EnginePath::Avx2:
-      return "avx2";
-    case EnginePath::Best:
-      break;
+    case EnginePath::Step: return "step";
+    case EnginePath::Portable: return "portable";
+    case EnginePath::Sse2: return "sse2";
+    case EnginePath::Avx2: return "avx2";
+    case EnginePath::Best: break;
   }
   return "best";
 }

@@ -17,8 +17,8 @@ constexpr char kCodePageBytes[3][7] = {
 constexpr char kUtf8Letters[] = "\xC3\xA4\xC3\x84\xC3\xB6\xC3\x96\xC3\xBC\xC3\x9C\xC3\x9F";
 
 constexpr std::int32_t k850 = CodePageTable::kDos850;
-constexpr TypeAlias kDosAliases[] = {
-    {"cp850", k850}, {"ibm850", k850}, {"cp437", CodePageTable::kDos437}, {"ibm437", CodePageTable::kDos437}};
+constexpr std::int32_t k437 = CodePageTable::kDos437;
+constexpr TypeAlias kDosAliases[] = {{"cp850", k850}, {"ibm850", k850}, {"cp437", k437}, {"ibm437", k437}};
 constexpr TypeAlias kWindowsAliases[] = {
     {"cp1252", k850}, {"windows-1252", k850}, {"latin1", k850}, {"iso-8859-1", k850}};
 constexpr TypeAlias kMacAliases[] = {{"macintosh", k850}, {"macroman", k850}};

@@ -83,30 +83,31 @@ def _check(rc: int) -> None:
         raise error_for(rc, library().zarvendi_error_text(rc).decode())
 
 
+@functools.lru_cache(maxsize=None)
+def _rows() -> Dict[int, TypeRow]:
+    return {row.type: row for row in type_table()}
+
+
 class _ShortNames(Mapping):
     """The short name of each type number, read from the library when first used (importing
     the package does not load it)."""
 
-    def _names(self) -> Dict[int, str]:
-        return {row.type: row.name for row in type_table()}
-
     def __getitem__(self, number: int) -> str:
-        return self._names()[number]
+        return _rows()[number].name
 
     def __iter__(self) -> Iterator[int]:
-        return iter(self._names())
+        return iter(_rows())
 
     def __len__(self) -> int:
-        return len(self._names())
+        return len(_rows())
 
     def __repr__(self) -> str:
-        return repr(self._names())
+        return repr(dict(self))
 
 
 #: The short names, as ``zarvendi-convert --list`` prints them: {0: "dos", ..., 255: "auto"},
 #: from the library's type table.
 SHORT_NAMES: Mapping[int, str] = _ShortNames()
-_TRANSLITERATIONS = (TextType.SZ, TextType.SS)
 
 TypeLike = Union[str, int]
 
@@ -178,6 +179,6 @@ def encoding_name(encoding: int) -> str:
 def type_name(number: int, encoding: int = Encoding.AUTO) -> str:
     """The name of a type that the library reads back: "ss:utf8" for a transliteration of a
     known encoding, the short name otherwise."""
-    if number in _TRANSLITERATIONS and encoding:
+    if encoding and _rows()[number].kind == TypeKind.TRANSLITERATION:
         return f"{short_name(number)}:{encoding_name(encoding)}"
     return short_name(number)
