@@ -160,14 +160,15 @@ struct TypeInfo {
   TextType type;
   TypeKind kind;
   std::string_view name;      // the short name, as messages and --detect write it ("ss")
-  std::string_view label;     // "DOS", "Standard (ss)", as the statistics text labels it
+  std::string_view label;     // "DOS", "Standard (ss)" as the statistics text labels it; for
+                              // Autodetect what it does
   std::string_view charset;   // the character set in full ("Windows-1252"), or ""
   std::span<const TypeAlias> aliases;
 };
 
 // The type table, in the order of the numbers: 0-5, then Autodetect. Every front end takes
 // the names of the types from here: the parser below, zarvendi-convert --list, the C library
-// (zarvendi_type_info) and through it the Python package.
+// (zarvendi_type_at) and through it the Python package.
 std::span<const TypeInfo> TypeTable();
 // The row of a type, or nullptr.
 const TypeInfo* FindType(TextType t);
