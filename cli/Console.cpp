@@ -5,16 +5,16 @@
 #include <cstring>
 #include <mutex>
 
-#include "cli/ProgressBarHost.h"
+#include "cli/ProgressBar.h"
 
 namespace zv::cli {
 
 namespace {
 std::mutex g_lines;
-ProgressBarHost* g_bar = nullptr;
+ProgressBar* g_bar = nullptr;
 }  // namespace
 
-void SetBarHost(ProgressBarHost* host) { g_bar = host; }
+void SetBar(ProgressBar* bar) { g_bar = bar; }
 
 void Say(const std::string& line) {
   std::lock_guard<std::mutex> lock(g_lines);

@@ -7,10 +7,10 @@
 
 namespace zv::cli {
 
-class ProgressBarHost;
+class ProgressBar;
 
-// The host whose bar a message wipes first (nullptr: none).
-void SetBarHost(ProgressBarHost* host);
+// The bar that a message wipes first (nullptr: none).
+void SetBar(ProgressBar* bar);
 // "zarvendi-convert: LINE" on standard error.
 void Say(const std::string& line);
 // LINE on standard output.

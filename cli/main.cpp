@@ -27,11 +27,11 @@
 #include "cli/FileByFile.h"
 #include "cli/InputFile.h"
 #include "cli/OutputFile.h"
-#include "cli/ProgressBarHost.h"
+#include "cli/ProgressBar.h"
 #include "cli/SpoolFile.h"
 #include "engine/Detection.h"
+#include "engine/ConversionJob.h"
 #include "engine/EnginePath.h"
-#include "engine/TextConverter.h"
 #include "engine/restore/KeepWords.h"
 #include "platform/PosixEndpointFile.h"
 
@@ -101,9 +101,9 @@ bool InspectInput(Input& in, Detection* detection, std::string* text, Utf8Valida
   }
   PosixEndpointFile* source = in.file.get();
   // A statistics pass never writes; the target endpoint is only a stand-in.
-  CTextConverter job(std::move(in.file), TextTypes::Autodetect,
+  ConversionJob job(std::move(in.file), TextTypes::Autodetect,
                      std::make_unique<PosixEndpointFile>(STDOUT_FILENO, false),
-                     TextTypes::Autodetect, 0, 0);
+                     TextTypes::Autodetect);
   job.SetEndpointNames(in.name, "");
   const std::int32_t ok = job.Detect(detection);
   if (source->ReadError() != 0) {
@@ -226,9 +226,8 @@ int Run(int argc, char** argv) {
     return FinishStdout(kOk);
   }
 
-  ProgressBarHost host(stderr);  // no questions: nothing is overwritten by asking
-  SetBarHost(&host);
-  InstallEngineHost(&host);
+  ProgressBar bar(stderr);
+  SetBar(&bar);
   PosixEndpointFile::Install();
 
   std::vector<std::string> names = cl->inputs;
@@ -274,16 +273,16 @@ int Run(int argc, char** argv) {
   settings.fromEncoding = cl->fromEncoding;
   settings.toEncoding = cl->toEncoding;
   settings.dosCodePage = cl->DosCodePage();
-  settings.unconvertible = cl->substitute          ? CTextConverter::Unconvertible::Substitute
-                           : cl->omitUnconvertible ? CTextConverter::Unconvertible::Omit
-                                                   : CTextConverter::Unconvertible::Fail;
+  settings.unconvertible = cl->substitute          ? ConversionJob::Unconvertible::Substitute
+                           : cl->omitUnconvertible ? ConversionJob::Unconvertible::Omit
+                                                   : ConversionJob::Unconvertible::Fail;
   settings.lettersOnly = cl->lettersOnly;
   settings.repair = cl->repair;
   settings.binary = cl->binary;
   settings.progress = cl->progress;
   settings.stderrIsTerminal = ::isatty(STDERR_FILENO) == 1;
   settings.stdoutIsTerminal = ::isatty(STDOUT_FILENO) == 1;
-  settings.bar = &host;
+  settings.bar = &bar;
   settings.changes = cl->changes;
   settings.count = cl->verbose || cl->dryRun;
   settings.quiet = cl->quiet;

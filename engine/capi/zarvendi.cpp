@@ -11,8 +11,8 @@
 #include <string>
 
 #include "engine/BinaryProbe.h"
+#include "engine/ConversionJob.h"
 #include "engine/EnginePath.h"
-#include "engine/TextConverter.h"
 #include "engine/TextTypes.h"
 #include "engine/restore/KeepWords.h"
 #include "engine/restore/RestoreOptions.h"
@@ -23,7 +23,7 @@ static_assert(ZARVENDI_VERSION_MAJOR == ZARVENDI_BUILD_VERSION_MAJOR &&
               "zarvendi.h names another version than the build");
 
 struct zarvendi_stream {
-  zv::CTextConverter job;
+  zv::ConversionJob job;
   zv::KeepWords keep;
   bool failed = false;  // after a failure every call answers ZARVENDI_ERROR_CONVERSION_FAILED
   bool refuseBinary = false;  // a stream over a zarvendi_conversion refuses a binary text
@@ -33,7 +33,7 @@ struct zarvendi_stream {
 
 namespace {
 
-using zv::CTextConverter;
+using zv::ConversionJob;
 using zv::TextType;
 
 constexpr std::size_t kMaxSource = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
@@ -55,6 +55,7 @@ int CheckSource(const void* src, std::size_t src_len) {
 
 // Where the last conversion on this thread failed on a character.
 thread_local zarvendi_position t_lastPosition{};
+thread_local zarvendi_failure t_lastFailure{};
 
 // The choices of one conversion, checked.
 struct Choices {
@@ -114,7 +115,7 @@ int ReadChoices(const zarvendi_conversion& c, bool allowAutodetect, Choices* out
 }
 
 // Gives a job the choices; `keep` holds the words to keep for as long as the job runs.
-int Apply(const Choices& c, zv::KeepWords& keep, CTextConverter& job) {
+int Apply(const Choices& c, zv::KeepWords& keep, ConversionJob& job) {
   zv::RestoreOptions restore;
   if (const zarvendi_options* options = c.restore) {
     if (options->keep_count > 0 && !options->keep_words) return ZARVENDI_ERROR_NULL_POINTER;
@@ -135,12 +136,16 @@ int Apply(const Choices& c, zv::KeepWords& keep, CTextConverter& job) {
 }
 
 // The return code of a job that failed, with the position of a character it failed on.
-int Failure(const CTextConverter& job) {
-  const auto& f = job.LastCharFailure();
-  using Kind = CTextConverter::CharFailure::Kind;
-  if (f.kind == Kind::None) return ZARVENDI_ERROR_CONVERSION_FAILED;
+int Failure(const ConversionJob& job) {
+  const zv::ConversionStatus& f = job.Status();
+  t_lastFailure.system_error = f.error;
+  if (!f.OnCharacter()) return ZARVENDI_ERROR_CONVERSION_FAILED;
   t_lastPosition = {f.line, f.column, static_cast<unsigned long>(f.cp)};
-  return f.kind == Kind::Mixed ? ZARVENDI_ERROR_MIXED : ZARVENDI_ERROR_UNCONVERTIBLE;
+  t_lastFailure.offset = f.offset;
+  t_lastFailure.line = f.line;
+  t_lastFailure.column = f.column;
+  t_lastFailure.codepoint = static_cast<unsigned long>(f.cp);
+  return f.kind == zv::ConversionStatus::Kind::Mixed ? ZARVENDI_ERROR_MIXED : ZARVENDI_ERROR_UNCONVERTIBLE;
 }
 
 int ConvertImpl(const void* src, std::size_t src_len, const Choices& c, bool refuseBinary, void* out,
@@ -158,7 +163,7 @@ int ConvertImpl(const void* src, std::size_t src_len, const Choices& c, bool ref
   // A caller's buffer as large as the most the text can become takes the result directly;
   // otherwise it goes through a region of the library's own.
   const std::size_t worst =
-      CTextConverter::OutputBound(c.srcType, c.destType, c.lettersOnly, c.unconvertible, src_len);
+      ConversionJob::OutputBound(c.srcType, c.destType, c.lettersOnly, c.unconvertible, src_len);
   std::unique_ptr<std::uint8_t[]> own;
   std::uint8_t spare[2];
   std::uint8_t* region = nullptr;
@@ -172,8 +177,8 @@ int ConvertImpl(const void* src, std::size_t src_len, const Choices& c, bool ref
     region = own.get();
   }
 
-  CTextConverter job(SourceBytes(src), static_cast<std::int32_t>(src_len), static_cast<TextType>(c.srcType), region,
-                     static_cast<TextType>(c.destType), 0, 0);
+  ConversionJob job(SourceBytes(src), static_cast<std::int32_t>(src_len), static_cast<TextType>(c.srcType), region,
+                     static_cast<TextType>(c.destType));
   if (!job.IsReady()) return ZARVENDI_ERROR_NO_MEMORY;
   job.SetDestCapacity(worst);
   zv::KeepWords keep;
@@ -200,8 +205,8 @@ int ClassicChoices(int src_type, int dest_type, const zarvendi_options* options,
 int DetectTextImpl(const void* src, std::size_t src_len, zarvendi_detection* out) {
   if (!out) return ZARVENDI_ERROR_NULL_POINTER;
   if (int rc = CheckSource(src, src_len); rc != ZARVENDI_OK) return rc;
-  CTextConverter job(SourceBytes(src), static_cast<std::int32_t>(src_len), zv::TextTypes::Autodetect, nullptr,
-                     zv::TextTypes::Autodetect, 0, 0);
+  ConversionJob job(SourceBytes(src), static_cast<std::int32_t>(src_len), zv::TextTypes::Autodetect, nullptr,
+                     zv::TextTypes::Autodetect);
   if (!job.IsReady()) return ZARVENDI_ERROR_NO_MEMORY;
   zv::Detection d;
   if (job.Detect(&d) != 1) return ZARVENDI_ERROR_CONVERSION_FAILED;
@@ -216,8 +221,8 @@ int DetectTextImpl(const void* src, std::size_t src_len, zarvendi_detection* out
 int DetectImpl(const void* src, std::size_t src_len, int* type) {
   if (!type) return ZARVENDI_ERROR_NULL_POINTER;
   if (int rc = CheckSource(src, src_len); rc != ZARVENDI_OK) return rc;
-  CTextConverter job(SourceBytes(src), static_cast<std::int32_t>(src_len),
-                     zv::TextTypes::Autodetect, nullptr, zv::TextTypes::Autodetect, 0, 0);
+  ConversionJob job(SourceBytes(src), static_cast<std::int32_t>(src_len),
+                     zv::TextTypes::Autodetect, nullptr, zv::TextTypes::Autodetect);
   if (!job.IsReady()) return ZARVENDI_ERROR_NO_MEMORY;
   TextType detected = zv::TextTypes::Autodetect;
   if (job.DetectSourceType(&detected) != 1) return ZARVENDI_ERROR_CONVERSION_FAILED;
@@ -229,8 +234,8 @@ int StatisticsImpl(const void* src, std::size_t src_len, char* out, std::size_t 
                    std::size_t* out_len) {
   if (!out_len || (!out && out_cap > 0)) return ZARVENDI_ERROR_NULL_POINTER;
   if (int rc = CheckSource(src, src_len); rc != ZARVENDI_OK) return rc;
-  CTextConverter job(SourceBytes(src), static_cast<std::int32_t>(src_len),
-                     zv::TextTypes::Autodetect, nullptr, zv::TextTypes::Autodetect, 0, 0);
+  ConversionJob job(SourceBytes(src), static_cast<std::int32_t>(src_len),
+                     zv::TextTypes::Autodetect, nullptr, zv::TextTypes::Autodetect);
   if (!job.IsReady()) return ZARVENDI_ERROR_NO_MEMORY;
   std::string text;
   if (job.CollectStatistics(&text) != 1) return ZARVENDI_ERROR_CONVERSION_FAILED;
@@ -276,7 +281,7 @@ int StreamPushImpl(zarvendi_stream* stream, const void* src, std::size_t src_len
     }
     stream->looked += n;
   }
-  CTextConverter& job = stream->job;
+  ConversionJob& job = stream->job;
   const std::size_t need = job.PushOutputBound(src_len);
   if (out_cap < need) {
     *out_len = need;
@@ -292,15 +297,20 @@ int StreamPushImpl(zarvendi_stream* stream, const void* src, std::size_t src_len
 }
 
 // Runs f and turns anything thrown into a return code.
+// The call's failure, if any, is the thread's last one.
 template <typename F>
 int Guarded(F&& f) noexcept {
+  t_lastFailure = {};
+  int rc = ZARVENDI_ERROR_CONVERSION_FAILED;
   try {
-    return f();
+    rc = f();
   } catch (const std::bad_alloc&) {
-    return ZARVENDI_ERROR_NO_MEMORY;
+    rc = ZARVENDI_ERROR_NO_MEMORY;
   } catch (...) {
-    return ZARVENDI_ERROR_CONVERSION_FAILED;
+    rc = ZARVENDI_ERROR_CONVERSION_FAILED;
   }
+  if (rc < 0) t_lastFailure.code = rc;
+  return rc;
 }
 
 }  // namespace
@@ -334,6 +344,10 @@ int zarvendi_convert_text(const void* src, size_t src_len, const zarvendi_conver
 
 void zarvendi_last_position(zarvendi_position* position) {
   if (position) *position = t_lastPosition;
+}
+
+void zarvendi_last_failure(zarvendi_failure* failure) {
+  if (failure) *failure = t_lastFailure;
 }
 
 int zarvendi_detect_text(const void* src, size_t src_len, zarvendi_detection* detection) {

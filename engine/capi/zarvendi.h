@@ -178,6 +178,21 @@ typedef struct zarvendi_position {
 } zarvendi_position;
 ZARVENDI_API void zarvendi_last_position(zarvendi_position* position);
 
+/* Why and where the last call on this thread failed. Every call that returns a code sets it:
+   code 0 and the rest 0 after one that succeeded. The position is that of the character a
+   conversion stopped on (ZARVENDI_ERROR_UNCONVERTIBLE; the line alone for
+   ZARVENDI_ERROR_MIXED), and 0 for every other failure; system_error is the errno of a read,
+   write or open that failed, else 0. */
+typedef struct zarvendi_failure {
+  int code;                   /* the call's return code */
+  int system_error;           /* errno, or 0 */
+  unsigned long long offset;  /* of the character's first byte, from the start of the source */
+  unsigned long long line;    /* 1-based */
+  unsigned long long column;  /* 1-based, in characters */
+  unsigned long codepoint;    /* the character, or the first byte that is not UTF-8 */
+} zarvendi_failure;
+ZARVENDI_API void zarvendi_last_failure(zarvendi_failure* failure);
+
 /* What detection found: both questions answered. */
 enum zarvendi_kind {
   ZARVENDI_KIND_TEXT = 0,   /* type and encoding hold */

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/TextConverter.h"
+#include "app/TextConverter.h"
 #include "platform/PosixEndpointFile.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/TempDir.h"
