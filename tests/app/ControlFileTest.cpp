@@ -105,6 +105,7 @@ TEST_F(ControlFileLoad, TableOfFiles) {
     const char* what;
     std::function<void(ControlFileBytes&)> change;
     std::uint32_t code;
+  // clang-format off
   } cases[] = {
       {"source type 255 (autodetection)", [](auto& f) { f.srcType = 255; }, 0},
       {"trailing bytes", [](auto& f) { f.trailing = std::string(100, '\xFF'); }, 0},
@@ -130,6 +131,7 @@ TEST_F(ControlFileLoad, TableOfFiles) {
        [](auto& f) { f.src = RawText(std::string("a\0b\0", 4)); }, CF_ERR_DATA},
       {"no terminating zero", [](auto& f) { f.reserved2 = RawText("ab"); }, CF_ERR_DATA},
   };
+  // clang-format on
   for (const auto& c : cases) {
     ControlFileBytes f;
     c.change(f);

@@ -18,6 +18,7 @@ TEST(StartCommand, ModeFileAndCommand) {
     StartMode mode;
     ShellCommand command;
     const char* file;
+  // clang-format off
   } cases[] = {
       {{}, StartMode::Dialog, ShellCommand::None, ""},
       {{"auftrag.ctl"}, StartMode::Batch, ShellCommand::Open, "auftrag.ctl"},
@@ -45,6 +46,7 @@ TEST(StartCommand, ModeFileAndCommand) {
        "/daten/-automation/x.ctl"},
       {{"", "b.ctl"}, StartMode::Batch, ShellCommand::Open, "b.ctl"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::string line;
     for (const char* a : c.args) line += std::string(" [") + a + "]";
