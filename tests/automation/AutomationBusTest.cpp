@@ -182,6 +182,7 @@ TEST_F(AutomationBus, ConvertText) {
     QString text;
     int nLength, nSrcType, nDestType;
     QString expected;
+  // clang-format off
   } cases[] = {
       {"restores ae", QStringLiteral("Kapitaen"), 8, 3, 1, QStringLiteral(u"Kapit\u00E4n")},
       // The DOS bytes 0x81 0x84 0x8E reach the server as U+0081 U+201E U+017D.
@@ -205,6 +206,7 @@ TEST_F(AutomationBus, ConvertText) {
       {"first nLength bytes only", QStringLiteral("Kapitaen"), 6, 3, 1, QStringLiteral("Kapita")},
       {"negative length", QStringLiteral("Kapitaen"), -1, 3, 1, QString()},
   };
+  // clang-format on
   for (const auto& c : cases)
     EXPECT_EQ(m_client->ConvertText(c.text, c.nLength, c.nSrcType, c.nDestType), c.expected) << c.name;
 }
@@ -214,7 +216,8 @@ TEST_F(AutomationBus, EveryByteCrossesTheBusAndComesBack) {
   for (int b = 1; b <= 0xFF; ++b) all.push_back(static_cast<char>(b));
   const QString text = AnsiCodePage::ToUnicode(all);
   for (int type : {0, 1, 4})
-    EXPECT_EQ(m_client->ConvertText(text, text.size(), type, type), text) << "type " << type;
+    EXPECT_EQ(m_client->ConvertText(text, static_cast<int>(text.size()), type, type), text)
+        << "type " << type;
 }
 
 TEST_F(AutomationBus, AutodetectTextTypeGivesTheStatisticsText) {
@@ -287,6 +290,7 @@ TEST_F(AutomationBus, WrongCallsGetAnErrorAndTheServerCarriesOn) {
     QVariantList args;
     QString iface;
     const char* error;
+  // clang-format off
   } cases[] = {
       {"length as a string", QStringLiteral("ConvertText"), {s, s, s, s, 3, 1}, kIface, "org.freedesktop.DBus.Error.InvalidArgs"},
       {"too few arguments", QStringLiteral("ConvertText"), {s, s, s, 8, 3}, kIface, "org.freedesktop.DBus.Error.InvalidArgs"},
@@ -298,6 +302,7 @@ TEST_F(AutomationBus, WrongCallsGetAnErrorAndTheServerCarriesOn) {
       {"unknown method", QStringLiteral("Convert"), {s, s, s, 8, 3, 1}, kIface, "org.freedesktop.DBus.Error.UnknownMethod"},
       {"unknown interface", QStringLiteral("ConvertText"), {s, s, s, 8, 3, 1}, QStringLiteral("Other.Interface"), "org.freedesktop.DBus.Error.UnknownInterface"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     const QDBusMessage reply = m_client->Call(c.method, c.args, c.iface);
     EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << c.name;

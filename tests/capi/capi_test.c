@@ -33,6 +33,7 @@ static void conversions(void) {
     int from, to;
     const char* expected;
     size_t expected_len;
+  // clang-format off
   } cases[] = {
       {"DOS to Windows", "\x84\x8E\x94\x99\x81\x9A\xE1", 7, ZARVENDI_DOS, ZARVENDI_WINDOWS,
        "\xE4\xC4\xF6\xD6\xFC\xDC\xDF", 7},
@@ -49,6 +50,7 @@ static void conversions(void) {
       {"autodetected UTF-8", "Gr\xC3\xBC\xC3\x9F" "e", 7, ZARVENDI_AUTODETECT, ZARVENDI_STANDARD_SS,
        "Gruesse", 7},
   };
+  // clang-format on
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     unsigned char out[64];
     size_t out_len = 999;
@@ -107,6 +109,7 @@ static void detection_and_statistics(void) {
     size_t len;
     int type;
     const char* statistics;
+  // clang-format off
   } cases[] = {
       {"Gr\xFC\xDF", 4, ZARVENDI_WINDOWS,
        "0:DOS:0 # 1:Windows:2 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##"},
@@ -117,6 +120,7 @@ static void detection_and_statistics(void) {
       {"", 0, ZARVENDI_STANDARD_SS,
        "0:DOS:0 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##"},
   };
+  // clang-format on
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     int type = -1;
     CHECK_RC(zarvendi_detect(cases[i].src, cases[i].len, &type), ZARVENDI_OK);
@@ -142,12 +146,14 @@ static void options(void) {
     const char* src;
     zarvendi_options opts;
     const char* expected;
+  // clang-format off
   } cases[] = {
       {"none", "MUELLER Daemon Strasse", {0, 0, NULL, 0}, "MUELLER D\xC3\xA4mon Stra\xC3\x9F" "e"},
       {"capitals", "MUELLER GROESSE", {1, 0, NULL, 0}, "M\xC3\x9CLLER GR\xC3\x96SSE"},
       {"swiss", "Strasse Gruesse", {0, 1, NULL, 0}, "Strasse Gr\xC3\xBCsse"},
       {"keep", "Daemon Oelde Kaese", {0, 0, keep, 2}, "Daemon Oelde K\xC3\xA4se"},
   };
+  // clang-format on
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     char out[128];
     size_t out_len = 0;
@@ -237,10 +243,10 @@ static void errors(void) {
      buffers that only touch are fine. */
   {
     static char buffer[64];
-    static const char text[] = "Stra\xDF" "e und Stra\xDF" "e";
-    const size_t n = sizeof text - 1;
+    static const char sample[] = "Stra\xDF" "e und Stra\xDF" "e";
+    const size_t n = sizeof sample - 1;
     static const size_t offsets[] = {0, 3, 10};
-    memcpy(buffer, text, n);
+    memcpy(buffer, sample, n);
     for (size_t i = 0; i < sizeof offsets / sizeof offsets[0]; ++i) {
       CHECK_RC(zarvendi_convert(buffer + offsets[i], n, ZARVENDI_WINDOWS, ZARVENDI_STANDARD_SS, buffer,
                                 2 * n, &out_len),
@@ -249,7 +255,7 @@ static void errors(void) {
                                 2 * n, &out_len),
                ZARVENDI_ERROR_OVERLAP);
     }
-    CHECK(memcmp(buffer, text, n) == 0);
+    CHECK(memcmp(buffer, sample, n) == 0);
     CHECK_RC(zarvendi_convert(buffer, n, ZARVENDI_WINDOWS, ZARVENDI_STANDARD_SS, buffer + n, 2 * n, &out_len),
              ZARVENDI_OK);
     CHECK(out_len == 19 && memcmp(buffer + n, "Strasse und Strasse", 19) == 0);
@@ -284,6 +290,7 @@ static void forms_and_encodings(void) {
     int from, src_encoding, to, dest_encoding, unconvertible, letters_only, repair;
     int rc;
     const char* expected;
+  // clang-format off
   } cases[] = {
       {"DOS é « » into Windows", "caf\x82 \xae\x94\xaf", ZARVENDI_DOS, 0, ZARVENDI_WINDOWS, 0, 0, 0, 0, ZARVENDI_OK,
        "caf\xe9 \xab\xf6\xbb"},
@@ -306,6 +313,7 @@ static void forms_and_encodings(void) {
       {"mixed lines repaired", "Gr\xc3\xbc\xc3\x9f" "e\nGr\xfc\xdf" "e\n", ZARVENDI_AUTODETECT, 0, ZARVENDI_UTF8, 0, 0,
        0, 1, ZARVENDI_OK, "Gr\xc3\xbc\xc3\x9f" "e\nGr\xc3\xbc\xc3\x9f" "e\n"},
   };
+  // clang-format on
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     zarvendi_conversion c;
     memset(&c, 0, sizeof c);
@@ -353,6 +361,7 @@ static void forms_and_encodings(void) {
     static const struct {
       const char* src;
       int kind, type, encoding;
+    // clang-format off
     } cases2[] = {
         {"Strasse \xe2\x80\x93 Fuesse", ZARVENDI_KIND_TEXT, ZARVENDI_STANDARD_SS, ZARVENDI_ENCODING_UTF8},
         {"Gr\xc3\xbc\xc3\x9f" "e", ZARVENDI_KIND_TEXT, ZARVENDI_UTF8, ZARVENDI_ENCODING_UTF8},
@@ -362,6 +371,7 @@ static void forms_and_encodings(void) {
         {"", ZARVENDI_KIND_ASCII, ZARVENDI_STANDARD_SS, ZARVENDI_ENCODING_AUTO},
         {"Gr\xc3\xbc\xc3\x9f" "e\nGr\xfc\xdf" "e", ZARVENDI_KIND_MIXED, ZARVENDI_WINDOWS, ZARVENDI_ENCODING_WINDOWS},
     };
+    // clang-format on
     for (size_t i = 0; i < sizeof cases2 / sizeof cases2[0]; ++i) {
       zarvendi_detection d;
       CHECK_RC(zarvendi_detect_text(cases2[i].src, strlen(cases2[i].src), &d), ZARVENDI_OK);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "engine/TextTypes.h"
 
 namespace zv {
@@ -10,6 +12,7 @@ TEST(TextTypes, CodePageLookupDependsOnTheRow) {
     TextType type;
     std::uint8_t byte;
     int index;
+  // clang-format off
   } cases[] = {
       {TextTypes::DOS, 0x9A, Umlauts::Ue},    {TextTypes::MacOS, 0x9A, Umlauts::oe},
       {TextTypes::Windows, 0x9A, -1},         {TextTypes::DOS, 0xE4, -1},
@@ -17,6 +20,7 @@ TEST(TextTypes, CodePageLookupDependsOnTheRow) {
       {TextTypes::MacOS, 0xA7, Umlauts::sz},  {TextTypes::DOS, 0x00, -1},
       {TextTypes::StandardSs, 0x84, -1},
   };
+  // clang-format on
   for (const auto& c : cases)
     EXPECT_EQ(LookupCodePage(c.type, c.byte), c.index) << int(c.type) << " " << int(c.byte);
 }
@@ -44,11 +48,13 @@ TEST(TextTypes, TransliterationCandidatesAreCaseSensitive) {
     const char* pair;
     TextType type;
     int index;
+  // clang-format off
   } cases[] = {
       {"ae", 3, 0}, {"Ae", 3, 1}, {"oe", 2, 2}, {"Oe", 2, 3}, {"ue", 3, 4}, {"Ue", 2, 5},
       {"ss", 3, 6}, {"sz", 2, 6}, {"ss", 2, -1}, {"sz", 3, -1}, {"AE", 3, -1}, {"SS", 3, -1},
       {"sZ", 2, -1}, {"ee", 3, -1}, {"ie", 3, -1},
   };
+  // clang-format on
   for (const auto& c : cases)
     EXPECT_EQ(TransliterationCandidate(c.pair[0], c.pair[1], c.type), c.index) << c.pair;
 }
@@ -61,7 +67,8 @@ TEST(TextTypes, LetterClasses) {
   EXPECT_TRUE(IsLetterOrUmlaut(0x9A));   // DOS Ü
   EXPECT_TRUE(IsLetterOrUmlaut(0xDF));   // Windows ß
   EXPECT_TRUE(IsLetterOrUmlaut(0xE1));   // DOS ß
-  for (std::uint8_t mac : {0x8A, 0x80, 0x85, 0x9F, 0x86, 0xA7}) EXPECT_FALSE(IsLetterOrUmlaut(mac));
+  for (std::uint8_t mac : std::initializer_list<std::uint8_t>{0x8A, 0x80, 0x85, 0x9F, 0x86, 0xA7})
+    EXPECT_FALSE(IsLetterOrUmlaut(mac));
   EXPECT_FALSE(IsLetterOrUmlaut('1'));
 }
 
@@ -120,6 +127,7 @@ TEST(TextTypes, OtherNamesParseWithoutRegardToCase) {
     const char* name;
     TextType type;
     int dosCodePage;
+  // clang-format off
   } cases[] = {
       {"UTF8", 5, 850},         {"utf-8", 5, 850},      {"UTF-8", 5, 850},
       {"cp437", 0, 437},        {"IBM437", 0, 437},     {"CP850", 0, 850},
@@ -128,6 +136,7 @@ TEST(TextTypes, OtherNamesParseWithoutRegardToCase) {
       {"macintosh", 4, 850},    {"MacRoman", 4, 850},   {"SS", 3, 850},
       {"Auto", 255, 850},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const auto named = ParseNamedType(c.name, true);
     ASSERT_TRUE(named.has_value()) << c.name;
