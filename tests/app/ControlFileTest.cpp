@@ -101,11 +101,11 @@ TEST_F(ControlFileLoad, Utf8TypeIsKeptOnBothSides) {
 }
 
 TEST_F(ControlFileLoad, TableOfFiles) {
+  // clang-format off
   struct Case {
     const char* what;
     std::function<void(ControlFileBytes&)> change;
     std::uint32_t code;
-  // clang-format off
   } cases[] = {
       {"source type 255 (autodetection)", [](auto& f) { f.srcType = 255; }, 0},
       {"trailing bytes", [](auto& f) { f.trailing = std::string(100, '\xFF'); }, 0},

@@ -13,12 +13,12 @@ StartCommand Parse(std::vector<const char*> args) {
 }
 
 TEST(StartCommand, ModeFileAndCommand) {
+  // clang-format off
   struct Case {
     std::vector<const char*> args;
     StartMode mode;
     ShellCommand command;
     const char* file;
-  // clang-format off
   } cases[] = {
       {{}, StartMode::Dialog, ShellCommand::None, ""},
       {{"auftrag.ctl"}, StartMode::Batch, ShellCommand::Open, "auftrag.ctl"},

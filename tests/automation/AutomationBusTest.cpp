@@ -177,12 +177,12 @@ class AutomationBus : public ::testing::Test {
 };
 
 TEST_F(AutomationBus, ConvertText) {
+  // clang-format off
   const struct {
     const char* name;
     QString text;
     int nLength, nSrcType, nDestType;
     QString expected;
-  // clang-format off
   } cases[] = {
       {"restores ae", QStringLiteral("Kapitaen"), 8, 3, 1, QStringLiteral(u"Kapit\u00E4n")},
       // The DOS bytes 0x81 0x84 0x8E reach the server as U+0081 U+201E U+017D.
@@ -284,13 +284,13 @@ TEST_F(AutomationBus, IntrospectionListsBothMethods) {
 
 TEST_F(AutomationBus, WrongCallsGetAnErrorAndTheServerCarriesOn) {
   const QString s = QStringLiteral("Kapitaen");
+  // clang-format off
   const struct {
     const char* name;
     QString method;
     QVariantList args;
     QString iface;
     const char* error;
-  // clang-format off
   } cases[] = {
       {"length as a string", QStringLiteral("ConvertText"), {s, s, s, s, 3, 1}, kIface, "org.freedesktop.DBus.Error.InvalidArgs"},
       {"too few arguments", QStringLiteral("ConvertText"), {s, s, s, 8, 3}, kIface, "org.freedesktop.DBus.Error.InvalidArgs"},

@@ -26,6 +26,7 @@ static int failures = 0;
   } while (0)
 
 static void conversions(void) {
+  // clang-format off
   static const struct {
     const char* name;
     const char* src;
@@ -33,7 +34,6 @@ static void conversions(void) {
     int from, to;
     const char* expected;
     size_t expected_len;
-  // clang-format off
   } cases[] = {
       {"DOS to Windows", "\x84\x8E\x94\x99\x81\x9A\xE1", 7, ZARVENDI_DOS, ZARVENDI_WINDOWS,
        "\xE4\xC4\xF6\xD6\xFC\xDC\xDF", 7},
@@ -104,12 +104,12 @@ static void conversions(void) {
 }
 
 static void detection_and_statistics(void) {
+  // clang-format off
   static const struct {
     const char* src;
     size_t len;
     int type;
     const char* statistics;
-  // clang-format off
   } cases[] = {
       {"Gr\xFC\xDF", 4, ZARVENDI_WINDOWS,
        "0:DOS:0 # 1:Windows:2 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##"},
@@ -141,12 +141,12 @@ static void detection_and_statistics(void) {
 
 static void options(void) {
   static const char* const keep[] = {"Daemon", "Oelde"};
+  // clang-format off
   static const struct {
     const char* name;
     const char* src;
     zarvendi_options opts;
     const char* expected;
-  // clang-format off
   } cases[] = {
       {"none", "MUELLER Daemon Strasse", {0, 0, NULL, 0}, "MUELLER D\xC3\xA4mon Stra\xC3\x9F" "e"},
       {"capitals", "MUELLER GROESSE", {1, 0, NULL, 0}, "M\xC3\x9CLLER GR\xC3\x96SSE"},
@@ -284,13 +284,13 @@ static void errors(void) {
 
 /* Forms and encodings: each of the old traps, as a caller of zarvendi_convert_text meets it. */
 static void forms_and_encodings(void) {
+  // clang-format off
   static const struct {
     const char* name;
     const char* src;
     int from, src_encoding, to, dest_encoding, unconvertible, letters_only, repair;
     int rc;
     const char* expected;
-  // clang-format off
   } cases[] = {
       {"DOS é « » into Windows", "caf\x82 \xae\x94\xaf", ZARVENDI_DOS, 0, ZARVENDI_WINDOWS, 0, 0, 0, 0, ZARVENDI_OK,
        "caf\xe9 \xab\xf6\xbb"},
@@ -358,10 +358,10 @@ static void forms_and_encodings(void) {
 
   /* Detection answers both questions. */
   {
+    // clang-format off
     static const struct {
       const char* src;
       int kind, type, encoding;
-    // clang-format off
     } cases2[] = {
         {"Strasse \xe2\x80\x93 Fuesse", ZARVENDI_KIND_TEXT, ZARVENDI_STANDARD_SS, ZARVENDI_ENCODING_UTF8},
         {"Gr\xc3\xbc\xc3\x9f" "e", ZARVENDI_KIND_TEXT, ZARVENDI_UTF8, ZARVENDI_ENCODING_UTF8},

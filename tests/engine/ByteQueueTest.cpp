@@ -96,11 +96,11 @@ TEST(ByteQueue, PushIntoFullQueue) {
 }
 
 TEST(ByteQueue, CompactionAfterMoreThan2048TakenBytes) {
+  // clang-format off
   struct Case {
     const char* op;
     int taken;
     bool compacts;
-  // clang-format off
   } cases[] = {
       {"Pop", 2048, false}, {"Pop", 2049, true}, {"Push", 2048, false},
       {"Push", 2049, true}, {"Read", 2047, false}, {"Read", 2048, true},
@@ -139,12 +139,12 @@ TEST(ByteQueue, CompactionAfterMoreThan2048TakenBytes) {
 }
 
 TEST(ByteQueue, WriteCompactsFirstAndAppendsAllOrNothing) {
+  // clang-format off
   struct Case {
     int held;
     int taken;
     int n;
     int countAfter;
-  // clang-format off
   } cases[] = {
       {95, 0, 10, 95},   // does not fit: the whole block is dropped
       {90, 0, 10, 100},  // fits exactly

@@ -8,11 +8,11 @@ namespace zv {
 namespace {
 
 TEST(TextTypes, CodePageLookupDependsOnTheRow) {
+  // clang-format off
   struct Case {
     TextType type;
     std::uint8_t byte;
     int index;
-  // clang-format off
   } cases[] = {
       {TextTypes::DOS, 0x9A, Umlauts::Ue},    {TextTypes::MacOS, 0x9A, Umlauts::oe},
       {TextTypes::Windows, 0x9A, -1},         {TextTypes::DOS, 0xE4, -1},
@@ -44,11 +44,11 @@ TEST(TextTypes, TargetForms) {
 }
 
 TEST(TextTypes, TransliterationCandidatesAreCaseSensitive) {
+  // clang-format off
   struct Case {
     const char* pair;
     TextType type;
     int index;
-  // clang-format off
   } cases[] = {
       {"ae", 3, 0}, {"Ae", 3, 1}, {"oe", 2, 2}, {"Oe", 2, 3}, {"ue", 3, 4}, {"Ue", 2, 5},
       {"ss", 3, 6}, {"sz", 2, 6}, {"ss", 2, -1}, {"sz", 3, -1}, {"AE", 3, -1}, {"SS", 3, -1},
@@ -123,11 +123,11 @@ TEST(TextTypes, TransliterationNamesItsEncoding) {
 // Other names of the types, as users type them, without regard to case; cp437 alone asks
 // for the 437 table.
 TEST(TextTypes, OtherNamesParseWithoutRegardToCase) {
+  // clang-format off
   struct Case {
     const char* name;
     TextType type;
     int dosCodePage;
-  // clang-format off
   } cases[] = {
       {"UTF8", 5, 850},         {"utf-8", 5, 850},      {"UTF-8", 5, 850},
       {"cp437", 0, 437},        {"IBM437", 0, 437},     {"CP850", 0, 850},
