@@ -3,8 +3,8 @@
 #include "app/ControlFile.h"
 #include "engine/BinaryProbe.h"
 #include "engine/EndpointFile.h"
-#include "engine/EngineHost.h"
-#include "engine/TextConverter.h"
+#include "platform/EngineHost.h"
+#include "app/TextConverter.h"
 
 #include <vector>
 

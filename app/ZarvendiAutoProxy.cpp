@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "engine/TextConverter.h"
+#include "app/TextConverter.h"
 
 namespace zv {
 

@@ -19,7 +19,7 @@
 
 #include "bench/ProseText.h"
 #include "bench/WordText.h"
-#include "engine/TextConverter.h"
+#include "engine/ConversionJob.h"
 
 namespace zv {
 namespace {
@@ -77,8 +77,8 @@ enum class Kind { Letters, Words };
 
 std::string Converted(const std::string& text, TextType from, TextType to) {
   std::vector<std::uint8_t> out(2 * text.size() + 2);
-  CTextConverter job(reinterpret_cast<const std::uint8_t*>(text.data()),
-                     static_cast<std::int32_t>(text.size()), from, out.data(), to, 0, 0);
+  ConversionJob job(reinterpret_cast<const std::uint8_t*>(text.data()),
+                     static_cast<std::int32_t>(text.size()), from, out.data(), to);
   job.Convert();
   return std::string(reinterpret_cast<const char*>(out.data()), job.BytesWritten());
 }
@@ -181,8 +181,8 @@ void ConvertText(benchmark::State& state, const std::string& src, TextType from,
   const TextType growthFrom = from == TextTypes::Autodetect ? TextTypes::DOS : from;
   std::vector<std::uint8_t> dest(MaxGrowth(growthFrom, to) * src.size() + 2);
   for (auto _ : state) {
-    CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()),
-                       static_cast<std::int32_t>(src.size()), from, dest.data(), to, 0, 0);
+    ConversionJob job(reinterpret_cast<const std::uint8_t*>(src.data()),
+                       static_cast<std::int32_t>(src.size()), from, dest.data(), to);
     job.UseReferencePath(reference);
     if (job.Convert() != 1) state.SkipWithError("conversion failed");
     benchmark::DoNotOptimize(dest.data());
@@ -221,9 +221,9 @@ void BM_Words_StatisticsDos(benchmark::State& state) {
   const std::string& src = TextIn(TextTypes::DOS, Kind::Words);
   std::uint8_t unused = 0;  // a memory job needs a target, though this pass writes nothing
   for (auto _ : state) {
-    CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()),
+    ConversionJob job(reinterpret_cast<const std::uint8_t*>(src.data()),
                        static_cast<std::int32_t>(src.size()), TextTypes::Autodetect, &unused,
-                       TextTypes::Windows, 0, 0);
+                       TextTypes::Windows);
     if (job.CollectStatistics(nullptr) != 1) state.SkipWithError("statistics failed");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * src.size()));

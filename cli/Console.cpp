@@ -1,20 +1,18 @@
 #include "cli/Console.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 
-#include "cli/ProgressBarHost.h"
+#include "cli/ProgressBar.h"
 
 namespace zv::cli {
 
 namespace {
 std::mutex g_lines;
-ProgressBarHost* g_bar = nullptr;
+ProgressBar* g_bar = nullptr;
 }  // namespace
 
-void SetBarHost(ProgressBarHost* host) { g_bar = host; }
+void SetBar(ProgressBar* bar) { g_bar = bar; }
 
 void Say(const std::string& line) {
   std::lock_guard<std::mutex> lock(g_lines);
@@ -27,13 +25,6 @@ void Print(const std::string& line) {
   std::lock_guard<std::mutex> lock(g_lines);
   std::fputs(line.c_str(), stdout);
   std::fputc('\n', stdout);
-}
-
-std::string ErrnoText(int err) {
-  if (err == EWOULDBLOCK) return "in use by another program";
-  // strerror_r (GNU form) leaves no shared buffer between threads.
-  char buffer[256];
-  return ::strerror_r(err, buffer, sizeof buffer);
 }
 
 }  // namespace zv::cli

@@ -5,17 +5,17 @@
 
 #include <string>
 
+#include "platform/ErrnoText.h"
+
 namespace zv::cli {
 
-class ProgressBarHost;
+class ProgressBar;
 
-// The host whose bar a message wipes first (nullptr: none).
-void SetBarHost(ProgressBarHost* host);
+// The bar that a message wipes first (nullptr: none).
+void SetBar(ProgressBar* bar);
 // "zarvendi-convert: LINE" on standard error.
 void Say(const std::string& line);
 // LINE on standard output.
 void Print(const std::string& line);
-// The reason for an errno value, in English as the system gives it.
-std::string ErrnoText(int err);
 
 }  // namespace zv::cli

@@ -5,10 +5,10 @@
 
 #include "cli/Console.h"
 #include "cli/ObservedEndpoint.h"
-#include "cli/ProgressBarHost.h"
+#include "cli/ProgressBar.h"
 #include "cli/SpoolFile.h"
 #include "engine/WordChanges.h"
-#include "engine/TextConverter.h"
+#include "engine/ConversionJob.h"
 
 namespace zv::cli {
 
@@ -27,8 +27,8 @@ bool WantsBar(const Settings& s, const PosixEndpointFile& source) {
 
 // Why a run stopped on a character, after the input's name: where and on what, as iconv says
 // it. `target` names the target with its encoding ("ss:dos").
-std::string CharFailureText(const CTextConverter::CharFailure& f, const std::string& target) {
-  using Kind = CTextConverter::CharFailure::Kind;
+std::string CharFailureText(const ConversionStatus& f, const std::string& target) {
+  using Kind = ConversionStatus::Kind;
   if (f.kind == Kind::Mixed)
     return ": line " + std::to_string(f.line) +
            ": UTF-8 and 8-bit text mixed (name the encoding with -f, or use --repair)";
@@ -88,17 +88,12 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
         Print(in.name + ":" + std::to_string(line) + ": " + from + " \xE2\x86\x92 " + to);
       };
     changes = std::make_unique<WordChanges>(std::move(listener));
-    changes->SetSubstitution(s.unconvertible == CTextConverter::Unconvertible::Substitute);
+    changes->SetSubstitution(s.unconvertible == ConversionJob::Unconvertible::Substitute);
   }
-  CTextConverter* running = nullptr;
+  ConversionJob* running = nullptr;
   std::unique_ptr<IEndpointFile> src = std::move(in.file);
-  std::unique_ptr<PosixEndpointFile> destFile;
-  PosixEndpointFile* dest = nullptr;
-  if (destFd >= 0) {
-    destFile = std::make_unique<PosixEndpointFile>(destFd, false);
-    dest = destFile.get();
-  }
-  std::unique_ptr<IEndpointFile> target = std::move(destFile);
+  std::unique_ptr<IEndpointFile> target;
+  if (destFd >= 0) target = std::make_unique<PosixEndpointFile>(destFd, false);
   if (changes) {
     WordChanges* c = changes.get();
     src = std::make_unique<ObservedEndpoint>(
@@ -125,8 +120,8 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
     target = std::make_unique<ObservedEndpoint>(nullptr, nullptr);
   }
 
-  CTextConverter job(std::move(src), s.from, std::move(target), s.to,
-                     bar ? ProgressBarHost::kBarWindow : 0, 0);
+  ConversionJob job(std::move(src), s.from, std::move(target), s.to);
+  if (bar) job.SetEvents(s.bar);
   running = &job;
   job.SetEndpointNames(in.name, destName);
   job.SetDosCodePage(s.dosCodePage);
@@ -139,22 +134,20 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
   if (bar) s.bar->Begin(in.name);
   const std::int32_t ok = job.Convert();
   if (bar) s.bar->End();
-  // The engine's own box (in German, for the dialog) is not shown: the reason comes from the
-  // endpoints and the job.
-  ProgressBarHost::TakeEngineText();
   // A pipe that broke off ends the job like its end would; the endpoint remembers why.
   if (source->ReadError() != 0) {
     *error = in.name + ": read error: " + ErrnoText(source->ReadError());
     return false;
   }
   if (ok != 1) {
-    const auto& failure = job.LastCharFailure();
-    if (failure.kind != CTextConverter::CharFailure::Kind::None)
-      *error = in.name + CharFailureText(failure, TypeName(s.to, job.TargetEncoding()));
-    else if (dest && dest->LastError() != 0)
-      *error = destName + ": write error: " + ErrnoText(dest->LastError());
-    else if (source->LastError() != 0)
-      *error = in.name + ": " + ErrnoText(source->LastError());
+    const ConversionStatus& status = job.Status();
+    using Kind = ConversionStatus::Kind;
+    if (status.OnCharacter())
+      *error = in.name + CharFailureText(status, TypeName(s.to, job.TargetEncoding()));
+    else if (status.kind == Kind::Write)
+      *error = destName + ": write error: " + ErrnoText(status.error);
+    else if (status.kind == Kind::Read || status.kind == Kind::OpenSource)
+      *error = in.name + ": " + ErrnoText(status.error);
     else
       *error = in.name + ": conversion failed";
     return false;

@@ -7,13 +7,13 @@
 
 #include "cli/CommandLine.h"
 #include "cli/InputFile.h"
-#include "engine/TextConverter.h"
+#include "engine/ConversionJob.h"
 #include "engine/TextTypes.h"
 #include "engine/restore/RestoreOptions.h"
 
 namespace zv::cli {
 
-class ProgressBarHost;
+class ProgressBar;
 
 struct Settings {
   TextType from = TextTypes::Autodetect;
@@ -22,7 +22,7 @@ struct Settings {
   TextType fromEncoding = TextTypes::Autodetect;
   TextType toEncoding = TextTypes::Autodetect;
   std::int32_t dosCodePage = 850;
-  CTextConverter::Unconvertible unconvertible = CTextConverter::Unconvertible::Fail;
+  ConversionJob::Unconvertible unconvertible = ConversionJob::Unconvertible::Fail;
   bool lettersOnly = false;  // --letters-only
   bool repair = false;       // --repair
   RestoreOptions restore;  // --capitals, --swiss, --keep-words
@@ -30,7 +30,7 @@ struct Settings {
   CommandLine::Progress progress = CommandLine::Progress::Auto;
   bool stderrIsTerminal = false;
   bool stdoutIsTerminal = false;
-  ProgressBarHost* bar = nullptr;  // nullptr: no bar (several files at once)
+  ProgressBar* bar = nullptr;  // nullptr: no bar (several files at once)
   bool changes = false;            // --changes: print each changed word
   bool count = false;              // count the letters changed (-v, --dry-run)
   bool quiet = false;              // -q

@@ -12,24 +12,13 @@
 
 #include "cli/Console.h"
 #include "cli/FileList.h"
-#include "cli/OutputFile.h"
-#include "platform/AtomicFile.h"
+#include "platform/TargetFile.h"
 
 namespace zv::cli {
 
 namespace {
 
 enum class Result { Converted, Skipped, Failed };
-
-// Whether the file differs from what `before` saw: another inode at its name (replaced, or
-// gone), or another length or modification time (written to).
-bool ChangedSince(const std::string& path, const struct stat& before) {
-  struct stat now {};
-  if (::stat(path.c_str(), &now) != 0) return true;
-  return now.st_dev != before.st_dev || now.st_ino != before.st_ino ||
-         now.st_size != before.st_size || now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
-         now.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
-}
 
 // Makes the folders that `file` lies in, as mkdir -p would.
 bool MakeFolders(const std::string& file, std::string* error) {
@@ -128,52 +117,26 @@ class FileConverter {
     return Result::Converted;
   }
 
-  // Into a temporary beside the file, renamed over it unless the file changed meanwhile: what
-  // another program wrote to it must not be lost. The temporary takes over the file's owner,
-  // mode, extended attributes and ACL, and with -p its times.
+  // Into a temporary beside the file, renamed over it unless the file changed meanwhile. The
+  // temporary takes over the file's owner, mode, extended attributes and ACL, and with -p its
+  // times.
   bool ConvertInPlace(Input& in, const std::string& path, const struct stat& st, Outcome* outcome,
                       std::string* error) {
-    const std::string name = in.name;
-    AtomicFile temp;
-    AtomicFile::Keep keep;
-    keep.from = in.file->Descriptor();
-    keep.attributes = true;
-    keep.times = m_cl.preserveTimes;
-    if (!temp.Create(path, &st, error, keep)) {
-      *error = name + ": " + *error;
-      return false;
-    }
-    if (!ConvertInput(in, temp.Descriptor(), name, m_s, outcome, error)) return false;
-    // On the disk before the last look at the file, so that look comes just before the rename.
-    if (::fsync(temp.Descriptor()) != 0) {
-      *error = name + ": " + ErrnoText(errno);
-      return false;
-    }
-    if (ChangedSince(path, st)) {
-      *error = name + ": changed while it was converted; left as it was";
-      return false;
-    }
-    if (!temp.Commit(error)) {
-      *error = name + ": " + *error;
-      return false;
-    }
-    return true;
+    TargetFile out;
+    if (!out.OpenInPlace(in.name, path, in.file->Descriptor(), st, error)) return false;
+    if (m_cl.preserveTimes) out.KeepTimes(st);
+    if (!ConvertInput(in, out.Descriptor(), in.name, m_s, outcome, error)) return false;
+    return out.Finish(error);
   }
 
   // --output-dir: into `target`, written whole or not at all as -o writes.
   bool ConvertInto(Input& in, const std::string& target, const struct stat& st, Outcome* outcome,
                    std::string* error) {
     if (!MakeFolders(target, error)) return false;
-    Output out;
-    if (!out.Open(target, {&in}, error)) return false;
+    TargetFile out;
+    if (!out.Open(target, ReadFiles(&in, 1), error)) return false;
+    if (m_cl.preserveTimes) out.KeepTimes(st);
     if (!ConvertInput(in, out.Descriptor(), target, m_s, outcome, error)) return false;
-    if (m_cl.preserveTimes && out.Temporary()) {
-      const struct timespec times[2] = {st.st_atim, st.st_mtim};
-      if (::futimens(out.Temporary()->Descriptor(), times) != 0) {
-        *error = target + ": cannot set the times: " + ErrnoText(errno);
-        return false;
-      }
-    }
     return out.Finish(error);
   }
 

@@ -15,6 +15,13 @@ bool SameFile(const struct stat& st, const Input& in) {
   return in.regular && S_ISREG(st.st_mode) && st.st_dev == in.dev && st.st_ino == in.ino;
 }
 
+std::vector<ReadFile> ReadFiles(const Input* inputs, std::size_t count) {
+  std::vector<ReadFile> files;
+  for (std::size_t i = 0; i < count; ++i)
+    if (inputs[i].regular) files.push_back({inputs[i].name, inputs[i].dev, inputs[i].ino});
+  return files;
+}
+
 bool OpenInput(const std::string& path, const std::string& name, Input* in, std::string* error) {
   in->name = name;
   in->named = path != "-";

@@ -6,8 +6,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/PosixEndpointFile.h"
+#include "platform/TargetFile.h"
 
 namespace zv::cli {
 
@@ -24,6 +26,9 @@ struct Input {
 
 // Whether `st` is the status of the regular file `in`.
 bool SameFile(const struct stat& st, const Input& in);
+
+// The regular files among the `count` inputs at `inputs`, which an output must not be.
+std::vector<ReadFile> ReadFiles(const Input* inputs, std::size_t count);
 
 // Opens (and, for a named file, locks) one input. `path` is what is opened ("-": standard
 // input), `name` what messages show.

@@ -7,7 +7,7 @@
 // to an unnamed temporary file (SpoolFile).
 //
 // Output that is a file is written whole or not at all: -o OUT, -i and --output-dir go through
-// an AtomicFile beside the file, renamed over it only once its inputs converted. -i,
+// a temporary beside the file (TargetFile), renamed over it only once its inputs converted. -i,
 // --output-dir and --dry-run take the files one by one, several at once (FileByFile).
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,13 +25,13 @@
 #include "cli/Conversion.h"
 #include "cli/FileByFile.h"
 #include "cli/InputFile.h"
-#include "cli/OutputFile.h"
-#include "cli/ProgressBarHost.h"
+#include "cli/ProgressBar.h"
 #include "cli/SpoolFile.h"
 #include "engine/Detection.h"
-#include "engine/TextConverter.h"
+#include "engine/ConversionJob.h"
 #include "engine/restore/KeepWords.h"
 #include "platform/PosixEndpointFile.h"
+#include "platform/TargetFile.h"
 
 #ifndef ZARVENDI_VERSION
 #error "ZARVENDI_VERSION comes from the build (cli/CMakeLists.txt)"
@@ -99,9 +99,9 @@ bool InspectInput(Input& in, Detection* detection, std::string* text, Utf8Valida
   }
   PosixEndpointFile* source = in.file.get();
   // A statistics pass never writes; the target endpoint is only a stand-in.
-  CTextConverter job(std::move(in.file), TextTypes::Autodetect,
+  ConversionJob job(std::move(in.file), TextTypes::Autodetect,
                      std::make_unique<PosixEndpointFile>(STDOUT_FILENO, false),
-                     TextTypes::Autodetect, 0, 0);
+                     TextTypes::Autodetect);
   job.SetEndpointNames(in.name, "");
   const std::int32_t ok = job.Detect(detection);
   if (source->ReadError() != 0) {
@@ -200,9 +200,8 @@ int Run(int argc, char** argv) {
     return FinishStdout(kOk);
   }
 
-  ProgressBarHost host(stderr);  // no questions: nothing is overwritten by asking
-  SetBarHost(&host);
-  InstallEngineHost(&host);
+  ProgressBar bar(stderr);
+  SetBar(&bar);
   PosixEndpointFile::Install();
 
   std::vector<std::string> names = cl->inputs;
@@ -248,16 +247,16 @@ int Run(int argc, char** argv) {
   settings.fromEncoding = cl->fromEncoding;
   settings.toEncoding = cl->toEncoding;
   settings.dosCodePage = cl->DosCodePage();
-  settings.unconvertible = cl->substitute          ? CTextConverter::Unconvertible::Substitute
-                           : cl->omitUnconvertible ? CTextConverter::Unconvertible::Omit
-                                                   : CTextConverter::Unconvertible::Fail;
+  settings.unconvertible = cl->substitute          ? ConversionJob::Unconvertible::Substitute
+                           : cl->omitUnconvertible ? ConversionJob::Unconvertible::Omit
+                                                   : ConversionJob::Unconvertible::Fail;
   settings.lettersOnly = cl->lettersOnly;
   settings.repair = cl->repair;
   settings.binary = cl->binary;
   settings.progress = cl->progress;
   settings.stderrIsTerminal = ::isatty(STDERR_FILENO) == 1;
   settings.stdoutIsTerminal = ::isatty(STDOUT_FILENO) == 1;
-  settings.bar = &host;
+  settings.bar = &bar;
   settings.changes = cl->changes;
   settings.count = cl->verbose || cl->dryRun;
   settings.quiet = cl->quiet;
@@ -286,11 +285,9 @@ int Run(int argc, char** argv) {
     if (!OpenInput(names[i], names[i], &inputs[i], &error)) return Fail(kFailed, error);
   }
 
-  Output out;
+  TargetFile out;
   if (cl->output && *cl->output != "-") {
-    std::vector<const Input*> all;
-    for (const auto& in : inputs) all.push_back(&in);
-    if (!out.Open(*cl->output, all, &error)) return Fail(kFailed, error);
+    if (!out.Open(*cl->output, ReadFiles(inputs.data(), inputs.size()), &error)) return Fail(kFailed, error);
   } else {
     struct stat st {};
     if (::fstat(STDOUT_FILENO, &st) == 0)

@@ -133,15 +133,17 @@ void EncodingProbe::Sequence(char32_t cp, std::uint8_t lead, std::uint8_t second
   if ((lead == 0xC3 && utf8::LetterAfterC3(second) >= 0) || cp == utf8::kCombiningDiaeresis) ++m_letters;
 }
 
-// n bytes that are not UTF-8 at p[at] (bytes: the same bytes, which for a sequence begun in
-// the piece before lie elsewhere; `end` bytes of the piece are readable from p).
+// n bytes that are not UTF-8 at p[at], `offset` bytes from the start of the text (bytes: the
+// same bytes, which for a sequence begun in the piece before lie elsewhere; `end` bytes of the
+// piece are readable from p).
 void EncodingProbe::Invalid(const std::uint8_t* bytes, std::size_t n, std::size_t at, const std::uint8_t* p,
-                            std::size_t end) {
+                            std::size_t end, std::uint64_t offset) {
   Event(p, at, true, false);
   if (m_invalid == 0) {
     m_invalidLine = LineAt(p, at);
     m_invalidColumn = ColumnAt(p, at);
     m_invalidByte = bytes[0];
+    m_invalidOffset = offset;
   }
   m_invalid += n;
   for (std::size_t k = 0; k < n; ++k) {
@@ -178,7 +180,7 @@ void EncodingProbe::Feed(const std::uint8_t* p, std::size_t n) {
     if (d.valid) {
       Sequence(d.cp, m_open[0], m_open[1], 0, p);
     } else {
-      Invalid(m_open, static_cast<std::size_t>(d.length), 0, m_open, m_openLength);
+      Invalid(m_open, static_cast<std::size_t>(d.length), 0, m_open, m_openLength, m_offset + i - m_openLength);
     }
     // What follows an invalid start is looked at again from this piece.
     const std::size_t back = m_openLength - static_cast<std::size_t>(d.length);
@@ -200,7 +202,7 @@ void EncodingProbe::Feed(const std::uint8_t* p, std::size_t n) {
     if (d.valid) {
       Sequence(d.cp, p[i], p[i + 1], i, p);
     } else {
-      Invalid(p + i, static_cast<std::size_t>(d.length), i, p, n);
+      Invalid(p + i, static_cast<std::size_t>(d.length), i, p, n, m_offset + i);
     }
     i += static_cast<std::size_t>(d.length);
   }
@@ -221,7 +223,7 @@ void EncodingProbe::Finish() {
   if (m_openLength > 0) {
     m_cursor = 0;
     m_cursorLines = m_lines;
-    Invalid(m_open, m_openLength, 0, m_open, m_openLength);
+    Invalid(m_open, m_openLength, 0, m_open, m_openLength, m_offset - m_openLength);
   }
   m_openLength = 0;
   EndLine();

@@ -33,6 +33,7 @@ class EncodingProbe {
   // The first bytes that are not UTF-8: where, and the first of them.
   std::uint64_t InvalidLine() const { return m_invalidLine; }
   std::uint64_t InvalidColumn() const { return m_invalidColumn; }
+  std::uint64_t InvalidOffset() const { return m_invalidOffset; }  // from the start of the text
   std::uint8_t InvalidByte() const { return m_invalidByte; }
 
   // The code page (DOS, Windows or MacOS) whose reading of the 8-bit bytes that are not UTF-8
@@ -43,7 +44,8 @@ class EncodingProbe {
 
  private:
   void Sequence(char32_t cp, std::uint8_t lead, std::uint8_t second, std::size_t at, const std::uint8_t* p);
-  void Invalid(const std::uint8_t* bytes, std::size_t n, std::size_t at, const std::uint8_t* p, std::size_t end);
+  void Invalid(const std::uint8_t* bytes, std::size_t n, std::size_t at, const std::uint8_t* p, std::size_t end,
+               std::uint64_t offset);
   std::uint64_t LineAt(const std::uint8_t* p, std::size_t at);
   void Event(const std::uint8_t* p, std::size_t at, bool invalid, bool plausible);
   void EndLine();
@@ -73,6 +75,7 @@ class EncodingProbe {
   std::uint64_t m_first8bitLine = 0;
   std::uint64_t m_invalidLine = 0;
   std::uint64_t m_invalidColumn = 0;
+  std::uint64_t m_invalidOffset = 0;
   std::uint8_t m_invalidByte = 0;
   // Bytes 0x80-0xFF that are not UTF-8, by where they stand: inside a word (a letter on both
   // sides), at its start, at its end, or between other characters.

@@ -28,12 +28,18 @@ void Transcoder::Begin(TextType from, TextType to, std::int32_t dosCodePage, Unc
   m_line.clear();
   m_lineNo = 1;
   m_column = 0;
+  m_base = 0;
+  m_at = 0;
   m_failure = {};
 }
 
 bool Transcoder::Feed(const std::uint8_t* p, std::size_t n, std::vector<std::uint8_t>& out) {
   if (m_failed) return false;
-  if (!m_repair) return m_fromUtf8 ? Utf8(p, n, false, out) : CodePage(p, n, out);
+  if (!m_repair) {
+    const bool ok = m_fromUtf8 ? Utf8(p, n, false, out) : CodePage(p, n, out);
+    m_base += n;
+    return ok;
+  }
   while (n > 0) {
     const auto* nl = static_cast<const std::uint8_t*>(std::memchr(p, '\n', n));
     const std::size_t take = nl ? static_cast<std::size_t>(nl - p) + 1 : n;
@@ -61,6 +67,7 @@ bool Transcoder::Line(bool endOfText, std::vector<std::uint8_t>& out) {
   }
   const bool ok = valid ? Utf8(m_line.data(), m_line.size(), endOfText, out)
                         : CodePage(m_line.data(), m_line.size(), out);
+  m_base += m_line.size();
   m_line.clear();
   return ok;
 }
@@ -88,7 +95,7 @@ bool Transcoder::Put(std::int32_t len, const std::uint8_t* bytes, std::vector<st
                      char32_t cp) {
   if (len < 0) {
     m_failed = true;
-    m_failure = {invalid, m_lineNo, m_column + 1, cp};
+    m_failure = {invalid, m_at, m_lineNo, m_column + 1, cp};
     return false;
   }
   out.insert(out.end(), bytes, bytes + len);
@@ -101,6 +108,7 @@ bool Transcoder::CodePage(const std::uint8_t* p, std::size_t n, std::vector<std:
   std::size_t i = 0;
   while ((i = Ascii(p, i, n, out)) < n) {
     const Form& f = m_forms[p[i]];
+    m_at = m_base + i;
     if (!Put(f.len, f.bytes, out, false, m_fromTable ? m_fromTable->ToUnicode(p[i]) : p[i])) return false;
     ++i;
   }
@@ -116,6 +124,7 @@ bool Transcoder::Utf8(const std::uint8_t* p, std::size_t n, bool endOfText, std:
     utf8::Decoded d = utf8::Decode(m_open, m_openLength);
     if (d.length == 0 && !endOfText) continue;
     if (d.length == 0) d = {0, static_cast<int>(m_openLength), false};
+    m_at = m_base + i - m_openLength;  // where the open sequence began
     std::int32_t len = 0;
     char32_t cp = d.cp;
     if (d.valid) {
@@ -142,6 +151,7 @@ bool Transcoder::Utf8(const std::uint8_t* p, std::size_t n, bool endOfText, std:
       return true;
     }
     const int length = d.length == 0 ? static_cast<int>(n - i) : d.length;
+    m_at = m_base + i;
     std::int32_t len = 0;
     if (!d.valid && m_fallback) {
       const char32_t cp = m_fallback->ToUnicode(p[i]);

@@ -23,6 +23,7 @@ class Transcoder {
 
   struct Failure {
     bool invalid = false;      // bytes that are not UTF-8 (else a character the target lacks)
+    std::uint64_t offset = 0;  // of its first byte, from the start of the source
     std::uint64_t line = 0;    // 1-based
     std::uint64_t column = 0;  // 1-based, in characters
     char32_t cp = 0;           // the character, or the first byte that is not UTF-8
@@ -70,6 +71,10 @@ class Transcoder {
   std::vector<std::uint8_t> m_line;  // repair: the line so far
   std::uint64_t m_lineNo = 1;
   std::uint64_t m_column = 0;
+  // Source bytes before the piece (or, with repair, the line) at hand, and the source offset of
+  // the character that Put writes next.
+  std::uint64_t m_base = 0;
+  std::uint64_t m_at = 0;
   Failure m_failure;
 };
 

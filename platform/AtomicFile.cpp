@@ -84,7 +84,12 @@ class CreationWindow {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-void InstallHandlers() {
+// Set once RemoveOnSignals has installed the handlers; before, temporaries are not registered.
+std::atomic<bool> g_handled{false};
+
+}  // namespace
+
+void AtomicFile::RemoveOnSignals() {
   static const bool installed = [] {
     for (int s : kSignals) {
       struct sigaction old {};
@@ -95,10 +100,13 @@ void InstallHandlers() {
       sigemptyset(&sa.sa_mask);
       ::sigaction(s, &sa, nullptr);
     }
+    g_handled.store(true);
     return true;
   }();
   (void)installed;
 }
+
+namespace {
 
 void WriteSlot(PendingSlot& slot, const char* path) {
   slot.sequence.fetch_add(1, std::memory_order_acq_rel);  // odd: being written
@@ -182,7 +190,6 @@ bool AtomicFile::Create(const std::string& target, const struct stat* existing, 
     *error = "cannot create a temporary file in " + folder + ": " + std::strerror(err);
     return false;
   };
-  InstallHandlers();
   {
     const CreationWindow window;
     if (!window.Open()) return cannotCreate(EINTR);  // a signal is ending the program
@@ -191,8 +198,9 @@ bool AtomicFile::Create(const std::string& target, const struct stat* existing, 
     m_fd = fd;
     m_temp = name.data();
     m_target = target;
-    m_slot = AddPending(m_temp);
-    if (m_slot < 0) {
+    const bool handled = g_handled.load();
+    if (handled) m_slot = AddPending(m_temp);
+    if (handled && m_slot < 0) {
       m_lastError = EMFILE;
       *error = "too many temporary files at once";
       Discard();
@@ -220,11 +228,6 @@ bool AtomicFile::Create(const std::string& target, const struct stat* existing, 
       Discard();
       return false;
     }
-    m_keepTimes = keep.times;
-    m_times[0] = existing->st_atim;
-    m_times[1] = existing->st_mtim;
-  } else {
-    m_keepTimes = false;
   }
   return true;
 }
@@ -287,13 +290,6 @@ bool AtomicFile::Commit(std::string* error) {
   }
   const int fd = m_fd;
   m_fd = -1;
-  if (m_keepTimes && ::futimens(fd, m_times) != 0) {
-    m_lastError = errno;
-    *error = m_temp + ": cannot set the times: " + std::strerror(m_lastError);
-    ::close(fd);
-    Discard();
-    return false;
-  }
   if (::fsync(fd) != 0) {
     m_lastError = errno;
     *error = m_temp + ": " + std::strerror(m_lastError);

@@ -1,9 +1,10 @@
 // The temporary file through which a target is written whole or not at all: created in the
 // target's folder (so the final rename cannot cross file systems) with O_EXCL, and renamed
 // over the target only by Commit(). Until then an existing target is untouched and a new one
-// does not exist; a temporary that is not committed is removed, also when the program is
-// ended by SIGINT, SIGTERM or SIGHUP. Several threads may each have temporaries pending at
-// once (up to kMaxPending are removed by a signal; beyond that Create refuses).
+// does not exist; a temporary that is not committed is removed, and, in a program that asked
+// for it (RemoveOnSignals), also when the program is ended by SIGINT, SIGTERM or SIGHUP.
+// Several threads may each have temporaries pending at once (up to kMaxPending are removed by
+// a signal; beyond that Create refuses in such a program).
 #pragma once
 
 #include <sys/stat.h>
@@ -18,7 +19,6 @@ struct KeepOfReplaced {
   int from = -1;            // a descriptor of the existing file (for its attributes)
   bool attributes = false;  // every extended attribute, the ACL (system.posix_acl_access)
                             // included; a file system without them is no failure
-  bool times = false;       // its access and modification times, set by Commit()
 };
 
 class AtomicFile {
@@ -28,6 +28,11 @@ class AtomicFile {
 
   // What a temporary that replaces an existing file takes over from it (see KeepOfReplaced).
   using Keep = KeepOfReplaced;
+
+  // Has SIGINT, SIGTERM and SIGHUP remove every pending temporary before they end the
+  // program (a signal that the program's starter ignores stays ignored). For a program that
+  // owns its signals; a library leaves them to its caller.
+  static void RemoveOnSignals();
 
   AtomicFile() = default;
   ~AtomicFile();
@@ -57,8 +62,6 @@ class AtomicFile {
   int m_fd = -1;
   int m_slot = -1;  // where a signal finds the temporary's name
   int m_lastError = 0;
-  bool m_keepTimes = false;
-  struct timespec m_times[2] = {};
 };
 
 }  // namespace zv

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "engine/EngineHost.h"
+#include "platform/EngineHost.h"
 
 namespace zv {
 

@@ -27,12 +27,12 @@ bool PosixEndpointFile::Open(const std::string& path, OpenMode mode) {
   m_position = 0;
   m_start = 0;
   // A target is opened as it is, to lock it and learn what it is; the new content goes aside.
+  if (mode == OpenMode::Create) return OpenTarget(path);
   const int flags = O_CLOEXEC | O_NOCTTY | (mode == OpenMode::Read ? O_RDONLY : O_WRONLY);
   int fd;
   do {
     fd = ::open(path.c_str(), flags);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0 && mode == OpenMode::Create && errno == ENOENT) return CreateAside(path, nullptr, -1);
   if (fd < 0) {
     m_lastError = errno;
     return false;
@@ -54,34 +54,32 @@ bool PosixEndpointFile::Open(const std::string& path, OpenMode mode) {
     ::close(fd);
     return false;
   }
-  // A regular file is replaced whole; a device such as /dev/null is written as it is.
-  if (mode == OpenMode::Create && S_ISREG(st.st_mode)) return CreateAside(path, &st, fd);
   m_fd = fd;
   m_owned = true;
   return true;
 }
 
-bool PosixEndpointFile::CreateAside(const std::string& path, const struct stat* existing, int lockedFd) {
-  auto temp = std::make_unique<AtomicFile>();
+// The target as zarvendi-convert and libzarvendi write one (TargetFile): a regular file
+// replaced whole when committed, a device such as /dev/null written as it is.
+bool PosixEndpointFile::OpenTarget(const std::string& path) {
+  auto target = std::make_unique<TargetFile>();
   std::string error;
-  if (!temp->Create(path, existing, &error)) {
-    m_lastError = temp->LastError();
-    if (lockedFd >= 0) ::close(lockedFd);
+  if (!target->Open(path, {}, &error)) {
+    m_lastError = target->LastError();
     return false;
   }
-  m_fd = temp->Descriptor();
-  m_owned = false;  // the temporary closes it
-  m_temp = std::move(temp);
-  m_lockedTarget = lockedFd;
+  m_fd = target->Descriptor();
+  m_owned = false;  // the target closes it
+  m_target = std::move(target);
   return true;
 }
 
 bool PosixEndpointFile::Commit() {
   bool ok = true;
-  if (m_temp) {
+  if (m_target) {
     std::string error;
-    if (!m_temp->Commit(&error)) {
-      m_lastError = m_temp->LastError();
+    if (!m_target->Finish(&error)) {
+      m_lastError = m_target->LastError();
       ok = false;
     }
   }
@@ -167,15 +165,16 @@ std::uint32_t PosixEndpointFile::Write(const std::uint8_t* buffer, std::uint32_t
 void PosixEndpointFile::Close() {
   if (m_fd >= 0 && m_owned) ::close(m_fd);  // closing releases the lock
   m_fd = -1;
-  m_temp.reset();  // removes a temporary that was not committed
-  if (m_lockedTarget >= 0) ::close(m_lockedTarget);
-  m_lockedTarget = -1;
+  m_target.reset();  // removes a temporary that was not committed
 }
 
 std::unique_ptr<IEndpointFile> PosixEndpointFile::Make() {
   return std::make_unique<PosixEndpointFile>();
 }
 
-void PosixEndpointFile::Install() { InstallEndpointFileFactory(&PosixEndpointFile::Make); }
+void PosixEndpointFile::Install() {
+  InstallEndpointFileFactory(&PosixEndpointFile::Make);
+  AtomicFile::RemoveOnSignals();
+}
 
 }  // namespace zv

@@ -1,14 +1,15 @@
-// File endpoint on POSIX descriptors. A source is read under a shared flock, a target written
-// under an exclusive one, so a target that is the running job's source (same path, symlink or
-// hard link) or that another job reads cannot be opened. A regular target is written into a
-// temporary file beside it, renamed over it by Commit(); a device such as /dev/null is
-// written directly.
+// File endpoint on POSIX descriptors. A source is read under a shared flock, a regular target
+// written under an exclusive one, so a target that is the running job's source (same path,
+// symlink or hard link) or that another job reads cannot be opened. A target is written as
+// TargetFile writes it for zarvendi-convert: a regular file into a temporary beside it,
+// renamed over it by Commit() (a symbolic link stays a link; the file's mode, owner, ACL and
+// extended attributes are kept), a device such as /dev/null directly.
 #pragma once
 
 #include <memory>
 
 #include "engine/EndpointFile.h"
-#include "platform/AtomicFile.h"
+#include "platform/TargetFile.h"
 
 namespace zv {
 
@@ -42,18 +43,17 @@ class PosixEndpointFile final : public IEndpointFile {
   bool ReadFailed() const override { return m_readError != 0; }
 
   static std::unique_ptr<IEndpointFile> Make();
-  // Installs PosixEndpointFile as the engine's file factory.
+  // Installs PosixEndpointFile as the engine's file factory, in a program that owns its
+  // signals: temporaries are removed when a signal ends it (AtomicFile::RemoveOnSignals).
   static void Install();
 
  private:
-  bool CreateAside(const std::string& path, const struct stat* existing, int lockedFd);
+  bool OpenTarget(const std::string& path);
 
   int m_fd = -1;
   bool m_owned = true;
-  // A regular target: its temporary (m_fd is the temporary's descriptor), and the existing
-  // file it replaces, held open under the lock until the job ends (-1 for a new target).
-  std::unique_ptr<AtomicFile> m_temp;
-  int m_lockedTarget = -1;
+  // The target (m_fd is its descriptor, or its temporary's).
+  std::unique_ptr<TargetFile> m_target;
   std::int64_t m_position = 0;
   std::int64_t m_start = 0;  // offset where the file's content begins for this object
   int m_lastError = 0;

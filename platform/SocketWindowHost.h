@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/EngineHost.h"
+#include "platform/EngineHost.h"
 
 namespace zv {
 

@@ -5,7 +5,7 @@
 #include <QThread>
 
 #include "engine/BinaryProbe.h"
-#include "engine/TextConverter.h"
+#include "app/TextConverter.h"
 #include "res/ControlIds.h"
 #include "res/DesktopTexts.h"
 #include "res/StringTable.h"

@@ -12,9 +12,8 @@
 namespace zv {
 namespace {
 
-// The engine's text, with the system's reason (when it gives one) read first.
-QString FromEngine(const std::string& text) {
-  return MessageReason::First(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // A sent message, carried out on the GUI thread.
@@ -33,27 +32,30 @@ std::int32_t Deliver(WindowHandle h, std::uint32_t msg, std::uint32_t wParam, st
 
 }  // namespace
 
-QMessageBox::StandardButton GuiHost::Show(const std::string& text, QMessageBox::Icon icon,
+QMessageBox::StandardButton GuiHost::Show(const QString& text, QMessageBox::Icon icon,
                                           QMessageBox::StandardButtons buttons,
                                           QMessageBox::StandardButton defaultButton) {
   if (m_run)
-    return AppMessageBox::ShowForRun(*m_run, m_owner, FromEngine(text), icon, buttons,
-                                     defaultButton);
-  return AppMessageBox::Show(m_owner, FromEngine(text), icon, buttons, defaultButton);
+    return AppMessageBox::ShowForRun(*m_run, m_owner, text, icon, buttons, defaultButton);
+  return AppMessageBox::Show(m_owner, text, icon, buttons, defaultButton);
 }
 
 void GuiHost::ShowError(const std::string& text) {
-  Show(text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton);
+  Show(FromUtf8(text), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+void GuiHost::ShowSystemError(const std::string& text, int error) {
+  Show(MessageReason::First(FromUtf8(text), error), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 bool GuiHost::AskYesNo(const std::string& text) {
   // The engine asks only whether an existing target is to be overwritten: Enter keeps it.
-  return Show(text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+  return Show(FromUtf8(text), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
          QMessageBox::Yes;
 }
 
 void GuiHost::ShowMessage(const std::string& text) {
-  Show(text, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton);
+  Show(FromUtf8(text), QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 std::int32_t GuiHost::SendToWindow(WindowHandle h, std::uint32_t msg, std::uint32_t wParam,

@@ -11,7 +11,7 @@
 #include <QWidget>
 
 #include "engine/CancelFlag.h"
-#include "engine/EngineHost.h"
+#include "platform/EngineHost.h"
 
 namespace zv {
 
@@ -20,6 +20,8 @@ class GuiHost final : public IEngineHost {
   GuiHost() = default;
 
   void ShowError(const std::string& text) override;
+  // The system's reason is read first.
+  void ShowSystemError(const std::string& text, int error) override;
   bool AskYesNo(const std::string& text) override;
   void ShowMessage(const std::string& text) override;
   std::int32_t SendToWindow(WindowHandle h, std::uint32_t msg, std::uint32_t wParam,
@@ -35,7 +37,7 @@ class GuiHost final : public IEngineHost {
   void SetRunFlag(CancelFlag* flag) { m_run = flag; }
 
  private:
-  QMessageBox::StandardButton Show(const std::string& text, QMessageBox::Icon icon,
+  QMessageBox::StandardButton Show(const QString& text, QMessageBox::Icon icon,
                                    QMessageBox::StandardButtons buttons,
                                    QMessageBox::StandardButton defaultButton);
 

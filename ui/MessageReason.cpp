@@ -2,9 +2,9 @@
 
 #include <QStringList>
 #include <cerrno>
-#include <cstring>
 #include <initializer_list>
 
+#include "platform/EngineHost.h"
 #include "res/StringTable.h"
 
 namespace zv {
@@ -28,21 +28,10 @@ bool OneOf(int err, std::initializer_list<int> errs) {
 
 }  // namespace
 
-int MessageReason::ErrorOf(const QString& message) {
-  const qsizetype nl = message.lastIndexOf(u'\n');
-  if (nl < 0) return 0;
-  const QString line = message.mid(nl + 1);
-  if (line.isEmpty()) return 0;
-  for (int e = 1; e < 140; ++e)
-    if (line == QString::fromLocal8Bit(std::strerror(e))) return e;
-  return 0;
-}
-
-QString MessageReason::First(const QString& message) {
-  const int err = ErrorOf(message);
-  if (err == 0) return message;
-  const qsizetype nl = message.lastIndexOf(u'\n');
-  QString body = message.left(nl);
+QString MessageReason::First(const QString& message, int err) {
+  const std::string reason = SystemReason(err);
+  if (reason.empty()) return message;
+  QString body = message;
   while (body.endsWith(u'\n')) body.chop(1);
   // A missing source fits the guess; a source that exists but cannot be read does not.
   const QString sourceGuess = GuessOf(res::IDS_OPEN_SOURCE_FAILED);
@@ -53,16 +42,17 @@ QString MessageReason::First(const QString& message) {
   if (OneOf(err, {EACCES, EPERM, EROFS, ENOENT, ENOTDIR, EISDIR, ENOSPC, EDQUOT}) &&
       !targetGuess.isEmpty())
     body.replace(targetGuess, QString());
-  return message.mid(nl + 1) + QStringLiteral("\n\n") + body;
+  return QString::fromLocal8Bit(reason.substr(1)) + QStringLiteral("\n\n") + body;
 }
 
-QString MessageReason::Short(const QString& message) {
+QString MessageReason::Short(const QString& message, int err) {
+  const bool reasonFirst = !SystemReason(err).empty();
   QStringList kept;
-  for (const QString& line : First(message).split(u'\n')) {
+  for (const QString& line : First(message, err).split(u'\n')) {
     const QString t = line.trimmed();
     if (t.isEmpty()) {
       if (kept.isEmpty()) continue;
-      if (ErrorOf(message) != 0 && kept.size() == 1) continue;  // the gap after the reason
+      if (reasonFirst && kept.size() == 1) continue;  // the gap after the reason
       break;
     }
     if (t.startsWith(QStringLiteral("Dateiname")) || t.startsWith(QStringLiteral("Eingabedatei")))

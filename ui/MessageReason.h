@@ -1,7 +1,6 @@
-// The system's reason in the engine's messages. The engine puts the reason (strerror) on the
-// last line, after its own text and the file names; the user reads it first when it leads,
-// and a guess of the text that the reason contradicts ("Die Datei existiert evtl. nicht."
-// when the file exists but may not be read) is left out.
+// A conversion's message with the system's reason (the errno that the job reports): the user
+// reads the reason first when it leads, and a guess of the text that the reason contradicts
+// ("Die Datei existiert evtl. nicht." when the file exists but may not be read) is left out.
 #pragma once
 
 #include <QString>
@@ -10,13 +9,11 @@ namespace zv {
 
 class MessageReason {
  public:
-  // The errno whose text is the message's last line, or 0 when that line is no system reason.
-  static int ErrorOf(const QString& message);
-  // The message with its system reason first; unchanged when it has none.
-  static QString First(const QString& message);
+  // The message with the reason for `error` first; unchanged when there is none (0).
+  static QString First(const QString& message, int error);
   // One line for a list: the reason and the first sentence of the message, without the file
   // names that follow it.
-  static QString Short(const QString& message);
+  static QString Short(const QString& message, int error);
 };
 
 }  // namespace zv

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/BinaryProbe.h"
-#include "engine/TextConverter.h"
+#include "engine/ConversionJob.h"
 #include "engine/WordChanges.h"
 #include "engine/restore/KeepWords.h"
 #include "res/DesktopTexts.h"
@@ -130,8 +130,8 @@ void PreviewDlg::Run(const Job& job, std::shared_ptr<std::atomic<bool>> stop) {
       // What the text is, where the run would find it out: the form when it is to be
       // detected, the encoding of a transliteration when the user named none.
       if (from == TextTypes::Autodetect || encoding == TextTypes::Autodetect) {
-        CTextConverter look(bytes, static_cast<std::int32_t>(size), TextTypes::Autodetect,
-                            nullptr, job.to, 0, 0);
+        ConversionJob look(bytes, static_cast<std::int32_t>(size), TextTypes::Autodetect,
+                            nullptr, job.to);
         Detection d;
         look.Detect(&d);
         if (from == TextTypes::Autodetect)
@@ -152,7 +152,7 @@ void PreviewDlg::Run(const Job& job, std::shared_ptr<std::atomic<bool>> stop) {
       const TextType written = !IsTransliterationType(job.to) ? job.to
                                : job.targetEncoding != TextTypes::Autodetect ? job.targetEncoding
                                                                              : encoding;
-      CTextConverter push(from, job.to);
+      ConversionJob push(from, job.to);
       push.SetRestoreOptions(RestoreOptions{job.capitals, job.swiss, &keep});
       if (IsTransliterationType(from)) push.SetSourceEncoding(encoding);
       if (IsTransliterationType(job.to)) push.SetTargetEncoding(written);
@@ -187,7 +187,7 @@ void PreviewDlg::Run(const Job& job, std::shared_ptr<std::atomic<bool>> stop) {
         if (last) break;
       }
       if (!ok) {
-        const auto& f = push.LastCharFailure();
+        const auto& f = push.Status();
         found.failure = Text(res::kPreviewFails).arg(f.line);
       }
       found.letters = changes.LettersChanged();

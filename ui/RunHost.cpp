@@ -2,6 +2,7 @@
 
 #include "res/DesktopTexts.h"
 #include "ui/AppMessageBox.h"
+#include "ui/MessageReason.h"
 
 namespace zv {
 namespace {
@@ -20,9 +21,9 @@ void RunHost::BeginFile() {
   m_declined = false;
 }
 
-void RunHost::Keep(const std::string& text) {
+void RunHost::Keep(const std::string& text, int error) {
   if (m_message.isEmpty())
-    m_message = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    m_message = MessageReason::Short(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), error);
 }
 
 bool RunHost::AskYesNo(const std::string& text) {

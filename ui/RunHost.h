@@ -12,7 +12,7 @@
 #include <atomic>
 
 #include "engine/CancelFlag.h"
-#include "engine/EngineHost.h"
+#include "platform/EngineHost.h"
 
 namespace zv {
 
@@ -23,8 +23,9 @@ class RunHost final : public IEngineHost {
 
   RunHost(IEngineHost& inner, CancelFlag& run, QWidget* owner, Overwrite policy);
 
-  void ShowError(const std::string& text) override { Keep(text); }
-  void ShowMessage(const std::string& text) override { Keep(text); }
+  void ShowError(const std::string& text) override { Keep(text, 0); }
+  void ShowSystemError(const std::string& text, int error) override { Keep(text, error); }
+  void ShowMessage(const std::string& text) override { Keep(text, 0); }
   bool AskYesNo(const std::string& text) override;
   std::int32_t SendToWindow(WindowHandle h, std::uint32_t msg, std::uint32_t wParam,
                             std::uint32_t lParam) override {
@@ -37,13 +38,14 @@ class RunHost final : public IEngineHost {
 
   // Before each file: forgets the last file's message and answer.
   void BeginFile();
-  // The file's first message (the engine's text), or empty.
+  // The file's first message, in one line for a list with the system's reason first, or
+  // empty.
   QString Message() const { return m_message; }
   // Whether the file's existing target was kept, by the user's No or the policy.
   bool Declined() const { return m_declined; }
 
  private:
-  void Keep(const std::string& text);
+  void Keep(const std::string& text, int error);
 
   IEngineHost& m_inner;
   CancelFlag& m_run;

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "engine/EngineHost.h"
+#include "platform/EngineHost.h"
 
 namespace zv {
 

@@ -35,7 +35,6 @@
 #include "ui/DialogAnchors.h"
 #include "ui/ElidedPathLabel.h"
 #include "ui/AppMessageBox.h"
-#include "ui/MessageReason.h"
 #include "ui/ConvertFilesThread.h"
 #include "ui/OptionsDlg.h"
 #include "ui/PathItemDelegate.h"
@@ -730,7 +729,7 @@ void CZarvendiDlg::SendFileDone(int row, ConvertFilesThread::Outcome outcome,
       case O::Skipped: ++m_skipped; break;
       case O::Failed: ++m_failed; break;
     }
-    const QString shown = outcome == O::Failed ? MessageReason::Short(reason) : reason;
+    const QString& shown = reason;
     item->setData(kOutcomeRole, static_cast<int>(outcome));
     item->setData(kReasonRole, shown);
     item->setIcon(style()->standardIcon(outcome == O::Failed ? QStyle::SP_MessageBoxCritical

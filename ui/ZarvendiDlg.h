@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "engine/CancelFlag.h"
-#include "engine/EngineHost.h"
+#include "platform/EngineHost.h"
 #include "engine/restore/KeepWords.h"
 #include "engine/restore/RestoreOptions.h"
 #include "ui/ConvertFilesThread.h"

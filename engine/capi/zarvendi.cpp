@@ -2,19 +2,29 @@
 // thrown inside the engine crosses this boundary.
 #include "engine/capi/zarvendi.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/BinaryProbe.h"
-#include "engine/TextConverter.h"
+#include "engine/ConversionJob.h"
 #include "engine/TextTypes.h"
 #include "engine/restore/KeepWords.h"
 #include "engine/restore/RestoreOptions.h"
+#include "platform/PosixEndpointFile.h"
+#include "platform/TargetFile.h"
 
 // The version that the build names, and the one the header tells its callers, are one.
 static_assert(ZARVENDI_VERSION_MAJOR == ZARVENDI_BUILD_VERSION_MAJOR &&
@@ -22,7 +32,7 @@ static_assert(ZARVENDI_VERSION_MAJOR == ZARVENDI_BUILD_VERSION_MAJOR &&
               "zarvendi.h names another version than the build");
 
 struct zarvendi_stream {
-  zv::CTextConverter job;
+  zv::ConversionJob job;
   zv::KeepWords keep;
   bool failed = false;  // after a failure every call answers ZARVENDI_ERROR_CONVERSION_FAILED
   bool refuseBinary = false;  // a stream over a zarvendi_conversion refuses a binary text
@@ -32,7 +42,7 @@ struct zarvendi_stream {
 
 namespace {
 
-using zv::CTextConverter;
+using zv::ConversionJob;
 using zv::TextType;
 
 constexpr std::size_t kMaxSource = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
@@ -52,6 +62,7 @@ int CheckSource(const void* src, std::size_t src_len) {
 
 // Where the last conversion on this thread failed on a character.
 thread_local zarvendi_position t_lastPosition{};
+thread_local zarvendi_failure t_lastFailure{};
 
 // The choices of one conversion, checked.
 struct Choices {
@@ -111,7 +122,7 @@ int ReadChoices(const zarvendi_conversion& c, bool allowAutodetect, Choices* out
 }
 
 // Gives a job the choices; `keep` holds the words to keep for as long as the job runs.
-int Apply(const Choices& c, zv::KeepWords& keep, CTextConverter& job) {
+int Apply(const Choices& c, zv::KeepWords& keep, ConversionJob& job) {
   zv::RestoreOptions restore;
   if (const zarvendi_options* options = c.restore) {
     if (options->keep_count > 0 && !options->keep_words) return ZARVENDI_ERROR_NULL_POINTER;
@@ -132,12 +143,16 @@ int Apply(const Choices& c, zv::KeepWords& keep, CTextConverter& job) {
 }
 
 // The return code of a job that failed, with the position of a character it failed on.
-int Failure(const CTextConverter& job) {
-  const auto& f = job.LastCharFailure();
-  using Kind = CTextConverter::CharFailure::Kind;
-  if (f.kind == Kind::None) return ZARVENDI_ERROR_CONVERSION_FAILED;
+int Failure(const ConversionJob& job) {
+  const zv::ConversionStatus& f = job.Status();
+  t_lastFailure.system_error = f.error;
+  if (!f.OnCharacter()) return ZARVENDI_ERROR_CONVERSION_FAILED;
   t_lastPosition = {f.line, f.column, static_cast<unsigned long>(f.cp)};
-  return f.kind == Kind::Mixed ? ZARVENDI_ERROR_MIXED : ZARVENDI_ERROR_UNCONVERTIBLE;
+  t_lastFailure.offset = f.offset;
+  t_lastFailure.line = f.line;
+  t_lastFailure.column = f.column;
+  t_lastFailure.codepoint = static_cast<unsigned long>(f.cp);
+  return f.kind == zv::ConversionStatus::Kind::Mixed ? ZARVENDI_ERROR_MIXED : ZARVENDI_ERROR_UNCONVERTIBLE;
 }
 
 int ConvertImpl(const void* src, std::size_t src_len, const Choices& c, bool refuseBinary, void* out,
@@ -155,7 +170,7 @@ int ConvertImpl(const void* src, std::size_t src_len, const Choices& c, bool ref
   // A caller's buffer as large as the most the text can become takes the result directly;
   // otherwise it goes through a region of the library's own.
   const std::size_t worst =
-      CTextConverter::OutputBound(c.srcType, c.destType, c.lettersOnly, c.unconvertible, src_len);
+      ConversionJob::OutputBound(c.srcType, c.destType, c.lettersOnly, c.unconvertible, src_len);
   std::unique_ptr<std::uint8_t[]> own;
   std::uint8_t spare[2];
   std::uint8_t* region = nullptr;
@@ -169,8 +184,8 @@ int ConvertImpl(const void* src, std::size_t src_len, const Choices& c, bool ref
     region = own.get();
   }
 
-  CTextConverter job(SourceBytes(src), static_cast<std::int32_t>(src_len), static_cast<TextType>(c.srcType), region,
-                     static_cast<TextType>(c.destType), 0, 0);
+  ConversionJob job(SourceBytes(src), static_cast<std::int32_t>(src_len), static_cast<TextType>(c.srcType), region,
+                     static_cast<TextType>(c.destType));
   if (!job.IsReady()) return ZARVENDI_ERROR_NO_MEMORY;
   job.SetDestCapacity(worst);
   zv::KeepWords keep;
@@ -197,8 +212,8 @@ int ClassicChoices(int src_type, int dest_type, const zarvendi_options* options,
 int DetectTextImpl(const void* src, std::size_t src_len, zarvendi_detection* out) {
   if (!out) return ZARVENDI_ERROR_NULL_POINTER;
   if (int rc = CheckSource(src, src_len); rc != ZARVENDI_OK) return rc;
-  CTextConverter job(SourceBytes(src), static_cast<std::int32_t>(src_len), zv::TextTypes::Autodetect, nullptr,
-                     zv::TextTypes::Autodetect, 0, 0);
+  ConversionJob job(SourceBytes(src), static_cast<std::int32_t>(src_len), zv::TextTypes::Autodetect, nullptr,
+                     zv::TextTypes::Autodetect);
   if (!job.IsReady()) return ZARVENDI_ERROR_NO_MEMORY;
   zv::Detection d;
   if (job.Detect(&d) != 1) return ZARVENDI_ERROR_CONVERSION_FAILED;
@@ -213,8 +228,8 @@ int DetectTextImpl(const void* src, std::size_t src_len, zarvendi_detection* out
 int DetectImpl(const void* src, std::size_t src_len, int* type) {
   if (!type) return ZARVENDI_ERROR_NULL_POINTER;
   if (int rc = CheckSource(src, src_len); rc != ZARVENDI_OK) return rc;
-  CTextConverter job(SourceBytes(src), static_cast<std::int32_t>(src_len),
-                     zv::TextTypes::Autodetect, nullptr, zv::TextTypes::Autodetect, 0, 0);
+  ConversionJob job(SourceBytes(src), static_cast<std::int32_t>(src_len),
+                     zv::TextTypes::Autodetect, nullptr, zv::TextTypes::Autodetect);
   if (!job.IsReady()) return ZARVENDI_ERROR_NO_MEMORY;
   TextType detected = zv::TextTypes::Autodetect;
   if (job.DetectSourceType(&detected) != 1) return ZARVENDI_ERROR_CONVERSION_FAILED;
@@ -226,8 +241,8 @@ int StatisticsImpl(const void* src, std::size_t src_len, char* out, std::size_t 
                    std::size_t* out_len) {
   if (!out_len || (!out && out_cap > 0)) return ZARVENDI_ERROR_NULL_POINTER;
   if (int rc = CheckSource(src, src_len); rc != ZARVENDI_OK) return rc;
-  CTextConverter job(SourceBytes(src), static_cast<std::int32_t>(src_len),
-                     zv::TextTypes::Autodetect, nullptr, zv::TextTypes::Autodetect, 0, 0);
+  ConversionJob job(SourceBytes(src), static_cast<std::int32_t>(src_len),
+                     zv::TextTypes::Autodetect, nullptr, zv::TextTypes::Autodetect);
   if (!job.IsReady()) return ZARVENDI_ERROR_NO_MEMORY;
   std::string text;
   if (job.CollectStatistics(&text) != 1) return ZARVENDI_ERROR_CONVERSION_FAILED;
@@ -272,7 +287,7 @@ int StreamPushImpl(zarvendi_stream* stream, const void* src, std::size_t src_len
     }
     stream->looked += n;
   }
-  CTextConverter& job = stream->job;
+  ConversionJob& job = stream->job;
   const std::size_t need = job.PushOutputBound(src_len);
   if (out_cap < need) {
     *out_len = need;
@@ -287,16 +302,217 @@ int StreamPushImpl(zarvendi_stream* stream, const void* src, std::size_t src_len
   return Failure(job);
 }
 
+// A regular file of this size or more whose type is settled is converted in pieces of
+// kFilePiece bytes, unless the conversion needs the whole text (restore options, repair).
+constexpr std::size_t kWholeFileLimit = 32u << 20;
+constexpr std::size_t kFilePiece = 4u << 20;
+
+// The bytes of a source file: a regular file mapped, anything else (a pipe, a device, a file
+// under /proc that tells the length 0) read to its end.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  ~FileBytes() {
+    if (m_map) ::munmap(m_map, m_size);
+  }
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+
+  // 0, or the errno of the failure.
+  int Load(int fd, const struct stat& st) {
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+      m_size = static_cast<std::size_t>(st.st_size);
+      void* map = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
+      if (map == MAP_FAILED) return errno;
+      m_map = map;
+      ::madvise(map, m_size, MADV_SEQUENTIAL);
+      return 0;
+    }
+    m_read.resize(64u << 10);
+    for (;;) {
+      if (m_size == m_read.size()) m_read.resize(2 * m_read.size());
+      const ssize_t n = ::read(fd, m_read.data() + m_size, m_read.size() - m_size);
+      if (n == 0) return 0;
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno;
+      m_size += static_cast<std::size_t>(n);
+    }
+  }
+  const std::uint8_t* Data() const {
+    return m_map ? static_cast<const std::uint8_t*>(m_map) : m_read.data();
+  }
+  std::size_t Size() const { return m_size; }
+  bool Mapped() const { return m_map != nullptr; }
+
+ private:
+  void* m_map = nullptr;
+  std::size_t m_size = 0;
+  std::vector<std::uint8_t> m_read;
+};
+
+// 0, or the errno of the failure.
+int WriteAll(int fd, const std::uint8_t* data, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, data, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return errno;
+    data += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return 0;
+}
+
+// Detects the source where its type (255), or a transliteration's encoding, is still open,
+// and names what it found in `conversion` when the source is text (binary and mixed sources
+// stay for the conversion to refuse, or to repair). Tells the type and encoding in `result`;
+// `whole` becomes true when the source is not settled.
+int SettleSource(const FileBytes& text, zarvendi_conversion* conversion,
+                 zarvendi_file_result* result, bool* whole) {
+  zarvendi_conversion& c = *conversion;
+  const bool transliterated =
+      c.src_type == zv::TextTypes::StandardSz || c.src_type == zv::TextTypes::StandardSs;
+  if (c.src_type != zv::TextTypes::Autodetect &&
+      (!transliterated || c.src_encoding != ZARVENDI_ENCODING_AUTO || c.letters_only))
+    return ZARVENDI_OK;
+  zarvendi_detection found{};
+  if (int rc = DetectTextImpl(text.Data(), text.Size(), &found); rc != ZARVENDI_OK) return rc;
+  if (c.src_type == zv::TextTypes::Autodetect) result->src_type = found.type;
+  result->src_encoding = found.encoding;
+  if (found.kind != ZARVENDI_KIND_TEXT && found.kind != ZARVENDI_KIND_ASCII) {
+    *whole = true;
+    return ZARVENDI_OK;
+  }
+  c.src_type = result->src_type;
+  c.src_encoding = found.encoding;
+  return ZARVENDI_OK;
+}
+
+// The conversion of a whole text into the descriptor `fd`.
+int ConvertWholeInto(const FileBytes& text, const Choices& c, int fd,
+                     zarvendi_file_result* result) {
+  if (text.Size() > kMaxSource) return ZARVENDI_ERROR_TOO_LARGE;
+  const std::size_t worst = ConversionJob::OutputBound(c.srcType, c.destType, c.lettersOnly,
+                                                        c.unconvertible, text.Size());
+  std::unique_ptr<std::uint8_t[]> out(new (std::nothrow)
+                                          std::uint8_t[std::max<std::size_t>(worst, 1)]);
+  if (!out) return ZARVENDI_ERROR_NO_MEMORY;
+  std::size_t written = 0;
+  if (int rc = ConvertImpl(text.Data(), text.Size(), c, true, out.get(), worst, &written);
+      rc != ZARVENDI_OK)
+    return rc;
+  if (int err = WriteAll(fd, out.get(), written); err != 0) {
+    result->error_number = err;
+    result->error_in_target = 1;
+    return ZARVENDI_ERROR_FILE;
+  }
+  return ZARVENDI_OK;
+}
+
+// The conversion of a text in pieces through a stream into the descriptor `fd`.
+int ConvertPiecesInto(const FileBytes& text, const zarvendi_conversion& conversion, int fd,
+                      zarvendi_file_result* result) {
+  zarvendi_stream* opened = nullptr;
+  if (int rc = StreamOpenImpl(&conversion, true, &opened); rc != ZARVENDI_OK) return rc;
+  const std::unique_ptr<zarvendi_stream> stream(opened);
+  std::vector<std::uint8_t> out(stream->job.PushOutputBound(kFilePiece));
+  for (std::size_t at = 0;;) {
+    const std::size_t n = std::min(kFilePiece, text.Size() - at);
+    std::size_t written = 0;
+    const int rc =
+        StreamPushImpl(stream.get(), text.Data() + at, n, n == 0, out.data(), out.size(), &written);
+    // What converted before a failure is not written: the target gets the whole or nothing.
+    if (rc != ZARVENDI_OK) return rc;
+    if (int err = WriteAll(fd, out.data(), written); err != 0) {
+      result->error_number = err;
+      result->error_in_target = 1;
+      return ZARVENDI_ERROR_FILE;
+    }
+    if (n == 0) return ZARVENDI_OK;
+    at += n;
+  }
+}
+
+int ConvertFileImpl(const char* src_path, const char* dest_path,
+                    const zarvendi_conversion* conversion, zarvendi_file_result* result) {
+  if (!src_path || !conversion) return ZARVENDI_ERROR_NULL_POINTER;
+  zarvendi_conversion settled = *conversion;
+  Choices c;
+  if (int rc = ReadChoices(settled, true, &c); rc != ZARVENDI_OK) return rc;
+  *result = {};
+  result->src_type = settled.src_type;
+  result->src_encoding = settled.src_encoding;
+  const auto fileError = [result](int err, bool inTarget) {
+    result->error_number = err;
+    result->error_in_target = inTarget ? 1 : 0;
+    return static_cast<int>(ZARVENDI_ERROR_FILE);
+  };
+
+  // In place: the regular file that src_path names. Looked at before opening: opening a named
+  // pipe would wait for a writer.
+  std::string path = src_path;
+  if (!dest_path) {
+    struct stat st {};
+    if (::stat(src_path, &st) != 0) return fileError(errno, false);
+    if (!S_ISREG(st.st_mode)) return fileError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, false);
+    char resolved[PATH_MAX];
+    if (!::realpath(src_path, resolved)) return fileError(errno, false);
+    path = resolved;
+  }
+  zv::PosixEndpointFile source;
+  if (!source.Open(path, zv::OpenMode::Read)) return fileError(source.LastError(), false);
+  struct stat st {};
+  if (::fstat(source.Descriptor(), &st) != 0) return fileError(errno, false);
+
+  zv::TargetFile target;
+  std::string error;
+  const bool opened =
+      dest_path ? target.Open(dest_path,
+                              S_ISREG(st.st_mode)
+                                  ? std::vector<zv::ReadFile>{{src_path, st.st_dev, st.st_ino}}
+                                  : std::vector<zv::ReadFile>{},
+                              &error)
+                : target.OpenInPlace(src_path, path, source.Descriptor(), st, &error);
+  const auto targetError = [&] {
+    switch (target.LastFailure()) {
+      case zv::TargetFile::Failure::SameFile:
+        return static_cast<int>(ZARVENDI_ERROR_SAME_FILE);
+      case zv::TargetFile::Failure::Changed:
+        return static_cast<int>(ZARVENDI_ERROR_CHANGED);
+      default:
+        return fileError(target.LastError(), true);
+    }
+  };
+  if (!opened) return targetError();
+
+  FileBytes text;
+  if (int err = text.Load(source.Descriptor(), st); err != 0) return fileError(err, false);
+  // A pipe or a device gets the result only once it is whole.
+  bool whole = !text.Mapped() || text.Size() < kWholeFileLimit || settled.restore ||
+               settled.repair || !target.Replaces();
+  if (int rc = SettleSource(text, &settled, result, &whole); rc != ZARVENDI_OK) return rc;
+  if (int rc = ReadChoices(settled, true, &c); rc != ZARVENDI_OK) return rc;
+  const int rc = whole ? ConvertWholeInto(text, c, target.Descriptor(), result)
+                       : ConvertPiecesInto(text, settled, target.Descriptor(), result);
+  if (rc != ZARVENDI_OK) return rc;
+  if (!target.Finish(&error)) return targetError();
+  return ZARVENDI_OK;
+}
+
 // Runs f and turns anything thrown into a return code.
+// The call's failure, if any, is the thread's last one.
 template <typename F>
 int Guarded(F&& f) noexcept {
+  t_lastFailure = {};
+  int rc = ZARVENDI_ERROR_CONVERSION_FAILED;
   try {
-    return f();
+    rc = f();
   } catch (const std::bad_alloc&) {
-    return ZARVENDI_ERROR_NO_MEMORY;
+    rc = ZARVENDI_ERROR_NO_MEMORY;
   } catch (...) {
-    return ZARVENDI_ERROR_CONVERSION_FAILED;
+    rc = ZARVENDI_ERROR_CONVERSION_FAILED;
   }
+  if (rc < 0) t_lastFailure.code = rc;
+  return rc;
 }
 
 }  // namespace
@@ -328,8 +544,23 @@ int zarvendi_convert_text(const void* src, size_t src_len, const zarvendi_conver
   });
 }
 
+int zarvendi_convert_file(const char* src_path, const char* dest_path,
+                          const zarvendi_conversion* conversion, zarvendi_file_result* result) {
+  zarvendi_file_result ignored{};
+  zarvendi_file_result* r = result ? result : &ignored;
+  return Guarded([&] {
+    const int rc = ConvertFileImpl(src_path, dest_path, conversion, r);
+    if (r->error_number != 0) t_lastFailure.system_error = r->error_number;
+    return rc;
+  });
+}
+
 void zarvendi_last_position(zarvendi_position* position) {
   if (position) *position = t_lastPosition;
+}
+
+void zarvendi_last_failure(zarvendi_failure* failure) {
+  if (failure) *failure = t_lastFailure;
 }
 
 int zarvendi_detect_text(const void* src, size_t src_len, zarvendi_detection* detection) {
@@ -401,6 +632,9 @@ const char* zarvendi_error_text(int code) {
     case ZARVENDI_ERROR_BAD_OPTION: return "a word to keep is not one word, or a choice is out of range";
     case ZARVENDI_ERROR_BINARY: return "the source is binary";
     case ZARVENDI_ERROR_MIXED: return "the source mixes UTF-8 with 8-bit text";
+    case ZARVENDI_ERROR_FILE: return "a file could not be opened, read or written";
+    case ZARVENDI_ERROR_SAME_FILE: return "the target is the source file";
+    case ZARVENDI_ERROR_CHANGED: return "the file changed while it was converted; left as it was";
     case ZARVENDI_ERROR_UNCONVERTIBLE:
       return "a character has no form in the target type, or the source is not valid UTF-8";
     default: return "unknown error code";

@@ -63,8 +63,14 @@ enum zarvendi_result {
                                             encoding or choice outside its enum */
   ZARVENDI_ERROR_BINARY = -10,           /* the source is binary (a NUL byte among its first
                                             65536 bytes): refused, nothing written */
-  ZARVENDI_ERROR_MIXED = -11             /* the source mixes valid UTF-8 with 8-bit text and
+  ZARVENDI_ERROR_MIXED = -11,            /* the source mixes valid UTF-8 with 8-bit text and
                                             no encoding was named: refused (see repair) */
+  ZARVENDI_ERROR_FILE = -12,             /* a file could not be opened, read or written: the
+                                            zarvendi_file_result tells errno and which file */
+  ZARVENDI_ERROR_SAME_FILE = -13,        /* the target is the source file (also through a
+                                            symbolic or a hard link): refused, nothing written */
+  ZARVENDI_ERROR_CHANGED = -14           /* converting in place, the file changed meanwhile:
+                                            left as it was */
 };
 
 /* Converts src_len bytes at src from src_type (255: detect it first) to dest_type and writes
@@ -173,6 +179,59 @@ typedef struct zarvendi_position {
   unsigned long codepoint;      /* the character, or the first byte that is not UTF-8 */
 } zarvendi_position;
 ZARVENDI_API void zarvendi_last_position(zarvendi_position* position);
+
+/* Why and where the last call on this thread failed. Every call that returns a code sets it:
+   code 0 and the rest 0 after one that succeeded. The position is that of the character a
+   conversion stopped on (ZARVENDI_ERROR_UNCONVERTIBLE; the line alone for
+   ZARVENDI_ERROR_MIXED), and 0 for every other failure; system_error is the errno of a read,
+   write or open that failed, else 0. */
+typedef struct zarvendi_failure {
+  int code;                   /* the call's return code */
+  int system_error;           /* errno, or 0 */
+  unsigned long long offset;  /* of the character's first byte, from the start of the source */
+  unsigned long long line;    /* 1-based */
+  unsigned long long column;  /* 1-based, in characters */
+  unsigned long codepoint;    /* the character, or the first byte that is not UTF-8 */
+} zarvendi_failure;
+ZARVENDI_API void zarvendi_last_failure(zarvendi_failure* failure);
+
+/* Files. zarvendi_convert_file converts the file src_path into dest_path as zarvendi-convert
+ * writes files (-o, and -i for dest_path null):
+ * - A regular dest_path is replaced whole: the result goes into a temporary file in its folder,
+ *   which takes over its owner (where allowed), mode, extended attributes and ACL, and is
+ *   renamed over it only once the whole file converted; until then dest_path is untouched and
+ *   held under an exclusive flock. A dest_path that does not exist appears only whole, with
+ *   the mode 0666 less the umask; its folder must exist. After any failure the target is as
+ *   it was, or still missing, and no temporary is left.
+ * - A symbolic link stays a link: the file it names is replaced (or made, for a link to a
+ *   missing file).
+ * - A named pipe or a device is written as it is (a pipe waits for its reader), as are
+ *   /dev/stdout, /dev/stderr and /dev/fd/N; it gets the result only once it is whole.
+ * - A dest_path that is the source file (the same device and inode, also through a link or a
+ *   hard link) is refused with ZARVENDI_ERROR_SAME_FILE before anything is written.
+ * - dest_path null converts src_path in place: the regular file it names (links followed) is
+ *   replaced as above, unless it changed while it was converted (ZARVENDI_ERROR_CHANGED).
+ *   Another kind of file is refused with ZARVENDI_ERROR_FILE and errno EINVAL.
+ * The source is read under a shared flock. A source type of 255, or a transliterated one with
+ * the encoding AUTO, is detected on the whole file first, as zarvendi_detect_text does; the
+ * conversion then goes as zarvendi_convert_text: a binary source is refused
+ * (ZARVENDI_ERROR_BINARY), a mixed one too unless repaired (ZARVENDI_ERROR_MIXED), and a
+ * character that fails leaves its position for zarvendi_last_position. A regular file of
+ * 32 MiB or more whose type is settled is converted in pieces, so memory stays small, unless
+ * restore options or repair are given; a file converted whole may hold 2147483647 bytes at
+ * the most (ZARVENDI_ERROR_TOO_LARGE).
+ *
+ * result may be null; otherwise it is filled on success and failure alike. */
+typedef struct zarvendi_file_result {
+  int src_type;        /* the source type: the detected one for 255 */
+  int src_encoding;    /* the encoding of the source's characters, named or detected (an enum
+                          zarvendi_encoding; AUTO where none was named or could be found) */
+  int error_number;    /* ZARVENDI_ERROR_FILE: the errno of the failure, else 0 */
+  int error_in_target; /* ZARVENDI_ERROR_FILE: nonzero when the target failed, 0 the source */
+} zarvendi_file_result;
+ZARVENDI_API int zarvendi_convert_file(const char* src_path, const char* dest_path,
+                                       const zarvendi_conversion* conversion,
+                                       zarvendi_file_result* result);
 
 /* What detection found: both questions answered. */
 enum zarvendi_kind {

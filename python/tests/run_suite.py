@@ -1,4 +1,5 @@
-"""Runs one suite of the Python tests for CTest: run_suite.py core|dask|tree [pytest arguments].
+"""Runs one suite of the Python tests for CTest: run_suite.py core|files|dask|tree [pytest
+arguments].
 
 Exits 77 (CTest's SKIP_RETURN_CODE) with the reason when pytest, or for the dask and tree
 suites dask and distributed, are not installed; otherwise pytest's own exit status.
@@ -8,7 +9,7 @@ import importlib.util
 import os
 import sys
 
-NEEDS = {"core": ["pytest"], "dask": ["pytest", "dask", "dask.bag", "distributed"]}
+NEEDS = {"core": ["pytest"], "files": ["pytest"], "dask": ["pytest", "dask", "dask.bag", "distributed"]}
 NEEDS["tree"] = NEEDS["dask"]
 PACKAGES = {"pytest": "python3-pytest", "dask": "python3-dask", "dask.bag": "python3-dask",
             "distributed": "python3-distributed"}

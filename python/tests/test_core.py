@@ -219,19 +219,9 @@ def test_stream_ends_after_finish_failure_and_close():
         zarvendi.Stream("ss", "utf8").feed("str")
 
 
-@pytest.fixture(params=["whole", "pieces"])
-def file_mode(request, monkeypatch):
-    """convert_file both ways: whole in memory, and mapped and streamed in small pieces as it
-    converts large files."""
-    if request.param == "pieces":
-        monkeypatch.setattr(core, "_WHOLE_FILE_LIMIT", 64)
-        monkeypatch.setattr(core, "_PIECE", 37)
-    return request.param
-
-
 @pytest.mark.parametrize("src,dst,kind", [("auto", "utf8", "dos"), ("auto", "windows", "mac"),
                                           ("ss", "utf8", "ss"), ("utf8", "dos", "utf8")])
-def test_convert_file_equals_command_line(cli, tmp_path, file_mode, src, dst, kind):
+def test_convert_file_equals_command_line(cli, tmp_path, src, dst, kind):
     source = tmp_path / "in.txt"
     source.write_bytes(sample(kind) * 30)
     want = tmp_path / "want.txt"
@@ -242,7 +232,7 @@ def test_convert_file_equals_command_line(cli, tmp_path, file_mode, src, dst, ki
     assert (tmp_path / "out.txt").read_bytes() == want.read_bytes()
 
 
-def test_convert_file_with_options_in_pieces(tmp_path, file_mode):
+def test_convert_file_with_options(tmp_path):
     source = tmp_path / "in.txt"
     source.write_bytes(b"Gruesse aus Zuerich vom Kapitaen MUELLER\n" * 10)
     zarvendi.convert_file(source, tmp_path / "out.txt", "auto", "utf8", capitals=True,
@@ -250,7 +240,7 @@ def test_convert_file_with_options_in_pieces(tmp_path, file_mode):
     assert (tmp_path / "out.txt").read_text() == "Grüße aus Zuerich vom Kapitän MÜLLER\n" * 10
 
 
-def test_convert_file_is_all_or_nothing(tmp_path, file_mode):
+def test_convert_file_is_all_or_nothing(tmp_path):
     source = tmp_path / "in.txt"
     source.write_bytes("Grüße\n".encode() * 40 + "→\n".encode())
     target = tmp_path / "out.txt"
@@ -270,6 +260,25 @@ def test_convert_file_is_all_or_nothing(tmp_path, file_mode):
     assert stat.S_IMODE(os.stat(target).st_mode) == 0o640
     zarvendi.convert_file(target, target, "ss", "utf8")
     assert target.read_bytes() == source.read_bytes()
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["in.txt", "out.txt"]
+
+
+def test_convert_file_of_a_large_file_goes_in_pieces_alike(tmp_path):
+    """From 32 MiB on, a file whose type is settled is converted in pieces through a stream:
+    the result equals the whole conversion, also where a piece ends inside a UTF-8 sequence
+    or a pair, and a failure past the first piece still leaves the target as it was."""
+    line = "Gruesse aus Köln, Kapitaen – ".encode()  # 31 bytes: pieces end anywhere
+    data = line * ((33 << 20) // len(line))
+    source, target = tmp_path / "in.txt", tmp_path / "out.txt"
+    source.write_bytes(data)
+    assert zarvendi.convert_file(source, target, "auto", "windows") == "ss:utf8"
+    assert target.read_bytes() == zarvendi.convert(data, "ss:utf8", "windows")
+    target.write_bytes(b"old")
+    source.write_bytes(data + "→".encode())
+    with pytest.raises(zarvendi.UnconvertibleError) as failed:
+        zarvendi.convert_file(source, target, "ss:utf8", "windows")
+    assert (failed.value.line, failed.value.column) == (1, len(data.decode()) + 1)
+    assert target.read_bytes() == b"old"
     assert sorted(p.name for p in tmp_path.iterdir()) == ["in.txt", "out.txt"]
 
 
@@ -446,8 +455,7 @@ def test_detect_text_equals_command_line(cli, data):
     assert cli(["--detect"], input=data).stdout.decode().strip() == want
 
 
-def test_convert_file_reports_form_and_encoding_and_refuses_binary_and_mixed(tmp_path,
-                                                                          file_mode):
+def test_convert_file_reports_form_and_encoding_and_refuses_binary_and_mixed(tmp_path):
     target = tmp_path / "out.txt"
     target.write_bytes(b"old")
     for data, error in [(BINARY, zarvendi.BinaryInputError), (MIXED, zarvendi.MixedInputError)]:

@@ -121,15 +121,28 @@ def test_tree_with_a_fixed_type_options_and_a_failing_file(client, tmp_path):
         convert_tree(src, dst, "ss", "utf8", client, errors="replace")
 
 
-def test_target_inside_the_source_is_left_out(client, tmp_path):
+@pytest.mark.parametrize("named", ["plainly", "through a link to the source",
+                                   "through a link to the target"])
+def test_target_inside_the_source_is_left_out(client, cli, tmp_path, named):
     src = tmp_path / "src"
-    src.mkdir()
+    (src / "sub").mkdir(parents=True)
     (src / "a.txt").write_bytes(b"Kapitaen")
-    summary = convert_tree(src, src / "out", "ss", "utf8", client)
-    assert summary.converted == [("a.txt", "ss")]
-    summary = convert_tree(src, src / "out", "ss", "utf8", client)
-    assert summary.converted == [("a.txt", "ss")]
-    assert (src / "out" / "a.txt").read_text() == "Kapitän"
+    (src / "sub" / "b.txt").write_bytes(b"Gruesse")
+    (src / "out").mkdir()
+    os.symlink(src, tmp_path / "alias")
+    os.symlink(src / "out", tmp_path / "out-link")
+    dst = {"plainly": src / "out", "through a link to the source": tmp_path / "alias" / "out",
+           "through a link to the target": tmp_path / "out-link"}[named]
+    for _ in range(2):  # the second run finds the first one's files in the target
+        summary = convert_tree(src, dst, "ss", "utf8", client)
+        assert summary.converted == [("a.txt", "ss"), ("sub/b.txt", "ss")]
+        assert (src / "out" / "a.txt").read_text() == "Kapitän"
+        assert sorted(p.name for p in (src / "out").iterdir()) == ["a.txt", "sub"]
+    # zarvendi-convert -r follows the same rule
+    r = cli(["-r", "-f", "ss", "-t", "utf8", "--output-dir", str(dst), str(src)])
+    assert r.returncode == 0, r.stderr
+    assert b"2 converted, 0 skipped, 0 failed" in r.stderr
+    assert sorted(p.name for p in (src / "out").iterdir()) == ["a.txt", "sub"]
     (tmp_path / "empty").mkdir()
     summary = convert_tree(tmp_path / "empty", tmp_path / "out", client=client)
     assert (summary.converted, summary.tasks, summary.ok) == ([], 0, True)

@@ -26,9 +26,9 @@ from ._library import library_path
 from .core import (ERRORS, Detection, Stream, convert, convert_file, detect, detect_text,
                    detect_type, is_binary, statistics, statistics_text)
 from .errors import (BadOptionError, BadTypeError, BinaryInputError, ConversionFailedError,
-                     Error, LibraryNotFoundError, MixedInputError, NullPointerError,
-                     OutOfMemoryError, OutputTooSmallError, OverlapError, TooLargeError,
-                     UnconvertibleError)
+                     Error, FileChangedError, LibraryNotFoundError, MixedInputError,
+                     NullPointerError, OutOfMemoryError, OutputTooSmallError, OverlapError,
+                     SameFileError, TooLargeError, UnconvertibleError)
 from .texttypes import SHORT_NAMES, Encoding, NamedType, TextType, parse_type, type_number
 
 __version__ = "1.6"
@@ -47,4 +47,5 @@ __all__ = [
     "BadOptionError", "BadTypeError", "BinaryInputError", "ConversionFailedError",
     "LibraryNotFoundError", "MixedInputError", "NullPointerError", "OutOfMemoryError",
     "OutputTooSmallError", "OverlapError", "TooLargeError", "UnconvertibleError",
+    "SameFileError", "FileChangedError",
 ]

@@ -67,6 +67,17 @@ class DetectionResult(ctypes.Structure):
     ]
 
 
+class FileResult(ctypes.Structure):
+    """struct zarvendi_file_result."""
+
+    _fields_ = [
+        ("src_type", ctypes.c_int),
+        ("src_encoding", ctypes.c_int),
+        ("error_number", ctypes.c_int),
+        ("error_in_target", ctypes.c_int),
+    ]
+
+
 def _candidates() -> List[str]:
     """The places to try, in order: ZARVENDI_LIBRARY alone when it is set; otherwise a copy
     beside the package, the library of the installation that installed the package, and the
@@ -95,6 +106,8 @@ def _declare(lib: ctypes.CDLL) -> None:
     lib.zarvendi_detect.argtypes = [vp, sz, ctypes.POINTER(i)]
     lib.zarvendi_statistics.argtypes = [vp, sz, ctypes.c_char_p, sz, size_p]
     lib.zarvendi_convert_text.argtypes = [vp, sz, ctypes.POINTER(Conversion), vp, sz, size_p]
+    lib.zarvendi_convert_file.argtypes = [ctypes.c_char_p, ctypes.c_char_p,
+                                          ctypes.POINTER(Conversion), ctypes.POINTER(FileResult)]
     lib.zarvendi_last_position.argtypes = [ctypes.POINTER(Position)]
     lib.zarvendi_last_position.restype = None
     lib.zarvendi_detect_text.argtypes = [vp, sz, ctypes.POINTER(DetectionResult)]
@@ -111,7 +124,7 @@ def _declare(lib: ctypes.CDLL) -> None:
     lib.zarvendi_error_text.restype = ctypes.c_char_p
     lib.zarvendi_version.argtypes = []
     lib.zarvendi_version.restype = ctypes.c_char_p
-    for name in ("zarvendi_convert_text", "zarvendi_detect", "zarvendi_detect_text",
+    for name in ("zarvendi_convert_text", "zarvendi_convert_file", "zarvendi_detect", "zarvendi_detect_text",
                  "zarvendi_statistics", "zarvendi_parse_type", "zarvendi_stream_open_text",
                  "zarvendi_stream_feed", "zarvendi_stream_finish"):
         getattr(lib, name).restype = ctypes.c_int

@@ -30,11 +30,10 @@ import dataclasses
 import mmap
 import os
 import re
-import tempfile
 import threading
-from typing import Any, Callable, Dict, Iterable, Optional, Tuple, TypeVar, Union
+from typing import Any, Dict, Iterable, Optional, Tuple, TypeVar, Union
 
-from ._library import Conversion, DetectionResult, Options, check, library
+from ._library import Conversion, DetectionResult, FileResult, Options, check, library
 from .errors import BadTypeError, ConversionFailedError, UnconvertibleError
 from .texttypes import Encoding, TypeLike, encoding_name, parse_type, short_name, type_name
 
@@ -42,16 +41,12 @@ BytesLike = Union[bytes, bytearray, memoryview]
 AnyStr_ = TypeVar("AnyStr_", str, bytes)
 PathLike = Union[str, "os.PathLike[str]"]
 
-# A file of this size or more is converted in pieces through a stream (or, with restore
-# options, which a stream does not take, read through a mapping), so memory stays small.
-_WHOLE_FILE_LIMIT = 32 << 20
-_PIECE = 4 << 20
 # The types whose text a Python str (UTF-8) can carry: the transliterations and UTF-8.
 _STR_SOURCES = (2, 3, 5, 255)
 _STR_TARGETS = (2, 3, 5)
-_TRANSLITERATIONS = (2, 3)
 _STATISTICS_ITEM = re.compile(r"(\d+):[^:#]*:(\d+)")
 _OUT_OF_ROOM = -3
+_FILE_ERROR = -12
 
 #: The choices for a character that the target lacks (enum zarvendi_unconvertible).
 ERRORS = {"strict": 0, "ignore": 1, "substitute": 2}
@@ -115,10 +110,6 @@ class _Output:
             self.array = buffer
         self.cap = len(self.array)
 
-    def written(self) -> memoryview:
-        """The bytes written, valid until the thread's next call into the library."""
-        return memoryview(self.array)[:self.length.value]
-
     def bytes(self) -> bytes:
         """A copy of the bytes written."""
         n = self.length.value
@@ -181,9 +172,8 @@ def _room(conversion: Conversion, length: int) -> int:
     return (4 if conversion.unconvertible == ERRORS["substitute"] else 3) * length
 
 
-def _run(data: Any, conversion: Conversion,
-         sink: Optional[Callable[[memoryview], Any]] = None) -> bytes:
-    """Converts data; returns the result, or hands it to sink (and returns b"")."""
+def _run(data: Any, conversion: Conversion) -> bytes:
+    """Converts data; returns the result."""
     source = _Source(data)
     cap = _room(conversion, source.length)
     try:
@@ -197,10 +187,7 @@ def _run(data: Any, conversion: Conversion,
                     cap = out.length.value
                     continue
                 check(rc)
-                if sink is None:
-                    return out.bytes()
-                sink(out.written())
-                return b""
+                return out.bytes()
             finally:
                 out.free()
     finally:
@@ -408,13 +395,6 @@ class Stream:
                  letters_only: bool = False) -> None:
         self._open(_Job(src, dst, errors=errors, letters_only=letters_only))
 
-    @classmethod
-    def _of(cls, job: _Job) -> "Stream":
-        """A stream over a prepared job (without restore options)."""
-        stream = cls.__new__(cls)
-        stream._open(job)
-        return stream
-
     def _open(self, job: _Job) -> None:
         self._handle = ctypes.c_void_p()
         self._job = job
@@ -426,9 +406,8 @@ class Stream:
         self._lib = library()
         check(self._lib.zarvendi_stream_open_text(ctypes.byref(c), ctypes.byref(self._handle)))
 
-    def _push(self, data: Optional[BytesLike],
-              sink: Optional[Callable[[memoryview], Any]] = None) -> bytes:
-        """One feed (data) or the finish (None); returns the bytes, or hands them to sink."""
+    def _push(self, data: Optional[BytesLike]) -> bytes:
+        """One feed (data) or the finish (None); returns the bytes."""
         if not self._handle:
             raise ConversionFailedError("the stream is closed", -4)
         lib = self._lib
@@ -448,9 +427,6 @@ class Stream:
                     if rc == _OUT_OF_ROOM and out.length.value > out.cap:
                         cap = out.length.value
                         continue
-                    if rc == 0 and sink is not None:
-                        sink(out.written())
-                        return b""
                     written = out.bytes()
                     try:
                         check(rc)
@@ -498,22 +474,6 @@ class Stream:
             self.close()
 
 
-def _read_umask() -> int:
-    try:
-        with open("/proc/self/status") as f:
-            for line in f:
-                if line.startswith("Umask:"):
-                    return int(line.split()[1], 8)
-    except OSError:
-        pass
-    mask = os.umask(0o022)
-    os.umask(mask)
-    return mask
-
-
-_UMASK = _read_umask()
-
-
 def _buffer(name: str, size: int) -> bytearray:
     """A bytearray of the thread's own of at least size bytes, kept between calls (see
     _SCRATCH_KEEP; a Dask worker also returns freed memory to the system at once)."""
@@ -522,24 +482,6 @@ def _buffer(name: str, size: int) -> bytearray:
         buffer = bytearray(max(size, 64 << 10))
         setattr(_local, name, buffer)
     return buffer
-
-
-def _read_whole(f: Any, size_hint: int) -> memoryview:
-    """The rest of an open file, in the thread's input buffer (valid until its next use); the
-    file may be longer or shorter than size_hint (files under /proc tell 0)."""
-    buffer = _buffer("input", size_hint + 1)
-    n = 0
-    while True:
-        if n == len(buffer):
-            grown = bytearray(2 * len(buffer))
-            grown[:n] = buffer
-            buffer = grown
-            _local.input = buffer
-        got = f.readinto(memoryview(buffer)[n:])
-        if not got:
-            return memoryview(buffer)[:n]
-        n += got
-
 
 
 def is_binary(path: PathLike) -> bool:
@@ -551,28 +493,6 @@ def is_binary(path: PathLike) -> bool:
     return KINDS[_detect(memoryview(head)[:n]).kind] == "binary"
 
 
-def _settle_source(conversion: Conversion, data: Any) -> Tuple[str, bool]:
-    """Detects data where the source type (255) or a transliteration's encoding is still to be
-    found, and names what it found in the conversion when the source is text. Returns the name
-    of the source type, with its encoding when known, and whether the source is settled: not
-    when it is binary or mixed, which stays for the library to refuse (or repair)."""
-    c = conversion
-    if c.src_type != 255 and (c.src_type not in _TRANSLITERATIONS or c.src_encoding
-                              or c.letters_only):
-        return type_name(c.src_type, c.src_encoding), True
-    found = _detect(data)
-    settled = KINDS[found.kind] in ("text", "ascii")
-    if c.src_type != 255:
-        name = type_name(c.src_type, found.encoding)
-    else:
-        name = type_name(found.type, found.encoding)
-    if settled:
-        if c.src_type == 255:
-            c.src_type = found.type
-        c.src_encoding = found.encoding
-    return name, settled
-
-
 def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
                  dst: TypeLike = "utf8", *, capitals: bool = False,
                  keep_words: Iterable[Union[str, bytes]] = (), swiss: bool = False,
@@ -580,74 +500,45 @@ def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
                  repair: bool = False) -> str:
     """Converts the file src_path into dst_path, written whole or not at all.
 
-    The result goes into a temporary file in dst_path's folder, which replaces dst_path
-    (os.replace) only once the whole file converted; after a failure dst_path is as it was, or
-    still missing. An existing dst_path keeps its mode; a new one gets 0666 less the umask.
-    dst_path may be src_path (the file is converted in place). With src "auto" the type and
-    encoding of the whole file are detected first. Large files go in pieces, so memory stays
-    small, unless a restore option is given. The folder of dst_path must exist. The file is not
-    flushed to the disk (no fsync). The options are those of :func:`convert`.
+    The result goes into a temporary file in dst_path's folder, which replaces dst_path only
+    once the whole file converted; after a failure dst_path is as it was, or still missing. It
+    is libzarvendi's zarvendi_convert_file, which writes files as zarvendi-convert does:
+    an existing dst_path keeps its owner (where allowed), mode, extended attributes and ACL; a
+    new one gets 0666 less the umask; a symbolic link stays a link and the file it names is
+    replaced; a named pipe or a device is written into as it is (a pipe waits for its reader).
+    dst_path may be the same path as src_path: the file is converted in place (unless it
+    changes meanwhile). Another name of the source file (a symbolic or a hard link) is refused.
+    With src "auto" the type and encoding of the whole file are detected first. Large files go
+    in pieces, so memory stays small, unless a restore option is given. The folder of dst_path
+    must exist. The options are those of :func:`convert`.
 
     Returns:
         The name of the source type used: the detected one for "auto", with the encoding of a
         transliteration when it is known ("dos", "ss:utf8", "ss").
 
     Raises:
-        OSError: the source cannot be read, or the target not written.
+        OSError: the source cannot be read, or the target not written (``filename`` names
+            the one); converting in place, a source that is no regular file (EINVAL).
+        SameFileError: dst_path is another name of src_path; nothing is written.
+        FileChangedError: converted in place, the file changed meanwhile; left as it was.
         BinaryInputError: the file is binary; nothing is written.
         MixedInputError: the file mixes UTF-8 and 8-bit lines (see repair).
         Error: as :func:`convert` raises it.
     """
     job = _Job(src, dst, capitals=capitals, keep_words=keep_words, swiss=swiss, errors=errors,
                letters_only=letters_only, repair=repair)
-    dst_path = os.fspath(dst_path)
-    with open(src_path, "rb") as f:
-        size = os.fstat(f.fileno()).st_size
-        folder = os.path.dirname(os.path.abspath(dst_path))
-        fd, temp = tempfile.mkstemp(prefix="." + os.path.basename(dst_path) + ".",
-                                    suffix=".zv", dir=folder)
-        try:
-            with open(fd, "wb") as out:
-                if size < _WHOLE_FILE_LIMIT:
-                    data = _read_whole(f, size)
-                    used, _ = _settle_source(job.conversion, data)
-                    _run(data, job.conversion, out.write)
-                else:
-                    used = _convert_large(f, job, out)
-            try:
-                mode = os.stat(dst_path).st_mode & 0o7777
-            except FileNotFoundError:
-                mode = 0o666 & ~_UMASK
-            os.chmod(temp, mode)
-            os.replace(temp, dst_path)
-        except BaseException:
-            try:
-                os.unlink(temp)
-            except OSError:
-                pass
-            raise
-    return used
-
-
-def _convert_large(f: Any, job: _Job, out: Any) -> str:
-    """Converts an open file into out; returns the name of the source type used."""
-    c = job.conversion
-    # Detection, restore options and repair need the whole text: map it rather than read it.
-    with mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_COPY) as whole:
-        used, settled = _settle_source(c, whole)
-        if not settled or job.options is not None or c.repair:
-            _run(whole, c, out.write)
-            return used
-    f.seek(0)
-    view = memoryview(_buffer("input", _PIECE))[:_PIECE]
-    with Stream._of(job) as stream:
-        while True:
-            n = f.readinto(view)
-            if not n:
-                break
-            stream._push(view[:n], out.write)
-        stream._push(None, out.write)
-    return used
+    source, target = os.fsencode(src_path), os.fsencode(dst_path)
+    # The same name twice converts in place; another name of the same file is refused.
+    in_place = os.path.abspath(source) == os.path.abspath(target)
+    result = FileResult()
+    rc = library().zarvendi_convert_file(source, None if in_place else target,
+                                         ctypes.byref(job.conversion), ctypes.byref(result))
+    if rc == _FILE_ERROR:
+        err = result.error_number
+        raise OSError(err, os.strerror(err),
+                      os.fspath(dst_path if result.error_in_target else src_path))
+    check(rc)
+    return type_name(result.src_type, result.src_encoding)
 
 
 __all__ = ["convert", "detect", "detect_type", "detect_text", "Detection", "statistics",

@@ -127,11 +127,25 @@ class MixedInputError(Error):
         self.line = line
 
 
+class SameFileError(Error):
+    """-13: the target is the source file under another name (a symbolic or a hard link):
+    refused, nothing written. Name the same path twice to convert a file in place."""
+
+    code = -13
+
+
+class FileChangedError(Error):
+    """-14: converting in place, the file changed while it was converted (another program
+    wrote to it or replaced it): left as it was."""
+
+    code = -14
+
+
 _BY_CODE: Dict[int, Type[Error]] = {
     cls.code: cls  # type: ignore[misc]
     for cls in (NullPointerError, BadTypeError, OutputTooSmallError, ConversionFailedError,
                 TooLargeError, OutOfMemoryError, UnconvertibleError, OverlapError, BadOptionError,
-                BinaryInputError, MixedInputError)
+                BinaryInputError, MixedInputError, SameFileError, FileChangedError)
 }
 
 

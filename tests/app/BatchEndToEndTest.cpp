@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineHost.h"
+#include "platform/EngineHost.h"
 #include "res/StringTable.h"
 #include "tests/app/ControlFileBuilder.h"
 #include "tests/support/TempDir.h"

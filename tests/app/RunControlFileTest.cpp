@@ -7,7 +7,7 @@
 
 #include "app/ControlFile.h"
 #include "app/RunControlFile.h"
-#include "engine/EngineHost.h"
+#include "platform/EngineHost.h"
 #include "platform/PosixEndpointFile.h"
 #include "res/StringTable.h"
 #include "tests/app/ControlFileBuilder.h"

@@ -1,6 +1,7 @@
 /* libzarvendi from C: a conversion, a detection, the statistics text and every error return. */
 #include <stdint.h>
 #include <stdio.h>
+#include <errno.h>
 #include <string.h>
 
 #include "zarvendi.h"
@@ -193,6 +194,15 @@ static void errors(void) {
            ZARVENDI_ERROR_NULL_POINTER);
   CHECK_RC(zarvendi_convert("abc", 3, ZARVENDI_DOS, ZARVENDI_WINDOWS, out, sizeof out, NULL),
            ZARVENDI_ERROR_NULL_POINTER);
+  {
+    zarvendi_conversion dos_to_utf8 = {ZARVENDI_DOS, ZARVENDI_UTF8, 0, 0, 0, 0, 0, 0, NULL};
+    zarvendi_file_result result;
+    CHECK_RC(zarvendi_convert_file(NULL, "out.txt", &dos_to_utf8, &result), ZARVENDI_ERROR_NULL_POINTER);
+    CHECK_RC(zarvendi_convert_file("in.txt", "out.txt", NULL, &result), ZARVENDI_ERROR_NULL_POINTER);
+    /* The choices are checked before any file is opened; a null result is allowed. */
+    dos_to_utf8.dest_type = 7;
+    CHECK_RC(zarvendi_convert_file("/nonexistent/in.txt", NULL, &dos_to_utf8, NULL), ZARVENDI_ERROR_BAD_TYPE);
+  }
   CHECK_RC(zarvendi_detect(NULL, 3, &type), ZARVENDI_ERROR_NULL_POINTER);
   CHECK_RC(zarvendi_detect("abc", 3, NULL), ZARVENDI_ERROR_NULL_POINTER);
   CHECK_RC(zarvendi_statistics(NULL, 3, text, sizeof text, &out_len), ZARVENDI_ERROR_NULL_POINTER);
@@ -276,7 +286,8 @@ static void errors(void) {
                                 ZARVENDI_ERROR_OUTPUT_TOO_SMALL, ZARVENDI_ERROR_CONVERSION_FAILED,
                                 ZARVENDI_ERROR_TOO_LARGE, ZARVENDI_ERROR_NO_MEMORY,
                                 ZARVENDI_ERROR_UNCONVERTIBLE, ZARVENDI_ERROR_OVERLAP,
-                                ZARVENDI_ERROR_BAD_OPTION, ZARVENDI_ERROR_BINARY, ZARVENDI_ERROR_MIXED};
+                                ZARVENDI_ERROR_BAD_OPTION, ZARVENDI_ERROR_BINARY, ZARVENDI_ERROR_MIXED,
+                                ZARVENDI_ERROR_FILE, ZARVENDI_ERROR_SAME_FILE, ZARVENDI_ERROR_CHANGED};
     for (size_t i = 0; i < sizeof codes / sizeof codes[0]; ++i)
       CHECK(strcmp(zarvendi_error_text(codes[i]), zarvendi_error_text(12345)) != 0);
   }
@@ -346,6 +357,18 @@ static void forms_and_encodings(void) {
     CHECK_RC(zarvendi_convert_text("ab\ncd \xe2\x86\x92", 9, &c, out, sizeof out, &out_len), ZARVENDI_ERROR_UNCONVERTIBLE);
     zarvendi_last_position(&at);
     CHECK(at.line == 2 && at.column == 4 && at.codepoint == 0x2192);
+    zarvendi_failure why;
+    zarvendi_last_failure(&why);
+    CHECK(why.code == ZARVENDI_ERROR_UNCONVERTIBLE && why.offset == 6 && why.line == 2 && why.column == 4 &&
+          why.codepoint == 0x2192 && why.system_error == 0);
+    /* A call that succeeds clears it; a file that cannot be opened gives its errno. */
+    CHECK_RC(zarvendi_convert_text("ab", 2, &c, out, sizeof out, &out_len), ZARVENDI_OK);
+    zarvendi_last_failure(&why);
+    CHECK(why.code == 0 && why.offset == 0 && why.line == 0);
+    CHECK_RC(zarvendi_convert_file("/nonexistent/zarvendi-source", "/nonexistent/zarvendi-target", &c, NULL),
+             ZARVENDI_ERROR_FILE);
+    zarvendi_last_failure(&why);
+    CHECK(why.code == ZARVENDI_ERROR_FILE && why.system_error == ENOENT && why.line == 0);
     c.src_type = ZARVENDI_AUTODETECT;
     c.dest_type = ZARVENDI_UTF8;
     CHECK_RC(zarvendi_convert_text("a\0b", 3, &c, out, sizeof out, &out_len), ZARVENDI_ERROR_BINARY);

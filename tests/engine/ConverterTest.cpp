@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/TextConverter.h"
+#include "app/TextConverter.h"
 #include "tests/support/Convert.h"
 #include "tests/support/RecordingHost.h"
 
@@ -143,8 +143,8 @@ TEST(ConverterMemory, UnmappableCharacterIsReportedWhereItStands) {
                        TextTypes::DOS, out.data(), TextTypes::Windows, 0, 0);
     job.UseReferencePath(reference);
     EXPECT_EQ(job.Convert(), 0);
-    const auto& f = job.LastCharFailure();
-    EXPECT_EQ(f.kind, CTextConverter::CharFailure::Kind::Unmappable);
+    const auto& f = job.Status();
+    EXPECT_EQ(f.kind, ConversionStatus::Kind::Unmappable);
     EXPECT_EQ(f.line, 3u);
     EXPECT_EQ(f.column, 6u);
     EXPECT_EQ(f.cp, U'\u2500');

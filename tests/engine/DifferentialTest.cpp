@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/TextConverter.h"
+#include "app/TextConverter.h"
 #include "engine/Utf8.h"
 #include "engine/Utf8Validator.h"
 #include "engine/restore/KeepWords.h"

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/TextConverter.h"
+#include "app/TextConverter.h"
 #include "tests/support/Convert.h"
 
 namespace zv {
 namespace {
 
-using Kind = CTextConverter::CharFailure::Kind;
+using Kind = ConversionStatus::Kind;
 
 struct Case {
   const char* name;
@@ -72,8 +72,8 @@ TEST(Encodings, TransliterationsKeepEveryCharacterInOneEncoding) {
         job.SetSourceEncoding(c.srcEncoding);
         job.SetLettersOnly(c.lettersOnly);
         job.Convert();
-        failure = job.LastCharFailure().kind;
-        line = job.LastCharFailure().line;
+        failure = job.Status().kind;
+        line = job.Status().line;
         EXPECT_EQ(failure, c.failure) << c.name;
         EXPECT_EQ(line, c.line) << c.name;
       }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/TextConverter.h"
+#include "app/TextConverter.h"
 #include "tests/support/RecordingHost.h"
 
 namespace zv {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/TextConverter.h"
+#include "app/TextConverter.h"
 #include "tests/support/RecordingHost.h"
 
 namespace zv {

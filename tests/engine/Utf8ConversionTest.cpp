@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/TextConverter.h"
+#include "app/TextConverter.h"
 #include "tests/support/Convert.h"
 #include "platform/PosixEndpointFile.h"
 #include "tests/support/RecordingHost.h"
@@ -14,7 +14,7 @@
 namespace zv {
 namespace {
 
-using Kind = CTextConverter::CharFailure::Kind;
+using Kind = ConversionStatus::Kind;
 
 struct Case {
   const char* name;
@@ -152,7 +152,7 @@ TEST(Utf8Conversion, FailsWithLineAndColumnOrLeavesOut) {
                          0, 0);
       job.UseReferencePath(reference);
       EXPECT_EQ(job.Convert(), 0) << where;
-      const auto& f = job.LastCharFailure();
+      const auto& f = job.Status();
       EXPECT_EQ(f.kind, c.kind) << where;
       EXPECT_EQ(f.line, c.line) << where;
       EXPECT_EQ(f.column, c.column) << where;

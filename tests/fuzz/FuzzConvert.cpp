@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/TextConverter.h"
+#include "engine/ConversionJob.h"
 #include "engine/Utf8Validator.h"
 
 namespace {
@@ -21,15 +21,15 @@ void Check(bool condition) {
 struct Result {
   std::int32_t ok;
   std::vector<std::uint8_t> bytes;
-  zv::CTextConverter::CharFailure failure;
+  zv::ConversionStatus failure;
 };
 
 Result Run(const std::uint8_t* src, std::int32_t n, zv::TextType from, zv::TextType to, int dos,
            zv::Unconvertible policy, bool repair, bool reference) {
-  const std::size_t room = zv::CTextConverter::OutputBound(from, to, false, policy, static_cast<std::size_t>(n));
+  const std::size_t room = zv::ConversionJob::OutputBound(from, to, false, policy, static_cast<std::size_t>(n));
   // A guard of bytes that must stay untouched after the region the job may fill.
   std::vector<std::uint8_t> out(room + 16, 0xA5);
-  zv::CTextConverter job(src, n, from, out.data(), to, 0, 0);
+  zv::ConversionJob job(src, n, from, out.data(), to);
   job.SetDestCapacity(room);
   job.SetDosCodePage(dos);
   job.SetUnconvertible(policy);
@@ -40,7 +40,7 @@ Result Run(const std::uint8_t* src, std::int32_t n, zv::TextType from, zv::TextT
   Check(job.BytesWritten() <= room);
   for (std::size_t i = room; i < out.size(); ++i) Check(out[i] == 0xA5);
   r.bytes.assign(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(job.BytesWritten()));
-  r.failure = job.LastCharFailure();
+  r.failure = job.Status();
   return r;
 }
 
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(ref.failure.kind == fast.failure.kind && ref.failure.line == fast.failure.line &&
         ref.failure.column == fast.failure.column);
   // A conversion fails only on a character (or on mixed encodings), and then says where.
-  if (ref.ok != 1) Check(ref.failure.kind != zv::CTextConverter::CharFailure::Kind::None);
+  if (ref.ok != 1) Check(ref.failure.kind != zv::ConversionStatus::Kind::None);
   // UTF-8 is written as UTF-8 only.
   if (ref.ok == 1 && to == zv::TextTypes::UTF8) {
     zv::Utf8Validator v;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/EnginePath.h"
-#include "engine/TextConverter.h"
+#include "engine/ConversionJob.h"
 #include "engine/Utf8Validator.h"
 #include "engine/TextTypes.h"
 #include "engine/capi/zarvendi.h"
@@ -32,7 +32,7 @@ struct Result {
 };
 
 Result Run(const std::uint8_t* src, std::size_t n, const zarvendi_conversion& c, bool exact) {
-  std::size_t cap = zv::CTextConverter::OutputBound(c.src_type, c.dest_type, c.letters_only != 0,
+  std::size_t cap = zv::ConversionJob::OutputBound(c.src_type, c.dest_type, c.letters_only != 0,
                                                     static_cast<zv::Unconvertible>(c.unconvertible), n);
   if (exact) {
     std::size_t needed = 0;

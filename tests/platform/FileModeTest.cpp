@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/TextConverter.h"
+#include "app/TextConverter.h"
 #include "platform/PosixEndpointFile.h"
 #include "res/StringTable.h"
 #include "tests/support/RecordingHost.h"

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/TextConverter.h"
+#include "app/TextConverter.h"
 #include "platform/PosixEndpointFile.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/TempDir.h"
@@ -85,6 +86,27 @@ TEST(PosixEndpointFile, TargetIsReplacedOnlyByCommit) {
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++files;
   EXPECT_EQ(files, 2u);
+}
+
+// The file mode writes a target as zarvendi-convert does: through a symbolic link the file it
+// names is replaced and the link stays, with the file's extended attributes.
+TEST(PosixEndpointFile, TargetThroughALinkIsTheFileItNames) {
+  test::TempDir dir;
+  const std::string real = dir.File("real.txt"), link = dir.File("link.txt");
+  WriteFile(real, "old content");
+  std::filesystem::create_symlink("real.txt", link);
+  const bool attributes = ::setxattr(real.c_str(), "user.kept", "yes", 3, 0) == 0;
+  PosixEndpointFile f;
+  ASSERT_TRUE(f.Open(link, OpenMode::Create));
+  ASSERT_EQ(f.Write(reinterpret_cast<const std::uint8_t*>("new"), 3), 3u);
+  ASSERT_TRUE(f.Commit());
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadFile(real), "new");
+  if (attributes) {
+    char value[8] = {};
+    EXPECT_EQ(::getxattr(real.c_str(), "user.kept", value, sizeof value), 3);
+    EXPECT_STREQ(value, "yes");
+  }
 }
 
 // Why a target could not be opened is kept for the message.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/TextConverter.h"
+#include "app/TextConverter.h"
 #include "platform/PosixEndpointFile.h"
 #include "tests/support/Convert.h"
 #include "tests/support/RecordingHost.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/TextConverter.h"
+#include "app/TextConverter.h"
 #include "engine/restore/KeepWords.h"
 
 namespace zv {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/ByteQueue.h"
-#include "engine/TextConverter.h"
+#include "app/TextConverter.h"
 #include "engine/TextTypes.h"
 #include "engine/restore/Rules.h"
 #include "tests/support/Convert.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/TextConverter.h"
+#include "app/TextConverter.h"
 
 namespace zv::test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineHost.h"
+#include "platform/EngineHost.h"
 
 namespace zv::test {
 

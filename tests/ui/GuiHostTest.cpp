@@ -171,6 +171,7 @@ void GuiHostTest::messagesToOtherWidgetsAndToGoneWindows() {
 QTEST_MAIN(GuiHostTest)
 void GuiHostTest::systemReasonLeadsTheEngineMessages_data() {
   QTest::addColumn<QString>("message");
+  QTest::addColumn<int>("error");
   QTest::addColumn<QString>("shown");
   const auto str = [](int id) {
     const auto t = res::String(id);
@@ -182,31 +183,27 @@ void GuiHostTest::systemReasonLeadsTheEngineMessages_data() {
   const QString names = QStringLiteral("Eingabedatei:\n\t/q/a.txt\n\nAusgabedatei:\n\t/z/a.txt");
   // A source that exists but may not be read: the guess that it is missing goes.
   QTest::newRow("source, no permission")
-      << src + "/q/a.txt\n" + why(EACCES)
+      << src + "/q/a.txt" << EACCES
       << why(EACCES) + "\n\nFehler beim Öffnen der Eingabedatei.\nDateiname :\n/q/a.txt";
   // A missing source: the guess fits and stays, after the reason.
-  QTest::newRow("source, missing")
-      << src + "/q/a.txt\n" + why(ENOENT)
-      << why(ENOENT) + "\n\n" + src + "/q/a.txt";
+  QTest::newRow("source, missing") << src + "/q/a.txt" << ENOENT << why(ENOENT) + "\n\n" + src + "/q/a.txt";
   // A target folder that is missing or may not be written: no word of another program.
   QTest::newRow("target, folder missing")
-      << dest + names + "\n" + why(ENOENT)
-      << why(ENOENT) + "\n\nFehler beim Öffnen der Ausgabedatei.\n\n" + names;
+      << dest + names << ENOENT << why(ENOENT) + "\n\nFehler beim Öffnen der Ausgabedatei.\n\n" + names;
   QTest::newRow("target, no permission")
-      << dest + names + "\n" + why(EACCES)
-      << why(EACCES) + "\n\nFehler beim Öffnen der Ausgabedatei.\n\n" + names;
-  // Another job holds the target: the engine gives no reason, the text stays as it is.
-  QTest::newRow("target, held") << dest + names << dest + names;
-  QTest::newRow("no reason") << str(res::IDS_TARGET_EXISTS) + "/z/a.txt"
-                             << str(res::IDS_TARGET_EXISTS) + "/z/a.txt";
+      << dest + names << EACCES << why(EACCES) + "\n\nFehler beim Öffnen der Ausgabedatei.\n\n" + names;
+  // Another job holds the target: the message says so itself, and stays as it is.
+  QTest::newRow("target, held") << dest + names << EWOULDBLOCK << dest + names;
+  QTest::newRow("no reason") << str(res::IDS_WRITE_FAILED) + "/z/a.txt" << 0 << str(res::IDS_WRITE_FAILED) + "/z/a.txt";
 }
 
 void GuiHostTest::systemReasonLeadsTheEngineMessages() {
   QFETCH(QString, message);
+  QFETCH(int, error);
   QFETCH(QString, shown);
   ScriptedBoxes boxes;
   GuiHost host;
-  host.ShowError(message.toStdString());
+  host.ShowSystemError(message.toStdString(), error);
   QCOMPARE(boxes.Texts(), QStringList{shown});
 }
 

@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "engine/EngineHost.h"
+#include "platform/EngineHost.h"
 #include "platform/PosixEndpointFile.h"
 #include "res/ControlIds.h"
 #include "res/DialogTemplates.h"

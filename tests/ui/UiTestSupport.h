@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/EngineHost.h"
+#include "platform/EngineHost.h"
 #include "ui/AppMessageBox.h"
 #include "ui/GuiHost.h"
 

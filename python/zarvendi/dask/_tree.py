@@ -78,17 +78,30 @@ def _validate(src: TypeLike, dst: TypeLike, options: Dict[str, Any]) -> None:
 
 def _walk(src_root: str, dst_root: str) -> Tuple[List[Tuple[str, int]], TreeSummary]:
     """The regular files below src_root as (relative path, size), sorted, and a summary with
-    what is left out or cannot be read. A target folder inside the source is left out."""
+    what is left out or cannot be read. A target folder inside the source is left out, also
+    when it is named through a symbolic link: folders are told apart by device and inode, as
+    zarvendi-convert -r --output-dir tells them."""
     summary = TreeSummary()
     files: List[Tuple[str, int]] = []
+    try:
+        target = os.stat(dst_root)
+        target_id: Optional[Tuple[int, int]] = (target.st_dev, target.st_ino)
+    except OSError:
+        target_id = None  # made later, by the workers: not in the tree yet
+
+    def is_target(path: str) -> bool:
+        try:
+            st = os.stat(path)
+        except OSError:
+            return False
+        return (st.st_dev, st.st_ino) == target_id
 
     def walk_error(e: OSError) -> None:
         where = os.path.relpath(e.filename or src_root, src_root)
         summary.failed.append((where, e.strerror or str(e)))
 
     for folder, dirs, names in os.walk(src_root, onerror=walk_error):
-        dirs[:] = sorted(d for d in dirs
-                         if os.path.join(folder, d) != dst_root)
+        dirs[:] = sorted(d for d in dirs if not is_target(os.path.join(folder, d)))
         for name in sorted(names):
             path = os.path.join(folder, name)
             rel = os.path.relpath(path, src_root)

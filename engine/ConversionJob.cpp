@@ -1,4 +1,4 @@
-#include "engine/TextConverter.h"
+#include "engine/ConversionJob.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,98 +8,67 @@
 #include "engine/CountNewlines.h"
 #include "engine/restore/PairSteps.h"
 #include "engine/restore/RuleContext.h"
-#include "res/StringTable.h"
 
 namespace zv {
 
-namespace {
-std::string Text(int id) { return std::string(res::String(id)); }
-// The system's reason for a failure, on a line of its own after a message; nothing when there
-// is none, or when it is that another job holds the file (the messages say so themselves).
-std::string Reason(int err) {
-  if (err == 0 || err == EWOULDBLOCK) return {};
-  std::string reason = "\n";
-  return reason.append(std::strerror(err));
-}
-}  // namespace
-
 // ---------------------------------------------------------------- construction
 
-CTextConverter::CTextConverter(const char* pszSrcFile, TextType iSrc, const char* pszDestFile,
-                               TextType iDest, WindowHandle hProgress, WindowHandle hNotify) {
-  // The windows are known even to a job that never becomes ready, so that its run can still
-  // tell a notify window the outcome.
-  hProgressWnd = hProgress;
-  hNotifyWnd = hNotify;
-  iSrcType = iSrc;
-  iDestType = iDest;
-  if (pszSrcFile && pszDestFile && *pszSrcFile && *pszDestFile) {
-    cstrSrcFile = pszSrcFile;
-    cstrDestFile = pszDestFile;
+ConversionJob::ConversionJob(const char* srcFile, TextType srcType, const char* destFile, TextType destType) {
+  iSrcType = srcType;
+  iDestType = destType;
+  if (srcFile && destFile && *srcFile && *destFile) {
+    cstrSrcFile = srcFile;
+    cstrDestFile = destFile;
     fileSrc = CreateEndpointFile();
     fileDest = CreateEndpointFile();
-    bReady = Init(iSrc, iDest, hProgress, hNotify);
+    bReady = Init(srcType, destType);
   }
 }
 
-CTextConverter::CTextConverter(const std::uint8_t* pSrc, std::int32_t nLength, TextType iSrc,
-                               std::uint8_t* pDest, TextType iDest, WindowHandle hProgress,
-                               WindowHandle hNotify) {
-  iSrcMode = 1;
-  iDestMode = 1;
-  hProgressWnd = hProgress;
-  hNotifyWnd = hNotify;
-  iSrcType = iSrc;
-  iDestType = iDest;
-  if (pSrc) {
-    pSrcBase = pSrcCursor = pSrc;
-    nSrcLength = nLength < 0 ? 0 : nLength;
-    m_destCapacity = static_cast<std::size_t>(MaxGrowth(iSrc == TextTypes::Autodetect ? TextTypes::DOS : iSrc, iDest)) *
+ConversionJob::ConversionJob(const std::uint8_t* src, std::int32_t srcLength, TextType srcType, std::uint8_t* dest,
+                             TextType destType) {
+  m_mode = Mode::Memory;
+  iSrcType = srcType;
+  iDestType = destType;
+  if (src) {
+    pSrcBase = pSrcCursor = src;
+    nSrcLength = srcLength < 0 ? 0 : srcLength;
+    m_destCapacity = static_cast<std::size_t>(MaxGrowth(srcType == TextTypes::Autodetect ? TextTypes::DOS : srcType, destType)) *
                      static_cast<std::size_t>(nSrcLength);
-    pDestBase = pDestCursor = pDest;
-    bReady = Init(iSrc, iDest, hProgress, hNotify);
+    pDestBase = pDestCursor = dest;
+    bReady = Init(srcType, destType);
   }
 }
 
-CTextConverter::CTextConverter(std::unique_ptr<IEndpointFile> src, TextType iSrc,
-                               std::unique_ptr<IEndpointFile> dest, TextType iDest,
-                               WindowHandle hProgress, WindowHandle hNotify) {
-  m_streamMode = true;
-  hProgressWnd = hProgress;
-  hNotifyWnd = hNotify;
-  iSrcType = iSrc;
-  iDestType = iDest;
+ConversionJob::ConversionJob(std::unique_ptr<IEndpointFile> src, TextType srcType, std::unique_ptr<IEndpointFile> dest,
+                             TextType destType) {
+  m_mode = Mode::Stream;
+  iSrcType = srcType;
+  iDestType = destType;
   if (src && dest && src->IsOpen() && dest->IsOpen()) {
     fileSrc = std::move(src);
     fileDest = std::move(dest);
-    bReady = Init(iSrc, iDest, hProgress, hNotify);
+    bReady = Init(srcType, destType);
   }
 }
 
-CTextConverter::CTextConverter(TextType iSrc, TextType iDest) {
-  m_pushMode = true;
-  iSrcMode = 1;  // like a memory job: no messages
-  iDestMode = 1;
-  iSrcType = iSrc;
-  iDestType = iDest;
-  if (IsValidType(iSrc) && IsValidType(iDest)) {
-    bReady = Init(iSrc, iDest, 0, 0);
-  }
+ConversionJob::ConversionJob(TextType srcType, TextType destType) {
+  m_mode = Mode::Push;
+  iSrcType = srcType;
+  iDestType = destType;
+  if (IsValidType(srcType) && IsValidType(destType)) bReady = Init(srcType, destType);
 }
 
-CTextConverter::~CTextConverter() {
+ConversionJob::~ConversionJob() {
   if (fileSrc && fileSrc->IsOpen()) fileSrc->Close();
   if (fileDest && fileDest->IsOpen()) fileDest->Close();
 }
 
-std::int32_t CTextConverter::Init(TextType iSrc, TextType iDest, WindowHandle hProgress,
-                                  WindowHandle hNotify) {
+std::int32_t ConversionJob::Init(TextType src, TextType dest) {
   iOwnCancelFlag = 0;
   pCancelFlag = &iOwnCancelFlag;
-  iSrcType = iSrc;
-  iDestType = iDest;
-  hProgressWnd = hProgress;
-  hNotifyWnd = hNotify;
+  iSrcType = src;
+  iDestType = dest;
   inQueue.Clear();
   outQueue.Clear();
   m_lastStep.bLastUmlaut = 0;
@@ -108,50 +77,47 @@ std::int32_t CTextConverter::Init(TextType iSrc, TextType iDest, WindowHandle hP
 
 // ---------------------------------------------------------------- endpoints
 
-std::int32_t CTextConverter::OpenEndpoints(std::int32_t bInputOnly) {
-  if (m_streamMode) {
+std::int32_t ConversionJob::OpenEndpoints(std::int32_t bInputOnly) {
+  if (m_mode == Mode::Stream) {
     // Opened by the caller. A pass after the first one starts the source over again.
     if (m_streamUsed && !fileSrc->Rewind()) {
-      EngineHost().ShowError(Text(res::IDS_OPEN_SOURCE_FAILED) + cstrSrcFile + Reason(fileSrc->LastError()));
+      Fail(ConversionStatus::Kind::OpenSource, fileSrc->LastError());
       return 0;
     }
     m_streamUsed = true;
     return 1;
   }
-  if (iSrcMode == 0) {
-    if (!fileSrc->Open(cstrSrcFile, OpenMode::Read)) {
-      EngineHost().ShowError(Text(res::IDS_OPEN_SOURCE_FAILED) + cstrSrcFile + Reason(fileSrc->LastError()));
-      return 0;
-    }
-  } else {
+  if (m_mode != Mode::File) {
     pSrcCursor = pSrcBase;
-  }
-  if (iDestMode == 1) {
     pDestCursor = pDestBase;
     return 1;
+  }
+  if (!fileSrc->Open(cstrSrcFile, OpenMode::Read)) {
+    Fail(ConversionStatus::Kind::OpenSource, fileSrc->LastError());
+    return 0;
   }
   if (bInputOnly == 1) return 1;
 
   if (fileDest->Open(cstrDestFile, OpenMode::Probe)) {
     fileDest->Close();
-    if (!EngineHost().AskYesNo(Text(res::IDS_TARGET_EXISTS) + cstrDestFile)) {
+    if (!m_events->ReplaceTarget()) {
       fileSrc->Close();
+      m_status = {ConversionStatus::Kind::Declined};
       return 0;
     }
   }
   if (fileDest->Open(cstrDestFile, OpenMode::Create)) return 1;
   fileSrc->Close();
-  EngineHost().ShowError(Text(res::IDS_OPEN_TARGET_FAILED) + "Eingabedatei:\n\t" + cstrSrcFile +
-                         "\n\nAusgabedatei:\n\t" + cstrDestFile + Reason(fileDest->LastError()));
+  Fail(ConversionStatus::Kind::OpenTarget, fileDest->LastError());
   return 0;
 }
 
-std::int64_t CTextConverter::GetSourceSize() const {
-  if (iSrcMode == 1) return nSrcLength;
+std::int64_t ConversionJob::GetSourceSize() const {
+  if (m_mode == Mode::Memory) return nSrcLength;
   return fileSrc ? fileSrc->Length() : 0;
 }
 
-std::uint32_t CTextConverter::ReadChunk(std::uint32_t n) {
+std::uint32_t ConversionJob::ReadChunk(std::uint32_t n) {
   if (n == 0) return 0;
   // The bytes go straight to the free end of inQueue, after the compaction that appending
   // with Write would make.
@@ -164,13 +130,12 @@ std::uint32_t CTextConverter::ReadChunk(std::uint32_t n) {
 }
 
 // Up to n bytes of the source itself; fewer only at its end or when the read failed.
-std::uint32_t CTextConverter::ReadSource(std::uint8_t* to, std::uint32_t n) {
+std::uint32_t ConversionJob::ReadSource(std::uint8_t* to, std::uint32_t n) {
   std::uint32_t got = 0;
-  if (iSrcMode == 0) {
+  if (fileSrc) {
     got = fileSrc->Read(to, n);
     // A short read is the end of the text, unless the read failed.
-    if (got < n && fileSrc->ReadFailed())
-      EngineHost().ShowError(Text(res::IDS_READ_FAILED) + cstrSrcFile + Reason(fileSrc->LastError()));
+    if (got < n && fileSrc->ReadFailed()) Fail(ConversionStatus::Kind::Read, fileSrc->LastError());
   } else {
     const auto left = static_cast<std::uint32_t>(nSrcLength - (pSrcCursor - pSrcBase));
     got = n > left ? left : n;
@@ -183,7 +148,7 @@ std::uint32_t CTextConverter::ReadSource(std::uint8_t* to, std::uint32_t n) {
 
 // Up to n bytes of the source through the transcoder into inQueue's free end; fewer only at
 // the end of the source, when the read failed or when the transcoder failed.
-std::uint32_t CTextConverter::ReadTranscoded(std::uint32_t n) {
+std::uint32_t ConversionJob::ReadTranscoded(std::uint32_t n) {
   std::uint32_t got = 0;
   while (got < n && !m_transcodeFailed) {
     if (m_pendingAt < m_pending.size()) {
@@ -201,27 +166,23 @@ std::uint32_t CTextConverter::ReadTranscoded(std::uint32_t n) {
     bool ok = m_transcoder.Feed(m_raw.data(), raw, m_pending);
     if (raw < static_cast<std::uint32_t>(kMaxTransfer)) {
       m_sourceDone = true;
-      if (iSrcMode == 0 && fileSrc->ReadFailed()) break;
+      if (fileSrc && fileSrc->ReadFailed()) break;
       ok = ok && m_transcoder.Finish(m_pending);
     }
-    if (!ok) {
-      m_transcodeFailed = true;
-      const Transcoder::Failure& f = m_transcoder.LastFailure();
-      m_charFailure = {f.invalid ? CharFailure::Kind::Invalid : CharFailure::Kind::Unmappable, f.line, f.column, f.cp};
-      // What came before the failing character is still converted.
-    }
+    // What came before the failing character is still converted.
+    if (!ok) TakeTranscoderFailure();
   }
   return got;
 }
 
-std::uint32_t CTextConverter::WriteChunk(std::uint32_t n) {
+std::uint32_t ConversionJob::WriteChunk(std::uint32_t n) {
   if (n == 0) return 0;
   // Written straight from the front of outQueue, then taken from it.
   const auto held = static_cast<std::uint32_t>(outQueue.GetCount());
   if (n > held) n = held;
   if (n > static_cast<std::uint32_t>(kMaxTransfer)) n = kMaxTransfer;
   const std::uint8_t* front = outQueue.Front();
-  if (iDestMode == 1) {
+  if (!fileDest) {
     // A job without a target region (made for autodetection) cannot take converted bytes.
     if (!pDestCursor) {
       outQueue.Discard(static_cast<std::int32_t>(n));
@@ -231,6 +192,7 @@ std::uint32_t CTextConverter::WriteChunk(std::uint32_t n) {
     if (m_bytesWritten + n > m_destCapacity) {
       outQueue.Discard(static_cast<std::int32_t>(n));
       m_writeFailed = true;
+      m_status = {ConversionStatus::Kind::NoRoom};
       return 0;
     }
     std::memcpy(pDestCursor, front, n);
@@ -252,7 +214,7 @@ std::uint32_t CTextConverter::WriteChunk(std::uint32_t n) {
   m_bytesWritten += written;
   if (written != n) {
     m_writeFailed = true;
-    EngineHost().ShowError(Text(res::IDS_WRITE_FAILED) + cstrDestFile + Reason(fileDest->LastError()));
+    Fail(ConversionStatus::Kind::Write, fileDest->LastError());
   }
   return written;
 }
@@ -260,15 +222,15 @@ std::uint32_t CTextConverter::WriteChunk(std::uint32_t n) {
 // Closes the file endpoints after a pass; the target becomes the converted text only when the
 // pass succeeded (`ok`), and otherwise stays as it was. Returns `ok`, 0 when the target could not
 // be made the converted text.
-std::int32_t CTextConverter::CloseEndpoints(std::int32_t ok) {
+std::int32_t ConversionJob::CloseEndpoints(std::int32_t ok) {
   // Stream endpoints belong to the job until it is destroyed.
-  if (iSrcMode == 0 && !m_streamMode) {
+  if (m_mode == Mode::File) {
     if (fileSrc && fileSrc->IsOpen()) fileSrc->Close();
     if (fileDest && fileDest->IsOpen()) {
       if (ok != 1) {
         fileDest->Close();
       } else if (!fileDest->Commit()) {
-        EngineHost().ShowError(Text(res::IDS_WRITE_FAILED) + cstrDestFile + Reason(fileDest->LastError()));
+        Fail(ConversionStatus::Kind::Write, fileDest->LastError());
         ok = 0;
       }
     }
@@ -276,34 +238,38 @@ std::int32_t CTextConverter::CloseEndpoints(std::int32_t ok) {
   return ok;
 }
 
-// ---------------------------------------------------------------- messages
+// ---------------------------------------------------------------- events
 
-void CTextConverter::SendStartMessages() {
-  if (hProgressWnd) EngineHost().SendToWindow(hProgressWnd, Msg::PBM_SETPOS, 0, 0);
-  if (hNotifyWnd) EngineHost().SendToWindow(hNotifyWnd, Msg::PassStart, 0, 0);
+void ConversionJob::SendStartMessages() { m_events->PassStarted(); }
+
+// The end of a pass. A job that was never ready ends as such, unless the reason is known.
+void ConversionJob::SendCompletion(std::int32_t ok) {
+  if (ok != 1 && m_status.Ok()) m_status = {ConversionStatus::Kind::NotReady};
+  m_events->PassEnded(ok == 1);
 }
 
-void CTextConverter::SendCompletion(std::int32_t ok) {
-  if (ok == 1 && hProgressWnd) EngineHost().SendToWindow(hProgressWnd, Msg::PBM_SETPOS, 100, 0);
-  if (hNotifyWnd) EngineHost().PostToWindow(hNotifyWnd, ok == 1 ? Msg::PassDone : Msg::PassFailed, 0, 0);
-}
-
-bool CTextConverter::CancelRequested() {
-  bool cancel = false;
-  if (hNotifyWnd && EngineHost().SendToWindow(hNotifyWnd, Msg::CancelQuery, 0, 0) != 0) cancel = true;
+bool ConversionJob::CancelRequested() {
+  bool cancel = m_events->CancelQuery();
   if (pCancelFlag && WaitUnlessCancelled(*pCancelFlag)) cancel = true;
+  if (cancel && m_status.Ok()) m_status = {ConversionStatus::Kind::Cancelled};
   return cancel;
+}
+
+// The run fails for `status`: recorded, and told at once.
+void ConversionJob::Fail(ConversionStatus status) {
+  m_status = status;
+  m_events->Failed(m_status);
 }
 
 // ---------------------------------------------------------------- driver
 
-RuleContext CTextConverter::Context() const {
+RuleContext ConversionJob::Context() const {
   return RuleContext{inQueue, outQueue, m_lastStep, iDestType};
 }
 
-std::int32_t CTextConverter::Convert() {
-  if (m_pushMode) return 0;
-  m_charFailure = {};
+std::int32_t ConversionJob::Convert() {
+  if (m_mode == Mode::Push) return 0;
+  m_status = {};
   m_shownSrcType = TextTypes::Autodetect;
   const std::int32_t wasReady = bReady;
   bool probed = false;
@@ -353,7 +319,7 @@ std::int32_t CTextConverter::Convert() {
 // Whether the conversion must look at the whole source before it starts: a transliteration
 // whose encoding is not named (its characters keep or change their encoding by it), and one
 // named UTF-8 whose bytes pass into a UTF-8 target (they must be UTF-8).
-bool CTextConverter::NeedsProbe() const {
+bool ConversionJob::NeedsProbe() const {
   if (!IsTransliterationType(iSrcType)) return false;
   const bool intoUtf8 = iDestType == TextTypes::UTF8 ||
                         (IsTransliterationType(iDestType) && m_destEncoding == TextTypes::UTF8);
@@ -364,9 +330,9 @@ bool CTextConverter::NeedsProbe() const {
 }
 
 // One pass over the whole source for its encoding (m_probe).
-std::int32_t CTextConverter::ProbePass() {
+std::int32_t ConversionJob::ProbePass() {
   m_probe = EncodingProbe();
-  if (iSrcMode == 1) {
+  if (m_mode == Mode::Memory) {
     m_probe.Feed(pSrcBase, static_cast<std::size_t>(nSrcLength));
     m_probe.Finish();
     return 1;
@@ -379,20 +345,20 @@ std::int32_t CTextConverter::ProbePass() {
     m_probe.Feed(buffer.data(), got);
     if (got == static_cast<std::uint32_t>(kMaxTransfer)) continue;
     if (fileSrc->ReadFailed()) {
-      EngineHost().ShowError(Text(res::IDS_READ_FAILED) + cstrSrcFile + Reason(fileSrc->LastError()));
+      Fail(ConversionStatus::Kind::Read, fileSrc->LastError());
       ok = 0;
     }
     break;
   }
   m_probe.Finish();
-  if (!m_streamMode) fileSrc->Close();
+  if (m_mode == Mode::File) fileSrc->Close();
   return ok;
 }
 
 // Decides, once the source type is known, in which encodings the text is read and written and
 // whether it goes through the transcoder first. 0 when the source cannot be converted as it
 // is: UTF-8 and 8-bit text mixed (without repair), or a named UTF-8 that is none.
-std::int32_t CTextConverter::PlanStages(bool probed) {
+std::int32_t ConversionJob::PlanStages(bool probed) {
   m_transcoding = false;
   const bool srcTranslit = IsTransliterationType(iSrcType);
   const bool destTranslit = IsTransliterationType(iDestType);
@@ -404,7 +370,7 @@ std::int32_t CTextConverter::PlanStages(bool probed) {
   if (destTranslit) destEnc = m_destEncoding != TextTypes::Autodetect ? m_destEncoding : srcEnc;
   m_usedSrcEncoding = srcEnc;
   m_usedDestEncoding = destEnc;
-  if (!m_lettersOnly && !probed && srcTranslit && m_srcEncoding == TextTypes::Autodetect && m_pushMode) {
+  if (!m_lettersOnly && !probed && srcTranslit && m_srcEncoding == TextTypes::Autodetect && m_mode == Mode::Push) {
     // Pieces with no whole text to look at: UTF-8 where valid, Windows-1252 elsewhere, into
     // the target's encoding (a transliteration's own named one, or else UTF-8 unchanged).
     const TextType into = destTranslit ? m_destEncoding : iDestType;
@@ -417,8 +383,9 @@ std::int32_t CTextConverter::PlanStages(bool probed) {
   const bool named = srcTranslit && m_srcEncoding != TextTypes::Autodetect && m_shownSrcType == TextTypes::Autodetect;
   if (probed && m_probe.Mixed() && !named && !m_lettersOnly) {
     if (!m_repair) {
-      m_charFailure = {CharFailure::Kind::Mixed, m_probe.MixedLine(), 0, 0};
-      ReportFailure(m_charFailure);
+      ConversionStatus mixed{ConversionStatus::Kind::Mixed};
+      mixed.line = m_probe.MixedLine();
+      Fail(mixed);
       return 0;
     }
     const TextType into = IsEncodingType(destEnc) ? destEnc : TextTypes::UTF8;
@@ -431,8 +398,12 @@ std::int32_t CTextConverter::PlanStages(bool probed) {
   const bool passIntoUtf8 = m_lettersOnly && srcTranslit && destEnc == TextTypes::UTF8;
   if (probed && !m_probe.Valid() && (srcEnc == TextTypes::UTF8 || passIntoUtf8)) {
     if (m_unconvertible == Unconvertible::Fail) {
-      m_charFailure = {CharFailure::Kind::Invalid, m_probe.InvalidLine(), m_probe.InvalidColumn(), m_probe.InvalidByte()};
-      ReportFailure(m_charFailure);
+      ConversionStatus invalid{ConversionStatus::Kind::Invalid};
+      invalid.offset = m_probe.InvalidOffset();
+      invalid.line = m_probe.InvalidLine();
+      invalid.column = m_probe.InvalidColumn();
+      invalid.cp = m_probe.InvalidByte();
+      Fail(invalid);
       return 0;
     }
     BeginTranscoding(TextTypes::UTF8, TextTypes::UTF8, TextTypes::Autodetect);
@@ -447,16 +418,17 @@ std::int32_t CTextConverter::PlanStages(bool probed) {
 
 // The source goes through the transcoder into `to`; a letter type then reaches the steps as
 // the letters in `to`.
-void CTextConverter::BeginTranscoding(TextType from, TextType to, TextType repairCodePage) {
+void ConversionJob::BeginTranscoding(TextType from, TextType to, TextType repairCodePage) {
   m_transcoding = true;
   m_transcoder.Begin(from, to, m_dosCodePage, m_unconvertible, repairCodePage);
   if (m_shownSrcType == TextTypes::Autodetect) m_shownSrcType = iSrcType;
   if (!IsTransliterationType(iSrcType)) iSrcType = to;
 }
 
-std::int32_t CTextConverter::CollectStatistics(std::string* pText) {
+std::int32_t ConversionJob::CollectStatistics(std::string* pText) {
   if (pText) pText->clear();
-  if (m_pushMode) return 0;
+  if (m_mode == Mode::Push) return 0;
+  m_status = {};
   const std::int32_t ok = bReady;
   bReady = 0;
   std::int32_t result = 0;
@@ -470,7 +442,7 @@ std::int32_t CTextConverter::CollectStatistics(std::string* pText) {
 
 // One pass over the source: the conversion pass (counting false) or the statistics pass. The
 // endpoints are open when the job was ready; a job that was not ready only reports failure.
-std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
+std::int32_t ConversionJob::RunPass(bool counting, std::int32_t ok) {
   m_bytesWritten = 0;
   m_writeFailed = false;
   SendStartMessages();
@@ -496,13 +468,13 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
     std::uint64_t read = 0;
     bool endOfInput = false;
     // With a notify window every step is answered by a cancel query, so single steps only.
-    const bool bulk = !m_referencePath && hNotifyWnd == 0 &&
+    const bool bulk = !m_referencePath && !m_events->QueriesEveryStep() &&
                       (counting || (IsValidType(iDestType) && IsValidType(iSrcType)));
 
     // Without a window to tell, a large source that can be read at any offset is counted in
     // parts on two threads, and the loop below is not needed.
     const std::int32_t inParts =
-        (counting && bulk && hProgressWnd == 0 && known) ? CountInParts(total) : -1;
+        (counting && bulk && !m_events->WantsProgress() && known) ? CountInParts(total) : -1;
     if (inParts >= 0) {
       ok = inParts;
     } else {
@@ -511,9 +483,8 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
         if (inQueue.GetCount() < kRefillThreshold) {
           const auto room = static_cast<std::uint32_t>(kInQueueCapacity - inQueue.GetCount());
           // A percentage at every refill while announced bytes are still to come.
-          if (known && hProgressWnd && (read < total || !inQueue.IsEmpty()))
-            EngineHost().SendToWindow(hProgressWnd, Msg::PBM_SETPOS,
-                                      static_cast<std::uint32_t>(std::min<std::uint64_t>(read / divisor, 100)), 0);
+          if (known && m_events->WantsProgress() && (read < total || !inQueue.IsEmpty()))
+            m_events->Progress(static_cast<std::uint32_t>(std::min<std::uint64_t>(read / divisor, 100)));
           if (!endOfInput) {
             // Through the transcoder the text has another length than the source: read on
             // until it ends.
@@ -524,7 +495,7 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
         const std::uint32_t got = ReadChunk(want);
         read = m_sourceRead;
         if (got < want) {
-          if (iSrcMode == 0 && fileSrc->ReadFailed()) {
+          if (fileSrc && fileSrc->ReadFailed()) {
             ok = 0;
             break;
           }
@@ -532,23 +503,7 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
           if (inQueue.IsEmpty()) break;
         }
 
-        // A bulk run makes many steps at once, but never so many that a refill or a flush would
-        // come at another place than after single steps: it leaves kRefillThreshold - 1 bytes
-        // (one fewer when a pair straddles the limit, as a single step would) and stops right
-        // after the step that brings outQueue to the flush threshold.
-        const std::int32_t heldBefore = inQueue.GetCount();
-        const std::int32_t bulkRoom = heldBefore - (kRefillThreshold - 1);
-        std::int32_t taken = 0;
-        if (bulk && bulkRoom > 0) {
-          if (counting) {
-            bulk::Counts counts;
-            taken = m_bulk.Count(bulkRoom, counts, m_utf8Evidence);
-            AddCounts(counts);
-          } else {
-            taken = m_bulk.Convert(bulkRoom);
-          }
-        }
-        if (taken == 0 && (counting ? CountStep() : ConvertStep()) != 1) ok = 0;
+        if (Advance(counting, bulk) != 1) ok = 0;
 
         if (outQueue.GetCount() >= kFlushThreshold) {
           if (counting) {
@@ -566,7 +521,7 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
 
   if (!counting && ok == 1 && m_transcodeFailed) {
     // The text up to the character that the transcoder failed on is converted; the run fails.
-    ReportFailure(m_charFailure);
+    Fail(m_status);
     ok = 0;
   }
   if (counting) {
@@ -583,11 +538,32 @@ std::int32_t CTextConverter::RunPass(bool counting, std::int32_t ok) {
   return ok;
 }
 
+// The next steps of a pass over what inQueue holds: many at once where `bulk` allows, else one.
+// A bulk run never makes so many steps that a refill or a flush would come at another place
+// than after single steps: it leaves kRefillThreshold - 1 bytes (one fewer when a pair
+// straddles the limit, as a single step would) and stops right after the step that brings
+// outQueue to the flush threshold. 1, or 0 when a step failed.
+std::int32_t ConversionJob::Advance(bool counting, bool bulk) {
+  const std::int32_t bulkRoom = inQueue.GetCount() - (kRefillThreshold - 1);
+  std::int32_t taken = 0;
+  if (bulk && bulkRoom > 0) {
+    if (counting) {
+      bulk::Counts counts;
+      taken = m_bulk.Count(bulkRoom, counts, m_utf8Evidence);
+      AddCounts(counts);
+    } else {
+      taken = m_bulk.Convert(bulkRoom);
+    }
+  }
+  if (taken > 0) return 1;
+  return counting ? CountStep() : ConvertStep();
+}
+
 // ---------------------------------------------------------------- push mode
 
 // A transliteration may go through the transcoder (a code-page byte becomes up to three bytes of
 // UTF-8), and a stand-in is up to four bytes for one; otherwise MaxGrowth holds.
-std::size_t CTextConverter::OutputBound(TextType src, TextType dest, bool lettersOnly, Unconvertible u, std::size_t n) {
+std::size_t ConversionJob::OutputBound(TextType src, TextType dest, bool lettersOnly, Unconvertible u, std::size_t n) {
   std::size_t growth = static_cast<std::size_t>(MaxGrowth(src == TextTypes::Autodetect ? TextTypes::DOS : src, dest));
   const bool mayTranscode =
       !lettersOnly && (IsTransliterationType(src) || IsTransliterationType(dest) || src == TextTypes::Autodetect);
@@ -595,7 +571,7 @@ std::size_t CTextConverter::OutputBound(TextType src, TextType dest, bool letter
   return growth * n;
 }
 
-std::size_t CTextConverter::PushOutputBound(std::size_t n) {
+std::size_t ConversionJob::PushOutputBound(std::size_t n) {
   // What is held back from the call before (fewer than kRefillThreshold source bytes and
   // kRefillThreshold target bytes) comes out together with this call's bytes. The transcoder
   // holds back at most the three bytes of a cut UTF-8 sequence; it and a stand-in each write
@@ -609,19 +585,19 @@ std::size_t CTextConverter::PushOutputBound(std::size_t n) {
 
 // Before the first push: the stages (a push job has no whole text to look at, so only named
 // encodings count) and the conversion's forms.
-void CTextConverter::PreparePush() {
-  if (m_pushBegun || !m_pushMode || bReady != 1) return;
+void ConversionJob::PreparePush() {
+  if (m_pushBegun || m_mode != Mode::Push || bReady != 1) return;
   m_pushBegun = true;
   PlanStages(false);
   BeginConversion();
 }
 
-std::int32_t CTextConverter::Feed(const std::uint8_t* p, std::size_t n, std::uint8_t* out,
+std::int32_t ConversionJob::Feed(const std::uint8_t* p, std::size_t n, std::uint8_t* out,
                                   std::size_t room, std::size_t* written) {
   return Push(p, n, false, out, room, written);
 }
 
-std::int32_t CTextConverter::Finish(std::uint8_t* out, std::size_t room, std::size_t* written) {
+std::int32_t ConversionJob::Finish(std::uint8_t* out, std::size_t room, std::size_t* written) {
   return Push(nullptr, 0, true, out, room, written);
 }
 
@@ -630,10 +606,10 @@ std::int32_t CTextConverter::Finish(std::uint8_t* out, std::size_t room, std::si
 // step sees at least kRefillThreshold bytes ahead, or everything up to the end of the text,
 // as in a whole run, and the target bytes are the same. Target bytes go out as soon as they
 // are not needed for the rules' look behind.
-std::int32_t CTextConverter::Push(const std::uint8_t* p, std::size_t n, bool finishing,
+std::int32_t ConversionJob::Push(const std::uint8_t* p, std::size_t n, bool finishing,
                                   std::uint8_t* out, std::size_t room, std::size_t* written) {
   *written = 0;
-  if (!m_pushMode || bReady != 1) return 0;
+  if (m_mode != Mode::Push || bReady != 1) return 0;
   if (room < PushOutputBound(n)) return -1;
   if (m_transcoding) {
     // The piece goes through the transcoder first; the steps take its bytes instead.
@@ -641,9 +617,7 @@ std::int32_t CTextConverter::Push(const std::uint8_t* p, std::size_t n, bool fin
     bool ok = m_transcoder.Feed(p, n, m_pending);
     if (ok && finishing) ok = m_transcoder.Finish(m_pending);
     if (!ok) {
-      const Transcoder::Failure& f = m_transcoder.LastFailure();
-      m_charFailure = {f.invalid ? CharFailure::Kind::Invalid : CharFailure::Kind::Unmappable, f.line, f.column, f.cp};
-      m_transcodeFailed = true;
+      TakeTranscoderFailure();
       finishing = true;  // what came before the failure is converted and written
     }
     p = m_pending.data();
@@ -664,12 +638,10 @@ std::int32_t CTextConverter::Push(const std::uint8_t* p, std::size_t n, bool fin
       std::memcpy(inQueue.TailSpace(), p + at, take);
       inQueue.Commit(static_cast<std::int32_t>(take));
       at += take;
+      if (!m_transcoding) m_sourceRead += take;
     }
     if (inQueue.IsEmpty() || (inQueue.GetCount() < kRefillThreshold && !finishing)) break;
-    const std::int32_t bulkRoom = inQueue.GetCount() - (kRefillThreshold - 1);
-    std::int32_t taken = 0;
-    if (!m_referencePath && bulkRoom > 0) taken = m_bulk.Convert(bulkRoom);
-    if (taken == 0 && ConvertStep() != 1) {
+    if (Advance(false, !m_referencePath) != 1) {
       bReady = 0;
       drain(0);
       return 0;
@@ -685,9 +657,9 @@ std::int32_t CTextConverter::Push(const std::uint8_t* p, std::size_t n, bool fin
 
 // The statistics pass in parts on two threads (see bulk::BulkRuns::CountInParts), over a file
 // or a memory block of `total` bytes.
-std::int32_t CTextConverter::CountInParts(std::uint64_t total) {
+std::int32_t ConversionJob::CountInParts(std::uint64_t total) {
   PartCounter::ReadAtFn readAt;
-  if (iSrcMode == 0) {
+  if (fileSrc) {
     const IEndpointFile* file = fileSrc.get();
     readAt = [file](std::uint64_t at, std::uint8_t* buffer, std::uint32_t n) {
       return file->ReadAt(at, buffer, n);
@@ -710,7 +682,7 @@ std::int32_t CTextConverter::CountInParts(std::uint64_t total) {
 // Before a conversion pass: the full table of the code page on the other side of a conversion
 // to or from UTF-8, the forms of a code-page source's bytes, and the runs' forms for this pair
 // of types. Between two code pages every character converts, unless only the letters are to.
-void CTextConverter::BeginConversion() {
+void ConversionJob::BeginConversion() {
   m_table = CodePageTable::For(iSrcType == TextTypes::UTF8 ? iDestType : iSrcType, m_dosCodePage);
   m_emitter.Begin(iDestType, m_table, m_unconvertible);
   m_trackPosition = false;
@@ -733,7 +705,7 @@ void CTextConverter::BeginConversion() {
 }
 
 // Adds the counts of a bulk run or of the parts to the job's counters.
-void CTextConverter::AddCounts(const bulk::Counts& counts) {
+void ConversionJob::AddCounts(const bulk::Counts& counts) {
   nCountDos += counts.dos;
   nCountWindows += counts.windows;
   nCountMac += counts.mac;
@@ -745,7 +717,7 @@ void CTextConverter::AddCounts(const bulk::Counts& counts) {
 // in its Windows form, so every pair is decided as when restoring into Windows. The restore
 // options come on top: a word on the keep list keeps its pairs, a pair in a word of capitals
 // is judged in that word written with a capital first letter, and a Swiss text has no ß.
-PairVerdict CTextConverter::JudgeConvertPair() {
+PairVerdict ConversionJob::JudgeConvertPair() {
   const RuleContext c = iDestType == TextTypes::UTF8 ? m_windowsView.Of(inQueue, outQueue, m_lastStep) : Context();
   PairVerdict v;
   UmlautIndex capital = -1;
@@ -763,7 +735,7 @@ PairVerdict CTextConverter::JudgeConvertPair() {
 
 // Whether the word around the pair at the front of inQueue, as written, is on the keep list.
 // What an earlier step wrote of it is as written too: none of its pairs was restored.
-bool CTextConverter::WordIsKept() const {
+bool ConversionJob::WordIsKept() const {
   constexpr std::int32_t kLongest = 64;
   std::uint8_t word[2 * kLongest];
   const std::int32_t outCount = outQueue.GetCount();
@@ -780,31 +752,48 @@ bool CTextConverter::WordIsKept() const {
       std::string_view(reinterpret_cast<const char*>(word), static_cast<std::size_t>(before + after)));
 }
 
-PairCount CTextConverter::JudgeCountPair() { return OfferCountPair(Context()); }
+PairCount ConversionJob::JudgeCountPair() { return OfferCountPair(Context()); }
 
-void CTextConverter::FailOnCharacter(CharFailure::Kind kind, char32_t cp) {
-  m_charFailure = {kind, m_emitter.Line(), m_emitter.Column() + 1, cp};
-  ReportFailure(m_charFailure);
+void ConversionJob::FailOnCharacter(ConversionStatus::Kind kind, char32_t cp) {
+  ConversionStatus status{kind};
+  status.offset = m_sourceRead - static_cast<std::uint64_t>(inQueue.GetCount());
+  status.line = m_emitter.Line();
+  status.column = m_emitter.Column() + 1;
+  status.cp = cp;
+  Fail(status);
+}
+
+// The transcoder stopped on a character: the run fails on it once the text before it is
+// converted.
+void ConversionJob::TakeTranscoderFailure() {
+  const Transcoder::Failure& f = m_transcoder.LastFailure();
+  m_status = {f.invalid ? ConversionStatus::Kind::Invalid : ConversionStatus::Kind::Unmappable};
+  m_status.offset = f.offset;
+  m_status.line = f.line;
+  m_status.column = f.column;
+  m_status.cp = f.cp;
+  m_transcodeFailed = true;
 }
 
 // Whether the source can be read again from its start (a memory block, a regular file).
-bool CTextConverter::CanReadSourceAgain() const {
-  if (m_pushMode) return false;
-  if (iSrcMode == 1) return pSrcBase != nullptr;
+bool ConversionJob::CanReadSourceAgain() const {
+  if (m_mode == Mode::Push) return false;
+  if (m_mode == Mode::Memory) return pSrcBase != nullptr;
   std::uint8_t none = 0;
   return fileSrc && fileSrc->ReadAt(0, &none, 0) >= 0;
 }
 
-// Line and column (in bytes, as a code page has them) of the source byte at `offset`, read
-// again from the start.
-void CTextConverter::PositionInSource(std::uint64_t offset, CharFailure* failure) const {
+// Line and column (in bytes, as a code page has them) of the source byte at status->offset,
+// read again from the start.
+void ConversionJob::PositionInSource(ConversionStatus* status) const {
+  const std::uint64_t offset = status->offset;
   std::uint64_t lines = 0;
   std::uint64_t lineStart = 0;
   auto look = [&](const std::uint8_t* p, std::uint64_t at, std::size_t n) {
     lines += CountNewlines(p, n);
     if (const void* nl = ::memrchr(p, '\n', n)) lineStart = at + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(nl) - p) + 1;
   };
-  if (iSrcMode == 1) {
+  if (m_mode == Mode::Memory) {
     look(pSrcBase, 0, static_cast<std::size_t>(offset));
   } else {
     std::vector<std::uint8_t> buffer(kMaxTransfer);
@@ -816,33 +805,13 @@ void CTextConverter::PositionInSource(std::uint64_t offset, CharFailure* failure
       at += static_cast<std::uint64_t>(got);
     }
   }
-  failure->line = lines + 1;
-  failure->column = offset - lineStart + 1;
-}
-
-// Tells the user why and where the conversion stopped on a character (memory jobs show no
-// messages).
-void CTextConverter::ReportFailure(const CharFailure& failure) {
-  if (iSrcMode == 1) return;
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(failure.cp));
-  int id = res::IDS_CHAR_UNMAPPABLE;
-  if (failure.kind == CharFailure::Kind::Invalid) id = res::IDS_INVALID_UTF8;
-  if (failure.kind == CharFailure::Kind::Mixed) id = res::IDS_MIXED_ENCODINGS;
-  std::string text = Text(id);
-  auto put = [&text](std::string_view mark, const std::string& value) {
-    const std::size_t at = text.find(mark);
-    if (at != std::string::npos) text.replace(at, mark.size(), value);
-  };
-  put("%1", code);
-  put("%2", std::to_string(failure.line));
-  put("%3", std::to_string(failure.column));
-  EngineHost().ShowError(text + cstrSrcFile);
+  status->line = lines + 1;
+  status->column = offset - lineStart + 1;
 }
 
 // ---------------------------------------------------------------- steps
 
-std::int32_t CTextConverter::ConvertStep() {
+std::int32_t ConversionJob::ConvertStep() {
   std::int32_t index = -1;
   bool stands = false;
   bool capital = false;
@@ -853,7 +822,7 @@ std::int32_t CTextConverter::ConvertStep() {
     std::uint8_t form[4];
     const std::int32_t len = m_emitter.Emit(inQueue.Front(), u, form);
     if (len < 0) {
-      FailOnCharacter(u.valid ? CharFailure::Kind::Unmappable : CharFailure::Kind::Invalid,
+      FailOnCharacter(u.valid ? ConversionStatus::Kind::Unmappable : ConversionStatus::Kind::Invalid,
                       u.valid ? u.cp : inQueue.PeekFront());
       return 0;
     }
@@ -865,15 +834,20 @@ std::int32_t CTextConverter::ConvertStep() {
   if (IsCodePageType(iSrcType)) {
     const std::uint8_t b = inQueue.PeekFront();
     const CodePageForms::Form& f = m_forms.forms[b];
-    if (f.index >= 0 && f.len == 0) return 0;  // a letter that the target type has no form for
+    if (f.index >= 0 && f.len == 0) {  // a letter that the target type has no form for
+      m_status = {ConversionStatus::Kind::NoForm};
+      return 0;
+    }
     if (f.fails) {
       const char32_t cp = CodePageTable::For(iSrcType, m_dosCodePage)->ToUnicode(b);
       if (m_trackPosition) {
-        FailOnCharacter(CharFailure::Kind::Unmappable, cp);
+        FailOnCharacter(ConversionStatus::Kind::Unmappable, cp);
       } else {
-        m_charFailure = {CharFailure::Kind::Unmappable, 0, 0, cp};
-        PositionInSource(m_sourceRead - static_cast<std::uint64_t>(inQueue.GetCount()), &m_charFailure);
-        ReportFailure(m_charFailure);
+        ConversionStatus status{ConversionStatus::Kind::Unmappable};
+        status.offset = m_sourceRead - static_cast<std::uint64_t>(inQueue.GetCount());
+        status.cp = cp;
+        PositionInSource(&status);
+        Fail(status);
       }
       return 0;
     }
@@ -906,7 +880,7 @@ std::int32_t CTextConverter::ConvertStep() {
   return 1;
 }
 
-std::int32_t CTextConverter::CountStep() {
+std::int32_t ConversionJob::CountStep() {
   const std::uint8_t b0 = inQueue.PeekFront();
   bool met = false;
   std::int32_t index = 0;
@@ -935,11 +909,11 @@ std::int32_t CTextConverter::CountStep() {
 
 // ---------------------------------------------------------------- autodetection
 
-void CTextConverter::ResetCounters() {
+void ConversionJob::ResetCounters() {
   nCountDos = nCountWindows = nCountMac = nCountSs = nCountSz = 0;
 }
 
-std::int32_t CTextConverter::DetectSourceType(TextType* pType) {
+std::int32_t ConversionJob::DetectSourceType(TextType* pType) {
   if (pType) *pType = TextTypes::Autodetect;
   const std::int32_t result = Detect(nullptr);
   if (result == 1 && pType) *pType = m_detection.type;
@@ -947,8 +921,9 @@ std::int32_t CTextConverter::DetectSourceType(TextType* pType) {
 }
 
 // The look at the encoding first, then the statistics pass (which consumes bReady).
-std::int32_t CTextConverter::Detect(Detection* pDetection) {
+std::int32_t ConversionJob::Detect(Detection* pDetection) {
   m_detection = Detection();
+  m_status = {};
   const std::int32_t wasReady = bReady;
   std::int32_t result = wasReady == 1 ? ProbePass() : 1;
   if (result != 1) {
@@ -965,7 +940,7 @@ std::int32_t CTextConverter::Detect(Detection* pDetection) {
 // Both answers from the counts and the encoding evidence. Where the text is no UTF-8 and the
 // letters of a code page outnumber the pairs, the counting rule decides as it always did;
 // otherwise the encoding of the other characters comes from the evidence.
-void CTextConverter::Decide() {
+void ConversionJob::Decide() {
   Detection& d = m_detection;
   m_probe.FillEvidence(d);
   const std::uint32_t halfSs = nCountSs / 2;
@@ -1015,7 +990,7 @@ void CTextConverter::Decide() {
   }
 }
 
-std::string CTextConverter::StatisticsText() const {
+std::string ConversionJob::StatisticsText() const {
   std::string s;
   s.reserve(160);
   s += "0:DOS:" + std::to_string(nCountDos);

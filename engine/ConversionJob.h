@@ -1,5 +1,7 @@
-// One conversion job: a source and a target endpoint (two files or two memory blocks), the
-// two text types, optional progress and notify windows, and all state of one run.
+// One conversion job: a source and a target endpoint (two files, two memory blocks, two
+// endpoints that the caller opened, or pieces handed over one by one), the two text types,
+// whoever watches the run (ConversionEvents), and all state of one run. Each run ends with a
+// status that says why it failed and where.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +15,8 @@
 #include "engine/Detection.h"
 #include "engine/EncodingProbe.h"
 #include "engine/EndpointFile.h"
-#include "engine/EngineHost.h"
+#include "engine/ConversionEvents.h"
+#include "engine/ConversionStatus.h"
 #include "engine/EnginePath.h"
 #include "engine/StepRecord.h"
 #include "engine/TextTypes.h"
@@ -32,7 +35,7 @@ namespace zv {
 
 struct RuleContext;
 
-class CTextConverter : private bulk::PairJudge {
+class ConversionJob : private bulk::PairJudge {
  public:
   static constexpr std::int32_t kInQueueCapacity = 50000;
   static constexpr std::int32_t kOutQueueCapacity = 100000;
@@ -43,31 +46,30 @@ class CTextConverter : private bulk::PairJudge {
   // A statistics pass over at least this many bytes, with no window to tell, counts the
   // source in parts on two threads when the source can be read at any offset.
   static constexpr std::uint64_t kPartsMinimum = bulk::BulkRuns::kPartsMinimum;
-  static constexpr std::size_t kStatisticsTextSize = 1000;
 
   // File mode. The job becomes ready only when both paths are given and non-empty.
-  CTextConverter(const char* pszSrcFile, TextType iSrcType, const char* pszDestFile,
-                 TextType iDestType, WindowHandle hProgressWnd, WindowHandle hNotifyWnd);
+  ConversionJob(const char* srcFile, TextType srcType, const char* destFile, TextType destType);
   // Memory mode. The job becomes ready only when pSrc is not null. pDest may be null when
   // only autodetection runs; otherwise it must hold at least MaxGrowth(iSrcType, iDestType)
   // * nSrcLength bytes, or what SetDestCapacity says. A run that would write more fails.
-  CTextConverter(const std::uint8_t* pSrc, std::int32_t nSrcLength, TextType iSrcType,
-                 std::uint8_t* pDest, TextType iDestType, WindowHandle hProgressWnd,
-                 WindowHandle hNotifyWnd);
+  ConversionJob(const std::uint8_t* src, std::int32_t srcLength, TextType srcType, std::uint8_t* dest,
+                TextType destType);
   // Stream mode: file mode over two endpoint objects that the caller has already opened
   // (standard input and output, for example). The source may report its length as unknown
   // (-1); the run then reads to the end of input and sends no percentages. The endpoints stay
   // open until the job is destroyed; a second pass (autodetection first) rewinds the source.
-  CTextConverter(std::unique_ptr<IEndpointFile> src, TextType iSrcType,
-                 std::unique_ptr<IEndpointFile> dest, TextType iDestType,
-                 WindowHandle hProgressWnd, WindowHandle hNotifyWnd);
+  ConversionJob(std::unique_ptr<IEndpointFile> src, TextType srcType, std::unique_ptr<IEndpointFile> dest,
+                TextType destType);
   // Push mode: the caller hands the source over in pieces (Feed) and ends it (Finish), and
   // takes the target bytes as they are ready. The result is exactly that of converting the
   // whole text at once. The job is ready only for a valid source type other than 255.
-  CTextConverter(TextType iSrcType, TextType iDestType);
-  virtual ~CTextConverter();
-  CTextConverter(const CTextConverter&) = delete;
-  CTextConverter& operator=(const CTextConverter&) = delete;
+  ConversionJob(TextType srcType, TextType destType);
+  virtual ~ConversionJob();
+  ConversionJob(const ConversionJob&) = delete;
+  ConversionJob& operator=(const ConversionJob&) = delete;
+
+  // Who watches the runs (nullptr: nobody). Not owned; it must outlive them.
+  void SetEvents(IConversionEvents* events) { m_events = events ? events : &m_unwatched; }
 
   // The whole run: 1 when the whole source was converted and written, else 0.
   std::int32_t Convert();
@@ -77,11 +79,14 @@ class CTextConverter : private bulk::PairJudge {
   std::int32_t DetectSourceType(TextType* pType);
   void ResetCounters();
 
-  // Stream mode: the names that messages show for the two endpoints.
+  // The names of the two endpoints (the paths in file mode); a stream's are set by its caller
+  // for the messages that name them.
   void SetEndpointNames(const std::string& src, const std::string& dest) {
     cstrSrcFile = src;
     cstrDestFile = dest;
   }
+  const std::string& SourceName() const { return cstrSrcFile; }
+  const std::string& TargetName() const { return cstrDestFile; }
 
   // The DOS type's full table: 850 (the default) or 437.
   void SetDosCodePage(std::int32_t cp) { m_dosCodePage = cp; }
@@ -124,15 +129,8 @@ class CTextConverter : private bulk::PairJudge {
   // succeeded).
   const Utf8Validator& Utf8Evidence() const { return m_utf8Evidence; }
 
-  // Why and where the last run stopped on a character (kind None otherwise).
-  struct CharFailure {
-    enum class Kind { None, Unmappable, Invalid, Mixed };
-    Kind kind = Kind::None;
-    std::uint64_t line = 0;    // 1-based
-    std::uint64_t column = 0;  // 1-based, in characters (0 for Mixed: the whole line)
-    char32_t cp = 0;           // the character a code page lacks (Unmappable)
-  };
-  const CharFailure& LastCharFailure() const { return m_charFailure; }
+  // Why and where the last run failed (kind None after one that succeeded).
+  const ConversionStatus& Status() const { return m_status; }
 
   // A caller may point the cancel flag at a flag of its own after construction. The run stops
   // after the step that finds it set to Cancel, and waits before its next step while it is
@@ -161,8 +159,6 @@ class CTextConverter : private bulk::PairJudge {
                     std::size_t* written);
   std::int32_t Finish(std::uint8_t* out, std::size_t room, std::size_t* written);
   std::size_t PushOutputBound(std::size_t n);
-  // The most a push call over n bytes ever needs, for any pair of types.
-  static constexpr std::size_t kPushSlack = 3 * kRefillThreshold + kRefillThreshold;
 
   // Memory mode: the bytes that pDest holds. OutputBound(n) is enough for any n-byte source
   // with the choices made on this job (re-encoding and stand-ins make a text grow).
@@ -193,23 +189,26 @@ class CTextConverter : private bulk::PairJudge {
   // What the restoration rules may look at, as of now.
   RuleContext Context() const;
 
-  std::int32_t Init(TextType iSrc, TextType iDest, WindowHandle hProgress, WindowHandle hNotify);
+  std::int32_t Init(TextType src, TextType dest);
   std::int32_t Push(const std::uint8_t* p, std::size_t n, bool finishing, std::uint8_t* out,
                     std::size_t room, std::size_t* written);
   void SendStartMessages();
   void SendCompletion(std::int32_t ok);
   bool CancelRequested();
   std::int32_t RunPass(bool counting, std::int32_t ok);
+  std::int32_t Advance(bool counting, bool bulk);
   void BeginConversion();
   std::int32_t CountInParts(std::uint64_t total);
   void AddCounts(const bulk::Counts& counts);
   PairVerdict JudgeConvertPair() override;
   PairCount JudgeCountPair() override;
   bool WordIsKept() const;
-  void FailOnCharacter(CharFailure::Kind kind, char32_t cp);
-  void ReportFailure(const CharFailure& failure);
+  void FailOnCharacter(ConversionStatus::Kind kind, char32_t cp);
+  void Fail(ConversionStatus status);
+  void Fail(ConversionStatus::Kind kind, int error = 0) { Fail(ConversionStatus{kind, error}); }
+  void TakeTranscoderFailure();
   bool CanReadSourceAgain() const;
-  void PositionInSource(std::uint64_t offset, CharFailure* failure) const;
+  void PositionInSource(ConversionStatus* status) const;
   std::int32_t ProbePass();
   void Decide();
   bool NeedsProbe() const;
@@ -245,9 +244,14 @@ class CTextConverter : private bulk::PairJudge {
   // The characters of a UTF-8 source, and where the conversion stands in it.
   Utf8Emitter m_emitter;
 
+  // Where the source comes from and the target goes: two files by name, two memory blocks,
+  // two endpoints that the caller opened, or pieces pushed by the caller.
+  enum class Mode { File, Memory, Stream, Push };
+  Mode m_mode = Mode::File;
+  IConversionEvents m_unwatched;
+  IConversionEvents* m_events = &m_unwatched;
+
   CancelFlag* pCancelFlag = nullptr;
-  std::int32_t iSrcMode = 0;
-  std::int32_t iDestMode = 0;
   const std::uint8_t* pSrcBase = nullptr;
   const std::uint8_t* pSrcCursor = nullptr;
   std::int32_t nSrcLength = 0;
@@ -259,8 +263,6 @@ class CTextConverter : private bulk::PairJudge {
   std::unique_ptr<IEndpointFile> fileDest;
   std::int32_t bReady = 0;
   CancelFlag iOwnCancelFlag{CancelState::Go};
-  WindowHandle hProgressWnd = 0;
-  WindowHandle hNotifyWnd = 0;
   TextType iSrcType = TextTypes::Autodetect;
   TextType iDestType = TextTypes::Autodetect;
   std::uint32_t nCountDos = 0;
@@ -274,8 +276,6 @@ class CTextConverter : private bulk::PairJudge {
   // The many steps at once of a run without a notify window.
   bulk::BulkRuns m_bulk{inQueue, outQueue, m_lastStep, *this, kFlushThreshold};
 
-  bool m_streamMode = false;
-  bool m_pushMode = false;
   bool m_pushBegun = false;  // the first push has prepared the conversion
   bool m_streamUsed = false;  // a pass has read from the stream source
   bool m_referencePath = ForcedEnginePath() == EnginePath::Step;
@@ -294,7 +294,7 @@ class CTextConverter : private bulk::PairJudge {
   Detection m_detection;
   bool m_detectUtf8 = true;
   Utf8Validator m_utf8Evidence;
-  CharFailure m_charFailure;
+  ConversionStatus m_status;
 };
 
 }  // namespace zv

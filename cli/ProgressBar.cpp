@@ -1,27 +1,23 @@
-#include "cli/ProgressBarHost.h"
+#include "cli/ProgressBar.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace zv::cli {
 
 namespace {
 constexpr std::size_t kBarCells = 30;
 constexpr std::size_t kLabelMax = 40;
-thread_local std::string t_engineText;
 }  // namespace
 
-std::string ProgressBarHost::TakeEngineText() { return std::exchange(t_engineText, {}); }
+ProgressBar::ProgressBar(std::FILE* err) : m_err(err) {}
 
-ProgressBarHost::ProgressBarHost(std::FILE* err) : ConsoleHost(nullptr, err), m_err(err) {}
-
-void ProgressBarHost::Begin(const std::string& label) {
+void ProgressBar::Begin(const std::string& label) {
   End();
   // Long names keep their end, which tells files apart best.
   m_label = label.size() <= kLabelMax ? label : "..." + label.substr(label.size() - (kLabelMax - 3));
 }
 
-void ProgressBarHost::End() {
+void ProgressBar::End() {
   if (m_shown < 0) return;
   std::fprintf(m_err, "\r%*s\r", static_cast<int>(m_width), "");
   std::fflush(m_err);
@@ -29,20 +25,8 @@ void ProgressBarHost::End() {
   m_width = 0;
 }
 
-void ProgressBarHost::ShowError(const std::string& text) { t_engineText = text; }
-
-void ProgressBarHost::ShowMessage(const std::string& text) { t_engineText = text; }
-
-std::int32_t ProgressBarHost::SendToWindow(WindowHandle h, std::uint32_t msg,
-                                           std::uint32_t wParam, std::uint32_t lParam) {
-  if (h == kBarWindow && msg == Msg::PBM_SETPOS) {
-    Draw(std::min<std::uint32_t>(wParam, 100));
-    return 0;
-  }
-  return ConsoleHost::SendToWindow(h, msg, wParam, lParam);
-}
-
-void ProgressBarHost::Draw(std::uint32_t percent) {
+void ProgressBar::Progress(std::uint32_t percent) {
+  percent = std::min<std::uint32_t>(percent, 100);
   if (static_cast<int>(percent) == m_shown) return;
   const std::size_t filled = percent * kBarCells / 100;
   std::string line = "\r" + m_label + " [";

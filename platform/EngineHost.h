@@ -1,5 +1,6 @@
-// The operations through which the engine and the batch run show message boxes and talk to
-// windows, so that they build without a window system. One host per process.
+// The operations through which the dialog's and the batch run's conversion jobs
+// (app/WindowEvents) and the batch run show message boxes and talk to windows, so that they
+// build without a window system. One host per process.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +22,18 @@ inline constexpr std::uint32_t PassDone = WM_USER + 4;     // posted on success
 inline constexpr std::uint32_t PassFailed = WM_USER + 5;   // posted on failure or cancel
 }  // namespace Msg
 
+// The system's reason for `error` on a line of its own ("\n" + its text); nothing for 0, or
+// when it is that another job holds the file (the messages say so themselves).
+std::string SystemReason(int error);
+
 class IEngineHost {
  public:
   virtual ~IEngineHost() = default;
   // Modal box, OK button, stop icon.
   virtual void ShowError(const std::string& text) = 0;
+  // The same for a failure that the system gives a reason for (errno `error`, 0: none). By
+  // default the reason is the message's last line; a host may show it otherwise.
+  virtual void ShowSystemError(const std::string& text, int error) { ShowError(text + SystemReason(error)); }
   // Modal box with Yes and No, question icon; true only for Yes.
   virtual bool AskYesNo(const std::string& text) = 0;
   // Modal box, OK button, exclamation icon.

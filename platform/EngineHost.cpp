@@ -1,6 +1,8 @@
-#include "engine/EngineHost.h"
+#include "platform/EngineHost.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 namespace zv {
 
@@ -19,6 +21,12 @@ class SilentHost final : public IEngineHost {
 SilentHost g_silent;
 std::atomic<IEngineHost*> g_host{nullptr};
 }  // namespace
+
+std::string SystemReason(int error) {
+  if (error == 0 || error == EWOULDBLOCK) return {};
+  std::string reason = "\n";
+  return reason.append(std::strerror(error));
+}
 
 IEngineHost& EngineHost() {
   IEngineHost* h = g_host.load(std::memory_order_acquire);
