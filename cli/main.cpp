@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "cli/SpoolFile.h"
 #include "engine/Detection.h"
 #include "engine/ConversionJob.h"
+#include "engine/EnginePath.h"
 #include "engine/restore/KeepWords.h"
 #include "platform/PosixEndpointFile.h"
 #include "platform/TargetFile.h"
@@ -149,31 +151,52 @@ std::string Utf8EvidenceText(const Utf8Validator& v) {
   return line;
 }
 
+// The type table: each type with its number, then its other names, grouped by the DOS table
+// they ask for, and the transliterations with each encoding.
 void PrintList() {
-  for (TextType t : {0, 1, 2, 3, 4, 5}) {
-    std::printf("%-4d %-8s %s\n", t, std::string(TypeShortName(t)).c_str(),
-                std::string(TypeLabel(t)).c_str());
+  for (const TypeInfo& info : TypeTable())
+    std::printf("%-4d %-8s %s\n", info.type, std::string(info.name).c_str(), std::string(info.label).c_str());
+  std::printf("\nOther names, in any case:\n");
+  for (const TypeInfo& info : TypeTable()) {
+    const auto aliases = info.aliases;
+    const bool severalPages = std::any_of(aliases.begin(), aliases.end(), [&](const TypeAlias& a) {
+      return a.dosCodePage != aliases.front().dosCodePage;
+    });
+    for (std::size_t i = 0; i < aliases.size();) {
+      std::string names, note(info.name);
+      const std::int32_t page = aliases[i].dosCodePage;
+      for (; i < aliases.size() && aliases[i].dosCodePage == page; ++i)
+        names.append(names.empty() ? "" : " ").append(aliases[i].name);
+      if (severalPages)
+        note += ", code page " + std::to_string(page) + (page == 850 ? " (the default)" : "");
+      else if (!info.charset.empty())
+        note.append(" (").append(info.charset).append(")");
+      std::printf("  %-41s %s\n", names.c_str(), note.c_str());
+    }
   }
-  std::printf("%-4d %-8s %s\n", TextTypes::Autodetect, "auto", "detect the type (source only)");
-  // The same names that ParseNamedType knows besides the short ones.
   std::printf(
-      "\n"
-      "Other names, in any case:\n"
-      "  utf-8                                     utf8\n"
-      "  cp850 ibm850                              dos, code page 850 (the default)\n"
-      "  cp437 ibm437                              dos, code page 437\n"
-      "  cp1252 windows-1252 latin1 iso-8859-1     windows (Windows-1252)\n"
-      "  macintosh macroman                        mac (Mac OS Roman)\n"
       "\n"
       "A transliteration with the encoding of its other characters, FORM:ENCODING (any\n"
       "name of dos, windows, mac or utf8 after the colon; without one the encoding is\n"
       "found from the text, and a target keeps the source's):\n");
-  for (TextType form : {TextTypes::StandardSz, TextTypes::StandardSs}) {
+  for (const TypeInfo& form : TypeTable()) {
+    if (form.kind != TypeKind::Transliteration) continue;
     std::string line = " ";
-    for (TextType encoding : {TextTypes::DOS, TextTypes::Windows, TextTypes::MacOS, TextTypes::UTF8})
-      line += " " + TypeName(form, encoding);
+    for (const TypeInfo& encoding : TypeTable())
+      if (encoding.kind == TypeKind::Encoding) line += " " + TypeName(form.type, encoding.type);
     std::printf("%s\n", line.c_str());
   }
+}
+
+// The line of --version --verbose: the engine built into the program and the path its jobs
+// take, e.g. "engine 1.6, path avx2 (the fastest this processor runs)".
+std::string EnginePathLine() {
+  const EnginePath forced = ForcedEnginePath(), running = RunningEnginePath();
+  std::string line = "engine " ZARVENDI_VERSION ", path " + std::string(EnginePathName(running));
+  if (forced == EnginePath::Best) return line + " (the fastest this processor runs)";
+  if (forced == running) return line + " (forced by ZARVENDI_ENGINE_PATH)";
+  return line + " (ZARVENDI_ENGINE_PATH asks for " + std::string(EnginePathName(forced)) +
+         ", which this processor lacks)";
 }
 
 int FinishStdout(int status) {
@@ -187,6 +210,8 @@ int Run(int argc, char** argv) {
   std::string error;
   const auto cl = ParseCommandLine(argc, argv, &error);
   if (!cl) return Fail(kUsage, error);
+  // A path that the engine does not know is not replaced by another one.
+  if (const std::string problem = EnginePathProblem(); !problem.empty()) return Fail(kUsage, problem);
   if (cl->action == CommandLine::Action::Help) {
     std::fputs(UsageText().c_str(), stdout);
     return FinishStdout(kOk);
@@ -197,6 +222,7 @@ int Run(int argc, char** argv) {
   }
   if (cl->action == CommandLine::Action::Version) {
     std::fputs("zarvendi-convert " ZARVENDI_VERSION "\n", stdout);
+    if (cl->verbose) std::printf("%s\n", EnginePathLine().c_str());
     return FinishStdout(kOk);
   }
 

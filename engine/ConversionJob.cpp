@@ -478,44 +478,32 @@ std::int32_t ConversionJob::RunPass(bool counting, std::int32_t ok) {
     if (inParts >= 0) {
       ok = inParts;
     } else {
-      while (!(endOfInput && inQueue.IsEmpty())) {
-        std::uint32_t want = 0;
-        if (inQueue.GetCount() < kRefillThreshold) {
-          const auto room = static_cast<std::uint32_t>(kInQueueCapacity - inQueue.GetCount());
-          // A percentage at every refill while announced bytes are still to come.
-          if (known && m_events->WantsProgress() && (read < total || !inQueue.IsEmpty()))
-            m_events->Progress(static_cast<std::uint32_t>(std::min<std::uint64_t>(read / divisor, 100)));
-          if (!endOfInput) {
-            // Through the transcoder the text has another length than the source: read on
-            // until it ends.
-            want = !m_transcoding && remaining > 0 && remaining < room ? static_cast<std::uint32_t>(remaining) : room;
-            remaining -= std::min<std::uint64_t>(remaining, want);
-          }
-        }
+      auto refill = [&] {
+        if (endOfInput && inQueue.IsEmpty()) return true;
+        const auto room = static_cast<std::uint32_t>(kInQueueCapacity - inQueue.GetCount());
+        // A percentage at every refill while announced bytes are still to come.
+        if (known && m_events->WantsProgress() && (read < total || !inQueue.IsEmpty()))
+          m_events->Progress(static_cast<std::uint32_t>(std::min<std::uint64_t>(read / divisor, 100)));
+        if (endOfInput) return true;
+        // Through the transcoder the text has another length than the source: read on until
+        // it ends.
+        const std::uint32_t want =
+            !m_transcoding && remaining > 0 && remaining < room ? static_cast<std::uint32_t>(remaining) : room;
+        remaining -= std::min<std::uint64_t>(remaining, want);
         const std::uint32_t got = ReadChunk(want);
         read = m_sourceRead;
         if (got < want) {
-          if (fileSrc && fileSrc->ReadFailed()) {
-            ok = 0;
-            break;
-          }
+          if (fileSrc && fileSrc->ReadFailed()) return false;
           endOfInput = true;
-          if (inQueue.IsEmpty()) break;
         }
-
-        if (Advance(counting, bulk) != 1) ok = 0;
-
-        if (outQueue.GetCount() >= kFlushThreshold) {
-          if (counting) {
-            outQueue.Discard(kFlushSize);
-          } else if (WriteChunk(kFlushSize) != static_cast<std::uint32_t>(kFlushSize)) {
-            ok = 0;
-            break;
-          }
-        }
-        if (CancelRequested()) ok = 0;
-        if (ok != 1) break;
-      }
+        return true;
+      };
+      auto flush = [&] {
+        if (!counting) return WriteChunk(kFlushSize) == static_cast<std::uint32_t>(kFlushSize);
+        outQueue.Discard(kFlushSize);
+        return true;
+      };
+      ok = Drive(counting, bulk, false, refill, [&] { return endOfInput; }, flush, [&] { return CancelRequested(); });
     }
   }
 
@@ -536,6 +524,27 @@ std::int32_t ConversionJob::RunPass(bool counting, std::int32_t ok) {
   ok = CloseEndpoints(ok);
   SendCompletion(ok);
   return ok;
+}
+
+// The one loop of every pass, over the whole source or over pushed pieces: refill() brings more
+// source bytes when inQueue runs low (false: a read failed), ended() says that no more will
+// come; with `waits`, the loop returns when fewer than kRefillThreshold bytes are held and more
+// may come (a step then sees as much ahead as in a whole run). After every advance, flush()
+// hands on target bytes once outQueue holds kFlushThreshold (false: a write failed), and
+// stop() may end the pass. 1, or 0 when the pass failed or was stopped.
+template <typename Refill, typename Ended, typename Flush, typename Stop>
+std::int32_t ConversionJob::Drive(bool counting, bool bulk, bool waits, Refill&& refill, Ended&& ended,
+                                  Flush&& flush, Stop&& stop) {
+  std::int32_t ok = 1;
+  for (;;) {
+    if (inQueue.GetCount() < kRefillThreshold && !refill()) return 0;
+    if (inQueue.IsEmpty() && ended()) return ok;
+    if (waits && inQueue.GetCount() < kRefillThreshold && !ended()) return ok;
+    if (Advance(counting, bulk) != 1) ok = 0;
+    if (outQueue.GetCount() >= kFlushThreshold && !flush()) return 0;
+    if (stop()) ok = 0;
+    if (ok != 1) return ok;
+  }
 }
 
 // The next steps of a pass over what inQueue holds: many at once where `bulk` allows, else one.
@@ -631,22 +640,25 @@ std::int32_t ConversionJob::Push(const std::uint8_t* p, std::size_t n, bool fini
     outQueue.Discard(k);
   };
   std::size_t at = 0;
-  for (;;) {
-    if (inQueue.GetCount() < kRefillThreshold && at < n) {
-      inQueue.Compact();
-      const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(inQueue.TailRoom()), n - at);
-      std::memcpy(inQueue.TailSpace(), p + at, take);
-      inQueue.Commit(static_cast<std::int32_t>(take));
-      at += take;
-      if (!m_transcoding) m_sourceRead += take;
-    }
-    if (inQueue.IsEmpty() || (inQueue.GetCount() < kRefillThreshold && !finishing)) break;
-    if (Advance(false, !m_referencePath) != 1) {
-      bReady = 0;
-      drain(0);
-      return 0;
-    }
-    if (outQueue.GetCount() >= kFlushThreshold) drain(kRefillThreshold);
+  auto refill = [&] {
+    if (at == n) return true;
+    inQueue.Compact();
+    const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(inQueue.TailRoom()), n - at);
+    std::memcpy(inQueue.TailSpace(), p + at, take);
+    inQueue.Commit(static_cast<std::int32_t>(take));
+    at += take;
+    if (!m_transcoding) m_sourceRead += take;
+    return true;
+  };
+  auto flush = [&] {
+    drain(kRefillThreshold);
+    return true;
+  };
+  if (Drive(false, !m_referencePath, true, refill, [&] { return finishing && at == n; }, flush,
+            [] { return false; }) != 1) {
+    bReady = 0;
+    drain(0);
+    return 0;
   }
   drain(finishing ? 0 : kRefillThreshold);
   if (finishing) bReady = 0;

@@ -196,6 +196,9 @@ class ConversionJob : private bulk::PairJudge {
   void SendCompletion(std::int32_t ok);
   bool CancelRequested();
   std::int32_t RunPass(bool counting, std::int32_t ok);
+  template <typename Refill, typename Ended, typename Flush, typename Stop>
+  std::int32_t Drive(bool counting, bool bulk, bool waits, Refill&& refill, Ended&& ended, Flush&& flush,
+                     Stop&& stop);
   std::int32_t Advance(bool counting, bool bulk);
   void BeginConversion();
   std::int32_t CountInParts(std::uint64_t total);

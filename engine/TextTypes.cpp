@@ -16,24 +16,22 @@ constexpr char kCodePageBytes[3][7] = {
 // The seven letters in UTF-8, in UmlautIndex order.
 constexpr char kUtf8Letters[] = "\xC3\xA4\xC3\x84\xC3\xB6\xC3\x96\xC3\xBC\xC3\x9C\xC3\x9F";
 
-// Other names of the types, as users type them (compared without regard to case).
-struct Alias {
-  std::string_view name;
-  TextType type;
-  std::int32_t dosCodePage;
-};
-constexpr Alias kAliases[] = {
-    {"utf-8", TextTypes::UTF8, CodePageTable::kDos850},
-    {"cp850", TextTypes::DOS, CodePageTable::kDos850},
-    {"ibm850", TextTypes::DOS, CodePageTable::kDos850},
-    {"cp437", TextTypes::DOS, CodePageTable::kDos437},
-    {"ibm437", TextTypes::DOS, CodePageTable::kDos437},
-    {"cp1252", TextTypes::Windows, CodePageTable::kDos850},
-    {"windows-1252", TextTypes::Windows, CodePageTable::kDos850},
-    {"latin1", TextTypes::Windows, CodePageTable::kDos850},
-    {"iso-8859-1", TextTypes::Windows, CodePageTable::kDos850},
-    {"macintosh", TextTypes::MacOS, CodePageTable::kDos850},
-    {"macroman", TextTypes::MacOS, CodePageTable::kDos850},
+constexpr std::int32_t k850 = CodePageTable::kDos850;
+constexpr std::int32_t k437 = CodePageTable::kDos437;
+constexpr TypeAlias kDosAliases[] = {{"cp850", k850}, {"ibm850", k850}, {"cp437", k437}, {"ibm437", k437}};
+constexpr TypeAlias kWindowsAliases[] = {
+    {"cp1252", k850}, {"windows-1252", k850}, {"latin1", k850}, {"iso-8859-1", k850}};
+constexpr TypeAlias kMacAliases[] = {{"macintosh", k850}, {"macroman", k850}};
+constexpr TypeAlias kUtf8Aliases[] = {{"utf-8", k850}};
+
+constexpr TypeInfo kTypes[] = {
+    {TextTypes::DOS, TypeKind::Encoding, "dos", "DOS", "code page 850 or 437", kDosAliases},
+    {TextTypes::Windows, TypeKind::Encoding, "windows", "Windows", "Windows-1252", kWindowsAliases},
+    {TextTypes::StandardSz, TypeKind::Transliteration, "sz", "Standard (sz)", "", {}},
+    {TextTypes::StandardSs, TypeKind::Transliteration, "ss", "Standard (ss)", "", {}},
+    {TextTypes::MacOS, TypeKind::Encoding, "mac", "Mac-OS", "Mac OS Roman", kMacAliases},
+    {TextTypes::UTF8, TypeKind::Encoding, "utf8", "UTF-8", "", kUtf8Aliases},
+    {TextTypes::Autodetect, TypeKind::Autodetect, "auto", "detect the type (source only)", "", {}},
 };
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -71,44 +69,41 @@ std::string_view CapitalForm(TextType t, UmlautIndex i) {
   return TargetForm(t, i);
 }
 
+std::span<const TypeInfo> TypeTable() { return kTypes; }
+
+const TypeInfo* FindType(TextType t) {
+  for (const TypeInfo& info : kTypes)
+    if (info.type == t) return &info;
+  return nullptr;
+}
+
 std::string_view TypeShortName(TextType t) {
-  switch (t) {
-    case TextTypes::DOS: return "dos";
-    case TextTypes::Windows: return "windows";
-    case TextTypes::StandardSz: return "sz";
-    case TextTypes::StandardSs: return "ss";
-    case TextTypes::MacOS: return "mac";
-    case TextTypes::UTF8: return "utf8";
-    case TextTypes::Autodetect: return "auto";
-    default: return {};
-  }
+  const TypeInfo* info = FindType(t);
+  return info ? info->name : std::string_view();
 }
 
 std::string_view TypeLabel(TextType t) {
-  switch (t) {
-    case TextTypes::DOS: return "DOS";
-    case TextTypes::Windows: return "Windows";
-    case TextTypes::StandardSz: return "Standard (sz)";
-    case TextTypes::StandardSs: return "Standard (ss)";
-    case TextTypes::MacOS: return "Mac-OS";
-    case TextTypes::UTF8: return "UTF-8";
-    default: return {};
-  }
+  const TypeInfo* info = FindType(t);
+  return info && info->kind != TypeKind::Autodetect ? info->label : std::string_view();
 }
 
 namespace {
-std::optional<NamedType> ParseOneName(std::string_view name, bool allowAutodetect) {
-  for (TextType t : {0, 1, 2, 3, 4, 5, 255}) {
-    if (t == TextTypes::Autodetect && !allowAutodetect) continue;
-    if (SameIgnoringCase(name, TypeShortName(t))) return NamedType{t, CodePageTable::kDos850};
-  }
-  for (const Alias& a : kAliases)
-    if (SameIgnoringCase(name, a.name)) return NamedType{a.type, a.dosCodePage};
+// Digits are ASCII ones only: "\u0663" or "\u00B2" is no number.
+std::optional<TextType> ParseNumber(std::string_view name) {
   int value = -1;
   auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), value);
-  if (!name.empty() && ec == std::errc() && end == name.data() + name.size()) {
-    if (IsValidType(value) || (value == TextTypes::Autodetect && allowAutodetect))
-      return NamedType{value, CodePageTable::kDos850};
+  if (name.empty() || name[0] == '-' || ec != std::errc() || end != name.data() + name.size())
+    return std::nullopt;
+  return value;
+}
+
+std::optional<NamedType> ParseOneName(std::string_view name, bool allowAutodetect) {
+  const std::optional<TextType> number = ParseNumber(name);
+  for (const TypeInfo& info : kTypes) {
+    if (info.kind == TypeKind::Autodetect && !allowAutodetect) continue;
+    if (number == info.type || SameIgnoringCase(name, info.name)) return NamedType{info.type, k850};
+    for (const TypeAlias& alias : info.aliases)
+      if (SameIgnoringCase(name, alias.name)) return NamedType{info.type, alias.dosCodePage};
   }
   return std::nullopt;
 }

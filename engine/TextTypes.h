@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -142,9 +143,40 @@ constexpr bool IsLetterOrUmlaut(std::uint8_t b) {
   return IsLetter(b) || kCodePageIndex.index[0][b] >= 0 || kCodePageIndex.index[1][b] >= 0;
 }
 
+// What a type stands for: the seven letters in an encoding (its names also name that encoding
+// after a transliteration's colon), a transliteration, or the request to detect the type (a
+// source only).
+enum class TypeKind : std::uint8_t { Encoding, Transliteration, Autodetect };
+
+// Another name of a type, and the DOS table that it asks for.
+struct TypeAlias {
+  std::string_view name;
+  std::int32_t dosCodePage;
+};
+
+// A row of the type table: a type and every name it is known by. Every name is a string
+// literal, so its data() ends in a NUL (the C library hands names out as C strings).
+struct TypeInfo {
+  TextType type;
+  TypeKind kind;
+  std::string_view name;      // the short name, as messages and --detect write it ("ss")
+  std::string_view label;     // "DOS", "Standard (ss)" as the statistics text labels it; for
+                              // Autodetect what it does
+  std::string_view charset;   // the character set in full ("Windows-1252"), or ""
+  std::span<const TypeAlias> aliases;
+};
+
+// The type table, in the order of the numbers: 0-5, then Autodetect. Every front end takes
+// the names of the types from here: the parser below, zarvendi-convert --list, the C library
+// (zarvendi_type_at) and through it the Python package.
+std::span<const TypeInfo> TypeTable();
+// The row of a type, or nullptr.
+const TypeInfo* FindType(TextType t);
+
 // Short names used on command lines ("dos", "windows", "sz", "ss", "mac", "utf8", "auto").
 std::string_view TypeShortName(TextType t);
-// The label of the statistics text without its colons ("DOS", "Standard (ss)", "UTF-8"), or "".
+// The label of the statistics text without its colons ("DOS", "Standard (ss)", "UTF-8") of a
+// type 0-5, or "".
 std::string_view TypeLabel(TextType t);
 
 // A type as a user names it, with the DOS table it asks for (cp437 picks 437; every other
@@ -155,9 +187,8 @@ struct NamedType {
   std::int32_t dosCodePage;
   TextType encoding = TextTypes::Autodetect;
 };
-// Parses a short name, another name of a type (utf-8, cp850, cp437, ibm850, ibm437, cp1252,
-// windows-1252, latin1, iso-8859-1, macintosh, macroman), without regard to case, or a
-// number; std::nullopt when unknown. A transliteration may name its encoding after a colon,
+// Parses a name of the type table, without regard to case, or a number of ASCII digits;
+// std::nullopt when unknown. A transliteration may name its encoding after a colon,
 // with any name of a code-page or UTF-8 type: "ss:utf8", "sz:cp437", "ss:windows"; "ss:auto"
 // is "ss".
 std::optional<NamedType> ParseNamedType(std::string_view name, bool allowAutodetect);

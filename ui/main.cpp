@@ -3,6 +3,7 @@
 // display.
 #include "app/RunControlFile.h"
 #include "app/ZarvendiApp.h"
+#include "engine/EnginePath.h"
 #include "platform/ConsoleHost.h"
 #include "platform/PosixEndpointFile.h"
 #include "platform/SocketWindowHost.h"
@@ -14,8 +15,14 @@
 #include <QApplication>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 int main(int argc, char** argv) {
+  // A ZARVENDI_ENGINE_PATH that names no path is refused, not replaced by the best one.
+  if (const std::string problem = zv::EnginePathProblem(); !problem.empty()) {
+    std::fprintf(stderr, "zarvendi: %s\n", problem.c_str());
+    return 2;
+  }
   zv::PosixEndpointFile::Install();
   zv::ConsoleHost console;
   // Made first, so that it knows the sockets the calling program left open before the

@@ -16,9 +16,7 @@ StopMasks ScanStops64(const std::uint8_t* p) {
 StopScanFn BestStopScan() {
 #if defined(ZARVENDI_HAVE_AVX2_SCAN)
   // The AVX2 scan where the processor has it, unless another path is forced.
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  const EnginePath forced = ForcedEnginePath();
-  return avx2 && forced != EnginePath::Portable && forced != EnginePath::Sse2 ? ScanStops64Avx2 : ScanStops64;
+  return RunningEnginePath() == EnginePath::Avx2 ? ScanStops64Avx2 : ScanStops64;
 #else
   return ScanStops64;
 #endif

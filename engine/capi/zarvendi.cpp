@@ -20,6 +20,7 @@
 
 #include "engine/BinaryProbe.h"
 #include "engine/ConversionJob.h"
+#include "engine/EnginePath.h"
 #include "engine/TextTypes.h"
 #include "engine/restore/KeepWords.h"
 #include "engine/restore/RestoreOptions.h"
@@ -53,8 +54,10 @@ const std::uint8_t* SourceBytes(const void* src) {
   return src ? static_cast<const std::uint8_t*>(src) : kEmpty;
 }
 
-// Checks shared by every call over a source.
+// Checks shared by every call over a source. A ZARVENDI_ENGINE_PATH that names no path is
+// refused rather than run on another one.
 int CheckSource(const void* src, std::size_t src_len) {
+  if (!zv::EnginePathProblem().empty()) return ZARVENDI_ERROR_ENGINE_PATH;
   if (!src && src_len > 0) return ZARVENDI_ERROR_NULL_POINTER;
   if (src_len > kMaxSource) return ZARVENDI_ERROR_TOO_LARGE;
   return ZARVENDI_OK;
@@ -255,6 +258,7 @@ int StatisticsImpl(const void* src, std::size_t src_len, char* out, std::size_t 
 int StreamOpenImpl(const zarvendi_conversion* conversion, bool refuseBinary, zarvendi_stream** stream) {
   if (!stream || !conversion) return ZARVENDI_ERROR_NULL_POINTER;
   *stream = nullptr;
+  if (int rc = CheckSource(nullptr, 0); rc != ZARVENDI_OK) return rc;
   Choices c;
   if (int rc = ReadChoices(*conversion, false, &c); rc != ZARVENDI_OK) return rc;
   if (c.repair) return ZARVENDI_ERROR_BAD_OPTION;  // a line may be as long as the whole text
@@ -435,6 +439,7 @@ int ConvertPiecesInto(const FileBytes& text, const zarvendi_conversion& conversi
 int ConvertFileImpl(const char* src_path, const char* dest_path,
                     const zarvendi_conversion* conversion, zarvendi_file_result* result) {
   if (!src_path || !conversion) return ZARVENDI_ERROR_NULL_POINTER;
+  if (!zv::EnginePathProblem().empty()) return ZARVENDI_ERROR_ENGINE_PATH;  // before any file is touched
   zarvendi_conversion settled = *conversion;
   Choices c;
   if (int rc = ReadChoices(settled, true, &c); rc != ZARVENDI_OK) return rc;
@@ -579,6 +584,33 @@ int zarvendi_parse_type(const char* name, int allow_auto, int* type, int* encodi
   });
 }
 
+size_t zarvendi_type_count(void) { return zv::TypeTable().size(); }
+
+int zarvendi_type_at(size_t index, zarvendi_type_info* info) {
+  if (!info) return ZARVENDI_ERROR_NULL_POINTER;
+  if (index >= zv::TypeTable().size()) return ZARVENDI_ERROR_BAD_TYPE;
+  const zv::TypeInfo& row = zv::TypeTable()[index];
+  info->type = row.type;
+  info->kind = row.kind == zv::TypeKind::Encoding          ? ZARVENDI_TYPE_KIND_ENCODING
+               : row.kind == zv::TypeKind::Transliteration ? ZARVENDI_TYPE_KIND_TRANSLITERATION
+                                                           : ZARVENDI_TYPE_KIND_AUTO;
+  info->encoding = row.kind == zv::TypeKind::Encoding ? EncodingEnum(row.type) : ZARVENDI_ENCODING_AUTO;
+  info->name = row.name.data();
+  info->label = row.label.data();
+  info->alias_count = row.aliases.size();
+  return ZARVENDI_OK;
+}
+
+int zarvendi_type_alias(size_t index, size_t alias, const char** name, int* dos_code_page) {
+  if (!name || !dos_code_page) return ZARVENDI_ERROR_NULL_POINTER;
+  if (index >= zv::TypeTable().size() || alias >= zv::TypeTable()[index].aliases.size())
+    return ZARVENDI_ERROR_BAD_TYPE;
+  const zv::TypeAlias& a = zv::TypeTable()[index].aliases[alias];
+  *name = a.name.data();
+  *dos_code_page = a.dosCodePage;
+  return ZARVENDI_OK;
+}
+
 int zarvendi_detect(const void* src, size_t src_len, int* type) {
   return Guarded([&] { return DetectImpl(src, src_len, type); });
 }
@@ -635,6 +667,7 @@ const char* zarvendi_error_text(int code) {
     case ZARVENDI_ERROR_FILE: return "a file could not be opened, read or written";
     case ZARVENDI_ERROR_SAME_FILE: return "the target is the source file";
     case ZARVENDI_ERROR_CHANGED: return "the file changed while it was converted; left as it was";
+    case ZARVENDI_ERROR_ENGINE_PATH: return "ZARVENDI_ENGINE_PATH names no engine path (step, portable, sse2, avx2)";
     case ZARVENDI_ERROR_UNCONVERTIBLE:
       return "a character has no form in the target type, or the source is not valid UTF-8";
     default: return "unknown error code";

@@ -69,8 +69,12 @@ enum zarvendi_result {
                                             zarvendi_file_result tells errno and which file */
   ZARVENDI_ERROR_SAME_FILE = -13,        /* the target is the source file (also through a
                                             symbolic or a hard link): refused, nothing written */
-  ZARVENDI_ERROR_CHANGED = -14           /* converting in place, the file changed meanwhile:
+  ZARVENDI_ERROR_CHANGED = -14,          /* converting in place, the file changed meanwhile:
                                             left as it was */
+  ZARVENDI_ERROR_ENGINE_PATH = -15       /* the environment variable ZARVENDI_ENGINE_PATH
+                                            names no engine path (step, portable, sse2, avx2):
+                                            every call that converts or examines a text, or
+                                            opens a stream, refuses to run */
 };
 
 /* Converts src_len bytes at src from src_type (255: detect it first) to dest_type and writes
@@ -286,11 +290,39 @@ ZARVENDI_API size_t zarvendi_stream_bound(const zarvendi_stream* stream, size_t 
 /* Frees the stream; null is allowed. */
 ZARVENDI_API void zarvendi_stream_close(zarvendi_stream* stream);
 
-/* A type as a user names it: a short name (dos, windows, sz, ss, mac, utf8, auto), another
- * name (utf-8, cp850, cp437, cp1252, windows-1252, latin1, macroman, ...), without regard to
- * case, or a number; a transliteration may name its encoding after a colon ("ss:utf8",
- * "sz:cp437"). Stores the type, the encoding (an enum zarvendi_encoding) and the DOS code page
- * (850 or 437). "auto" and 255 only with allow_auto. ZARVENDI_ERROR_BAD_TYPE when unknown. */
+/* The type table: every type with its names, in the order 0-5, 255. zarvendi_parse_type
+ * reads exactly these names, and front ends list them from here. */
+enum zarvendi_type_kind {
+  ZARVENDI_TYPE_KIND_ENCODING = 0,        /* the letters in an encoding (dos, windows, mac,
+                                             utf8); its names name that encoding after a
+                                             transliteration's colon too */
+  ZARVENDI_TYPE_KIND_TRANSLITERATION = 1, /* sz, ss */
+  ZARVENDI_TYPE_KIND_AUTO = 2             /* auto: detect the type (a source only) */
+};
+typedef struct zarvendi_type_info {
+  int type;           /* its number: 0-5 or 255 */
+  int kind;           /* an enum zarvendi_type_kind */
+  int encoding;       /* an enum zarvendi_encoding: the type's own for ENCODING, else AUTO */
+  const char* name;   /* the short name ("dos", "ss", "auto") */
+  const char* label;  /* "DOS", "Standard (ss)", as the statistics text labels it; for auto
+                         "detect the type (source only)" */
+  size_t alias_count; /* its other names, read with zarvendi_type_alias */
+} zarvendi_type_info;
+/* The number of types in the table. */
+ZARVENDI_API size_t zarvendi_type_count(void);
+/* Row index (0 to zarvendi_type_count() - 1) of the table; ZARVENDI_ERROR_BAD_TYPE beyond it.
+ * The strings are the library's own and live as long as it is loaded. */
+ZARVENDI_API int zarvendi_type_at(size_t index, zarvendi_type_info* info);
+/* Another name of the type in row index ("cp437"), with the DOS code page that it asks for
+ * (850, or 437); ZARVENDI_ERROR_BAD_TYPE when either number is out of range. */
+ZARVENDI_API int zarvendi_type_alias(size_t index, size_t alias, const char** name,
+                                     int* dos_code_page);
+
+/* A type as a user names it: a short name or another name of the type table, without regard
+ * to case, or its number in ASCII digits; a transliteration may name its encoding after a
+ * colon ("ss:utf8", "sz:cp437"). Stores the type, the encoding (an enum zarvendi_encoding) and
+ * the DOS code page (850 or 437). "auto" and 255 only with allow_auto.
+ * ZARVENDI_ERROR_BAD_TYPE when unknown. */
 ZARVENDI_API int zarvendi_parse_type(const char* name, int allow_auto, int* type, int* encoding,
                                      int* dos_code_page);
 

@@ -86,6 +86,37 @@ def test_type_names_are_read_by_the_library(name, want):
     assert tuple(zarvendi.parse_type(name)) == want
 
 
+# Only ASCII digits make a type number: digits of other scripts, superscripts and full-width
+# digits are names, and no type has them.
+@pytest.mark.parametrize("name", ["\u0663", "\u00b2", "\uff13", "\U0001d7db", "-0", "+3", "3.0"])
+def test_only_ascii_digits_are_numbers(name):
+    with pytest.raises(zarvendi.BadTypeError):
+        zarvendi.parse_type(name)
+
+
+# Every name of the library's table reads back as its row's type, an other name with its DOS
+# code page.
+def test_every_name_of_the_type_table_reads_back():
+    for row in zarvendi.type_table():
+        assert zarvendi.parse_type(row.name) == (row.type, 0, 850), row.name
+        for alias, code_page in row.aliases:
+            assert zarvendi.parse_type(alias) == (row.type, 0, code_page), alias
+
+
+# A ZARVENDI_ENGINE_PATH that names no path makes the library refuse: the package raises
+# EnginePathError rather than convert on another path.
+def test_unknown_engine_path_is_refused():
+    script = ("import zarvendi\n"
+              "try:\n"
+              "    zarvendi.convert(b'Gruesse', 'ss', 'utf8')\n"
+              "except zarvendi.EnginePathError as e:\n"
+              "    print('refused', e.code)\n")
+    env = dict(os.environ, ZARVENDI_ENGINE_PATH="fast")
+    done = subprocess.run([sys.executable, "-c", script], env=env, capture_output=True,
+                          text=True, check=True)
+    assert done.stdout == "refused -15\n", done.stderr
+
+
 def test_short_names_read_back_as_their_numbers():
     for number, name in zarvendi.SHORT_NAMES.items():
         assert zarvendi.type_number(name) == number

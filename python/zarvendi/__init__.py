@@ -26,10 +26,11 @@ from ._library import library_path
 from .core import (ERRORS, Detection, Stream, convert, convert_file, detect, detect_text,
                    detect_type, is_binary, statistics, statistics_text)
 from .errors import (BadOptionError, BadTypeError, BinaryInputError, ConversionFailedError,
-                     Error, FileChangedError, LibraryNotFoundError, MixedInputError,
+                     EnginePathError, Error, FileChangedError, LibraryNotFoundError, MixedInputError,
                      NullPointerError, OutOfMemoryError, OutputTooSmallError, OverlapError,
                      SameFileError, TooLargeError, UnconvertibleError)
-from .texttypes import SHORT_NAMES, Encoding, NamedType, TextType, parse_type, type_number
+from .texttypes import (SHORT_NAMES, Encoding, NamedType, TextType, TypeKind, TypeRow,
+                        parse_type, type_number, type_table)
 
 __version__ = "1.6"
 
@@ -43,8 +44,9 @@ def library_version() -> str:
 __all__ = [
     "convert", "convert_file", "detect", "detect_type", "detect_text", "Detection", "ERRORS",
     "statistics", "statistics_text", "Stream", "is_binary", "TextType", "Encoding", "NamedType",
-    "SHORT_NAMES", "parse_type", "type_number", "library_path", "library_version", "Error",
-    "BadOptionError", "BadTypeError", "BinaryInputError", "ConversionFailedError",
+    "SHORT_NAMES", "TypeKind", "TypeRow", "type_table", "parse_type", "type_number",
+    "library_path", "library_version", "Error", "BadOptionError", "BadTypeError",
+    "BinaryInputError", "ConversionFailedError", "EnginePathError",
     "LibraryNotFoundError", "MixedInputError", "NullPointerError", "OutOfMemoryError",
     "OutputTooSmallError", "OverlapError", "TooLargeError", "UnconvertibleError",
     "SameFileError", "FileChangedError",

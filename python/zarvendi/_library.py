@@ -78,6 +78,19 @@ class FileResult(ctypes.Structure):
     ]
 
 
+class TypeInfo(ctypes.Structure):
+    """struct zarvendi_type_info."""
+
+    _fields_ = [
+        ("type", ctypes.c_int),
+        ("kind", ctypes.c_int),
+        ("encoding", ctypes.c_int),
+        ("name", ctypes.c_char_p),
+        ("label", ctypes.c_char_p),
+        ("alias_count", ctypes.c_size_t),
+    ]
+
+
 def _candidates() -> List[str]:
     """The places to try, in order: ZARVENDI_LIBRARY alone when it is set; otherwise a copy
     beside the package, the library of the installation that installed the package, and the
@@ -113,6 +126,10 @@ def _declare(lib: ctypes.CDLL) -> None:
     lib.zarvendi_detect_text.argtypes = [vp, sz, ctypes.POINTER(DetectionResult)]
     lib.zarvendi_parse_type.argtypes = [ctypes.c_char_p, i, ctypes.POINTER(i),
                                         ctypes.POINTER(i), ctypes.POINTER(i)]
+    lib.zarvendi_type_count.argtypes = []
+    lib.zarvendi_type_count.restype = sz
+    lib.zarvendi_type_at.argtypes = [sz, ctypes.POINTER(TypeInfo)]
+    lib.zarvendi_type_alias.argtypes = [sz, sz, ctypes.POINTER(ctypes.c_char_p), ctypes.POINTER(i)]
     lib.zarvendi_stream_open_text.argtypes = [ctypes.POINTER(Conversion), ctypes.POINTER(vp)]
     lib.zarvendi_stream_bound.argtypes = [vp, sz]
     lib.zarvendi_stream_bound.restype = sz
@@ -125,7 +142,8 @@ def _declare(lib: ctypes.CDLL) -> None:
     lib.zarvendi_version.argtypes = []
     lib.zarvendi_version.restype = ctypes.c_char_p
     for name in ("zarvendi_convert_text", "zarvendi_convert_file", "zarvendi_detect", "zarvendi_detect_text",
-                 "zarvendi_statistics", "zarvendi_parse_type", "zarvendi_stream_open_text",
+                 "zarvendi_statistics", "zarvendi_parse_type", "zarvendi_type_at",
+                 "zarvendi_type_alias", "zarvendi_stream_open_text",
                  "zarvendi_stream_feed", "zarvendi_stream_finish"):
         getattr(lib, name).restype = ctypes.c_int
 

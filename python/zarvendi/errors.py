@@ -141,11 +141,18 @@ class FileChangedError(Error):
     code = -14
 
 
+class EnginePathError(Error):
+    """-15: the environment variable ZARVENDI_ENGINE_PATH names no engine path (step, portable,
+    sse2, avx2); the library converts nothing rather than take another path."""
+
+    code = -15
+
+
 _BY_CODE: Dict[int, Type[Error]] = {
     cls.code: cls  # type: ignore[misc]
     for cls in (NullPointerError, BadTypeError, OutputTooSmallError, ConversionFailedError,
                 TooLargeError, OutOfMemoryError, UnconvertibleError, OverlapError, BadOptionError,
-                BinaryInputError, MixedInputError, SameFileError, FileChangedError)
+                BinaryInputError, MixedInputError, SameFileError, FileChangedError, EnginePathError)
 }
 
 

@@ -4,9 +4,10 @@ from __future__ import annotations
 
 import enum
 import functools
-from typing import Dict, NamedTuple, Union
+from collections.abc import Mapping
+from typing import Dict, Iterator, NamedTuple, Tuple, Union
 
-from .errors import BadTypeError
+from .errors import BadTypeError, error_for
 
 
 class TextType(enum.IntEnum):
@@ -32,13 +33,81 @@ class Encoding(enum.IntEnum):
     UTF8 = 4
 
 
-#: The short names, as ``zarvendi-convert --list`` prints them (the library reads each back
-#: as its number; python/tests checks that).
-SHORT_NAMES: Dict[int, str] = {0: "dos", 1: "windows", 2: "sz", 3: "ss", 4: "mac", 5: "utf8",
-                               255: "auto"}
-# The type that is the letter form in an encoding: its name is the encoding's name.
-_ENCODING_TYPE = {Encoding.DOS: 0, Encoding.WINDOWS: 1, Encoding.MAC: 4, Encoding.UTF8: 5}
-_TRANSLITERATIONS = (TextType.SZ, TextType.SS)
+class TypeKind(enum.IntEnum):
+    """What a type stands for (enum zarvendi_type_kind)."""
+
+    ENCODING = 0         # the letters in an encoding; its names name that encoding too
+    TRANSLITERATION = 1  # sz, ss
+    AUTO = 2             # detect the type (a source only)
+
+
+class TypeRow(NamedTuple):
+    """A row of the library's type table: the type's number, kind, encoding (an
+    :class:`Encoding`, AUTO unless the kind is ENCODING), short name, label and other names,
+    each with the DOS code page it asks for."""
+
+    type: int
+    kind: int
+    encoding: int
+    name: str
+    label: str
+    aliases: Tuple[Tuple[str, int], ...]
+
+
+@functools.lru_cache(maxsize=None)
+def type_table() -> Tuple[TypeRow, ...]:
+    """The library's type table (zarvendi_type_at), in the order 0-5, 255: every name that
+    :func:`parse_type` reads, as ``zarvendi-convert --list`` shows them."""
+    import ctypes
+
+    from ._library import TypeInfo, library
+
+    lib = library()
+    rows = []
+    for index in range(lib.zarvendi_type_count()):
+        info = TypeInfo()
+        _check(lib.zarvendi_type_at(index, ctypes.byref(info)))
+        aliases = []
+        for k in range(info.alias_count):
+            name, cp = ctypes.c_char_p(), ctypes.c_int(0)
+            _check(lib.zarvendi_type_alias(index, k, ctypes.byref(name), ctypes.byref(cp)))
+            aliases.append((name.value.decode(), cp.value))
+        rows.append(TypeRow(info.type, info.kind, info.encoding, info.name.decode(),
+                            info.label.decode(), tuple(aliases)))
+    return tuple(rows)
+
+
+def _check(rc: int) -> None:
+    if rc != 0:
+        from ._library import library
+        raise error_for(rc, library().zarvendi_error_text(rc).decode())
+
+
+@functools.lru_cache(maxsize=None)
+def _rows() -> Dict[int, TypeRow]:
+    return {row.type: row for row in type_table()}
+
+
+class _ShortNames(Mapping):
+    """The short name of each type number, read from the library when first used (importing
+    the package does not load it)."""
+
+    def __getitem__(self, number: int) -> str:
+        return _rows()[number].name
+
+    def __iter__(self) -> Iterator[int]:
+        return iter(_rows())
+
+    def __len__(self) -> int:
+        return len(_rows())
+
+    def __repr__(self) -> str:
+        return repr(dict(self))
+
+
+#: The short names, as ``zarvendi-convert --list`` prints them: {0: "dos", ..., 255: "auto"},
+#: from the library's type table.
+SHORT_NAMES: Mapping[int, str] = _ShortNames()
 
 TypeLike = Union[str, int]
 
@@ -99,12 +168,17 @@ def short_name(number: int) -> str:
 def encoding_name(encoding: int) -> str:
     """The name of an encoding: the short name of its letter type ("dos", "windows", "mac",
     "utf8"), or "auto"."""
-    return SHORT_NAMES[_ENCODING_TYPE[Encoding(encoding)]] if encoding else "auto"
+    if not encoding:
+        return "auto"
+    for row in type_table():
+        if row.kind == TypeKind.ENCODING and row.encoding == encoding:
+            return row.name
+    raise ValueError(f"not an encoding: {encoding!r}")
 
 
 def type_name(number: int, encoding: int = Encoding.AUTO) -> str:
     """The name of a type that the library reads back: "ss:utf8" for a transliteration of a
     known encoding, the short name otherwise."""
-    if number in _TRANSLITERATIONS and encoding:
+    if encoding and _rows()[number].kind == TypeKind.TRANSLITERATION:
         return f"{short_name(number)}:{encoding_name(encoding)}"
     return short_name(number)

@@ -32,8 +32,9 @@ struct Result {
 
 class ProgramWithoutDisplay : public ::testing::Test {
  protected:
-  // Runs bin/zarvendi with args, its home in the test's folder and no display variables.
-  Result Run(const std::vector<std::string>& args) {
+  // Runs bin/zarvendi with args, its home in the test's folder and no display variables, and
+  // the variables of `more` ("NAME=value") besides.
+  Result Run(const std::vector<std::string>& args, const std::vector<std::string>& more = {}) {
     const char* bin = std::getenv("ZARVENDI_BIN");
     const std::string program = std::string(bin ? bin : "bin") + "/zarvendi";
     std::vector<std::string> env;
@@ -48,6 +49,7 @@ class ProgramWithoutDisplay : public ::testing::Test {
     env.push_back("HOME=" + home);
     env.push_back("XDG_CONFIG_HOME=" + home + "/config");
     env.push_back("XDG_DATA_HOME=" + home + "/data");
+    env.insert(env.end(), more.begin(), more.end());
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -111,6 +113,20 @@ TEST_F(ProgramWithoutDisplay, HelpNamesEveryModeAndExitsZero) {
   EXPECT_FALSE(SettingsWritten());
   // Nothing is registered either: the help starts no mode.
   EXPECT_FALSE(fs::exists(home + "/data/dbus-1"));
+}
+
+// A ZARVENDI_ENGINE_PATH that names no path stops the program in every mode before it starts
+// one, instead of letting it convert on another path.
+TEST_F(ProgramWithoutDisplay, UnknownEnginePathIsRefused) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"}, {"--open", "a.txt"}, {dir.File("steuer.txt")}}) {
+    const Result r = Run(args, {"ZARVENDI_ENGINE_PATH=sse"});
+    EXPECT_EQ(r.status, 2) << args[0];
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "zarvendi: ZARVENDI_ENGINE_PATH: unknown engine path 'sse' (step, portable, "
+                     "sse2, avx2)\n");
+  }
+  EXPECT_FALSE(SettingsWritten());
 }
 
 TEST_F(ProgramWithoutDisplay, VersionIsTheProjectsVersion) {

@@ -423,7 +423,85 @@ static void forms_and_encodings(void) {
   }
 }
 
-int main(void) {
+/* The type table: every name and other name of a row reads back as its type (an other name
+ * with its DOS code page), a name of an encoding also after a transliteration's colon; rows
+ * and names beyond the table are refused. */
+static void type_table(void) {
+  size_t count = zarvendi_type_count(), row = 0, k = 0;
+  CHECK(count > 0);
+  for (row = 0; row < count; ++row) {
+    zarvendi_type_info info;
+    int type = -1, encoding = -1, dos = -1;
+    char colon[64];
+    CHECK_RC(zarvendi_type_at(row, &info), ZARVENDI_OK);
+    CHECK_RC(zarvendi_parse_type(info.name, 1, &type, &encoding, &dos), ZARVENDI_OK);
+    CHECK(type == info.type && dos == 850);
+    CHECK((info.kind == ZARVENDI_TYPE_KIND_ENCODING) == (info.encoding != ZARVENDI_ENCODING_AUTO));
+    snprintf(colon, sizeof colon, "ss:%s", info.name);
+    /* "ss:auto" is "ss"; "ss:sz" names no encoding. */
+    CHECK_RC(zarvendi_parse_type(colon, 0, &type, &encoding, &dos),
+             info.kind == ZARVENDI_TYPE_KIND_TRANSLITERATION ? ZARVENDI_ERROR_BAD_TYPE : ZARVENDI_OK);
+    CHECK(info.kind == ZARVENDI_TYPE_KIND_TRANSLITERATION || encoding == info.encoding);
+    for (k = 0; k < info.alias_count; ++k) {
+      const char* alias = NULL;
+      int alias_dos = 0;
+      CHECK_RC(zarvendi_type_alias(row, k, &alias, &alias_dos), ZARVENDI_OK);
+      CHECK_RC(zarvendi_parse_type(alias, 1, &type, &encoding, &dos), ZARVENDI_OK);
+      CHECK(type == info.type && dos == alias_dos);
+    }
+    {
+      const char* alias = NULL;
+      int alias_dos = 0;
+      CHECK_RC(zarvendi_type_alias(row, info.alias_count, &alias, &alias_dos), ZARVENDI_ERROR_BAD_TYPE);
+    }
+  }
+  {
+    zarvendi_type_info info;
+    const char* alias = NULL;
+    int dos = 0, type = -1, encoding = -1;
+    /* "\u0663" and "\u00b2" are digits of other scripts: no type numbers. */
+    static const char* const not_numbers[] = {"\xd9\xa3", "\xc2\xb2", "-0", "+3", " 3", "3 "};
+    CHECK_RC(zarvendi_type_at(count, &info), ZARVENDI_ERROR_BAD_TYPE);
+    CHECK_RC(zarvendi_type_at(0, NULL), ZARVENDI_ERROR_NULL_POINTER);
+    CHECK_RC(zarvendi_type_alias(count, 0, &alias, &dos), ZARVENDI_ERROR_BAD_TYPE);
+    CHECK_RC(zarvendi_type_alias(0, 0, NULL, &dos), ZARVENDI_ERROR_NULL_POINTER);
+    for (k = 0; k < sizeof not_numbers / sizeof *not_numbers; ++k)
+      CHECK_RC(zarvendi_parse_type(not_numbers[k], 1, &type, &encoding, &dos), ZARVENDI_ERROR_BAD_TYPE);
+  }
+}
+
+/* Run with ZARVENDI_ENGINE_PATH naming no path: every call that converts or examines a text,
+ * or opens a stream, refuses with ZARVENDI_ERROR_ENGINE_PATH; the names still parse. */
+static int engine_path_refused(void) {
+  char out[64];
+  size_t out_len = 0;
+  int type = -1, encoding = -1, dos = -1;
+  zarvendi_detection d;
+  zarvendi_stream* stream = NULL;
+  zarvendi_conversion c;
+  memset(&c, 0, sizeof c);
+  c.src_type = ZARVENDI_DOS;
+  c.dest_type = ZARVENDI_UTF8;
+  CHECK_RC(zarvendi_convert("\x84", 1, ZARVENDI_DOS, ZARVENDI_UTF8, out, sizeof out, &out_len),
+           ZARVENDI_ERROR_ENGINE_PATH);
+  CHECK_RC(zarvendi_convert_text("\x84", 1, &c, out, sizeof out, &out_len), ZARVENDI_ERROR_ENGINE_PATH);
+  CHECK_RC(zarvendi_convert_file("/nonexistent/a", "/nonexistent/b", &c, NULL), ZARVENDI_ERROR_ENGINE_PATH);
+  CHECK_RC(zarvendi_detect("\x84", 1, &type), ZARVENDI_ERROR_ENGINE_PATH);
+  CHECK_RC(zarvendi_detect_text("\x84", 1, &d), ZARVENDI_ERROR_ENGINE_PATH);
+  CHECK_RC(zarvendi_statistics("\x84", 1, out, sizeof out, &out_len), ZARVENDI_ERROR_ENGINE_PATH);
+  CHECK_RC(zarvendi_stream_open(ZARVENDI_DOS, ZARVENDI_UTF8, &stream), ZARVENDI_ERROR_ENGINE_PATH);
+  CHECK(stream == NULL);
+  zarvendi_stream_close(stream);
+  CHECK_RC(zarvendi_stream_open_text(&c, &stream), ZARVENDI_ERROR_ENGINE_PATH);
+  zarvendi_stream_close(stream);
+  CHECK_RC(zarvendi_parse_type("dos", 0, &type, &encoding, &dos), ZARVENDI_OK);
+  if (failures) fprintf(stderr, "%d check(s) failed\n", failures);
+  return failures ? 1 : 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc > 1 && strcmp(argv[1], "--engine-path-refused") == 0) return engine_path_refused();
+  type_table();
   conversions();
   forms_and_encodings();
   options();

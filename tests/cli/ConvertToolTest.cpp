@@ -237,11 +237,11 @@ TEST_F(ConvertTool, ListAndHelp) {
             "255  auto     detect the type (source only)\n"
             "\n"
             "Other names, in any case:\n"
-            "  utf-8                                     utf8\n"
             "  cp850 ibm850                              dos, code page 850 (the default)\n"
             "  cp437 ibm437                              dos, code page 437\n"
             "  cp1252 windows-1252 latin1 iso-8859-1     windows (Windows-1252)\n"
             "  macintosh macroman                        mac (Mac OS Roman)\n"
+            "  utf-8                                     utf8\n"
             "\n"
             "A transliteration with the encoding of its other characters, FORM:ENCODING (any\n"
             "name of dos, windows, mac or utf8 after the colon; without one the encoding is\n"
@@ -261,6 +261,27 @@ TEST_F(ConvertTool, ListAndHelp) {
                            "UTF-8: valid, ASCII only", "cp437", "--binary", "binary file",
                            "NUL byte", "shared lock"})
     EXPECT_NE(r.out.find(part), std::string::npos) << part;
+}
+
+// ZARVENDI_ENGINE_PATH forces a path, which --version --verbose names; a value that names no
+// path is a usage error, whatever the command line asks for, and nothing is converted.
+TEST_F(ConvertTool, EnginePathFromTheEnvironment) {
+  for (const char* path : {"step", "portable", "sse2"}) {
+    const Result r = RunTool({"--version", "--verbose"}, "", test::Options(test::Stdin::Pipe, {std::string("ZARVENDI_ENGINE_PATH=") + path}));
+    EXPECT_EQ(r.status, 0) << path;
+    EXPECT_EQ(r.out, "zarvendi-convert " ZARVENDI_VERSION "\nengine " ZARVENDI_VERSION ", path " +
+                         std::string(path) + " (forced by ZARVENDI_ENGINE_PATH)\n");
+  }
+  const Result best = RunTool({"--version", "-v"}, "", test::Options(test::Stdin::Pipe, {"ZARVENDI_ENGINE_PATH="}));
+  EXPECT_NE(best.out.find("(the fastest this processor runs)\n"), std::string::npos) << best.out;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-f", "dos", "-t", "utf8"}, {"--detect"}, {"--version"}}) {
+    const Result r = RunTool(args, "\x84", test::Options(test::Stdin::Pipe, {"ZARVENDI_ENGINE_PATH=AVX2"}));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "zarvendi-convert: ZARVENDI_ENGINE_PATH: unknown engine path 'AVX2' "
+                     "(step, portable, sse2, avx2)\n");
+  }
 }
 
 TEST_F(ConvertTool, DetectAndStatistics) {

@@ -4,6 +4,11 @@
 
 #include "engine/TextTypes.h"
 
+#include <cctype>
+#include <set>
+#include <string>
+#include <vector>
+
 namespace zv {
 namespace {
 
@@ -144,6 +149,27 @@ TEST(TextTypes, OtherNamesParseWithoutRegardToCase) {
     EXPECT_EQ(named->dosCodePage, c.dosCodePage) << c.name;
   }
   EXPECT_FALSE(ParseNamedType("AUTO", false).has_value());
+}
+
+// Every name of the table names one type: no two rows share a name in any case, and no name
+// could be read as a number or as FORM:ENCODING. The kinds agree with the type's predicates.
+TEST(TextTypes, TableNamesAreUnambiguous) {
+  std::set<std::string> seen;
+  for (const TypeInfo& row : TypeTable()) {
+    EXPECT_EQ(row.kind == TypeKind::Encoding, IsEncodingType(row.type)) << row.name;
+    EXPECT_EQ(row.kind == TypeKind::Transliteration, IsTransliterationType(row.type)) << row.name;
+    EXPECT_EQ(FindType(row.type), &row);
+    std::vector<std::string_view> names = {row.name};
+    for (const TypeAlias& alias : row.aliases) names.push_back(alias.name);
+    for (const std::string_view name : names) {
+      std::string lower(name);
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      EXPECT_TRUE(seen.insert(lower).second) << name << " names two types";
+      EXPECT_EQ(name.find(':'), std::string_view::npos) << name;
+      EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(name[0]))) << name;
+    }
+  }
+  EXPECT_EQ(FindType(6), nullptr);
 }
 
 // The seven letters in UTF-8 are their two-byte characters, as TargetForm writes them.
