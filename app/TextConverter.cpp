@@ -4,26 +4,26 @@
 
 namespace zv {
 
-CTextConverter::CTextConverter(const char* pszSrcFile, TextType iSrcType, const char* pszDestFile,
-                               TextType iDestType, WindowHandle hProgressWnd, WindowHandle hNotifyWnd)
-    : ConversionJob(pszSrcFile, iSrcType, pszDestFile, iDestType),
-      m_windows(*this, hProgressWnd, hNotifyWnd, true) {
+CTextConverter::CTextConverter(const char* srcFile, TextType srcType, const char* destFile,
+                               TextType destType, WindowHandle progressWnd, WindowHandle notifyWnd)
+    : ConversionJob(srcFile, srcType, destFile, destType),
+      m_windows(*this, progressWnd, notifyWnd, true) {
   SetEvents(&m_windows);
 }
 
-CTextConverter::CTextConverter(const std::uint8_t* pSrc, std::int32_t nSrcLength, TextType iSrcType,
-                               std::uint8_t* pDest, TextType iDestType, WindowHandle hProgressWnd,
-                               WindowHandle hNotifyWnd)
-    : ConversionJob(pSrc, nSrcLength, iSrcType, pDest, iDestType),
-      m_windows(*this, hProgressWnd, hNotifyWnd, false) {
+CTextConverter::CTextConverter(const std::uint8_t* src, std::int32_t srcLength, TextType srcType,
+                               std::uint8_t* dest, TextType destType, WindowHandle progressWnd,
+                               WindowHandle notifyWnd)
+    : ConversionJob(src, srcLength, srcType, dest, destType),
+      m_windows(*this, progressWnd, notifyWnd, false) {
   SetEvents(&m_windows);
 }
 
-CTextConverter::CTextConverter(std::unique_ptr<IEndpointFile> src, TextType iSrcType,
-                               std::unique_ptr<IEndpointFile> dest, TextType iDestType,
-                               WindowHandle hProgressWnd, WindowHandle hNotifyWnd)
-    : ConversionJob(std::move(src), iSrcType, std::move(dest), iDestType),
-      m_windows(*this, hProgressWnd, hNotifyWnd, true) {
+CTextConverter::CTextConverter(std::unique_ptr<IEndpointFile> src, TextType srcType,
+                               std::unique_ptr<IEndpointFile> dest, TextType destType,
+                               WindowHandle progressWnd, WindowHandle notifyWnd)
+    : ConversionJob(std::move(src), srcType, std::move(dest), destType),
+      m_windows(*this, progressWnd, notifyWnd, true) {
   SetEvents(&m_windows);
 }
 

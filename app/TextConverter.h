@@ -13,16 +13,16 @@ namespace zv {
 class CTextConverter : public ConversionJob {
  public:
   // File mode. The job becomes ready only when both paths are given and non-empty.
-  CTextConverter(const char* pszSrcFile, TextType iSrcType, const char* pszDestFile, TextType iDestType,
-                 WindowHandle hProgressWnd, WindowHandle hNotifyWnd);
-  // Memory mode (no message boxes). The job becomes ready only when pSrc is not null. pDest
+  CTextConverter(const char* srcFile, TextType srcType, const char* destFile, TextType destType,
+                 WindowHandle progressWnd, WindowHandle notifyWnd);
+  // Memory mode (no message boxes). The job becomes ready only when src is not null. dest
   // may be null when only autodetection runs; otherwise it must hold at least
-  // MaxGrowth(iSrcType, iDestType) * nSrcLength bytes, or what SetDestCapacity says.
-  CTextConverter(const std::uint8_t* pSrc, std::int32_t nSrcLength, TextType iSrcType, std::uint8_t* pDest,
-                 TextType iDestType, WindowHandle hProgressWnd, WindowHandle hNotifyWnd);
+  // MaxGrowth(srcType, destType) * srcLength bytes, or what SetDestCapacity says.
+  CTextConverter(const std::uint8_t* src, std::int32_t srcLength, TextType srcType, std::uint8_t* dest,
+                 TextType destType, WindowHandle progressWnd, WindowHandle notifyWnd);
   // Stream mode: file mode over two endpoints that the caller has already opened.
-  CTextConverter(std::unique_ptr<IEndpointFile> src, TextType iSrcType, std::unique_ptr<IEndpointFile> dest,
-                 TextType iDestType, WindowHandle hProgressWnd, WindowHandle hNotifyWnd);
+  CTextConverter(std::unique_ptr<IEndpointFile> src, TextType srcType, std::unique_ptr<IEndpointFile> dest,
+                 TextType destType, WindowHandle progressWnd, WindowHandle notifyWnd);
 
  private:
   WindowEvents m_windows;
