@@ -73,9 +73,9 @@ AutomationServer::~AutomationServer() {
   if (m_registered) m_connection.unregisterObject(QLatin1String(kObjectPath));
 }
 
-bool AutomationServer::Start(QString* pError) {
-  auto fail = [pError](const QString& why) {
-    if (pError) *pError = why;
+bool AutomationServer::Start(QString* error) {
+  auto fail = [error](const QString& why) {
+    if (error) *error = why;
     return false;
   };
   if (!m_connection.isConnected())

@@ -35,18 +35,15 @@ class AutomationServer : public QDBusVirtualObject {
                              QObject* parent = nullptr);
   ~AutomationServer() override;
 
-  // Registers the object and takes the well-known name. False, with a reason in *pError,
+  // Registers the object and takes the well-known name. False, with a reason in *error,
   // when the bus is not reachable or the name is already owned.
-  bool Start(QString* pError);
+  bool Start(QString* error);
 
   // Releases the name and answers the calls that were already on their way; then Finished.
   void Finish();
 
   QString introspect(const QString& path) const override;
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
-
-  // The unique names of the clients that called and are still on the bus.
-  QSet<QString> Clients() const { return m_clients; }
 
  signals:
   void Finished();

@@ -111,9 +111,9 @@ std::uint32_t ReadText(Reader& in, std::unique_ptr<char[]>* text) {
 
 }  // namespace
 
-std::int32_t CControlFile::Load(const char* pszPath) {
-  m_nLastError = pszPath ? Read(::open(pszPath, O_RDONLY | O_CLOEXEC)) : ERROR_OPEN_FAILED;
-  return m_nLastError == 0 ? 1 : 0;
+std::int32_t CControlFile::Load(const char* path) {
+  m_lastError = path ? Read(::open(path, O_RDONLY | O_CLOEXEC)) : ERROR_OPEN_FAILED;
+  return m_lastError == 0 ? 1 : 0;
 }
 
 // Takes over fd (closing it on every path) and returns 0 or the error code of the load.

@@ -31,10 +31,10 @@ class CControlFile {
   CControlFile(const CControlFile&) = delete;
   CControlFile& operator=(const CControlFile&) = delete;
 
-  // Reads and checks the file at pszPath. Returns 1 on success, 0 on failure; after a
+  // Reads and checks the file at path. Returns 1 on success, 0 on failure; after a
   // failure LastError() holds one of the ControlFileError codes (0 after a success).
-  std::int32_t Load(const char* pszPath);
-  std::uint32_t LastError() const { return m_nLastError; }
+  std::int32_t Load(const char* path);
+  std::uint32_t LastError() const { return m_lastError; }
 
   // The texts, or nullptr while absent.
   const char* GetReserved1() const { return pszReserved1.get(); }
@@ -59,7 +59,7 @@ class CControlFile {
   std::int32_t nSrcType = 255;
   std::int32_t nDestType = 255;
 
-  std::uint32_t m_nLastError = 0;
+  std::uint32_t m_lastError = 0;
 };
 
 }  // namespace zv

@@ -35,11 +35,11 @@ std::string BinarySourceMessage(const std::string& source) {
   return "Die Datei '" + source + "' ist eine Bin\xC3\xA4rdatei und wird nicht umgewandelt !";
 }
 
-std::string ControlFileLoadMessage(std::uint32_t nError, const std::string& path) {
+std::string ControlFileLoadMessage(std::uint32_t code, const std::string& path) {
   using namespace ControlFileError;
   const char* prefix = "Die Steuerdatei '";
   const char* suffix;
-  switch (nError) {
+  switch (code) {
     case ERROR_OPEN_FAILED: suffix = "' konnte nicht geöffnet werden !"; break;
     case ERROR_DISK_OPERATION_FAILED:
       prefix = "Beim Lesen der Steuerdatei '";
@@ -59,11 +59,10 @@ std::string ControlFileLoadMessage(std::uint32_t nError, const std::string& path
   return prefix + path + suffix;
 }
 
-bool RunControlFile(const char* pszPath) {
-  const std::string path = pszPath ? pszPath : "";
+bool RunControlFile(const char* path) {
   CControlFile controlFile;
-  if (!controlFile.Load(pszPath)) {
-    EngineHost().ShowMessage(ControlFileLoadMessage(controlFile.LastError(), path));
+  if (!controlFile.Load(path)) {
+    EngineHost().ShowMessage(ControlFileLoadMessage(controlFile.LastError(), path ? path : ""));
     return false;
   }
   const char* pszSrcFile = controlFile.GetSrcFile();

@@ -7,16 +7,16 @@
 
 namespace zv {
 
-// Runs the control file at pszPath (the path exactly as given on the command line) to its
+// Runs the control file at path (the path exactly as given on the command line) to its
 // end. True when its file was converted; false after a control file that did not load, a
 // binary source (not converted), a failed conversion or a cancel. Failures are shown as before, and a caller with a notify
 // window also learns the outcome from the completion message.
-bool RunControlFile(const char* pszPath);
+bool RunControlFile(const char* path);
 
 // The message for a source that is a binary file (the batch run converts no binary file).
 std::string BinarySourceMessage(const std::string& source);
 
-// The message for a failed load with error code nError of the control file at path.
-std::string ControlFileLoadMessage(std::uint32_t nError, const std::string& path);
+// The message for a failed load of the control file at path, with its error code.
+std::string ControlFileLoadMessage(std::uint32_t code, const std::string& path);
 
 }  // namespace zv

@@ -49,6 +49,11 @@ const Special* FindSpecial(unsigned char c) {
   return nullptr;
 }
 
+// part as a percentage of whole.
+double Percent(std::uint64_t part, std::uint64_t whole) {
+  return 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+}
+
 bool WriteAll(std::FILE* f, const std::string& s) {
   return s.empty() || std::fwrite(s.data(), 1, s.size(), f) == s.size();
 }
@@ -154,8 +159,8 @@ int ProseMain(int argc, char** argv) {
   std::fprintf(stderr,
                "%llu characters, %.2f %% non-ASCII in a code page: %.2f %% special letters, "
                "%.2f %% others\n",
-               static_cast<unsigned long long>(written), 100.0 * (specials + others) / written,
-               100.0 * specials / written, 100.0 * others / written);
+               static_cast<unsigned long long>(written), Percent(specials + others, written),
+               Percent(specials, written), Percent(others, written));
   return 0;
 }
 
@@ -225,6 +230,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(stderr, "%llu bytes, %.2f %% special letters\n",
-               static_cast<unsigned long long>(written), 100.0 * specials / written);
+               static_cast<unsigned long long>(written), Percent(specials, written));
   return 0;
 }

@@ -22,12 +22,14 @@ enum class ProseRepertoire { Windows1252, Cp850 };
 enum class ProseForm { DOS, Windows, Mac, UTF8, Ss };
 
 // Loan words and phrases, in UTF-8; none starts a sentence.
+// clang-format off
 constexpr std::string_view kLoanWords[] = {
     "Café", "Cafés", "Séance", "Garçon", "Crème", "Résumé", "Exposé", "Varieté", "Pièce",
     "Chicorée", "Soufflé", "Entrée", "Renommée", "Rosé", "Purée", "Négligé", "Misère", "Façon",
     "Aperçu", "Élan", "Portière", "à la carte", "à la", "Déjà-vu", "Après-Ski", "Dekolleté",
     "Kommuniqué", "voilà",
 };
+// clang-format on
 
 // The code point of every byte 0x80-0xFF of code page 850, and of bytes 0x80-0x9F of
 // Windows-1252 (0 where it has none; 0xA0-0xFF are the same code points as the bytes).

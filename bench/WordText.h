@@ -10,6 +10,7 @@
 namespace zv::bench {
 
 // Words as they are written in Windows-1252 (the umlauts as \xE4 ...).
+// clang-format off
 constexpr std::string_view kPlainWords[] = {
     "der", "die", "das", "und", "ist", "nicht", "ein", "eine", "zu", "mit", "sich", "auf",
     "den", "dem", "des", "von", "im", "in", "es", "wir", "sie", "er", "ich", "auch", "als",
@@ -30,6 +31,8 @@ constexpr std::string_view kPlainWords[] = {
     "sagen", "machen", "gehen", "kommen", "sehen", "geben", "stehen", "finden", "bleiben",
     "liegen", "heissen", "denken", "nehmen", "tun", "zeigen", "leben", "spielen", "arbeiten",
 };
+// clang-format on
+// clang-format off
 constexpr std::string_view kUmlautWords[] = {
     "f\xFCr", "\xFC" "ber", "k\xF6nnen", "m\xFCssen", "w\xE4re", "h\xE4tte", "sch\xF6n",
     "gr\xF6\xDF" "er", "Stra\xDF" "e", "Gr\xFC\xDF" "e", "Fu\xDF", "Ma\xDF", "wei\xDF",
@@ -40,6 +43,7 @@ constexpr std::string_view kUmlautWords[] = {
     "au\xDF" "erdem", "gew\xF6hnlich", "\xC4nderung", "\xD6sterreich", "\xDC" "bersicht",
     "w\xE4hrend", "Fl\xFC" "sse", "Sch\xFCler", "Geb\xE4ude", "gr\xFCn", "m\xF6glich",
 };
+// clang-format on
 
 class Random {
  public:

@@ -50,57 +50,6 @@ void CByteQueue::Write(const std::uint8_t* src, std::int32_t n) {
   // Otherwise the whole block is dropped.
 }
 
-std::uint8_t CByteQueue::GetNext(std::int32_t& p) const {
-  if (p < 0 || IsEmpty()) {
-    p = -1;
-    return 0;
-  }
-  if (p < GetLastIndex()) return m_storage[m_head + p++];
-  p = -1;
-  return PeekBack();
-}
-
-std::uint8_t CByteQueue::GetPrev(std::int32_t& p) const {
-  if (p < 0 || p > GetLastIndex()) {
-    p = -1;
-    return 0;
-  }
-  return m_storage[m_head + p--];
-}
-
-namespace {
-std::int32_t CompareRun(const std::uint8_t* s, const std::uint8_t* held, std::uint32_t n) {
-  for (std::uint32_t i = 0; i < n; ++i) {
-    if (s[i] != held[i]) return s[i] < held[i] ? -1 : 1;
-  }
-  return 0;
-}
-}  // namespace
-
-std::int32_t CByteQueue::CompareBytesAt(const std::uint8_t* s, std::uint32_t n,
-                                        std::uint32_t k) const {
-  // The sum is taken as unsigned 32-bit, as callers of the format expect.
-  if (static_cast<std::uint32_t>(n + k) > static_cast<std::uint32_t>(GetCount()) || n > static_cast<std::uint32_t>(GetCount()) ||
-      k > static_cast<std::uint32_t>(GetCount()))
-    return 2;
-  return CompareRun(s, m_storage + m_head + k, n);
-}
-
-std::int32_t CByteQueue::CompareTailBytes(const std::uint8_t* s, std::uint32_t n) const {
-  if (n > static_cast<std::uint32_t>(GetCount())) return 2;
-  return CompareRun(s, m_storage + m_tail - n, n);
-}
-
-std::int32_t CByteQueue::CompareAt(const char* t, std::uint32_t k) const {
-  return CompareBytesAt(reinterpret_cast<const std::uint8_t*>(t),
-                        static_cast<std::uint32_t>(std::strlen(t)), k);
-}
-
-std::int32_t CByteQueue::CompareTail(const char* t) const {
-  return CompareTailBytes(reinterpret_cast<const std::uint8_t*>(t),
-                          static_cast<std::uint32_t>(std::strlen(t)));
-}
-
 void CByteQueue::Compact() {
   const std::int32_t count = GetCount();
   if (count > 0) std::memcpy(m_spare, m_storage + m_head, static_cast<std::size_t>(count));

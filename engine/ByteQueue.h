@@ -15,10 +15,8 @@ class CByteQueue {
   CByteQueue(const CByteQueue&) = delete;
   CByteQueue& operator=(const CByteQueue&) = delete;
 
-  std::int32_t GetCapacity() const { return m_capacity; }
   std::int32_t GetCount() const { return m_tail - m_head; }
   bool IsEmpty() const { return m_head >= m_tail; }
-  std::int32_t GetLastIndex() const { return GetCount() - 1; }
   void Clear() { m_head = m_tail = 0; }
 
   std::uint8_t PeekFront() const { return IsEmpty() ? 0 : m_storage[m_head]; }
@@ -32,15 +30,6 @@ class CByteQueue {
     return (i >= 0 && i < GetCount()) ? m_storage[m_head + i] : 0;
   }
   std::int32_t CheckIndex(std::int32_t i) const { return (i >= 0 && i < GetCount()) ? i : -1; }
-  std::uint8_t GetNext(std::int32_t& p) const;
-  std::uint8_t GetPrev(std::int32_t& p) const;
-
-  // 2: too few bytes held; 0: equal (also for n == 0); -1 / +1: first differing byte of s
-  // is smaller / greater.
-  std::int32_t CompareBytesAt(const std::uint8_t* s, std::uint32_t n, std::uint32_t k) const;
-  std::int32_t CompareTailBytes(const std::uint8_t* s, std::uint32_t n) const;
-  std::int32_t CompareAt(const char* t, std::uint32_t k) const;
-  std::int32_t CompareTail(const char* t) const;
 
   void Compact();
 

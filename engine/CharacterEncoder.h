@@ -26,7 +26,6 @@ class CharacterEncoder {
   // code page when substituting.
   std::int32_t EncodeInvalid(std::uint8_t* out) const;
 
-  Unconvertible Policy() const { return m_policy; }
   bool ToUtf8() const { return m_dest == TextTypes::UTF8; }
 
  private:

@@ -36,6 +36,7 @@ std::int64_t GermanWeight(char32_t cp, Place place, bool upperAfter) {
     // The seven letters most, é well, the letters of French loan words a little more than
     // the rest.
     std::int64_t letter = 1;
+    // clang-format off
     switch (cp) {
       case 0xE4: case 0xC4: case 0xF6: case 0xD6: case 0xFC: case 0xDC: case 0xDF: letter = 4; break;
       case 0xE9: letter = 3; break;
@@ -65,6 +66,7 @@ std::int64_t GermanWeight(char32_t cp, Place place, bool upperAfter) {
   if (cp >= 0x2500 && cp <= 0x25FF) return -3;                       // line drawing, blocks
   if (cp >= 0x0370 && cp <= 0x03FF) return -3;                       // Greek
   if (cp >= 0x2200 && cp <= 0x22FF) return -2;                       // mathematical operators
+  // clang-format on
   return 0;
 }
 

@@ -19,11 +19,6 @@ struct StepRecord {
     bLastUmlaut = met ? 1 : 0;
     if (index >= 0) iLastUmlaut = index;
   }
-  // A step that met the letter `index`.
-  constexpr void Letter(std::int32_t index) {
-    bLastUmlaut = 1;
-    iLastUmlaut = index;
-  }
   // A step over a byte that is no letter.
   constexpr void Plain() { bLastUmlaut = 0; }
 

@@ -66,7 +66,7 @@ void WordChanges::Start(TextType from, TextType to, std::int32_t dosCodePage,
   m_done = false;
   m_differs = false;
   m_line = m_wordLine = 1;
-  m_letters = m_words = 0;
+  m_letters = 0;
 }
 
 void WordChanges::Source(const std::uint8_t* p, std::size_t n) {
@@ -220,12 +220,9 @@ bool WordChanges::Compare() {
 // Both sides' current word is complete: tells it when it changed, and steps both over the
 // byte that ended it.
 void WordChanges::EndWord() {
-  if (m_differs) {
-    ++m_words;
-    if (m_listener)
-      m_listener(m_wordLine, m_src.shown + (m_src.cut ? "\xE2\x80\xA6" : ""),
-                 m_dest.shown + (m_dest.cut ? "\xE2\x80\xA6" : ""));
-  }
+  if (m_differs && m_listener)
+    m_listener(m_wordLine, m_src.shown + (m_src.cut ? "\xE2\x80\xA6" : ""),
+               m_dest.shown + (m_dest.cut ? "\xE2\x80\xA6" : ""));
   for (Side* s : {&m_src, &m_dest}) {
     if (s->at < s->pending.size()) {
       if (s == &m_src && s->pending[s->at] == '\n') ++m_line;

@@ -46,7 +46,6 @@ class WordChanges {
   void Start(TextType from, TextType to, std::int32_t dosCodePage,
              TextType fromEncoding = TextTypes::Autodetect,
              TextType toEncoding = TextTypes::Autodetect);
-  bool Started() const { return m_started; }
   void Source(const std::uint8_t* p, std::size_t n);
   void Target(const std::uint8_t* p, std::size_t n);
   // Both texts have ended.
@@ -56,7 +55,6 @@ class WordChanges {
   // windows), a pair that became a letter or a letter that became a pair (ss into utf8), and
   // any other character that changed or was left out.
   std::uint64_t LettersChanged() const { return m_letters; }
-  std::uint64_t WordsChanged() const { return m_words; }
 
  private:
   struct Unit {
@@ -96,7 +94,6 @@ class WordChanges {
   std::uint64_t m_line = 1;
   std::uint64_t m_wordLine = 1;
   std::uint64_t m_letters = 0;
-  std::uint64_t m_words = 0;
 };
 
 }  // namespace zv

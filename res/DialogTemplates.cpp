@@ -11,6 +11,7 @@ using K = ControlKind;
 using namespace Style;
 
 // Main dialog.
+// clang-format off
 constexpr std::array kMainControls{
     ControlTemplate{IDC_STATIC, K::Static, "&Quellen :", 7, 7, 27, 8, AlignLeft},
     ControlTemplate{IDC_LIST, K::ListBox, "", 41, 7, 152, 66,
@@ -30,10 +31,12 @@ constexpr std::array kMainControls{
     ControlTemplate{IDCANCEL, K::PushButton, "&Ende", 134, 137, 50, 14, TabStop},
     ControlTemplate{IDC_PROGRESS, K::Progress, "Progress1", 7, 119, 242, 11, Border | ClientEdge},
 };
+// clang-format on
 
 // Options dialog. A button's option index is its position inside its group, so a new choice
 // is appended as the last button of its group and stored indexes keep their meaning. Below
 // the groups, two check boxes for restoring a transliterated source.
+// clang-format off
 constexpr std::array kOptionsControls{
     ControlTemplate{IDC_STATIC, K::GroupBox, "&Quelle", 7, 7, 131, 134, 0},
     ControlTemplate{IDC_SOURCE_AUTODETECT, K::AutoRadio, "&Autodetect",
@@ -85,8 +88,10 @@ constexpr std::array kOptionsControls{
     ControlTemplate{IDOK, K::DefPushButton, "OK", 87, 283, 50, 14, Group | TabStop},
     ControlTemplate{IDCANCEL, K::PushButton, "Abbrechen", 153, 283, 50, 14, TabStop},
 };
+// clang-format on
 
 // About box. The link texts and the notice lines are product configuration.
+// clang-format off
 constexpr std::array kAboutControls{
     ControlTemplate{IDC_STATIC, K::Icon, "128", 11, 17, 20, 20, 0},
     ControlTemplate{IDC_VERSION, K::Static, "Zarvendi, Version 1.0 (Build 9999)", 50, 10, 162, 8,
@@ -103,6 +108,7 @@ constexpr std::array kAboutControls{
     ControlTemplate{IDC_MAIL, K::Static, kMailText, 95, 59, 140, 8, AlignLeft},
     ControlTemplate{IDC_WEB, K::Static, kWebText, 95, 69, 140, 8, AlignLeft},
 };
+// clang-format on
 
 // The page of the link properties sheet; its caption is the tab text.
 constexpr std::array kHLinkPageControls{

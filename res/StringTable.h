@@ -8,7 +8,6 @@ namespace zv::res {
 
 inline constexpr int IDS_ABOUTBOX = 101;
 inline constexpr int IDS_FILTER = 103;
-inline constexpr int IDS_NO_MEMORY_FOR_LIST = 104;
 inline constexpr int IDS_ENTRY_WITHOUT_FOLDER = 105;
 inline constexpr int IDS_NO_FILES = 106;
 inline constexpr int IDS_OPEN_SOURCE_FAILED = 107;
@@ -17,7 +16,6 @@ inline constexpr int IDS_READ_FAILED = 109;
 inline constexpr int IDS_WRITE_FAILED = 110;
 inline constexpr int IDS_CANCEL_CAPTION = 111;
 inline constexpr int IDS_TARGET_EXISTS = 112;
-inline constexpr int IDS_OLE_INIT_FAILED = 113;
 // Start refused: a group of the options dialog has no choice, so there is no type to use.
 inline constexpr int IDS_NO_TYPE_CHOSEN = 114;
 inline constexpr int IDS_PROPERTIES = 134;
@@ -33,7 +31,6 @@ constexpr std::string_view String(int id) {
   switch (id) {
     case IDS_ABOUTBOX: return "Inf&o über Zarvendi...";
     case IDS_FILTER: return "Alle Dateien (*.*)|*.*||";
-    case IDS_NO_MEMORY_FOR_LIST: return "Nicht genügend Speicher zum erstellen der Dateinamensliste !";
     case IDS_ENTRY_WITHOUT_FOLDER: return "Fehler ! Bitte löschen Sie den ersten Eintrag manuell !";
     case IDS_NO_FILES: return "Sie haben momentan keine Dateien zum Bearbeiten ausgewählt !";
     case IDS_OPEN_SOURCE_FAILED:
@@ -50,9 +47,6 @@ constexpr std::string_view String(int id) {
     case IDS_CANCEL_CAPTION: return "Abbruch";
     case IDS_TARGET_EXISTS:
       return "Die Ausgabedatei existiert bereits. Soll sie überschrieben werden ?\nDateiname:\n";
-    case IDS_OLE_INIT_FAILED:
-      return "Fehler bei der OLE-Initialisierung. Überprüfen Sie, ob die OLE-Bibliotheken in der "
-             "richtigen Version vorliegen.";
     case IDS_NO_TYPE_CHOSEN:
       return "Die Bearbeitung kann nicht gestartet werden, weil in den Optionen keine Quell- oder "
              "keine Zieldarstellung ausgewählt ist.\nBitte wählen Sie unter \"Quelle\" und unter "

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds Zarvendi (installing what is missing) and runs every test through CTest: the normal
-# build, then a second build under AddressSanitizer and UndefinedBehaviorSanitizer. Every
+# build, then a second build under AddressSanitizer and UndefinedBehaviorSanitizer; then runs
+# each fuzz target for a bounded time and checks the layout of the C and C++ sources. Every
 # build treats compiler warnings as errors (ZARVENDI_WERROR).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-zv_install_packages
+# clang with its runtime libraries (libFuzzer, the sanitizers) for the fuzz targets.
+zv_install_packages clang libclang-rt-dev clang-format
 export QT_QPA_PLATFORM=offscreen
 
 zv_build "$ZV_ROOT/build" -DZARVENDI_WERROR=ON
@@ -47,3 +49,32 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:abort_on_error=1:detect_lea
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 zv_build "$ZV_ROOT/build-asan" -DZARVENDI_SANITIZE=ON -DZARVENDI_WERROR=ON
 (cd "$ZV_ROOT/build-asan" && ctest --output-on-failure -j"$(nproc)")
+
+# The fuzz targets, built with clang, each run for FUZZ_SECONDS (60 by default) from its seeds
+# (the control-file reader's valid and broken files) or from nothing. A crash, a sanitizer
+# report, a broken check or an input that runs longer than 10 s ends the run with a failure;
+# the input that did it is left in build-fuzz/findings/.
+FUZZ_SECONDS="${FUZZ_SECONDS:-60}"
+fuzz="$ZV_ROOT/build-fuzz"
+CC=clang CXX=clang++ cmake -S "$ZV_ROOT" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZARVENDI_FUZZ=ON -DZARVENDI_GUI=OFF -DZARVENDI_BENCH=OFF -DZARVENDI_WERROR=ON >/dev/null
+cmake --build "$fuzz" -j"$(nproc)" \
+  --target fuzz_controlfile make_controlfile_corpus fuzz_convert fuzz_library_convert
+rm -rf "$fuzz/corpus" "$fuzz/findings"
+mkdir -p "$fuzz/corpus/controlfile" "$fuzz/corpus/convert" "$fuzz/corpus/library_convert" \
+  "$fuzz/findings"
+"$fuzz/bin/make_controlfile_corpus" "$fuzz/corpus/controlfile"
+zv_fuzz() {
+  local target="$1" corpus="$2"
+  shift 2
+  echo "Fuzzing $target for $FUZZ_SECONDS s"
+  "$fuzz/bin/$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$fuzz/findings/$target-" "$@" "$fuzz/corpus/$corpus"
+}
+zv_fuzz fuzz_controlfile controlfile
+zv_fuzz fuzz_convert convert -max_len=4096
+zv_fuzz fuzz_library_convert library_convert -max_len=4096
+
+# The layout of every tracked C and C++ source against .clang-format.
+echo "Checking the layout of the sources (clang-format)"
+(cd "$ZV_ROOT" && git ls-files -z '*.c' '*.h' '*.cpp' | xargs -0 clang-format --dry-run --Werror)

@@ -104,8 +104,8 @@ std::int32_t ConvertFilesThread::Run(CZarvendiDlg* dlg) {
       // so does the encoding of a transliteration.
       converter.SetRestoreOptions(dlg->RunRestoreOptions());
       if (*from == TextTypes::Autodetect || IsTransliterationType(*from))
-        converter.SetSourceEncoding(EncodingOf(dlg->m_nSourceEncoding));
-      if (IsTransliterationType(*to)) converter.SetTargetEncoding(EncodingOf(dlg->m_nTargetEncoding));
+        converter.SetSourceEncoding(EncodingOf(dlg->m_sourceEncoding));
+      if (IsTransliterationType(*to)) converter.SetTargetEncoding(EncodingOf(dlg->m_targetEncoding));
       if (converter.Convert() == 1) {
         outcome = Outcome::Converted;
       } else if (dlg->m_bCancelRequested == CancelState::Cancel) {

@@ -28,18 +28,18 @@ void RunMainDialog(DialogSettings& settings, const std::vector<std::string>& fil
                    const std::function<void(CZarvendiDlg&)>& beforeShow,
                    const QString& instanceName) {
   CZarvendiDlg dlg;
-  dlg.m_strSourceFolder = QString::fromStdString(settings.strSourceFolder);
-  dlg.m_strTargetFolder = QString::fromStdString(settings.strTargetFolder);
-  dlg.m_nSourceIndex = settings.nSourceIndex;
-  dlg.m_nTargetIndex = settings.nTargetIndex;
-  dlg.m_bCapitals = settings.bCapitals;
-  dlg.m_bSwiss = settings.bSwiss;
-  dlg.m_nSourceEncoding = settings.nSourceEncoding;
-  dlg.m_nTargetEncoding = settings.nTargetEncoding;
-  dlg.m_nOverwrite = settings.nOverwrite;
-  dlg.m_strKeepWords = QString::fromStdString(settings.strKeepWords);
+  dlg.m_strSourceFolder = QString::fromStdString(settings.sourceFolder);
+  dlg.m_strTargetFolder = QString::fromStdString(settings.targetFolder);
+  dlg.m_nSourceIndex = settings.sourceIndex;
+  dlg.m_nTargetIndex = settings.targetIndex;
+  dlg.m_capitals = settings.capitals;
+  dlg.m_swiss = settings.swiss;
+  dlg.m_sourceEncoding = settings.sourceEncoding;
+  dlg.m_targetEncoding = settings.targetEncoding;
+  dlg.m_overwrite = settings.overwrite;
+  dlg.m_keepWords = QString::fromStdString(settings.keepWords);
   // A remembered size below the dialog's own gives the dialog's own.
-  dlg.resize(QSize(settings.nWindowWidth, settings.nWindowHeight).expandedTo(dlg.minimumSize()));
+  dlg.resize(QSize(settings.windowWidth, settings.windowHeight).expandedTo(dlg.minimumSize()));
   // The list as the last start left it, then the files of this start; a file listed twice
   // stays one entry.
   const QString rememberedFolder = dlg.m_strSourceFolder;
@@ -67,20 +67,20 @@ void RunMainDialog(DialogSettings& settings, const std::vector<std::string>& fil
   dlg.exec();
   InstallEngineHost(previous);
 
-  settings.strSourceFolder = dlg.m_strSourceFolder.toStdString();
-  settings.strTargetFolder = dlg.m_strTargetFolder.toStdString();
-  settings.nSourceIndex = dlg.m_nSourceIndex;
-  settings.nTargetIndex = dlg.m_nTargetIndex;
-  settings.bCapitals = dlg.m_bCapitals;
-  settings.bSwiss = dlg.m_bSwiss;
-  settings.nSourceEncoding = dlg.m_nSourceEncoding;
-  settings.nTargetEncoding = dlg.m_nTargetEncoding;
-  settings.nOverwrite = dlg.m_nOverwrite;
-  settings.strKeepWords = dlg.m_strKeepWords.toStdString();
+  settings.sourceFolder = dlg.m_strSourceFolder.toStdString();
+  settings.targetFolder = dlg.m_strTargetFolder.toStdString();
+  settings.sourceIndex = dlg.m_nSourceIndex;
+  settings.targetIndex = dlg.m_nTargetIndex;
+  settings.capitals = dlg.m_capitals;
+  settings.swiss = dlg.m_swiss;
+  settings.sourceEncoding = dlg.m_sourceEncoding;
+  settings.targetEncoding = dlg.m_targetEncoding;
+  settings.overwrite = dlg.m_overwrite;
+  settings.keepWords = dlg.m_keepWords.toStdString();
   settings.listFiles.clear();
   for (const QString& p : dlg.Paths()) settings.listFiles.push_back(QFile::encodeName(p).toStdString());
-  settings.nWindowWidth = dlg.width();
-  settings.nWindowHeight = dlg.height();
+  settings.windowWidth = dlg.width();
+  settings.windowHeight = dlg.height();
 }
 
 }  // namespace zv

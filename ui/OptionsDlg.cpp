@@ -28,16 +28,16 @@ COptionsDlg::COptionsDlg(QWidget* parent) : TemplateDialog(res::IDD_OPTIONS, par
 void COptionsDlg::DoDataExchange(bool save) {
   ExchangeRadio(save, kTargetGroup, m_nTargetIndex);
   ExchangeRadio(save, kSourceGroup, m_nSourceIndex);
-  ExchangeCheck(save, res::IDC_CAPITALS, m_bCapitals);
-  ExchangeCheck(save, res::IDC_SWISS, m_bSwiss);
-  ExchangeCombo(save, ItemAs<QComboBox>(res::IDC_SOURCE_ENCODING), m_nSourceEncoding);
-  ExchangeCombo(save, ItemAs<QComboBox>(res::IDC_TARGET_ENCODING), m_nTargetEncoding);
-  ExchangeCombo(save, ItemAs<QComboBox>(res::IDC_OVERWRITE), m_nOverwrite);
+  ExchangeCheck(save, res::IDC_CAPITALS, m_capitals);
+  ExchangeCheck(save, res::IDC_SWISS, m_swiss);
+  ExchangeCombo(save, ItemAs<QComboBox>(res::IDC_SOURCE_ENCODING), m_sourceEncoding);
+  ExchangeCombo(save, ItemAs<QComboBox>(res::IDC_TARGET_ENCODING), m_targetEncoding);
+  ExchangeCombo(save, ItemAs<QComboBox>(res::IDC_OVERWRITE), m_overwrite);
   if (auto* words = ItemAs<QPlainTextEdit>(res::IDC_KEEP_WORDS)) {
     if (save)
-      m_strKeepWords = words->toPlainText();
+      m_keepWords = words->toPlainText();
     else
-      words->setPlainText(m_strKeepWords);
+      words->setPlainText(m_keepWords);
   }
 }
 

@@ -26,17 +26,17 @@ class COptionsDlg : public TemplateDialog {
   // 0 Autodetect, 1 DOS, 2 Windows, 3 Mac-OS, 4 "sz", 5 "ss", 6 UTF-8; -1 none.
   std::int32_t m_nSourceIndex = -1;
   // Words written wholly in capitals are restored too (MUELLER -> MÜLLER).
-  bool m_bCapitals = false;
+  bool m_capitals = false;
   // Swiss text: ß is never written, "ss" and "sz" stay.
-  bool m_bSwiss = false;
+  bool m_swiss = false;
   // The encoding of a transliterated source (0 Automatisch) and target (0 wie Quelle), then
   // 1 DOS, 2 Windows, 3 Mac-OS, 4 UTF-8.
-  std::int32_t m_nSourceEncoding = 0;
-  std::int32_t m_nTargetEncoding = 0;
+  std::int32_t m_sourceEncoding = 0;
+  std::int32_t m_targetEncoding = 0;
   // An existing target: 0 ask, 1 overwrite, 2 skip.
-  std::int32_t m_nOverwrite = 0;
+  std::int32_t m_overwrite = 0;
   // The words that keep their pairs, one a line.
-  QString m_strKeepWords;
+  QString m_keepWords;
 
   void accept() override;
 

@@ -41,8 +41,8 @@ void TemplateDialog::SetItemText(int id, const QString& text) {
   QWidget* w = Item(id);
   if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
   else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
-  else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
-  else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(text);
+  else if (auto* line = qobject_cast<QLineEdit*>(w)) line->setText(text);
+  else if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) edit->setPlainText(text);
 }
 
 void TemplateDialog::ExchangeRadio(bool save, int firstId, std::int32_t& value) {

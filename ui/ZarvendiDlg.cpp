@@ -129,12 +129,12 @@ CZarvendiDlg::CZarvendiDlg(QWidget* parent)
     connect(options, &QAbstractButton::clicked, this, &CZarvendiDlg::OnOptions);
   if (auto* preview = ItemAs<QAbstractButton>(res::IDC_PREVIEW))
     connect(preview, &QAbstractButton::clicked, this, &CZarvendiDlg::OnPreview);
-  m_hProgress = WindowTable::Register(Item(res::IDC_PROGRESS));
+  m_progressWindow = WindowTable::Register(Item(res::IDC_PROGRESS));
   // The converter moves a bar of its own for the present file; it is never shown.
   m_fileBar = new QProgressBar(this);
   m_fileBar->setRange(0, 100);
   m_fileBar->hide();
-  m_hFileProgress = WindowTable::Register(m_fileBar);
+  m_fileProgressWindow = WindowTable::Register(m_fileBar);
   SetUpDesktop();
 }
 
@@ -464,15 +464,15 @@ void CZarvendiDlg::OnPreview() {
   job.files = files;
   job.from = *from;
   job.to = *to;
-  job.sourceEncoding = ConvertFilesThread::EncodingOf(m_nSourceEncoding);
-  job.targetEncoding = ConvertFilesThread::EncodingOf(m_nTargetEncoding);
-  job.capitals = m_bCapitals;
-  job.swiss = m_bSwiss;
-  job.keepWords = m_strKeepWords;
+  job.sourceEncoding = ConvertFilesThread::EncodingOf(m_sourceEncoding);
+  job.targetEncoding = ConvertFilesThread::EncodingOf(m_targetEncoding);
+  job.capitals = m_capitals;
+  job.swiss = m_swiss;
+  job.keepWords = m_keepWords;
   preview.Start(job);
   preview.exec();
   // Words taken out in the preview join the keep-word list of the restore options.
-  m_strKeepWords = preview.KeepWords();
+  m_keepWords = preview.KeepWords();
 }
 
 void CZarvendiDlg::OnRemoveSelected() {
@@ -492,21 +492,21 @@ bool CZarvendiDlg::AskOptions() {
   COptionsDlg dlg(this);
   dlg.m_nSourceIndex = m_nSourceIndex;
   dlg.m_nTargetIndex = m_nTargetIndex;
-  dlg.m_bCapitals = m_bCapitals;
-  dlg.m_bSwiss = m_bSwiss;
-  dlg.m_nSourceEncoding = m_nSourceEncoding;
-  dlg.m_nTargetEncoding = m_nTargetEncoding;
-  dlg.m_nOverwrite = m_nOverwrite;
-  dlg.m_strKeepWords = m_strKeepWords;
+  dlg.m_capitals = m_capitals;
+  dlg.m_swiss = m_swiss;
+  dlg.m_sourceEncoding = m_sourceEncoding;
+  dlg.m_targetEncoding = m_targetEncoding;
+  dlg.m_overwrite = m_overwrite;
+  dlg.m_keepWords = m_keepWords;
   if (dlg.exec() != res::IDOK) return false;
   m_nSourceIndex = dlg.m_nSourceIndex;
   m_nTargetIndex = dlg.m_nTargetIndex;
-  m_bCapitals = dlg.m_bCapitals;
-  m_bSwiss = dlg.m_bSwiss;
-  m_nSourceEncoding = dlg.m_nSourceEncoding;
-  m_nTargetEncoding = dlg.m_nTargetEncoding;
-  m_nOverwrite = dlg.m_nOverwrite;
-  m_strKeepWords = dlg.m_strKeepWords;
+  m_capitals = dlg.m_capitals;
+  m_swiss = dlg.m_swiss;
+  m_sourceEncoding = dlg.m_sourceEncoding;
+  m_targetEncoding = dlg.m_targetEncoding;
+  m_overwrite = dlg.m_overwrite;
+  m_keepWords = dlg.m_keepWords;
   return true;
 }
 
@@ -541,7 +541,7 @@ void CZarvendiDlg::OnOK() {
     item->setToolTip(item->text());
   }
   m_keep = KeepWords();
-  m_keep.AddList(m_strKeepWords.toStdString(), nullptr);
+  m_keep.AddList(m_keepWords.toStdString(), nullptr);
   if (m_summary) m_summary->close();
   ShowStatus(QString(), false);
   m_strCancelCaption = ItemText(res::IDCANCEL);
@@ -551,7 +551,7 @@ void CZarvendiDlg::OnOK() {
   m_bRunning = 1;
   // The run's own host: errors are kept per file, the overwrite question offers "Ja, alle".
   m_runHost = std::make_unique<RunHost>(EngineHost(), m_bCancelRequested, this,
-                                        static_cast<RunHost::Overwrite>(m_nOverwrite));
+                                        static_cast<RunHost::Overwrite>(m_overwrite));
   m_hostBeforeRun = InstallEngineHost(m_runHost.get());
   m_worker = ConvertFilesThread::Start(this);
 }
@@ -740,7 +740,7 @@ void CZarvendiDlg::SendFileDone(int row, ConvertFilesThread::Outcome outcome,
 }
 
 RestoreOptions CZarvendiDlg::RunRestoreOptions() const {
-  return RestoreOptions{m_bCapitals, m_bSwiss, &m_keep};
+  return RestoreOptions{m_capitals, m_swiss, &m_keep};
 }
 
 ConvertFilesThread::Outcome CZarvendiDlg::EntryOutcome(const QListWidgetItem* item) {

@@ -58,15 +58,15 @@ class CZarvendiDlg : public TemplateDialog {
   std::int32_t m_nTargetIndex = 0;
   std::int32_t m_nSourceIndex = 0;
   // The options dialog's choices for restoring a transliterated source, for every file of a run.
-  bool m_bCapitals = false;
-  bool m_bSwiss = false;
+  bool m_capitals = false;
+  bool m_swiss = false;
   // The encoding of a transliterated source and target (0 found from the text / as the
   // source, 1 DOS, 2 Windows, 3 Mac-OS, 4 UTF-8), what to do with an existing target
   // (RunHost::Overwrite) and the words that keep their pairs, one a line.
-  std::int32_t m_nSourceEncoding = 0;
-  std::int32_t m_nTargetEncoding = 0;
-  std::int32_t m_nOverwrite = 0;
-  QString m_strKeepWords;
+  std::int32_t m_sourceEncoding = 0;
+  std::int32_t m_targetEncoding = 0;
+  std::int32_t m_overwrite = 0;
+  QString m_keepWords;
   // Written by the GUI thread only; read by the worker and the converter. Go at Start, Paused
   // while the cancel question is open (the run waits meanwhile), then Cancel or Go again.
   CancelFlag m_bCancelRequested{CancelState::Go};
@@ -123,10 +123,10 @@ class CZarvendiDlg : public TemplateDialog {
   QString SendItemText(int id);
   void SendSetItemText(int id, const QString& text);
   // The window handle of the progress bar (IDC_PROGRESS) for the converter.
-  WindowHandle ProgressWindow() const { return m_hProgress; }
+  WindowHandle ProgressWindow() const { return m_progressWindow; }
   // The window the converter moves for the present file (hidden); the visible bar shows the
   // whole run, by the bytes of its files.
-  WindowHandle FileProgressWindow() const { return m_hFileProgress; }
+  WindowHandle FileProgressWindow() const { return m_fileProgressWindow; }
   // The engine's host of the present run (nullptr outside a run).
   RunHost* RunEngineHost() const { return m_runHost.get(); }
   // The restore options of the run; the keep-word list lives as long as the dialog.
@@ -187,9 +187,9 @@ class CZarvendiDlg : public TemplateDialog {
   int m_runFiles = 0;
   bool m_detecting = false;
   bool m_passMoved = false;
-  WindowHandle m_hProgress = 0;
+  WindowHandle m_progressWindow = 0;
   QProgressBar* m_fileBar = nullptr;
-  WindowHandle m_hFileProgress = 0;
+  WindowHandle m_fileProgressWindow = 0;
   // The bytes of the run's files, of those done, and of the present one.
   qint64 m_runBytes = 0;
   qint64 m_doneBytes = 0;

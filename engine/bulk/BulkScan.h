@@ -108,7 +108,7 @@ struct PairStartTable {
 };
 constexpr PairStartTable MakePairStarts() {
   PairStartTable t{};
-  for (unsigned char c : {'a', 'A', 'o', 'O', 'u', 'U', 's'}) t.starts[c] = true;
+  for (char c : {'a', 'A', 'o', 'O', 'u', 'U', 's'}) t.starts[static_cast<unsigned char>(c)] = true;
   return t;
 }
 inline constexpr PairStartTable kPairStarts = MakePairStarts();

@@ -20,13 +20,12 @@ constexpr bool IsWordByte(std::uint8_t b) { return IsLetter(b) || b >= 0x80; }
 // start or the end of the text), so a rule never sees where the queues happen to end.
 inline constexpr std::int32_t kRuleReach = 32;
 
-// 1 when the preceding text ends with the n bytes at s (what CompareTailBytes calls equal).
+// 1 when the preceding text ends with the n bytes at s.
 inline bool PrecededBy(const RuleContext& c, const std::uint8_t* s, std::uint32_t n) {
   const auto held = static_cast<std::uint32_t>(c.out.GetCount());
   return n <= held && std::memcmp(c.out.Front() + (held - n), s, n) == 0;
 }
-// 1 when the input from position 2 (after the pair) begins with the n bytes at s (what
-// CompareBytesAt with offset 2 calls equal).
+// 1 when the input from position 2 (after the pair) begins with the n bytes at s.
 inline bool FollowedBy(const RuleContext& c, const std::uint8_t* s, std::uint32_t n) {
   const auto held = static_cast<std::uint32_t>(c.in.GetCount());
   return held >= 2 && n <= held - 2 && std::memcmp(c.in.Front() + 2, s, n) == 0;

@@ -173,34 +173,34 @@ constexpr void Append(Spelling& s, std::string_view part) {
 // Expands a row table into its spellings at compile time.
 template <const auto& R>
 constexpr auto Compile() {
-  constexpr std::size_t nRows = std::size(R);
-  constexpr std::size_t nSpellings = detail::TotalSpellings(R);
-  static_assert(nRows <= 64, "a table holds at most 64 rows");
-  Table<nRows, nSpellings> t{};
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < nRows; ++i) {
+  constexpr std::size_t rowCount = std::size(R);
+  constexpr std::size_t spellingCount = detail::TotalSpellings(R);
+  static_assert(rowCount <= 64, "a table holds at most 64 rows");
+  Table<rowCount, spellingCount> t{};
+  std::size_t next = 0;  // the next free spelling
+  for (std::size_t i = 0; i < rowCount; ++i) {
     t.rows[i].cond = R[i].cond;
     for (int cell = 0; cell < 4; ++cell) {
-      t.rows[i].begin[cell] = static_cast<std::uint16_t>(k);
+      t.rows[i].begin[cell] = static_cast<std::uint16_t>(next);
       detail::ForEachAlternative(detail::CellOf(R[i], cell), [&](std::string_view alt) {
         int letter = -1;
         const int pos = detail::SpecialPosition(alt, &letter);
         if (pos < 0) {
-          detail::Append(t.spellings[k++], alt);
+          detail::Append(t.spellings[next++], alt);
           return;
         }
         for (int s = 0; s < detail::SpellingCount(letter); ++s) {
           char one[2] = {};
-          Spelling& sp = t.spellings[k++];
+          Spelling& sp = t.spellings[next++];
           detail::Append(sp, alt.substr(0, static_cast<std::size_t>(pos)));
           detail::Append(sp, detail::LetterSpelling(letter, s, one));
           detail::Append(sp, alt.substr(static_cast<std::size_t>(pos) + 2));
         }
       });
-      t.rows[i].end[cell] = static_cast<std::uint16_t>(k);
+      t.rows[i].end[cell] = static_cast<std::uint16_t>(next);
     }
   }
-  for (std::size_t i = 0; i < nRows; ++i) {
+  for (std::size_t i = 0; i < rowCount; ++i) {
     const CompiledRow& row = t.rows[i];
     const std::uint64_t bit = std::uint64_t{1} << i;
     for (int k = 0; k < kFilterDepth; ++k) {

@@ -14,7 +14,9 @@ inline std::string LE16(std::uint16_t v) {
   return {static_cast<char>(v), static_cast<char>(v >> 8)};
 }
 // A text field as written: length, then the bytes given (terminator included by the caller).
-inline std::string RawText(const std::string& bytes) { return LE32(bytes.size()) + bytes; }
+inline std::string RawText(const std::string& bytes) {
+  return LE32(static_cast<std::uint32_t>(bytes.size())) + bytes;
+}
 // A well-formed text field: the characters and their terminating zero byte.
 inline std::string Text(const std::string& chars) { return RawText(chars + std::string(1, '\0')); }
 

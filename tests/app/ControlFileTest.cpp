@@ -101,6 +101,7 @@ TEST_F(ControlFileLoad, Utf8TypeIsKeptOnBothSides) {
 }
 
 TEST_F(ControlFileLoad, TableOfFiles) {
+  // clang-format off
   struct Case {
     const char* what;
     std::function<void(ControlFileBytes&)> change;
@@ -130,6 +131,7 @@ TEST_F(ControlFileLoad, TableOfFiles) {
        [](auto& f) { f.src = RawText(std::string("a\0b\0", 4)); }, CF_ERR_DATA},
       {"no terminating zero", [](auto& f) { f.reserved2 = RawText("ab"); }, CF_ERR_DATA},
   };
+  // clang-format on
   for (const auto& c : cases) {
     ControlFileBytes f;
     c.change(f);

@@ -13,6 +13,7 @@ StartCommand Parse(std::vector<const char*> args) {
 }
 
 TEST(StartCommand, ModeFileAndCommand) {
+  // clang-format off
   struct Case {
     std::vector<const char*> args;
     StartMode mode;
@@ -45,6 +46,7 @@ TEST(StartCommand, ModeFileAndCommand) {
        "/daten/-automation/x.ctl"},
       {{"", "b.ctl"}, StartMode::Batch, ShellCommand::Open, "b.ctl"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::string line;
     for (const char* a : c.args) line += std::string(" [") + a + "]";

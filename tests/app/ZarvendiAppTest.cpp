@@ -116,8 +116,8 @@ TEST_F(App, DialogSettingsFirstStartThenRoundTrip) {
   EXPECT_EQ(Run({}), 0);
   EXPECT_EQ(Run({"/Unregister"}), 0);
   ASSERT_EQ(seen.size(), 2u);
-  const std::string home = dir.Path().string();
-  EXPECT_EQ(seen[0], (DialogSettings{home, home, 0, 1, 0, 0, false, false, 0, 0, 0, {}, {}}));
+  const std::string homeDir = dir.Path().string();
+  EXPECT_EQ(seen[0], (DialogSettings{homeDir, homeDir, 0, 1, 0, 0, false, false, 0, 0, 0, {}, {}}));
   EXPECT_EQ(seen[1], (DialogSettings{"/daten/quellen", "/daten/\xC3\x9C" "bersetzt", 5, 4, 640, 410,
                                      true, false, 4, 1, 2, "Strasse\nMasse\n",
                                      {"/daten/quellen/a.txt", "/daten/b.txt"}}));
@@ -170,8 +170,8 @@ TEST_F(App, SettingsStoredHoweverTheDialogEnds) {
   app.SetDialogRun([](DialogSettings&, const std::vector<std::string>&) { return true; });
   EXPECT_EQ(Run({}), 0);
   SettingsStore store(settingsFile);
-  const std::string home = dir.Path().string();
-  EXPECT_EQ(store.Load(), (DialogSettings{home, home, 0, 1, 0, 0, false, false, 0, 0, 0, {}, {}}));
+  const std::string homeDir = dir.Path().string();
+  EXPECT_EQ(store.Load(), (DialogSettings{homeDir, homeDir, 0, 1, 0, 0, false, false, 0, 0, 0, {}, {}}));
   QSettings raw(QString::fromStdString(settingsFile), QSettings::NativeFormat);
   EXPECT_TRUE(raw.contains("Settings/iSourceType"));
   EXPECT_TRUE(raw.contains("Settings/cstrSrcPath"));
@@ -181,7 +181,7 @@ TEST_F(App, ADialogThatCannotBeShownEndsWithOneAndWritesNoSettings) {
   int shown = 0;
   app.SetDialogRun([&](DialogSettings& s, const std::vector<std::string>&) {
     ++shown;
-    s.nSourceIndex = 3;  // whatever it did, nothing is kept
+    s.sourceIndex = 3;  // whatever it did, nothing is kept
     return false;
   });
   EXPECT_EQ(Run({}), 1);

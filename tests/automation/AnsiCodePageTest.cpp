@@ -20,6 +20,7 @@ TEST(AnsiCodePage, EveryByteComesBackUnchanged) {
 }
 
 TEST(AnsiCodePage, CharactersOfTheCodePage) {
+  // clang-format off
   const struct {
     unsigned char byte;
     char16_t ch;
@@ -30,6 +31,7 @@ TEST(AnsiCodePage, CharactersOfTheCodePage) {
       // The five bytes that Windows-1252 leaves undefined.
       {0x81, 0x0081},   {0x8D, 0x008D}, {0x8F, 0x008F}, {0x90, 0x0090}, {0x9D, 0x009D},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(AnsiCodePage::ToUnicode(c.byte), c.ch) << int(c.byte);
     EXPECT_EQ(AnsiCodePage::FromUnicode(QString(QChar(c.ch))),
@@ -39,6 +41,7 @@ TEST(AnsiCodePage, CharactersOfTheCodePage) {
 }
 
 TEST(AnsiCodePage, CharactersOutsideBecomeTheDefaultCharacter) {
+  // clang-format off
   const struct {
     const char* name;
     QString text;
@@ -52,6 +55,7 @@ TEST(AnsiCodePage, CharactersOutsideBecomeTheDefaultCharacter) {
       {"lone surrogate", QString(QChar(0xD800)) + QLatin1Char('z'), "?z"},
       {"Umlauts map to their Windows bytes", QString::fromUtf8("\xC3\xA4\xC3\x9F"), "\xE4\xDF"},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(AnsiCodePage::FromUnicode(c.text), c.expected) << c.name;
 }
 

@@ -177,6 +177,7 @@ class AutomationBus : public ::testing::Test {
 };
 
 TEST_F(AutomationBus, ConvertText) {
+  // clang-format off
   const struct {
     const char* name;
     QString text;
@@ -205,6 +206,7 @@ TEST_F(AutomationBus, ConvertText) {
       {"first nLength bytes only", QStringLiteral("Kapitaen"), 6, 3, 1, QStringLiteral("Kapita")},
       {"negative length", QStringLiteral("Kapitaen"), -1, 3, 1, QString()},
   };
+  // clang-format on
   for (const auto& c : cases)
     EXPECT_EQ(m_client->ConvertText(c.text, c.nLength, c.nSrcType, c.nDestType), c.expected) << c.name;
 }
@@ -214,7 +216,8 @@ TEST_F(AutomationBus, EveryByteCrossesTheBusAndComesBack) {
   for (int b = 1; b <= 0xFF; ++b) all.push_back(static_cast<char>(b));
   const QString text = AnsiCodePage::ToUnicode(all);
   for (int type : {0, 1, 4})
-    EXPECT_EQ(m_client->ConvertText(text, text.size(), type, type), text) << "type " << type;
+    EXPECT_EQ(m_client->ConvertText(text, static_cast<int>(text.size()), type, type), text)
+        << "type " << type;
 }
 
 TEST_F(AutomationBus, AutodetectTextTypeGivesTheStatisticsText) {
@@ -281,6 +284,7 @@ TEST_F(AutomationBus, IntrospectionListsBothMethods) {
 
 TEST_F(AutomationBus, WrongCallsGetAnErrorAndTheServerCarriesOn) {
   const QString s = QStringLiteral("Kapitaen");
+  // clang-format off
   const struct {
     const char* name;
     QString method;
@@ -298,6 +302,7 @@ TEST_F(AutomationBus, WrongCallsGetAnErrorAndTheServerCarriesOn) {
       {"unknown method", QStringLiteral("Convert"), {s, s, s, 8, 3, 1}, kIface, "org.freedesktop.DBus.Error.UnknownMethod"},
       {"unknown interface", QStringLiteral("ConvertText"), {s, s, s, 8, 3, 1}, QStringLiteral("Other.Interface"), "org.freedesktop.DBus.Error.UnknownInterface"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     const QDBusMessage reply = m_client->Call(c.method, c.args, c.iface);
     EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << c.name;

@@ -22,6 +22,7 @@ struct ConvertCase {
 };
 
 TEST(ZarvendiAutoProxy, ConvertText) {
+  // clang-format off
   const ConvertCase cases[] = {
       {"restores ae", "Kapitaen", 8, 3, 1, "Kapit\xE4n"},
       {"DOS to Windows", "\x84\x8E\x94\x99\x81\x9A\xE1", 7, 0, 1, "\xE4\xC4\xF6\xD6\xFC\xDC\xDF"},
@@ -37,6 +38,7 @@ TEST(ZarvendiAutoProxy, ConvertText) {
       {"failed: bad target with a letter byte", "x\x84y", 3, 0, 9, ""},
       {"failed: bad source type", "Kapitaen", 8, 9, 1, ""},
   };
+  // clang-format on
   CZarvendiAutoProxy proxy;
   for (const ConvertCase& c : cases) {
     EXPECT_EQ(proxy.ConvertText("", "", c.text, c.nLength, c.nSrcType, c.nDestType), c.expected)
@@ -47,6 +49,7 @@ TEST(ZarvendiAutoProxy, ConvertText) {
 // The interface keeps to the five original types: 5 (UTF-8) fails as the unknown type 9 does,
 // as source and as target, whatever the text holds.
 TEST(ZarvendiAutoProxy, TypeFiveIsAnUnknownType) {
+  // clang-format off
   const struct {
     const char* name;
     std::string text;
@@ -61,6 +64,7 @@ TEST(ZarvendiAutoProxy, TypeFiveIsAnUnknownType) {
       {"UTF-8 target after detection", "Gr\x81\xE1" "e", 255, 5, ""},
       {"UTF-8 target of a DOS character outside the letters", "Caf\x82", 0, 5, "Caf\x82"},
   };
+  // clang-format on
   CZarvendiAutoProxy proxy;
   for (const auto& c : cases) {
     const auto n = static_cast<std::int32_t>(c.text.size());
@@ -98,6 +102,7 @@ TEST(ZarvendiAutoProxy, EveryNonZeroByteSurvivesAnIdentityConversion) {
 }
 
 TEST(ZarvendiAutoProxy, AutodetectTextTypeGivesTheStatisticsText) {
+  // clang-format off
   const struct {
     std::string text;
     std::int32_t nLength;
@@ -113,6 +118,7 @@ TEST(ZarvendiAutoProxy, AutodetectTextTypeGivesTheStatisticsText) {
       {"Gr\xFC\xDF", -7, kNoHits},
       {"", 0, kNoHits},
   };
+  // clang-format on
   CZarvendiAutoProxy proxy;
   for (const auto& c : cases)
     EXPECT_EQ(proxy.AutodetectTextType("", "", c.text, c.nLength), c.expected)

@@ -61,6 +61,7 @@ std::pair<int, std::string> Streamed(const std::string& src, int from, int to, C
 // German-like text with every kind of byte the types care about: transliterations, letters of
 // all three code pages, UTF-8 single and decomposed, and now and then any byte.
 std::string Text(std::mt19937& rng, size_t size) {
+  // clang-format off
   static const char* const kWords[] = {
       "Kapitaen", "Michael", "Israel", "Aerger", "Formulae", "Malmoe", "Goethe", "Poesie",
       "Kontoeroeffnung", "Menue", "Statue", "ueber", "Quelle", "neue", "Bauer", "geuebt",
@@ -70,6 +71,7 @@ std::string Text(std::mt19937& rng, size_t size) {
       "Gr\x81\xE1" "e", "Gr\xFC\xDF" "e", "\x9A" "bel", "Fu\xA7", "Gr\xC3\xBC\xC3\x9F" "e",
       "Ka\xCC\x88se", "Caf\xC3\xA9", "\xE2\x82\xAC", "\xE2\x80\x9E" "x\xE2\x80\x9C", "ss", "ae",
   };
+  // clang-format on
   std::string s;
   while (s.size() < size) {
     if (rng() % 20 == 0) {
@@ -173,6 +175,7 @@ TEST(Stream, BinaryTextIsRefusedInItsFirstBytes) {
 // A stream with no named encoding reads a transliteration as UTF-8 where it is valid and as
 // Windows-1252 elsewhere, and writes the target's encoding: never a mixture.
 TEST(Stream, TransliterationOfUnknownEncodingIsReadCharacterByCharacter) {
+  // clang-format off
   struct Case {
     std::string src;
     int to;
@@ -183,6 +186,7 @@ TEST(Stream, TransliterationOfUnknownEncodingIsReadCharacterByCharacter) {
       {"Strasse \x96 Caf\xC3\xA9", ZARVENDI_UTF8, "Straße – Café"},
       {"Strasse \x96 Caf\xE9", ZARVENDI_STANDARD_SZ, "Strasze \x96 Caf\xE9"},  // the bytes stay
   };
+  // clang-format on
   for (const Case& c : cases) {
     for (size_t piece : {size_t{1}, size_t{3}, c.src.size()}) {
       zarvendi_stream* s = nullptr;

@@ -27,6 +27,7 @@ static int failures = 0;
   } while (0)
 
 static void conversions(void) {
+  // clang-format off
   static const struct {
     const char* name;
     const char* src;
@@ -50,6 +51,7 @@ static void conversions(void) {
       {"autodetected UTF-8", "Gr\xC3\xBC\xC3\x9F" "e", 7, ZARVENDI_AUTODETECT, ZARVENDI_STANDARD_SS,
        "Gruesse", 7},
   };
+  // clang-format on
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     unsigned char out[64];
     size_t out_len = 999;
@@ -103,6 +105,7 @@ static void conversions(void) {
 }
 
 static void detection_and_statistics(void) {
+  // clang-format off
   static const struct {
     const char* src;
     size_t len;
@@ -118,6 +121,7 @@ static void detection_and_statistics(void) {
       {"", 0, ZARVENDI_STANDARD_SS,
        "0:DOS:0 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##"},
   };
+  // clang-format on
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     int type = -1;
     CHECK_RC(zarvendi_detect(cases[i].src, cases[i].len, &type), ZARVENDI_OK);
@@ -138,6 +142,7 @@ static void detection_and_statistics(void) {
 
 static void options(void) {
   static const char* const keep[] = {"Daemon", "Oelde"};
+  // clang-format off
   static const struct {
     const char* name;
     const char* src;
@@ -149,6 +154,7 @@ static void options(void) {
       {"swiss", "Strasse Gruesse", {0, 1, NULL, 0}, "Strasse Gr\xC3\xBCsse"},
       {"keep", "Daemon Oelde Kaese", {0, 0, keep, 2}, "Daemon Oelde K\xC3\xA4se"},
   };
+  // clang-format on
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     char out[128];
     size_t out_len = 0;
@@ -247,10 +253,10 @@ static void errors(void) {
      buffers that only touch are fine. */
   {
     static char buffer[64];
-    static const char text[] = "Stra\xDF" "e und Stra\xDF" "e";
-    const size_t n = sizeof text - 1;
+    static const char sample[] = "Stra\xDF" "e und Stra\xDF" "e";
+    const size_t n = sizeof sample - 1;
     static const size_t offsets[] = {0, 3, 10};
-    memcpy(buffer, text, n);
+    memcpy(buffer, sample, n);
     for (size_t i = 0; i < sizeof offsets / sizeof offsets[0]; ++i) {
       CHECK_RC(zarvendi_convert(buffer + offsets[i], n, ZARVENDI_WINDOWS, ZARVENDI_STANDARD_SS, buffer,
                                 2 * n, &out_len),
@@ -259,7 +265,7 @@ static void errors(void) {
                                 2 * n, &out_len),
                ZARVENDI_ERROR_OVERLAP);
     }
-    CHECK(memcmp(buffer, text, n) == 0);
+    CHECK(memcmp(buffer, sample, n) == 0);
     CHECK_RC(zarvendi_convert(buffer, n, ZARVENDI_WINDOWS, ZARVENDI_STANDARD_SS, buffer + n, 2 * n, &out_len),
              ZARVENDI_OK);
     CHECK(out_len == 19 && memcmp(buffer + n, "Strasse und Strasse", 19) == 0);
@@ -289,6 +295,7 @@ static void errors(void) {
 
 /* Forms and encodings: each of the old traps, as a caller of zarvendi_convert_text meets it. */
 static void forms_and_encodings(void) {
+  // clang-format off
   static const struct {
     const char* name;
     const char* src;
@@ -317,6 +324,7 @@ static void forms_and_encodings(void) {
       {"mixed lines repaired", "Gr\xc3\xbc\xc3\x9f" "e\nGr\xfc\xdf" "e\n", ZARVENDI_AUTODETECT, 0, ZARVENDI_UTF8, 0, 0,
        0, 1, ZARVENDI_OK, "Gr\xc3\xbc\xc3\x9f" "e\nGr\xc3\xbc\xc3\x9f" "e\n"},
   };
+  // clang-format on
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     zarvendi_conversion c;
     memset(&c, 0, sizeof c);
@@ -373,6 +381,7 @@ static void forms_and_encodings(void) {
 
   /* Detection answers both questions. */
   {
+    // clang-format off
     static const struct {
       const char* src;
       int kind, type, encoding;
@@ -385,6 +394,7 @@ static void forms_and_encodings(void) {
         {"", ZARVENDI_KIND_ASCII, ZARVENDI_STANDARD_SS, ZARVENDI_ENCODING_AUTO},
         {"Gr\xc3\xbc\xc3\x9f" "e\nGr\xfc\xdf" "e", ZARVENDI_KIND_MIXED, ZARVENDI_WINDOWS, ZARVENDI_ENCODING_WINDOWS},
     };
+    // clang-format on
     for (size_t i = 0; i < sizeof cases2 / sizeof cases2[0]; ++i) {
       zarvendi_detection d;
       CHECK_RC(zarvendi_detect_text(cases2[i].src, strlen(cases2[i].src), &d), ZARVENDI_OK);

@@ -113,6 +113,7 @@ TEST_F(ConvertTool, WriteFailureIsAConversionFailure) {
 }
 
 TEST_F(ConvertTool, BadUsage) {
+  // clang-format off
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"-f", "dos"},
@@ -152,6 +153,7 @@ TEST_F(ConvertTool, BadUsage) {
       {"-f", "dos:utf8", "-t", "windows"},  // only a transliteration names an encoding
       {"-f", "ss", "-t", "sz:auto:dos"},
   };
+  // clang-format on
   for (const auto& args : cases) {
     std::string shown;
     for (const auto& a : args) shown += a + " ";
@@ -172,6 +174,7 @@ TEST_F(ConvertTool, MessagesForBadInputs) {
     int status;
     std::string message;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {{"-f", "dos", "-t", "windows", dir.File("missing.txt")}, 1,
        dir.File("missing.txt") + ": cannot open: No such file or directory"},
@@ -182,6 +185,7 @@ TEST_F(ConvertTool, MessagesForBadInputs) {
       {{"-f", "latin2", "-t", "windows", file}, 2, "unknown source type 'latin2' (see --list)"},
       {{"-f", "dos", "-t", "utf16", file}, 2, "unknown target type 'utf16' (see --list)"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     const Result r = RunTool(c.args);
     EXPECT_EQ(r.status, c.status) << c.message;

@@ -123,6 +123,7 @@ TEST_F(InPlace, FileChangedMeanwhileIsLeftAsItWas) {
     const char* what;
     std::function<std::string()> change;  // changes the file; returns what it then holds
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"appended",
        [&] {
@@ -140,6 +141,7 @@ TEST_F(InPlace, FileChangedMeanwhileIsLeftAsItWas) {
          return replacement;
        }},
   };
+  // clang-format on
   for (const auto& c : cases) {
     bool caught = false;
     for (int attempt = 0; attempt < 10 && !caught; ++attempt) {

@@ -243,6 +243,7 @@ TEST_F(ChangeReview, EachKindOfConversion) {
     std::string changes;  // the lines of --changes after "NAME:"
     int letters;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {{"-f", "dos", "-t", "windows"}, "Gr\x81\xE1" "e\n\x84", "", 3},
       {{"-f", "windows", "-t", "utf8"}, "Gr\xFC\xDF" "e", "", 2},
@@ -261,6 +262,7 @@ TEST_F(ChangeReview, EachKindOfConversion) {
       {{"--repair", "-f", "auto", "-t", "utf8"}, "Gruesse \xC3\xA9\nK\xF6ln Strasse\n",
        "1: Gruesse \xE2\x86\x92 Gr\xC3\xBC\xC3\x9F" "e\n2: Strasse \xE2\x86\x92 Stra\xC3\x9F" "e\n", 4},
   };
+  // clang-format on
   const std::string file = dir.File("t.txt");
   for (const auto& c : cases) {
     WriteFile(file, c.text);

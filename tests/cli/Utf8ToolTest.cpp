@@ -61,6 +61,7 @@ TEST_F(Utf8Tool, TypeNamesAndAliases) {
   };
   const std::string dos850 = "Gr\x81\xE1" "e ", dos437 = "Gr\x81\xE1" "e \xE4",
                     windows = "Gr\xFC\xDF" "e ", mac = "Gr\x9F\xA7" "e ";
+  // clang-format off
   const std::vector<Case> cases = {
       {"dos", dos850, false},          {"DOS", dos850, false},
       {"0", dos850, false},            {"cp850", dos850, false},
@@ -77,6 +78,7 @@ TEST_F(Utf8Tool, TypeNamesAndAliases) {
       {"3", "Gruesse \xCE\xA3", true}, {"sz", "Gruesze \xCE\xA3", true},
       {"Sz", "Gruesze \xCE\xA3", true}, {"2", "Gruesze \xCE\xA3", true},
   };
+  // clang-format on
   for (const auto& c : cases) {
     Result r = RunTool({"-c", "-f", "utf8", "-t", c.name}, kProbe);
     EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
@@ -146,6 +148,7 @@ TEST_F(Utf8Tool, CodePagesIntoUtf8) {
     std::string in, out;
     const char* reference;  // iconv's name of the source code page
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {{"-f", "dos", "-t", "utf8"},
        "Gr\x81\xE1" "e aus K\x94ln\r\n\x8E\x99\x9A \x82 \xC9\xCD\xBB \xE4",
@@ -159,6 +162,7 @@ TEST_F(Utf8Tool, CodePagesIntoUtf8) {
       {{"-f", "mac", "-t", "utf8"}, "\x8A\x9A\x9F\xA7 \x8E \xA5",
        "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F \xC3\xA9 \xE2\x80\xA2", "MACINTOSH"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     const std::string in = dir.File("in.txt");
     WriteFile(in, c.in);
@@ -180,6 +184,7 @@ TEST_F(Utf8Tool, Utf8IntoOtherTypes) {
     std::string to, in, out;
   };
   const std::string text = "Gru\xCC\x88\xC3\x9F" "e, O\xCC\x88l: \xC3\xA9 \xE2\x82\xAC\n";
+  // clang-format off
   const std::vector<Case> cases = {
       {"windows", text, "Gr\xFC\xDF" "e, \xD6l: \xE9 \x80\n"},
       {"mac", text, "Gr\x9F\xA7" "e, \x85l: \x8E \xDB\n"},
@@ -190,6 +195,7 @@ TEST_F(Utf8Tool, Utf8IntoOtherTypes) {
       {"windows", "\xEF\xBB\xBF" "Gr\xC3\xBC\xC3\x9F" "e", "Gr\xFC\xDF" "e"},
       {"ss", "\xEF\xBB\xBF" "Gr\xC3\xBC\xC3\x9F" "e", "\xEF\xBB\xBF" "Gruesse"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     const Result r = RunTool({"-f", "utf8", "-t", c.to, "-o", dir.File("out.txt")}, c.in);
     EXPECT_EQ(r.status, 0) << c.to << ": " << r.err;
@@ -294,6 +300,7 @@ TEST_F(Utf8Tool, DetectsUtf8BeforeCounting) {
   struct Case {
     std::string text, type;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"Gr\xC3\xBC\xC3\x9F" "e", "utf8 5 utf8 100%"},
       // The pairs make it a transliteration; its é makes its encoding UTF-8.
@@ -305,6 +312,7 @@ TEST_F(Utf8Tool, DetectsUtf8BeforeCounting) {
       {"Hallo Welt", "ascii"},                     // neither letters nor pairs
       {std::string("Gr\x81\0e", 5), "binary"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     const Result r = RunTool({"--detect"}, c.text);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -318,6 +326,7 @@ TEST_F(Utf8Tool, StatsShowTheUtf8Evidence) {
   struct Case {
     std::string text, evidence;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"Gr\xC3\xBC\xC3\x9F" "e", "UTF-8: valid, 2 multi-byte sequences"},
       {"Caf\xC3\xA9", "UTF-8: valid, 1 multi-byte sequence"},
@@ -326,6 +335,7 @@ TEST_F(Utf8Tool, StatsShowTheUtf8Evidence) {
       {"Gr\xFC\xDF" "e", "UTF-8: not valid"},
       {"Gr\xC3\xBC\xC3", "UTF-8: not valid"},  // cut short at the end
   };
+  // clang-format on
   for (const auto& c : cases) {
     const Result r = RunTool({"--stats"}, c.text);
     EXPECT_EQ(r.status, 0) << r.err;

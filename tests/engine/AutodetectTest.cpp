@@ -38,6 +38,7 @@ struct DetectCase {
 };
 
 TEST(Autodetect, CountsAndDecision) {
+  // clang-format off
   const DetectCase cases[] = {
       {"empty", "", StatsText(0, 0, 0, 0, 0), TextTypes::StandardSs},
       {"plain ASCII", "Plain text: 1234, nothing to see here.\n", StatsText(0, 0, 0, 0, 0),
@@ -55,6 +56,7 @@ TEST(Autodetect, CountsAndDecision) {
       {"rejected pairs only", "Michael Goethe AERGER Formulae", StatsText(0, 0, 0, 0, 0),
        TextTypes::StandardSs},
   };
+  // clang-format on
   for (const DetectCase& c : cases) {
     EXPECT_EQ(Statistics(c.text), c.stats) << c.name;
     EXPECT_EQ(Detect(c.text), c.type) << c.name;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "engine/ByteQueue.h"
@@ -35,11 +34,10 @@ struct Consumed {
 
 TEST(ByteQueue, NegativeCapacityBecomesZeroAndDropsEverything) {
   CByteQueue q(-5);
-  EXPECT_EQ(q.GetCapacity(), 0);
+  EXPECT_EQ(q.TailRoom(), 0);
   q.Push('a');
   Fill(q, "abc");
   EXPECT_TRUE(q.IsEmpty());
-  EXPECT_EQ(q.GetLastIndex(), -1);
   EXPECT_EQ(q.Pop(), 0);
   EXPECT_EQ(q.PeekFront(), 0);
   EXPECT_EQ(q.PeekBack(), 0);
@@ -60,7 +58,6 @@ TEST(ByteQueue, FrontBackAndIndexes) {
   CByteQueue q(8);
   Fill(q, std::string("x\0z", 3));
   EXPECT_EQ(q.GetCount(), 3);
-  EXPECT_EQ(q.GetLastIndex(), 2);
   EXPECT_EQ(q.PeekFront(), 'x');
   EXPECT_EQ(q.PeekBack(), 'z');
   EXPECT_EQ(q.GetAt(1), 0);  // a held NUL
@@ -99,6 +96,7 @@ TEST(ByteQueue, PushIntoFullQueue) {
 }
 
 TEST(ByteQueue, CompactionAfterMoreThan2048TakenBytes) {
+  // clang-format off
   struct Case {
     const char* op;
     int taken;
@@ -107,6 +105,7 @@ TEST(ByteQueue, CompactionAfterMoreThan2048TakenBytes) {
       {"Pop", 2048, false}, {"Pop", 2049, true}, {"Push", 2048, false},
       {"Push", 2049, true}, {"Read", 2047, false}, {"Read", 2048, true},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.op) + " after " + std::to_string(c.taken));
     Consumed f(c.taken, 951);
@@ -126,7 +125,7 @@ TEST(ByteQueue, CompactionAfterMoreThan2048TakenBytes) {
       expect.erase(0, 1);
     }
     EXPECT_EQ(Held(f.q), expect);
-    const std::int32_t tailAfter = f.q.GetCapacity() - f.q.TailRoom();
+    const std::int32_t tailAfter = 5000 - f.q.TailRoom();
     if (c.compacts) {
       // The held bytes moved to the start of storage; a Pop that compacted first has taken
       // one byte since.
@@ -140,6 +139,7 @@ TEST(ByteQueue, CompactionAfterMoreThan2048TakenBytes) {
 }
 
 TEST(ByteQueue, WriteCompactsFirstAndAppendsAllOrNothing) {
+  // clang-format off
   struct Case {
     int held;
     int taken;
@@ -152,6 +152,7 @@ TEST(ByteQueue, WriteCompactsFirstAndAppendsAllOrNothing) {
       {0, 0, 101, 0},
       {50, 0, 0, 50},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.held) + "+" + std::to_string(c.n));
     CByteQueue q(100);
@@ -176,96 +177,6 @@ TEST(ByteQueue, ReadTakesAtMostTheCount) {
   EXPECT_EQ(q.Read(buf, 100), 4u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 4), "cdef");
   EXPECT_TRUE(q.IsEmpty());
-}
-
-TEST(ByteQueue, ForwardWalk) {
-  CByteQueue q(8);
-  std::int32_t p = 0;
-  EXPECT_EQ(q.GetNext(p), 0);
-  EXPECT_EQ(p, -1);
-
-  q.Push('z');
-  p = 0;
-  EXPECT_EQ(q.GetNext(p), 'z');
-  EXPECT_EQ(p, -1);
-
-  Fill(q, "ab");
-  std::string seen;
-  p = 0;
-  while (p != -1) seen += static_cast<char>(q.GetNext(p));
-  EXPECT_EQ(seen, "zab");
-  EXPECT_EQ(q.GetNext(p), 0);  // a finished walk stays finished
-  EXPECT_EQ(p, -1);
-}
-
-TEST(ByteQueue, BackwardWalk) {
-  CByteQueue q(8);
-  Fill(q, "abc");
-  std::int32_t p = q.GetLastIndex();
-  EXPECT_EQ(q.GetPrev(p), 'c');
-  EXPECT_EQ(q.GetPrev(p), 'b');
-  EXPECT_EQ(q.GetPrev(p), 'a');
-  EXPECT_EQ(p, -1);
-  EXPECT_EQ(q.GetPrev(p), 0);
-  EXPECT_EQ(p, -1);
-  p = 3;  // past the end
-  EXPECT_EQ(q.GetPrev(p), 0);
-  EXPECT_EQ(p, -1);
-}
-
-TEST(ByteQueue, CompareAtOffset) {
-  struct Case {
-    const char* held;
-    const char* text;
-    std::uint32_t k;
-    int result;
-  } cases[] = {
-      {"xyab", "ab", 2, 0},  {"xya", "ab", 2, 2},   {"xyac", "ab", 2, -1},
-      {"xyaa", "ab", 2, 1},  {"xyab", "", 4, 0},    {"xyab", "", 5, 2},
-      {"", "", 0, 0},        {"xyab", "xyab", 0, 0}, {"xyab", "xyabc", 0, 2},
-      {"\xFF", "\x01", 0, -1},  // unsigned comparison
-  };
-  for (const auto& c : cases) {
-    CByteQueue q(8);
-    Fill(q, c.held);
-    EXPECT_EQ(q.CompareAt(c.text, c.k), c.result) << c.held << " / " << c.text << " @" << c.k;
-  }
-}
-
-TEST(ByteQueue, CompareBytesAtNeverReadsPastTheHeldBytes) {
-  CByteQueue q(8);
-  Fill(q, "abcd");
-  const std::uint8_t s[2] = {'c', 'd'};
-  // n + k wraps to 1 in 32 bits; it must still be "too few bytes held".
-  EXPECT_EQ(q.CompareBytesAt(s, 2, 0xFFFFFFFFu), 2);
-  EXPECT_EQ(q.CompareBytesAt(s, 0xFFFFFFFFu, 2), 2);
-  EXPECT_EQ(q.CompareBytesAt(s, 2, 2), 0);
-}
-
-TEST(ByteQueue, CompareTail) {
-  struct Case {
-    const char* held;
-    const char* text;
-    int result;
-  } cases[] = {
-      {"cab", "ab", 0}, {"b", "ab", 2}, {"cab", "", 0}, {"", "", 0},
-      {"cac", "ab", -1}, {"caa", "ab", 1}, {"ab", "ab", 0},
-  };
-  for (const auto& c : cases) {
-    CByteQueue q(8);
-    Fill(q, c.held);
-    EXPECT_EQ(q.CompareTail(c.text), c.result) << c.held << " / " << c.text;
-  }
-}
-
-TEST(ByteQueue, ComparisonsSeeOnlyHeldBytesAfterTaking) {
-  CByteQueue q(8);
-  Fill(q, "abcd");
-  q.Pop();
-  EXPECT_EQ(q.CompareAt("bc", 0), 0);
-  EXPECT_EQ(q.CompareAt("cd", 1), 0);
-  EXPECT_EQ(q.CompareAt("abcd", 0), 2);
-  EXPECT_EQ(q.CompareTail("abcd"), 2);
 }
 
 }  // namespace

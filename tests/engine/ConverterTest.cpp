@@ -63,6 +63,7 @@ std::string DosToWindows(std::string s) {
 // Only the letters change when asked to: every other byte passes, between code pages too.
 TEST(ConverterMemory, LettersOnlyConvertsTheSpecialLettersAndNothingElse) {
   const std::string nul("a\0b", 3);
+  // clang-format off
   struct Case {
     std::string src;
     TextType from, to;
@@ -81,6 +82,7 @@ TEST(ConverterMemory, LettersOnlyConvertsTheSpecialLettersAndNothingElse) {
       {nul, 1, 3, nul},
       {"", 0, 1, ""},
   };
+  // clang-format on
   for (const auto& c : cases) {
     for (bool reference : {false, true}) {
       const auto r = test::ConvertMemory(c.src, c.from, c.to, reference,
@@ -96,6 +98,7 @@ TEST(ConverterMemory, LettersOnlyConvertsTheSpecialLettersAndNothingElse) {
 // drivers, with the character at the end of a long text too (the bulk run stops before it).
 TEST(ConverterMemory, EveryCharacterConvertsBetweenCodePages) {
   using U = CTextConverter::Unconvertible;
+  // clang-format off
   struct Case {
     std::string src;
     TextType from, to;
@@ -113,6 +116,7 @@ TEST(ConverterMemory, EveryCharacterConvertsBetweenCodePages) {
       {"\xc4\xcd\xb3 \xe4", 0, 1, U::Substitute, 1, "-=| \xf5"},  // box drawing; DOS õ
       {"\xdb\xa5", 4, 1, U::Fail, 1, "\x80\x95"},  // Mac € and bullet
   };
+  // clang-format on
   for (const auto& c : cases) {
     for (bool reference : {false, true}) {
       for (const std::string& lead : {std::string(), std::string(70000, 'x')}) {
@@ -250,6 +254,7 @@ TEST(ConverterDriver, MessageSequenceWithANotifyWindow) {
   EXPECT_EQ(m.Output(), "aaez");
   // Three bytes: the divisor is (3 + 100) / 100 = 1, so the refill checks after the first
   // step report 3.
+  // clang-format off
   const std::vector<WindowEvent> expect{
       {kProgress, Msg::PBM_SETPOS, 0, 0, true}, {kNotify, Msg::PassStart, 0, 0, true},
       {kProgress, Msg::PBM_SETPOS, 0, 0, true}, {kNotify, Msg::CancelQuery, 0, 0, true},
@@ -257,6 +262,7 @@ TEST(ConverterDriver, MessageSequenceWithANotifyWindow) {
       {kProgress, Msg::PBM_SETPOS, 3, 0, true}, {kNotify, Msg::CancelQuery, 0, 0, true},
       {kProgress, Msg::PBM_SETPOS, 100, 0, true}, {kNotify, Msg::PassDone, 0, 0, false},
   };
+  // clang-format on
   EXPECT_EQ(host.windows, expect);
 }
 

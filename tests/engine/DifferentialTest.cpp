@@ -68,6 +68,7 @@ bool ValidUtf8(const std::string& s) {
 // German-like text: words from a list that exercises every rule, in all five spellings,
 // mixed with random letters, punctuation, line ends and now and then any byte at all.
 std::string GermanLike(std::mt19937& rng, std::size_t size, bool anyBytes) {
+  // clang-format off
   static const char* const kWords[] = {
       "Kapitaen", "Michael", "Israel", "Maestro", "Aerger", "AERGER", "Formulae", "ae", "Ae",
       "Malmoe", "Oboe", "schnoed", "toed", "Hoer", "Poet", "boese", "Goethe", "Poesie",
@@ -84,6 +85,7 @@ std::string GermanLike(std::mt19937& rng, std::size_t size, bool anyBytes) {
       // capitals
       "MUELLER", "GROESSE", "AEUSSERST", "ISRAEL", "STRASSE", "GROESZE", "Daemon", "SUESS",
   };
+  // clang-format on
   static const char* const kGaps[] = {" ", " ", " ", ", ", ". ", "\n", "\r\n", "-", "  ", "\t"};
   std::string s;
   std::uniform_int_distribution<int> pick(0, 99);

@@ -28,6 +28,7 @@ struct Case {
 TEST(Encodings, TransliterationsKeepEveryCharacterInOneEncoding) {
   constexpr TextType A = TextTypes::Autodetect;
   const std::string mixed = "Strasse \xC3\xA9\nStrasse \xE9\n";
+  // clang-format off
   const Case cases[] = {
       {"ss in UTF-8 into Windows", "Strasse \xE2\x80\x93 Caf\xC3\xA9", 3, A, 1, A, false, false, 1,
        "Stra\xDF" "e \x96 Caf\xE9", Kind::None, 0},
@@ -51,6 +52,7 @@ TEST(Encodings, TransliterationsKeepEveryCharacterInOneEncoding) {
       {"letters only into UTF-8 from 8-bit", "Strasse \xE9", 3, A, 5, A, false, true, 0, "", Kind::Invalid, 1},
       {"letters only between code pages", "Strasse \xE9", 3, A, 1, A, false, true, 1, "Stra\xDF" "e \xE9", Kind::None, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     for (bool reference : {false, true}) {
       Kind failure = Kind::None;
@@ -80,6 +82,7 @@ TEST(Encodings, TransliterationsKeepEveryCharacterInOneEncoding) {
 }
 
 TEST(Encodings, DetectionAnswersFormAndEncoding) {
+  // clang-format off
   struct DetectCase {
     std::string src;
     Detection::Kind kind;
@@ -95,6 +98,7 @@ TEST(Encodings, DetectionAnswersFormAndEncoding) {
       {"Fuesse", Detection::Kind::Text, TextTypes::StandardSs, TextTypes::Autodetect},
       {std::string("ab\0cd", 5), Detection::Kind::Binary, TextTypes::StandardSs, TextTypes::Autodetect},
   };
+  // clang-format on
   for (const auto& c : cases) {
     CTextConverter job(reinterpret_cast<const std::uint8_t*>(c.src.data()), static_cast<std::int32_t>(c.src.size()),
                        TextTypes::Autodetect, nullptr, TextTypes::Autodetect, 0, 0);

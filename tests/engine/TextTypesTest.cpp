@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "engine/TextTypes.h"
 
 #include <cctype>
@@ -11,6 +13,7 @@ namespace zv {
 namespace {
 
 TEST(TextTypes, CodePageLookupDependsOnTheRow) {
+  // clang-format off
   struct Case {
     TextType type;
     std::uint8_t byte;
@@ -22,6 +25,7 @@ TEST(TextTypes, CodePageLookupDependsOnTheRow) {
       {TextTypes::MacOS, 0xA7, Umlauts::sz},  {TextTypes::DOS, 0x00, -1},
       {TextTypes::StandardSs, 0x84, -1},
   };
+  // clang-format on
   for (const auto& c : cases)
     EXPECT_EQ(LookupCodePage(c.type, c.byte), c.index) << int(c.type) << " " << int(c.byte);
 }
@@ -45,6 +49,7 @@ TEST(TextTypes, TargetForms) {
 }
 
 TEST(TextTypes, TransliterationCandidatesAreCaseSensitive) {
+  // clang-format off
   struct Case {
     const char* pair;
     TextType type;
@@ -54,6 +59,7 @@ TEST(TextTypes, TransliterationCandidatesAreCaseSensitive) {
       {"ss", 3, 6}, {"sz", 2, 6}, {"ss", 2, -1}, {"sz", 3, -1}, {"AE", 3, -1}, {"SS", 3, -1},
       {"sZ", 2, -1}, {"ee", 3, -1}, {"ie", 3, -1},
   };
+  // clang-format on
   for (const auto& c : cases)
     EXPECT_EQ(TransliterationCandidate(c.pair[0], c.pair[1], c.type), c.index) << c.pair;
 }
@@ -66,7 +72,8 @@ TEST(TextTypes, LetterClasses) {
   EXPECT_TRUE(IsLetterOrUmlaut(0x9A));   // DOS Ü
   EXPECT_TRUE(IsLetterOrUmlaut(0xDF));   // Windows ß
   EXPECT_TRUE(IsLetterOrUmlaut(0xE1));   // DOS ß
-  for (std::uint8_t mac : {0x8A, 0x80, 0x85, 0x9F, 0x86, 0xA7}) EXPECT_FALSE(IsLetterOrUmlaut(mac));
+  for (std::uint8_t mac : std::initializer_list<std::uint8_t>{0x8A, 0x80, 0x85, 0x9F, 0x86, 0xA7})
+    EXPECT_FALSE(IsLetterOrUmlaut(mac));
   EXPECT_FALSE(IsLetterOrUmlaut('1'));
 }
 
@@ -121,6 +128,7 @@ TEST(TextTypes, TransliterationNamesItsEncoding) {
 // Other names of the types, as users type them, without regard to case; cp437 alone asks
 // for the 437 table.
 TEST(TextTypes, OtherNamesParseWithoutRegardToCase) {
+  // clang-format off
   struct Case {
     const char* name;
     TextType type;
@@ -133,6 +141,7 @@ TEST(TextTypes, OtherNamesParseWithoutRegardToCase) {
       {"macintosh", 4, 850},    {"MacRoman", 4, 850},   {"SS", 3, 850},
       {"Auto", 255, 850},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const auto named = ParseNamedType(c.name, true);
     ASSERT_TRUE(named.has_value()) << c.name;

@@ -59,6 +59,7 @@ TEST(Utf8Conversion, BytesThatAreNotUtf8NeverReachAUtf8Target) {
 }
 
 TEST(Utf8Conversion, WhatChangesAndWhatPasses) {
+  // clang-format off
   const Case cases[] = {
       // Towards a transliteration only the seven letters change; é, €, „ stay as they are.
       {"letters to ss", "Grüße aus dem Café – 5 € „Öl“", 5, 3, "Gruesse aus dem Café – 5 € „Oel“"},
@@ -81,6 +82,7 @@ TEST(Utf8Conversion, WhatChangesAndWhatPasses) {
       {"restore sz into utf8", "Grosze Strasze", 2, 5, "Große Straße"},
       {"utf8 to itself", "Grüße → ✓", 5, 5, "Grüße → ✓"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     for (bool reference : {true, false}) {
       const auto r = test::ConvertMemory(c.src, c.from, c.to, reference);
@@ -129,6 +131,7 @@ struct FailCase {
 // place (columns count characters, a decomposed letter as one); left out on request.
 TEST(Utf8Conversion, FailsWithLineAndColumnOrLeavesOut) {
   std::string longLine(70000, 'x');
+  // clang-format off
   const FailCase cases[] = {
       {"arrow", "Grüße →", 1, Kind::Unmappable, 1, 7, 0x2192, "Gr\xFC\xDF" "e "},
       {"third line", "a\nb\r\nKa\xCC\x88se €x", 0, Kind::Unmappable, 3, 6, 0x20AC, "a\nb\r\nK\x84se x"},
@@ -139,6 +142,7 @@ TEST(Utf8Conversion, FailsWithLineAndColumnOrLeavesOut) {
       {"emoji after a long line", "ü\n" + longLine + "\xF0\x9F\x99\x82", 1, Kind::Unmappable, 2,
        70001, 0x1F642, "\xFC\n" + longLine},
   };
+  // clang-format on
   for (const FailCase& c : cases) {
     for (bool reference : {true, false}) {
       const std::string where = std::string(c.name) + (reference ? " (per step)" : " (bulk)");

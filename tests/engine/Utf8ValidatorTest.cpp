@@ -16,6 +16,7 @@ struct Case {
   std::uint64_t multiByte;
 };
 
+// clang-format off
 const Case kCases[] = {
     {"empty", "", true, 0},
     {"ASCII", "Gruesse\n", true, 0},
@@ -32,6 +33,7 @@ const Case kCases[] = {
     {"cut at the end", "ok \xE2\x82", false, 0},
     {"lead then ASCII", "\xC3" "a", false, 0},
 };
+// clang-format on
 
 TEST(Utf8Validator, WholeAndInAnyTwoPieces) {
   for (const Case& c : kCases) {

@@ -39,6 +39,7 @@ TEST(FragmentTable, SpellingsAreExpandedAtCompileTime) {
 }
 
 TEST(FragmentTable, RowsHoldAsWritten) {
+  // clang-format off
   struct Case {
     const char* before;
     const char* after;
@@ -69,6 +70,7 @@ TEST(FragmentTable, RowsHoldAsWritten) {
       {"ba", "", 4, false},
       {"a", "", 4, true},  // start of the text counts as a non-letter
   };
+  // clang-format on
   for (const auto& c : cases) {
     Ctx ctx(c.before, c.after);
     EXPECT_EQ(frag::RowHolds(kTable, kTable.rows[c.row], ctx.Get()), c.holds)

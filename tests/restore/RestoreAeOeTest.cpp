@@ -53,6 +53,7 @@ const WordCase kAeCases[] = {
     {"AERGER", "AERGER"},  // capitals are no candidates
 };
 
+// clang-format off
 const WordCase kOeCases[] = {
     {"Malmoe", "Malm\xF6"},  // word end after "alm"
     {"Oboe", "Oboe"},
@@ -89,6 +90,7 @@ const WordCase kOeCases[] = {
     {"Oeuvre", "Oeuvre"},
     {"Oersted", "Oersted"},
 };
+// clang-format on
 
 std::vector<WordCase> AllCases() {
   std::vector<WordCase> all(std::begin(kAeCases), std::end(kAeCases));

@@ -41,6 +41,7 @@ struct Case {
 TEST(RestoreOptions, TablesOfCases) {
   const Options caps{true, false, {}};
   const Options swiss{false, true, {}};
+  // clang-format off
   const Case cases[] = {
       // Without options nothing in capitals changes.
       {"capitals off", "MUELLER Mueller", 3, 5, {}, "MUELLER Müller"},
@@ -67,6 +68,7 @@ TEST(RestoreOptions, TablesOfCases) {
       {"kept word in capitals", "MUELLER MUELLERS", 3, 5, Options{true, false, {"MUELLER"}},
        "MUELLER MÜLLERS"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     for (bool reference : {true, false}) {
       EXPECT_EQ(Restore(c.src, c.from, c.to, c.options, reference), c.expected)

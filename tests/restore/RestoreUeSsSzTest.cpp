@@ -281,6 +281,7 @@ TEST(RestoreSz, RestoredLetterCountsAsNoByteWhateverItsSpelling) {
 // IsLetterOrUmlaut decides after "au": a DOS or Windows umlaut byte after the pair is part of
 // the word, a Mac one is not.
 TEST(RestoreSz, AfterAuTheByteAfterThePairDecides) {
+  // clang-format off
   struct Case {
     const char* source;
     const char* expected;
@@ -293,6 +294,7 @@ TEST(RestoreSz, AfterAuTheByteAfterThePairDecides) {
       {"uszx", "uszx"},            // "u" first in the text
       {"usz", "u\xDF"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(LettersOnly(c.source, TextTypes::StandardSz, TextTypes::Windows), c.expected) << c.source;
   }

@@ -27,6 +27,7 @@ std::string Utf8Of(const std::string& w) {
 // letters (so that the rules look at letters an earlier step or the source wrote), accents,
 // typographic quotes, dashes and the euro sign.
 std::string Paragraph(std::mt19937& rng, std::size_t size) {
+  // clang-format off
   static const char* const kWords[] = {
       "Kapitaen", "Michael", "Israel", "Aerger", "Poesie", "Goethe", "boese", "Menue", "Statue",
       "Quelle", "neue", "Saeue", "Bauer", "geuebt", "Softwareueberpruefung", "schoentuer",
@@ -36,6 +37,7 @@ std::string Paragraph(std::mt19937& rng, std::size_t size) {
       "f\xE4hrt", "\xC4rger", "Caf\xE9", "S\xE9" "ance", "\x84" "Zitat\x93", "\x96", "5 \x80",
       "na\xEFv", "Fa\xE7" "ade", "\xBD", "und", "der", "ss", "ue",
   };
+  // clang-format on
   static const char* const kGaps[] = {" ", " ", ", ", ". ", "\n", "-", "\xA0"};
   std::string s;
   while (s.size() < size) {

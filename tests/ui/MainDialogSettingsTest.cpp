@@ -25,6 +25,7 @@ using zv::test::ModalDriver;
 namespace {
 
 // Every button of the options dialog, the radio buttons of both groups and the check boxes.
+// clang-format off
 constexpr int kOptionButtons[] = {
     res::IDC_SOURCE_AUTODETECT, res::IDC_SOURCE_DOS, res::IDC_SOURCE_WINDOWS, res::IDC_SOURCE_MAC,
     res::IDC_SOURCE_SZ,         res::IDC_SOURCE_SS,  res::IDC_SOURCE_UTF8,    res::IDC_TARGET_DOS,
@@ -42,6 +43,7 @@ struct Shown {
   QSize size;
   QStringList entries;
 };
+// clang-format on
 
 // One interactive start; act() works in the open dialog and then closes it with "&Ende".
 Shown Start(const QString& serviceFolder, const std::function<void(CZarvendiDlg&)>& act,

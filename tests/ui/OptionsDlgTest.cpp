@@ -199,8 +199,8 @@ void OptionsDlgTest::checkBoxesShowAndReturnTheirState() {
   QFETCH(bool, capitalsAfter);
   QFETCH(bool, swissAfter);
   COptionsDlg dlg;
-  dlg.m_bCapitals = capitals;
-  dlg.m_bSwiss = swiss;
+  dlg.m_capitals = capitals;
+  dlg.m_swiss = swiss;
   bool shownCapitals = !capitals;
   bool shownSwiss = !swiss;
   QList<int> checkedRadios;
@@ -216,8 +216,8 @@ void OptionsDlgTest::checkBoxesShowAndReturnTheirState() {
   QCOMPARE(result, res::IDOK);
   QCOMPARE(shownCapitals, capitals);
   QCOMPARE(shownSwiss, swiss);
-  QCOMPARE(dlg.m_bCapitals, capitalsAfter);
-  QCOMPARE(dlg.m_bSwiss, swissAfter);
+  QCOMPARE(dlg.m_capitals, capitalsAfter);
+  QCOMPARE(dlg.m_swiss, swissAfter);
   QCOMPARE(checkedRadios, (QList<int>{res::IDC_SOURCE_SS, res::IDC_TARGET_WINDOWS}));
   QCOMPARE(dlg.m_nSourceIndex, 5);
   QCOMPARE(dlg.m_nTargetIndex, 1);
@@ -315,8 +315,8 @@ void OptionsDlgTest::cancelKeepsTheCallersValues_data() {
 void OptionsDlgTest::cancelKeepsTheCallersValues() {
   QFETCH(QString, how);
   COptionsDlg dlg;
-  dlg.m_bCapitals = true;
-  dlg.m_bSwiss = false;
+  dlg.m_capitals = true;
+  dlg.m_swiss = false;
   const int result = Run(dlg, 0, 1, [&](COptionsDlg* d) {
     QTest::mouseClick(Button(d, res::IDC_SOURCE_SS), Qt::LeftButton);
     QTest::mouseClick(Button(d, res::IDC_TARGET_SS), Qt::LeftButton);
@@ -329,8 +329,8 @@ void OptionsDlgTest::cancelKeepsTheCallersValues() {
   QCOMPARE(result, res::IDCANCEL);
   QCOMPARE(dlg.m_nSourceIndex, 0);
   QCOMPARE(dlg.m_nTargetIndex, 1);
-  QCOMPARE(dlg.m_bCapitals, true);
-  QCOMPARE(dlg.m_bSwiss, false);
+  QCOMPARE(dlg.m_capitals, true);
+  QCOMPARE(dlg.m_swiss, false);
 }
 
 void OptionsDlgTest::tabEntersEachGroupOnItsCheckedButton_data() {
@@ -406,10 +406,10 @@ void OptionsDlgTest::tabEntersEachGroupOnItsCheckedButton() {
 
 void OptionsDlgTest::encodingsOverwriteAndKeepWords() {
   COptionsDlg dlg;
-  dlg.m_nSourceEncoding = 3;
-  dlg.m_nTargetEncoding = 0;
-  dlg.m_nOverwrite = 1;
-  dlg.m_strKeepWords = QStringLiteral("Strasse\n");
+  dlg.m_sourceEncoding = 3;
+  dlg.m_targetEncoding = 0;
+  dlg.m_overwrite = 1;
+  dlg.m_keepWords = QStringLiteral("Strasse\n");
   QStringList shown;
   QStringList boxes;
   zv::test::ScriptedBoxes scripted;
@@ -439,10 +439,10 @@ void OptionsDlgTest::encodingsOverwriteAndKeepWords() {
                                "Strasse\n"}));
   QCOMPARE(boxes, QStringList{QStringLiteral(
                       "Zeile 2 der beibehaltenen Wörter enthält nicht genau ein Wort (nur Buchstaben).")});
-  QCOMPARE(dlg.m_nSourceEncoding, 3);
-  QCOMPARE(dlg.m_nTargetEncoding, 4);
-  QCOMPARE(dlg.m_nOverwrite, 2);
-  QCOMPARE(dlg.m_strKeepWords, QStringLiteral("Strasse\nMasse\n"));
+  QCOMPARE(dlg.m_sourceEncoding, 3);
+  QCOMPARE(dlg.m_targetEncoding, 4);
+  QCOMPARE(dlg.m_overwrite, 2);
+  QCOMPARE(dlg.m_keepWords, QStringLiteral("Strasse\nMasse\n"));
 }
 
 QTEST_MAIN(OptionsDlgTest)

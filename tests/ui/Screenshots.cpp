@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     COptionsDlg dlg;
     dlg.m_nSourceIndex = 0;
     dlg.m_nTargetIndex = 1;
-    dlg.m_bCapitals = true;  // one box checked, one not
+    dlg.m_capitals = true;  // one box checked, one not
     ok = Save(dlg, file("options-dialog")) && ok;
   }
   {
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     CZarvendiDlg dlg;
     dlg.m_nSourceIndex = 6;  // UTF-8
     dlg.m_nTargetIndex = 0;  // DOS
-    dlg.m_nOverwrite = 2;    // skip existing targets
+    dlg.m_overwrite = 2;    // skip existing targets
     QStringList sources;
     for (const char* name : {"Brief.txt", "Protokoll.txt", "Notizen.txt"}) {
       QFile f(in.filePath(QString::fromLatin1(name)));

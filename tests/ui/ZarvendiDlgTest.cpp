@@ -8,11 +8,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
-#include <QToolButton>
-#include <QToolTip>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QToolTip>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include "platform/PosixEndpointFile.h"
@@ -22,16 +23,16 @@
 #include "ui/ElidedPathLabel.h"
 #include "ui/OptionsDlg.h"
 #include "ui/PathElider.h"
-#include "ui/WindowMessageEvent.h"
 #include "ui/PreviewDlg.h"
 #include "ui/RunSummaryDlg.h"
-#include <QTreeWidget>
-#include <unistd.h>
+#include "ui/WindowMessageEvent.h"
 #include "ui/ZarvendiDlg.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 using namespace zv;
 using zv::test::InstalledGuiHost;
@@ -499,8 +500,8 @@ void ZarvendiDlgTest::restoreChoicesReachEveryFileOfTheRun() {
   QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
   QCOMPARE(options.shown, 1);
   QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
-  QCOMPARE(f.dlg.m_bCapitals, capitals);
-  QCOMPARE(f.dlg.m_bSwiss, swiss);
+  QCOMPARE(f.dlg.m_capitals, capitals);
+  QCOMPARE(f.dlg.m_swiss, swiss);
   QCOMPARE(Read(f.out.filePath("eins.txt")), out);
   QCOMPARE(Read(f.out.filePath("zwei.txt")), out.repeated(2));
   QVERIFY(f.boxes.boxes.empty());
@@ -624,7 +625,7 @@ void ZarvendiDlgTest::answerForAllExistingTargets() {
   QFETCH(int, questions);
   QFETCH(bool, overwritten);
   Fixture f;
-  f.dlg.m_nOverwrite = policy;
+  f.dlg.m_overwrite = policy;
   QStringList paths;
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
     paths << f.Source(name, kMacText);
@@ -1248,7 +1249,7 @@ void ZarvendiDlgTest::previewListsTheChangedWordsAndTakesOneOut() {
   QCOMPARE(counted, QStringLiteral("4 Buchstaben in 4 Wörtern"));
   QCOMPARE(keptAfter, QStringLiteral("Zeile 2: gross \u2192 gro\u00DF"));
   // The word joined the keep-word list of the restore options; nothing was written.
-  QCOMPARE(f.dlg.m_strKeepWords, QStringLiteral("Strasse\n"));
+  QCOMPARE(f.dlg.m_keepWords, QStringLiteral("Strasse\n"));
   QVERIFY(FolderNames(f.out).isEmpty());
 }
 
