@@ -67,7 +67,7 @@ std::string Text(std::mt19937& rng, std::size_t size) {
   };
   std::string s;
   while (s.size() < size) {
-    const std::uint32_t roll = rng() % 100;
+    const auto roll = static_cast<std::uint32_t>(rng() % 100);
     if (roll < 3) {
       s += kPieces[6 + rng() % (std::size(kPieces) - 6)];
     } else if (roll < 6) {
