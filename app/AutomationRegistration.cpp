@@ -59,8 +59,8 @@ std::string AutomationServiceFolder() {
 
 std::string AutomationServiceText(const std::string& programPath) {
   if (programPath.empty() || programPath.find_first_of("\r\n") != std::string::npos) return {};
-  return std::string("[D-BUS Service]\nName=") + kAutomationServiceName + "\nExec=" +
-         Quoted(programPath) + " -Automation\n";
+  return std::string("[D-BUS Service]\nName=") + kAutomationServiceName +
+         "\nExec=" + Quoted(programPath) + " -Automation\n";
 }
 
 bool WriteAutomationRegistration(const std::string& programPath, const std::string& folder) {

@@ -51,8 +51,7 @@ bool ArgumentsMatch(const QList<QVariant>& args, const char* signature) {
 
 }  // namespace
 
-AutomationServer::AutomationServer(const QDBusConnection& connection, int idleMs,
-                                     QObject* parent)
+AutomationServer::AutomationServer(const QDBusConnection& connection, int idleMs, QObject* parent)
     : QDBusVirtualObject(parent), m_connection(connection) {
   m_watcher = new QDBusServiceWatcher(this);
   m_watcher->setConnection(m_connection);
@@ -93,9 +92,9 @@ bool AutomationServer::Start(QString* error) {
     m_connection.unregisterObject(QLatin1String(kObjectPath));
     m_registered = false;
     return fail(QStringLiteral("der Name %1 ist nicht zu bekommen: %2")
-                    .arg(QLatin1String(kServiceName),
-                         reply.isValid() ? QStringLiteral("schon vergeben")
-                                         : reply.error().message()));
+                    .arg(QLatin1String(kServiceName), reply.isValid()
+                                                          ? QStringLiteral("schon vergeben")
+                                                          : reply.error().message()));
   }
   m_idleTimer.start();
   m_sweepTimer.start();
@@ -139,7 +138,7 @@ QString AutomationServer::introspect(const QString& /*path*/) const {
 }
 
 bool AutomationServer::handleMessage(const QDBusMessage& message,
-                                      const QDBusConnection& connection) {
+                                     const QDBusConnection& connection) {
   if (message.type() != QDBusMessage::MethodCallMessage) return false;
   // Every caller counts as a client, also one that only asks for the introspection data.
   NoteClient(message.service());
@@ -160,17 +159,15 @@ QDBusMessage AutomationServer::Dispatch(const QDBusMessage& message) const {
         QStringLiteral("Unbekannte Schnittstelle %1").arg(message.interface()));
   const MethodInfo* method = FindMethod(message.member());
   if (!method)
-    return message.createErrorReply(
-        QDBusError::UnknownMethod,
-        QStringLiteral("Unbekannte Methode %1").arg(message.member()));
+    return message.createErrorReply(QDBusError::UnknownMethod,
+                                    QStringLiteral("Unbekannte Methode %1").arg(message.member()));
   const QList<QVariant> args = message.arguments();
   if (message.signature() != QLatin1String(method->signature) ||
       !ArgumentsMatch(args, method->signature))
     return message.createErrorReply(
-        QDBusError::InvalidArgs,
-        QStringLiteral("%1 erwartet die Argumente (%2), erhalten (%3)")
-            .arg(QLatin1String(method->name), QLatin1String(method->signature),
-                 message.signature()));
+        QDBusError::InvalidArgs, QStringLiteral("%1 erwartet die Argumente (%2), erhalten (%3)")
+                                     .arg(QLatin1String(method->name),
+                                          QLatin1String(method->signature), message.signature()));
 
   const std::string reserved1 = AnsiCodePage::FromUnicode(args.at(0).toString());
   const std::string reserved2 = AnsiCodePage::FromUnicode(args.at(1).toString());
@@ -204,7 +201,8 @@ void AutomationServer::ClientLeft(const QString& uniqueName) {
   // new client has called in between.
   if (m_clients.isEmpty() && m_hadClient)
     QMetaObject::invokeMethod(
-        this, [this] {
+        this,
+        [this] {
           if (m_clients.isEmpty()) Finish();
         },
         Qt::QueuedConnection);

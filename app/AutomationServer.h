@@ -32,7 +32,7 @@ class AutomationServer : public QDBusVirtualObject {
   static constexpr int kDefaultIdleMs = 20000;
 
   explicit AutomationServer(const QDBusConnection& connection, int idleMs = kDefaultIdleMs,
-                             QObject* parent = nullptr);
+                            QObject* parent = nullptr);
   ~AutomationServer() override;
 
   // Registers the object and takes the well-known name. False, with a reason in *error,

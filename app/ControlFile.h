@@ -14,7 +14,7 @@ inline constexpr std::uint32_t ERROR_OPEN_FAILED = 110;             // cannot be
 inline constexpr std::uint32_t ERROR_DISK_OPERATION_FAILED = 1127;  // ended early or read failed
 inline constexpr std::uint32_t CF_ERR_HEADER = 0x10000000;          // magic missing or wrong
 inline constexpr std::uint32_t CF_ERR_VERSION = 0x10000001;         // version is not 1
-inline constexpr std::uint32_t CF_ERR_DATA = 0x10000002;            // a text or type breaks its rule
+inline constexpr std::uint32_t CF_ERR_DATA = 0x10000002;  // a text or type breaks its rule
 }  // namespace ControlFileError
 
 class CControlFile {

@@ -11,8 +11,8 @@
 namespace zv {
 
 struct DialogSettings {
-  std::string sourceFolder;  // folder from which files were last added
-  std::string targetFolder;  // target folder
+  std::string sourceFolder;      // folder from which files were last added
+  std::string targetFolder;      // target folder
   std::int32_t sourceIndex = 0;  // source option index, 0-6 (6 UTF-8)
   std::int32_t targetIndex = 1;  // target option index, 0-5 (5 UTF-8)
   // The main dialog's size in pixels; 0 (or anything below the dialog's own size) means the
@@ -25,8 +25,8 @@ struct DialogSettings {
   // as the source), 1 DOS, 2 Windows, 3 Mac-OS, 4 UTF-8.
   std::int32_t sourceEncoding = 0;
   std::int32_t targetEncoding = 0;
-  std::int32_t overwrite = 0;  // an existing target: 0 ask, 1 overwrite, 2 skip
-  std::string keepWords;     // words that keep their pairs, one a line
+  std::int32_t overwrite = 0;          // an existing target: 0 ask, 1 overwrite, 2 skip
+  std::string keepWords;               // words that keep their pairs, one a line
   std::vector<std::string> listFiles;  // the list of source files, kept across starts
   bool operator==(const DialogSettings&) const = default;
 };

@@ -1,10 +1,10 @@
 #include "app/RunControlFile.h"
 
 #include "app/ControlFile.h"
+#include "app/TextConverter.h"
 #include "engine/BinaryProbe.h"
 #include "engine/EndpointFile.h"
 #include "platform/EngineHost.h"
-#include "app/TextConverter.h"
 
 #include <vector>
 
@@ -21,7 +21,8 @@ bool SourceIsBinary(const char* path) {
   std::vector<std::uint8_t> head(kBinaryProbeBytes);
   std::size_t got = 0;
   while (got < head.size()) {
-    const std::uint32_t n = file->Read(head.data() + got, static_cast<std::uint32_t>(head.size() - got));
+    const std::uint32_t n =
+        file->Read(head.data() + got, static_cast<std::uint32_t>(head.size() - got));
     if (n == 0) break;
     got += n;
   }
@@ -47,8 +48,9 @@ std::string ControlFileLoadMessage(std::uint32_t code, const std::string& path) 
       break;
     case CF_ERR_HEADER: suffix = "' beinhaltet keinen oder einen fehlerhaften Dateiheader !"; break;
     case CF_ERR_VERSION:
-      suffix = "' liegt in einer Version vor, die nicht gelesen werden kann !\n\n"
-               "Lösungsvorschlag: Zarvendi updaten.";
+      suffix =
+          "' liegt in einer Version vor, die nicht gelesen werden kann !\n\n"
+          "Lösungsvorschlag: Zarvendi updaten.";
       break;
     case CF_ERR_DATA: suffix = "' beinhaltet fehlerhafte Daten !"; break;
     default:

@@ -9,8 +9,8 @@ namespace zv {
 
 // Runs the control file at path (the path exactly as given on the command line) to its
 // end. True when its file was converted; false after a control file that did not load, a
-// binary source (not converted), a failed conversion or a cancel. Failures are shown as before, and a caller with a notify
-// window also learns the outcome from the completion message.
+// binary source (not converted), a failed conversion or a cancel. Failures are shown as before, and
+// a caller with a notify window also learns the outcome from the completion message.
 bool RunControlFile(const char* path);
 
 // The message for a source that is a binary file (the batch run converts no binary file).

@@ -50,7 +50,8 @@ DialogSettings SettingsStore::Load() {
   s.targetEncoding = number("iTargetEncoding", 0);
   s.overwrite = number("iOverwrite", 0);
   s.keepWords = m_settings->value("szKeepWords").toString().toStdString();
-  for (const QString& f : m_settings->value("aListFiles").toStringList()) s.listFiles.push_back(ToBytes(f));
+  for (const QString& f : m_settings->value("aListFiles").toStringList())
+    s.listFiles.push_back(ToBytes(f));
   m_settings->endGroup();
   return s;
 }

@@ -18,11 +18,13 @@ class CTextConverter : public ConversionJob {
   // Memory mode (no message boxes). The job becomes ready only when src is not null. dest
   // may be null when only autodetection runs; otherwise it must hold at least
   // MaxGrowth(srcType, destType) * srcLength bytes, or what SetDestCapacity says.
-  CTextConverter(const std::uint8_t* src, std::int32_t srcLength, TextType srcType, std::uint8_t* dest,
-                 TextType destType, WindowHandle progressWnd, WindowHandle notifyWnd);
+  CTextConverter(const std::uint8_t* src, std::int32_t srcLength, TextType srcType,
+                 std::uint8_t* dest, TextType destType, WindowHandle progressWnd,
+                 WindowHandle notifyWnd);
   // Stream mode: file mode over two endpoints that the caller has already opened.
-  CTextConverter(std::unique_ptr<IEndpointFile> src, TextType srcType, std::unique_ptr<IEndpointFile> dest,
-                 TextType destType, WindowHandle progressWnd, WindowHandle notifyWnd);
+  CTextConverter(std::unique_ptr<IEndpointFile> src, TextType srcType,
+                 std::unique_ptr<IEndpointFile> dest, TextType destType, WindowHandle progressWnd,
+                 WindowHandle notifyWnd);
 
  private:
   WindowEvents m_windows;

@@ -28,7 +28,8 @@ std::string CharacterText(int id, const ConversionStatus& s) {
 
 }  // namespace
 
-WindowEvents::WindowEvents(const ConversionJob& job, WindowHandle progress, WindowHandle notify, bool boxes)
+WindowEvents::WindowEvents(const ConversionJob& job, WindowHandle progress, WindowHandle notify,
+                           bool boxes)
     : m_job(job), m_progress(progress), m_notify(notify), m_boxes(boxes) {}
 
 void WindowEvents::PassStarted() {
@@ -44,7 +45,9 @@ bool WindowEvents::CancelQuery() {
   return m_notify && EngineHost().SendToWindow(m_notify, Msg::CancelQuery, 0, 0) != 0;
 }
 
-bool WindowEvents::ReplaceTarget() { return EngineHost().AskYesNo(Text(res::IDS_TARGET_EXISTS) + m_job.TargetName()); }
+bool WindowEvents::ReplaceTarget() {
+  return EngineHost().AskYesNo(Text(res::IDS_TARGET_EXISTS) + m_job.TargetName());
+}
 
 void WindowEvents::Failed(const ConversionStatus& status) {
   if (!m_boxes) return;
@@ -63,7 +66,8 @@ std::string WindowEvents::MessageText(const ConversionStatus& s, const std::stri
   switch (s.kind) {
     case Kind::OpenSource: return Text(res::IDS_OPEN_SOURCE_FAILED) + source;
     case Kind::OpenTarget:
-      return Text(res::IDS_OPEN_TARGET_FAILED) + "Eingabedatei:\n\t" + source + "\n\nAusgabedatei:\n\t" + target;
+      return Text(res::IDS_OPEN_TARGET_FAILED) + "Eingabedatei:\n\t" + source +
+             "\n\nAusgabedatei:\n\t" + target;
     case Kind::Read: return Text(res::IDS_READ_FAILED) + source;
     case Kind::Write: return Text(res::IDS_WRITE_FAILED) + target;
     case Kind::Unmappable: return CharacterText(res::IDS_CHAR_UNMAPPABLE, s) + source;

@@ -30,7 +30,8 @@ class WindowEvents final : public IConversionEvents {
   // The message that the dialog and the batch run show for `status` of a job over the
   // files named `source` and `target`, without the system's reason ("" for a status that
   // shows none).
-  static std::string MessageText(const ConversionStatus& status, const std::string& source, const std::string& target);
+  static std::string MessageText(const ConversionStatus& status, const std::string& source,
+                                 const std::string& target);
 
  private:
   const ConversionJob& m_job;

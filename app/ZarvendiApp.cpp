@@ -1,7 +1,7 @@
 #include "app/ZarvendiApp.h"
 
-#include <cstdio>
 #include <strings.h>
+#include <cstdio>
 
 #include "app/AutomationMode.h"
 #include "app/AutomationRegistration.h"
@@ -19,9 +19,11 @@ constexpr const char* kHelp =
     "Umlaute und \xC3\x9F in Textdateien zwischen DOS, Windows, Mac-OS, UTF-8 und ae/oe/ue/ss\n"
     "umwandeln.\n"
     "\n"
-    "  zarvendi                  \xC3\xB6" "ffnet den Dialog: Dateien sammeln, Zielverzeichnis\n"
+    "  zarvendi                  \xC3\xB6"
+    "ffnet den Dialog: Dateien sammeln, Zielverzeichnis\n"
     "                            w\xC3\xA4hlen, Start.\n"
-    "  zarvendi --open DATEI...  \xC3\xB6" "ffnet den Dialog mit diesen Dateien in der Liste; ein\n"
+    "  zarvendi --open DATEI...  \xC3\xB6"
+    "ffnet den Dialog mit diesen Dateien in der Liste; ein\n"
     "                            Verzeichnis bringt die Dateien, die unmittelbar darin\n"
     "                            liegen. --open muss als Erstes stehen.\n"
     "  zarvendi STEUERDATEI      wandelt die Datei um, die eine Steuerdatei (\"Zarv\") nennt,\n"
@@ -58,8 +60,7 @@ StartCommand ParseStartCommand(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i] ? argv[i] : "";
     const bool isSwitch =
-        !arg.empty() &&
-        (arg[0] == '-' || (arg[0] == '/' && arg.find('/', 1) == std::string::npos));
+        !arg.empty() && (arg[0] == '-' || (arg[0] == '/' && arg.find('/', 1) == std::string::npos));
     if (isSwitch) {
       const std::string name = arg.substr(1);
       // The automation words are also found after "--", as the raw command line shows them.
@@ -108,14 +109,12 @@ int CZarvendiApp::Run(int argc, char** argv) {
 
   // The registration is rewritten at every batch and interactive start; a failure to write
   // it does not stop the start.
-  WriteAutomationRegistration(ProgramFilePath(), m_serviceFolder.empty()
-                                                     ? AutomationServiceFolder()
-                                                     : m_serviceFolder);
+  WriteAutomationRegistration(
+      ProgramFilePath(), m_serviceFolder.empty() ? AutomationServiceFolder() : m_serviceFolder);
 
   if (cmd.mode == StartMode::Batch) {
     // The settings store is not touched in this mode.
-    const bool converted =
-        m_batch ? m_batch(cmd.fileName) : RunControlFile(cmd.fileName.c_str());
+    const bool converted = m_batch ? m_batch(cmd.fileName) : RunControlFile(cmd.fileName.c_str());
     return converted ? 0 : 1;
   }
   return RunDialog(cmd.openFiles);

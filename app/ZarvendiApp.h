@@ -28,21 +28,19 @@ struct StartCommand {
 // Reads the arguments after the program name. A switch begins with "-", or with "/" when
 // no further "/" follows (an argument like "/home/a/job.ctl" is an absolute path).
 // "Embedding" and "Automation" (any case, at the start of the switch name, after "-", "--"
-// or "/") select the automation server; "pt", "p" and "dde" (exact case) and "Unregister"/"Unregserver" (any
-// case) select their commands; the first other argument is the file name, which is opened
-// (batch run) only when no command was selected.
-// Before all that, a first argument of exactly "--help" or "--version" selects those modes,
-// and exactly "--open" the dialog with every later argument as a file (openFiles), whatever
-// it looks like. Any other spelling ("-open", "--Open", "--open" later on) keeps the meaning
-// above.
+// or "/") select the automation server; "pt", "p" and "dde" (exact case) and
+// "Unregister"/"Unregserver" (any case) select their commands; the first other argument is the file
+// name, which is opened (batch run) only when no command was selected. Before all that, a first
+// argument of exactly "--help" or "--version" selects those modes, and exactly "--open" the dialog
+// with every later argument as a file (openFiles), whatever it looks like. Any other spelling
+// ("-open", "--Open", "--open" later on) keeps the meaning above.
 StartCommand ParseStartCommand(int argc, const char* const* argv);
 
 class CZarvendiApp {
  public:
   // Shows the dialog with files in its list (from "--open"); false when no dialog could be
   // shown (no display), and the settings stay untouched.
-  using DialogRun =
-      std::function<bool(DialogSettings&, const std::vector<std::string>& files)>;
+  using DialogRun = std::function<bool(DialogSettings&, const std::vector<std::string>& files)>;
   // True when the control file's conversion succeeded.
   using BatchRun = std::function<bool(const std::string& controlFile)>;
   using AutomationRun = std::function<int(int argc, char** argv)>;

@@ -30,7 +30,8 @@ std::int32_t CZarvendiAutoProxy::UsableLength(std::string_view text, std::int32_
   if (nLength <= 0) return 0;
   const std::size_t arrived =
       std::min<std::size_t>(text.size(), std::numeric_limits<std::int32_t>::max());
-  return static_cast<std::int32_t>(std::min<std::size_t>(static_cast<std::size_t>(nLength), arrived));
+  return static_cast<std::int32_t>(
+      std::min<std::size_t>(static_cast<std::size_t>(nLength), arrived));
 }
 
 std::string CZarvendiAutoProxy::AutodetectTextType(std::string_view /*lpszReserved1*/,

@@ -30,8 +30,9 @@ constexpr std::size_t kTextSize = 64u << 20;
 // special letters, in the code page asked for. A fixed-seed generator makes every run
 // convert the same text.
 std::string GermanLikeText(TextType codePage) {
-  static const char kLetters[] = "eeeeeeennnnnniiiiisssssrrrrraaaaatttttddddhhhhuuuulllcccggmmo"
-                                 "obwfkzpv";
+  static const char kLetters[] =
+      "eeeeeeennnnnniiiiisssssrrrrraaaaatttttddddhhhhuuuulllcccggmmo"
+      "obwfkzpv";
   const std::uint8_t* row = CodePageRow(codePage);
   std::uint64_t state = 0x5A4756454E4449ull;
   auto next = [&state] {
@@ -78,7 +79,7 @@ enum class Kind { Letters, Words };
 std::string Converted(const std::string& text, TextType from, TextType to) {
   std::vector<std::uint8_t> out(2 * text.size() + 2);
   ConversionJob job(reinterpret_cast<const std::uint8_t*>(text.data()),
-                     static_cast<std::int32_t>(text.size()), from, out.data(), to);
+                    static_cast<std::int32_t>(text.size()), from, out.data(), to);
   job.Convert();
   return std::string(reinterpret_cast<const char*>(out.data()), job.BytesWritten());
 }
@@ -89,9 +90,12 @@ const std::string& TextIn(TextType type, Kind kind = Kind::Letters) {
   std::string& t = texts[kind == Kind::Words][type];
   if (t.empty()) {
     if (kind == Kind::Words)
-      t = type == TextTypes::Windows ? WordText() : Converted(TextIn(TextTypes::Windows, kind), TextTypes::Windows, type);
+      t = type == TextTypes::Windows
+              ? WordText()
+              : Converted(TextIn(TextTypes::Windows, kind), TextTypes::Windows, type);
     else
-      t = IsCodePageType(type) ? GermanLikeText(type) : Converted(TextIn(TextTypes::Windows), TextTypes::Windows, type);
+      t = IsCodePageType(type) ? GermanLikeText(type)
+                               : Converted(TextIn(TextTypes::Windows), TextTypes::Windows, type);
   }
   return t;
 }
@@ -122,8 +126,8 @@ const std::string& ProseIn(bench::ProseForm form) {
 // The forms of prose that the prose cases convert; the names are those of the files of
 // bench/realprose.sh (real-NAME.txt).
 enum class Form { DOS, Windows, Mac, UTF8, SsUtf8, SsWindows, SsAscii };
-constexpr const char* kFormName[] = {"dos", "windows", "mac", "utf8", "ss-utf8", "ss-windows",
-                                     "ss-ascii"};
+constexpr const char* kFormName[] = {"dos",     "windows",    "mac",     "utf8",
+                                     "ss-utf8", "ss-windows", "ss-ascii"};
 
 // The generated prose in `form`: the ss transliteration also in Windows-1252, and its lines
 // that are pure ASCII repeated to kTextSize bytes.
@@ -182,7 +186,7 @@ void ConvertText(benchmark::State& state, const std::string& src, TextType from,
   std::vector<std::uint8_t> dest(MaxGrowth(growthFrom, to) * src.size() + 2);
   for (auto _ : state) {
     ConversionJob job(reinterpret_cast<const std::uint8_t*>(src.data()),
-                       static_cast<std::int32_t>(src.size()), from, dest.data(), to);
+                      static_cast<std::int32_t>(src.size()), from, dest.data(), to);
     job.UseReferencePath(reference);
     if (job.Convert() != 1) state.SkipWithError("conversion failed");
     benchmark::DoNotOptimize(dest.data());
@@ -222,8 +226,8 @@ void BM_Words_StatisticsDos(benchmark::State& state) {
   std::uint8_t unused = 0;  // a memory job needs a target, though this pass writes nothing
   for (auto _ : state) {
     ConversionJob job(reinterpret_cast<const std::uint8_t*>(src.data()),
-                       static_cast<std::int32_t>(src.size()), TextTypes::Autodetect, &unused,
-                       TextTypes::Windows);
+                      static_cast<std::int32_t>(src.size()), TextTypes::Autodetect, &unused,
+                      TextTypes::Windows);
     if (job.CollectStatistics(nullptr) != 1) state.SkipWithError("statistics failed");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * src.size()));
@@ -286,13 +290,13 @@ constexpr ProseCase kProseCases[] = {
 void RegisterProseCases() {
   const char* real = std::getenv("ZARVENDI_REAL_PROSE");
   if (!real || !*real)
-    std::fprintf(stderr, "ZARVENDI_REAL_PROSE is not set: no BM_Real_ cases "
-                         "(bench/realprose.sh DIR SIZE writes the texts)\n");
+    std::fprintf(stderr,
+                 "ZARVENDI_REAL_PROSE is not set: no BM_Real_ cases "
+                 "(bench/realprose.sh DIR SIZE writes the texts)\n");
   for (const ProseCase& c : kProseCases) {
-    benchmark::RegisterBenchmark((std::string("BM_Prose_") + c.name).c_str(),
-                                 [c](benchmark::State& s) {
-                                   ConvertText(s, GeneratedProse(c.form), c.from, c.to, false);
-                                 })
+    benchmark::RegisterBenchmark(
+        (std::string("BM_Prose_") + c.name).c_str(),
+        [c](benchmark::State& s) { ConvertText(s, GeneratedProse(c.form), c.from, c.to, false); })
         ->Unit(benchmark::kMillisecond);
     if (real && *real)
       benchmark::RegisterBenchmark((std::string("BM_Real_") + c.name).c_str(),

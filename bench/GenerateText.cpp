@@ -109,8 +109,10 @@ int ProseMain(int argc, char** argv) {
     return 2;
   }
   if (outputs[0].path && !cp850) {
-    std::fprintf(stderr, "%s: the DOS form needs --cp850 (code page 850 has no \u201E \u201C "
-                 "\u2013 \u20AC)\n", argv[0]);
+    std::fprintf(stderr,
+                 "%s: the DOS form needs --cp850 (code page 850 has no \u201E \u201C "
+                 "\u2013 \u20AC)\n",
+                 argv[0]);
     return 2;
   }
   for (auto& o : outputs) {

@@ -230,16 +230,11 @@ std::string Refusal(std::string_view arg, int optopt) {
 std::string ValueWord(Opt id) {
   switch (id) {
     case Opt::From:
-    case Opt::To:
-      return "a type";
-    case Opt::Output:
-      return "a file name";
-    case Opt::KeepWords:
-      return "a file";
-    case Opt::OutputDir:
-      return "a folder";
-    default:
-      return "a number from 1 to " + std::to_string(CommandLine::kMaxJobs);
+    case Opt::To: return "a type";
+    case Opt::Output: return "a file name";
+    case Opt::KeepWords: return "a file";
+    case Opt::OutputDir: return "a folder";
+    default: return "a number from 1 to " + std::to_string(CommandLine::kMaxJobs);
   }
 }
 
@@ -265,9 +260,7 @@ bool TakeValue(Opt id, const std::string& shown, const std::string& value, Comma
       (source ? cl.fromDosCodePage : cl.toDosCodePage) = named->dosCodePage;
       return true;
     }
-    case Opt::KeepWords:
-      cl.keepWordFiles.push_back(value);
-      return true;
+    case Opt::KeepWords: cl.keepWordFiles.push_back(value); return true;
     case Opt::Output:
       if (cl.output) {
         *error = "only one output file may be given";
@@ -275,9 +268,7 @@ bool TakeValue(Opt id, const std::string& shown, const std::string& value, Comma
       }
       cl.output = value;
       break;
-    case Opt::OutputDir:
-      cl.outputDir = value;
-      break;
+    case Opt::OutputDir: cl.outputDir = value; break;
     case Opt::Jobs: {
       bool number = !value.empty() && value.size() <= 4;
       for (const char c : value) number = number && c >= '0' && c <= '9';
@@ -288,8 +279,7 @@ bool TakeValue(Opt id, const std::string& shown, const std::string& value, Comma
       }
       return true;
     }
-    default:
-      return true;
+    default: return true;
   }
   if (value.empty()) {
     *error = "option " + shown + " needs " + ValueWord(id);

@@ -32,16 +32,16 @@ struct CommandLine {
   bool inPlace = false;               // -i, --in-place
   bool binary = false;                // --binary: named files with NUL bytes are converted too
   enum class Progress { Auto, On, Off };
-  Progress progress = Progress::Auto;  // --progress, --no-progress
-  std::vector<std::string> inputs;    // empty or "-": standard input
+  Progress progress = Progress::Auto;    // --progress, --no-progress
+  std::vector<std::string> inputs;       // empty or "-": standard input
   std::optional<std::string> outputDir;  // --output-dir: each file converted into DIR
-  bool recursive = false;             // -r: a folder stands for the files below it
-  int jobs = 0;                       // -j: files converted at once; 0: one per processor
-  bool quiet = false;                 // -q: no summary, no lines for skipped files
-  bool verbose = false;               // -v: each file's type and letters changed
-  bool dryRun = false;                // -n: nothing written, what would happen printed
-  bool changes = false;               // --changes: every changed word with file and line
-  bool preserveTimes = false;         // -p: -i and --output-dir keep the times
+  bool recursive = false;                // -r: a folder stands for the files below it
+  int jobs = 0;                          // -j: files converted at once; 0: one per processor
+  bool quiet = false;                    // -q: no summary, no lines for skipped files
+  bool verbose = false;                  // -v: each file's type and letters changed
+  bool dryRun = false;                   // -n: nothing written, what would happen printed
+  bool changes = false;                  // --changes: every changed word with file and line
+  bool preserveTimes = false;            // -p: -i and --output-dir keep the times
   // Restoring a transliteration: --capitals, --swiss, and the lists of --keep-words FILE.
   bool capitals = false;
   bool swiss = false;

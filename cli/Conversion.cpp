@@ -7,8 +7,8 @@
 #include "cli/ObservedEndpoint.h"
 #include "cli/ProgressBar.h"
 #include "cli/SpoolFile.h"
-#include "engine/WordChanges.h"
 #include "engine/ConversionJob.h"
+#include "engine/WordChanges.h"
 
 namespace zv::cli {
 
@@ -112,7 +112,7 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
         std::move(target), [c](const std::uint8_t* p, std::size_t n) { c->Target(p, n); });
     // As named; a look at the text before the conversion starts it over with what it found.
     const TextType read = IsTransliterationType(s.from) ? s.fromEncoding : s.from;
-    const TextType written = !IsTransliterationType(s.to)              ? s.to
+    const TextType written = !IsTransliterationType(s.to)            ? s.to
                              : s.toEncoding != TextTypes::Autodetect ? s.toEncoding
                                                                      : read;
     StartChanges(*c, s, s.from, read, written);

@@ -25,15 +25,15 @@ struct Settings {
   ConversionJob::Unconvertible unconvertible = ConversionJob::Unconvertible::Fail;
   bool lettersOnly = false;  // --letters-only
   bool repair = false;       // --repair
-  RestoreOptions restore;  // --capitals, --swiss, --keep-words
-  bool binary = false;  // --binary
+  RestoreOptions restore;    // --capitals, --swiss, --keep-words
+  bool binary = false;       // --binary
   CommandLine::Progress progress = CommandLine::Progress::Auto;
   bool stderrIsTerminal = false;
   bool stdoutIsTerminal = false;
   ProgressBar* bar = nullptr;  // nullptr: no bar (several files at once)
-  bool changes = false;            // --changes: print each changed word
-  bool count = false;              // count the letters changed (-v, --dry-run)
-  bool quiet = false;              // -q
+  bool changes = false;        // --changes: print each changed word
+  bool count = false;          // count the letters changed (-v, --dry-run)
+  bool quiet = false;          // -q
 };
 
 // What a conversion did.

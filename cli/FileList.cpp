@@ -72,8 +72,8 @@ class Lister {
       if (type == fs::file_type::directory) {
         struct stat st {};
         // Never into the output folder, when it lies in the tree.
-        if (m_outputFolder && ::stat(path.c_str(), &st) == 0 && st.st_dev == m_outputFolder->st_dev &&
-            st.st_ino == m_outputFolder->st_ino)
+        if (m_outputFolder && ::stat(path.c_str(), &st) == 0 &&
+            st.st_dev == m_outputFolder->st_dev && st.st_ino == m_outputFolder->st_ino)
           continue;
         Walk(path, under);
       } else if (type == fs::file_type::symlink) {

@@ -14,7 +14,8 @@ ProgressBar::ProgressBar(std::FILE* err) : m_err(err) {}
 void ProgressBar::Begin(const std::string& label) {
   End();
   // Long names keep their end, which tells files apart best.
-  m_label = label.size() <= kLabelMax ? label : "..." + label.substr(label.size() - (kLabelMax - 3));
+  m_label =
+      label.size() <= kLabelMax ? label : "..." + label.substr(label.size() - (kLabelMax - 3));
 }
 
 void ProgressBar::End() {

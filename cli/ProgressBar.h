@@ -29,7 +29,7 @@ class ProgressBar final : public IConversionEvents {
  private:
   std::FILE* m_err;
   std::string m_label;
-  int m_shown = -1;       // percentage on screen, -1 when no bar is drawn
+  int m_shown = -1;         // percentage on screen, -1 when no bar is drawn
   std::size_t m_width = 0;  // characters of the drawn line
 };
 

@@ -17,7 +17,7 @@ int OpenAnonymous(const std::string& folder) {
 #ifdef O_TMPFILE
   const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
-  // Unsupported by the file system (or kernel): fall back; other errors would repeat below.
+    // Unsupported by the file system (or kernel): fall back; other errors would repeat below.
 #endif
   std::string pattern = folder + "/zarvendi-spool-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
@@ -39,8 +39,8 @@ std::unique_ptr<PosixEndpointFile> SpoolToTempFile(PosixEndpointFile& source,
   const std::string folder = SpoolFolder();
   const int fd = OpenAnonymous(folder);
   if (fd < 0) {
-    *error = name + ": cannot make a temporary copy in " + folder + " for -f auto: " +
-             std::strerror(errno);
+    *error = name + ": cannot make a temporary copy in " + folder +
+             " for -f auto: " + std::strerror(errno);
     return nullptr;
   }
   auto spool = std::make_unique<PosixEndpointFile>(fd, true);
@@ -49,8 +49,8 @@ std::unique_ptr<PosixEndpointFile> SpoolToTempFile(PosixEndpointFile& source,
     const std::uint32_t got = source.Read(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
     if (got == 0) break;
     if (spool->Write(buffer.data(), got) != got) {
-      *error = name + ": cannot make a temporary copy in " + folder + " for -f auto: " +
-               std::strerror(spool->LastError());
+      *error = name + ": cannot make a temporary copy in " + folder +
+               " for -f auto: " + std::strerror(spool->LastError());
       return nullptr;
     }
   }

@@ -28,8 +28,8 @@
 #include "cli/InputFile.h"
 #include "cli/ProgressBar.h"
 #include "cli/SpoolFile.h"
-#include "engine/Detection.h"
 #include "engine/ConversionJob.h"
+#include "engine/Detection.h"
 #include "engine/EnginePath.h"
 #include "engine/restore/KeepWords.h"
 #include "platform/PosixEndpointFile.h"
@@ -61,7 +61,8 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* erro
   }
   char buffer[65536];
   std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text->size() <= kLargest) text->append(buffer, n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text->size() <= kLargest)
+    text->append(buffer, n);
   const bool failed = std::ferror(f) != 0;
   const int err = errno;
   std::fclose(f);
@@ -102,8 +103,8 @@ bool InspectInput(Input& in, Detection* detection, std::string* text, Utf8Valida
   PosixEndpointFile* source = in.file.get();
   // A statistics pass never writes; the target endpoint is only a stand-in.
   ConversionJob job(std::move(in.file), TextTypes::Autodetect,
-                     std::make_unique<PosixEndpointFile>(STDOUT_FILENO, false),
-                     TextTypes::Autodetect);
+                    std::make_unique<PosixEndpointFile>(STDOUT_FILENO, false),
+                    TextTypes::Autodetect);
   job.SetEndpointNames(in.name, "");
   const std::int32_t ok = job.Detect(detection);
   if (source->ReadError() != 0) {
@@ -155,7 +156,8 @@ std::string Utf8EvidenceText(const Utf8Validator& v) {
 // they ask for, and the transliterations with each encoding.
 void PrintList() {
   for (const TypeInfo& info : TypeTable())
-    std::printf("%-4d %-8s %s\n", info.type, std::string(info.name).c_str(), std::string(info.label).c_str());
+    std::printf("%-4d %-8s %s\n", info.type, std::string(info.name).c_str(),
+                std::string(info.label).c_str());
   std::printf("\nOther names, in any case:\n");
   for (const TypeInfo& info : TypeTable()) {
     const auto aliases = info.aliases;
@@ -211,7 +213,8 @@ int Run(int argc, char** argv) {
   const auto cl = ParseCommandLine(argc, argv, &error);
   if (!cl) return Fail(kUsage, error);
   // A path that the engine does not know is not replaced by another one.
-  if (const std::string problem = EnginePathProblem(); !problem.empty()) return Fail(kUsage, problem);
+  if (const std::string problem = EnginePathProblem(); !problem.empty())
+    return Fail(kUsage, problem);
   if (cl->action == CommandLine::Action::Help) {
     std::fputs(UsageText().c_str(), stdout);
     return FinishStdout(kOk);
@@ -313,7 +316,8 @@ int Run(int argc, char** argv) {
 
   TargetFile out;
   if (cl->output && *cl->output != "-") {
-    if (!out.Open(*cl->output, ReadFiles(inputs.data(), inputs.size()), &error)) return Fail(kFailed, error);
+    if (!out.Open(*cl->output, ReadFiles(inputs.data(), inputs.size()), &error))
+      return Fail(kFailed, error);
   } else {
     struct stat st {};
     if (::fstat(STDOUT_FILENO, &st) == 0)

@@ -23,7 +23,8 @@ std::int32_t CharacterEncoder::Encode(char32_t cp, std::uint8_t* out) const {
 }
 
 std::int32_t CharacterEncoder::EncodeInvalid(std::uint8_t* out) const {
-  if (m_policy == Unconvertible::Substitute && m_dest == TextTypes::UTF8) return utf8::Encode(0xFFFD, out);
+  if (m_policy == Unconvertible::Substitute && m_dest == TextTypes::UTF8)
+    return utf8::Encode(0xFFFD, out);
   return Unconverted(0, out);
 }
 

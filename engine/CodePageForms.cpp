@@ -5,7 +5,8 @@
 
 namespace zv {
 
-void CodePageForms::Build(TextType src, TextType dest, const CodePageTable* srcTable, const CharacterEncoder* encoder) {
+void CodePageForms::Build(TextType src, TextType dest, const CodePageTable* srcTable,
+                          const CharacterEncoder* encoder) {
   byteForms = true;
   anyFails = false;
   for (int b = 0; b < 256; ++b) {

@@ -27,7 +27,8 @@ struct CodePageForms {
 
   // From the code page `src` into `dest`. With `encoder` (null: only the letters change) every
   // other byte from 0x80 up is its character in srcTable, written by the encoder.
-  void Build(TextType src, TextType dest, const CodePageTable* srcTable, const CharacterEncoder* encoder);
+  void Build(TextType src, TextType dest, const CodePageTable* srcTable,
+             const CharacterEncoder* encoder);
 };
 
 }  // namespace zv

@@ -94,7 +94,8 @@ CodePageTable::CodePageTable(const char16_t (&high)[128]) : m_high(high) {
   for (int b = 0; b < 256; ++b) {
     Form& f = m_utf8[b];
     f = {};
-    f.length = static_cast<std::uint8_t>(utf8::Encode(ToUnicode(static_cast<std::uint8_t>(b)), f.bytes));
+    f.length =
+        static_cast<std::uint8_t>(utf8::Encode(ToUnicode(static_cast<std::uint8_t>(b)), f.bytes));
   }
   for (int k = 0; k < 128; ++k) m_sorted[k] = {high[k], static_cast<std::uint8_t>(0x80 + k)};
   std::sort(std::begin(m_sorted), std::end(m_sorted),
@@ -105,8 +106,8 @@ std::int32_t CodePageTable::FromUnicode(char32_t cp) const {
   if (cp < 0x80) return static_cast<std::int32_t>(cp);
   if (cp > 0xFFFF) return -1;
   const Entry* end = m_sorted + 128;
-  const Entry* e = std::lower_bound(m_sorted, end, cp,
-                                    [](const Entry& x, char32_t c) { return x.cp < c; });
+  const Entry* e =
+      std::lower_bound(m_sorted, end, cp, [](const Entry& x, char32_t c) { return x.cp < c; });
   return (e != end && e->cp == cp) ? e->byte : -1;
 }
 

@@ -13,7 +13,8 @@ namespace zv {
 
 // ---------------------------------------------------------------- construction
 
-ConversionJob::ConversionJob(const char* srcFile, TextType srcType, const char* destFile, TextType destType) {
+ConversionJob::ConversionJob(const char* srcFile, TextType srcType, const char* destFile,
+                             TextType destType) {
   iSrcType = srcType;
   iDestType = destType;
   if (srcFile && destFile && *srcFile && *destFile) {
@@ -25,23 +26,24 @@ ConversionJob::ConversionJob(const char* srcFile, TextType srcType, const char* 
   }
 }
 
-ConversionJob::ConversionJob(const std::uint8_t* src, std::int32_t srcLength, TextType srcType, std::uint8_t* dest,
-                             TextType destType) {
+ConversionJob::ConversionJob(const std::uint8_t* src, std::int32_t srcLength, TextType srcType,
+                             std::uint8_t* dest, TextType destType) {
   m_mode = Mode::Memory;
   iSrcType = srcType;
   iDestType = destType;
   if (src) {
     pSrcBase = pSrcCursor = src;
     nSrcLength = srcLength < 0 ? 0 : srcLength;
-    m_destCapacity = static_cast<std::size_t>(MaxGrowth(srcType == TextTypes::Autodetect ? TextTypes::DOS : srcType, destType)) *
+    m_destCapacity = static_cast<std::size_t>(MaxGrowth(
+                         srcType == TextTypes::Autodetect ? TextTypes::DOS : srcType, destType)) *
                      static_cast<std::size_t>(nSrcLength);
     pDestBase = pDestCursor = dest;
     bReady = Init(srcType, destType);
   }
 }
 
-ConversionJob::ConversionJob(std::unique_ptr<IEndpointFile> src, TextType srcType, std::unique_ptr<IEndpointFile> dest,
-                             TextType destType) {
+ConversionJob::ConversionJob(std::unique_ptr<IEndpointFile> src, TextType srcType,
+                             std::unique_ptr<IEndpointFile> dest, TextType destType) {
   m_mode = Mode::Stream;
   iSrcType = srcType;
   iDestType = destType;
@@ -152,7 +154,8 @@ std::uint32_t ConversionJob::ReadTranscoded(std::uint32_t n) {
   std::uint32_t got = 0;
   while (got < n && !m_transcodeFailed) {
     if (m_pendingAt < m_pending.size()) {
-      const auto k = static_cast<std::uint32_t>(std::min<std::size_t>(n - got, m_pending.size() - m_pendingAt));
+      const auto k = static_cast<std::uint32_t>(
+          std::min<std::size_t>(n - got, m_pending.size() - m_pendingAt));
       std::memcpy(inQueue.TailSpace() + got, m_pending.data() + m_pendingAt, k);
       m_pendingAt += k;
       got += k;
@@ -326,7 +329,9 @@ bool ConversionJob::NeedsProbe() const {
   // Only the letters change: the other bytes pass, so into UTF-8 they must be UTF-8.
   if (m_lettersOnly) return intoUtf8;
   if (m_srcEncoding == TextTypes::Autodetect) return true;
-  return m_srcEncoding == TextTypes::UTF8 && (intoUtf8 || (IsTransliterationType(iDestType) && m_destEncoding == TextTypes::Autodetect));
+  return m_srcEncoding == TextTypes::UTF8 &&
+         (intoUtf8 ||
+          (IsTransliterationType(iDestType) && m_destEncoding == TextTypes::Autodetect));
 }
 
 // One pass over the whole source for its encoding (m_probe).
@@ -364,14 +369,16 @@ std::int32_t ConversionJob::PlanStages(bool probed) {
   const bool srcTranslit = IsTransliterationType(iSrcType);
   const bool destTranslit = IsTransliterationType(iDestType);
   TextType found = TextTypes::Autodetect;  // the encoding that the look at the text found
-  if (probed && !m_probe.Ascii()) found = m_probe.Valid() || m_probe.Mixed() ? TextTypes::UTF8 : m_probe.CodePage();
+  if (probed && !m_probe.Ascii())
+    found = m_probe.Valid() || m_probe.Mixed() ? TextTypes::UTF8 : m_probe.CodePage();
   TextType srcEnc = iSrcType;
   if (srcTranslit) srcEnc = m_srcEncoding != TextTypes::Autodetect ? m_srcEncoding : found;
   TextType destEnc = iDestType;
   if (destTranslit) destEnc = m_destEncoding != TextTypes::Autodetect ? m_destEncoding : srcEnc;
   m_usedSrcEncoding = srcEnc;
   m_usedDestEncoding = destEnc;
-  if (!m_lettersOnly && !probed && srcTranslit && m_srcEncoding == TextTypes::Autodetect && m_mode == Mode::Push) {
+  if (!m_lettersOnly && !probed && srcTranslit && m_srcEncoding == TextTypes::Autodetect &&
+      m_mode == Mode::Push) {
     // Pieces with no whole text to look at: UTF-8 where valid, Windows-1252 elsewhere, into
     // the target's encoding (a transliteration's own named one, or else UTF-8 unchanged).
     const TextType into = destTranslit ? m_destEncoding : iDestType;
@@ -381,7 +388,8 @@ std::int32_t ConversionJob::PlanStages(bool probed) {
   // A text whose encoding nobody named, with UTF-8 lines and 8-bit lines: refused, or each
   // line from the encoding it is valid in, into the target's (UTF-8 for a transliteration
   // that names none).
-  const bool named = srcTranslit && m_srcEncoding != TextTypes::Autodetect && m_shownSrcType == TextTypes::Autodetect;
+  const bool named = srcTranslit && m_srcEncoding != TextTypes::Autodetect &&
+                     m_shownSrcType == TextTypes::Autodetect;
   if (probed && m_probe.Mixed() && !named && !m_lettersOnly) {
     if (!m_repair) {
       ConversionStatus mixed{ConversionStatus::Kind::Mixed};
@@ -411,8 +419,8 @@ std::int32_t ConversionJob::PlanStages(bool probed) {
     return 1;
   }
   // Otherwise the transcoder runs where the two encodings differ.
-  if (!m_lettersOnly && (srcTranslit || destTranslit) && IsEncodingType(srcEnc) && IsEncodingType(destEnc) &&
-      srcEnc != destEnc)
+  if (!m_lettersOnly && (srcTranslit || destTranslit) && IsEncodingType(srcEnc) &&
+      IsEncodingType(destEnc) && srcEnc != destEnc)
     BeginTranscoding(srcEnc, destEnc, TextTypes::Autodetect);
   return 1;
 }
@@ -484,12 +492,14 @@ std::int32_t ConversionJob::RunPass(bool counting, std::int32_t ok) {
         const auto room = static_cast<std::uint32_t>(kInQueueCapacity - inQueue.GetCount());
         // A percentage at every refill while announced bytes are still to come.
         if (known && m_events->WantsProgress() && (read < total || !inQueue.IsEmpty()))
-          m_events->Progress(static_cast<std::uint32_t>(std::min<std::uint64_t>(read / divisor, 100)));
+          m_events->Progress(
+              static_cast<std::uint32_t>(std::min<std::uint64_t>(read / divisor, 100)));
         if (endOfInput) return true;
         // Through the transcoder the text has another length than the source: read on until
         // it ends.
-        const std::uint32_t want =
-            !m_transcoding && remaining > 0 && remaining < room ? static_cast<std::uint32_t>(remaining) : room;
+        const std::uint32_t want = !m_transcoding && remaining > 0 && remaining < room
+                                       ? static_cast<std::uint32_t>(remaining)
+                                       : room;
         remaining -= std::min<std::uint64_t>(remaining, want);
         const std::uint32_t got = ReadChunk(want);
         read = m_sourceRead;
@@ -504,7 +514,9 @@ std::int32_t ConversionJob::RunPass(bool counting, std::int32_t ok) {
         outQueue.Discard(kFlushSize);
         return true;
       };
-      ok = Drive(counting, bulk, false, refill, [&] { return endOfInput; }, flush, [&] { return CancelRequested(); });
+      ok = Drive(
+          counting, bulk, false, refill, [&] { return endOfInput; }, flush,
+          [&] { return CancelRequested(); });
     }
   }
 
@@ -534,8 +546,8 @@ std::int32_t ConversionJob::RunPass(bool counting, std::int32_t ok) {
 // hands on target bytes once outQueue holds kFlushThreshold (false: a write failed), and
 // stop() may end the pass. 1, or 0 when the pass failed or was stopped.
 template <typename Refill, typename Ended, typename Flush, typename Stop>
-std::int32_t ConversionJob::Drive(bool counting, bool bulk, bool waits, Refill&& refill, Ended&& ended,
-                                  Flush&& flush, Stop&& stop) {
+std::int32_t ConversionJob::Drive(bool counting, bool bulk, bool waits, Refill&& refill,
+                                  Ended&& ended, Flush&& flush, Stop&& stop) {
   std::int32_t ok = 1;
   for (;;) {
     if (inQueue.GetCount() < kRefillThreshold && !refill()) return 0;
@@ -573,11 +585,15 @@ std::int32_t ConversionJob::Advance(bool counting, bool bulk) {
 
 // A transliteration may go through the transcoder (a code-page byte becomes up to three bytes of
 // UTF-8), and a stand-in is up to four bytes for one; otherwise MaxGrowth holds.
-std::size_t ConversionJob::OutputBound(TextType src, TextType dest, bool lettersOnly, Unconvertible u, std::size_t n) {
-  std::size_t growth = static_cast<std::size_t>(MaxGrowth(src == TextTypes::Autodetect ? TextTypes::DOS : src, dest));
+std::size_t ConversionJob::OutputBound(TextType src, TextType dest, bool lettersOnly,
+                                       Unconvertible u, std::size_t n) {
+  std::size_t growth = static_cast<std::size_t>(
+      MaxGrowth(src == TextTypes::Autodetect ? TextTypes::DOS : src, dest));
   const bool mayTranscode =
-      !lettersOnly && (IsTransliterationType(src) || IsTransliterationType(dest) || src == TextTypes::Autodetect);
-  if (mayTranscode || u == Unconvertible::Substitute) growth = std::max<std::size_t>(growth, CharacterEncoder::kMaxBytes);
+      !lettersOnly &&
+      (IsTransliterationType(src) || IsTransliterationType(dest) || src == TextTypes::Autodetect);
+  if (mayTranscode || u == Unconvertible::Substitute)
+    growth = std::max<std::size_t>(growth, CharacterEncoder::kMaxBytes);
   return growth * n;
 }
 
@@ -588,7 +604,8 @@ std::size_t ConversionJob::PushOutputBound(std::size_t n) {
   // up to four bytes for one.
   PreparePush();
   std::size_t growth = static_cast<std::size_t>(MaxGrowth(iSrcType, iDestType));
-  if (m_unconvertible == Unconvertible::Substitute) growth = std::max<std::size_t>(growth, CharacterEncoder::kMaxBytes);
+  if (m_unconvertible == Unconvertible::Substitute)
+    growth = std::max<std::size_t>(growth, CharacterEncoder::kMaxBytes);
   if (m_transcoding) growth *= Transcoder::kMaxGrowth;
   return growth * (n + kRefillThreshold + (m_transcoding ? 3 : 0)) + kRefillThreshold;
 }
@@ -603,7 +620,7 @@ void ConversionJob::PreparePush() {
 }
 
 std::int32_t ConversionJob::Feed(const std::uint8_t* p, std::size_t n, std::uint8_t* out,
-                                  std::size_t room, std::size_t* written) {
+                                 std::size_t room, std::size_t* written) {
   return Push(p, n, false, out, room, written);
 }
 
@@ -617,7 +634,7 @@ std::int32_t ConversionJob::Finish(std::uint8_t* out, std::size_t room, std::siz
 // as in a whole run, and the target bytes are the same. Target bytes go out as soon as they
 // are not needed for the rules' look behind.
 std::int32_t ConversionJob::Push(const std::uint8_t* p, std::size_t n, bool finishing,
-                                  std::uint8_t* out, std::size_t room, std::size_t* written) {
+                                 std::uint8_t* out, std::size_t room, std::size_t* written) {
   *written = 0;
   if (m_mode != Mode::Push || bReady != 1) return 0;
   if (room < PushOutputBound(n)) return -1;
@@ -644,7 +661,8 @@ std::int32_t ConversionJob::Push(const std::uint8_t* p, std::size_t n, bool fini
   auto refill = [&] {
     if (at == n) return true;
     inQueue.Compact();
-    const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(inQueue.TailRoom()), n - at);
+    const std::size_t take =
+        std::min<std::size_t>(static_cast<std::size_t>(inQueue.TailRoom()), n - at);
     std::memcpy(inQueue.TailSpace(), p + at, take);
     inQueue.Commit(static_cast<std::int32_t>(take));
     at += take;
@@ -655,8 +673,9 @@ std::int32_t ConversionJob::Push(const std::uint8_t* p, std::size_t n, bool fini
     drain(kRefillThreshold);
     return true;
   };
-  if (Drive(false, !m_referencePath, true, refill, [&] { return finishing && at == n; }, flush,
-            [] { return false; }) != 1) {
+  if (Drive(
+          false, !m_referencePath, true, refill, [&] { return finishing && at == n; }, flush,
+          [] { return false; }) != 1) {
     bReady = 0;
     drain(0);
     return 0;
@@ -679,7 +698,8 @@ std::int32_t ConversionJob::CountInParts(std::uint64_t total) {
     };
   } else {
     const std::uint8_t* base = pSrcBase;
-    readAt = [base, total](std::uint64_t at, std::uint8_t* buffer, std::uint32_t n) -> std::int64_t {
+    readAt = [base, total](std::uint64_t at, std::uint8_t* buffer,
+                           std::uint32_t n) -> std::int64_t {
       if (at > total) return -1;
       const std::uint64_t got = std::min<std::uint64_t>(n, total - at);
       std::memcpy(buffer, base + at, static_cast<std::size_t>(got));
@@ -687,7 +707,8 @@ std::int32_t ConversionJob::CountInParts(std::uint64_t total) {
     };
   }
   bulk::Counts counts;
-  const std::int32_t result = m_bulk.CountInParts(readAt, total, iDestType, pCancelFlag, counts, m_utf8Evidence);
+  const std::int32_t result =
+      m_bulk.CountInParts(readAt, total, iDestType, pCancelFlag, counts, m_utf8Evidence);
   AddCounts(counts);
   return result;
 }
@@ -700,8 +721,8 @@ void ConversionJob::BeginConversion() {
   m_emitter.Begin(iDestType, m_table, m_unconvertible);
   m_trackPosition = false;
   if (IsCodePageType(iSrcType)) {
-    const bool reencode =
-        iDestType == TextTypes::UTF8 || (IsCodePageType(iDestType) && iDestType != iSrcType && !m_lettersOnly);
+    const bool reencode = iDestType == TextTypes::UTF8 ||
+                          (IsCodePageType(iDestType) && iDestType != iSrcType && !m_lettersOnly);
     const CodePageTable* srcTable = CodePageTable::For(iSrcType, m_dosCodePage);
     m_formEncoder.Begin(iDestType, CodePageTable::For(iDestType, m_dosCodePage), m_unconvertible);
     m_forms.Build(iSrcType, iDestType, srcTable, reencode ? &m_formEncoder : nullptr);
@@ -713,8 +734,8 @@ void ConversionJob::BeginConversion() {
   m_pendingAt = 0;
   m_sourceDone = false;
   m_transcodeFailed = false;
-  m_bulk.BeginConversion(iSrcType, iDestType, IsCodePageType(iSrcType) ? &m_forms : nullptr, &m_emitter,
-                         m_trackPosition, m_restore.capitals);
+  m_bulk.BeginConversion(iSrcType, iDestType, IsCodePageType(iSrcType) ? &m_forms : nullptr,
+                         &m_emitter, m_trackPosition, m_restore.capitals);
 }
 
 // Adds the counts of a bulk run or of the parts to the job's counters.
@@ -731,7 +752,8 @@ void ConversionJob::AddCounts(const bulk::Counts& counts) {
 // options come on top: a word on the keep list keeps its pairs, a pair in a word of capitals
 // is judged in that word written with a capital first letter, and a Swiss text has no ß.
 PairVerdict ConversionJob::JudgeConvertPair() {
-  const RuleContext c = iDestType == TextTypes::UTF8 ? m_windowsView.Of(inQueue, outQueue, m_lastStep) : Context();
+  const RuleContext c =
+      iDestType == TextTypes::UTF8 ? m_windowsView.Of(inQueue, outQueue, m_lastStep) : Context();
   PairVerdict v;
   UmlautIndex capital = -1;
   const std::optional<RuleContext> view =
@@ -761,8 +783,8 @@ bool ConversionJob::WordIsKept() const {
   while (after < inCount && after < kLongest && IsWordByte(in[after])) ++after;
   std::memcpy(word, outEnd - before, static_cast<std::size_t>(before));
   std::memcpy(word + before, in, static_cast<std::size_t>(after));
-  return m_restore.keep->Contains(
-      std::string_view(reinterpret_cast<const char*>(word), static_cast<std::size_t>(before + after)));
+  return m_restore.keep->Contains(std::string_view(reinterpret_cast<const char*>(word),
+                                                   static_cast<std::size_t>(before + after)));
 }
 
 PairCount ConversionJob::JudgeCountPair() { return OfferCountPair(Context()); }
@@ -804,14 +826,16 @@ void ConversionJob::PositionInSource(ConversionStatus* status) const {
   std::uint64_t lineStart = 0;
   auto look = [&](const std::uint8_t* p, std::uint64_t at, std::size_t n) {
     lines += CountNewlines(p, n);
-    if (const void* nl = ::memrchr(p, '\n', n)) lineStart = at + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(nl) - p) + 1;
+    if (const void* nl = ::memrchr(p, '\n', n))
+      lineStart = at + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(nl) - p) + 1;
   };
   if (m_mode == Mode::Memory) {
     look(pSrcBase, 0, static_cast<std::size_t>(offset));
   } else {
     std::vector<std::uint8_t> buffer(kMaxTransfer);
     for (std::uint64_t at = 0; at < offset;) {
-      const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(kMaxTransfer, offset - at));
+      const auto want =
+          static_cast<std::uint32_t>(std::min<std::uint64_t>(kMaxTransfer, offset - at));
       const std::int64_t got = fileSrc->ReadAt(at, buffer.data(), want);
       if (got <= 0) return;  // the position stays unknown (0)
       look(buffer.data(), at, static_cast<std::size_t>(got));
@@ -835,8 +859,9 @@ std::int32_t ConversionJob::ConvertStep() {
     std::uint8_t form[4];
     const std::int32_t len = m_emitter.Emit(inQueue.Front(), u, form);
     if (len < 0) {
-      FailOnCharacter(u.valid ? ConversionStatus::Kind::Unmappable : ConversionStatus::Kind::Invalid,
-                      u.valid ? u.cp : inQueue.PeekFront());
+      FailOnCharacter(
+          u.valid ? ConversionStatus::Kind::Unmappable : ConversionStatus::Kind::Invalid,
+          u.valid ? u.cp : inQueue.PeekFront());
       return 0;
     }
     for (int k = 0; k < u.length; ++k) inQueue.Pop();
@@ -966,20 +991,24 @@ void ConversionJob::Decide() {
   const bool utf8 = m_detectUtf8 && m_probe.Utf8();
   if (utf8) {
     const std::uint64_t letters = m_probe.Utf8Letters();
-    const bool lettersWin = (letters > halfSs && letters > halfSz) || (nCountSs == 0 && nCountSz == 0);
+    const bool lettersWin =
+        (letters > halfSs && letters > halfSz) || (nCountSs == 0 && nCountSz == 0);
     d.type = lettersWin ? TextTypes::UTF8 : pairs;
     d.encoding = TextTypes::UTF8;
     const std::uint64_t total = letters + halfSs + halfSz;
-    d.confidence = total == 0 ? 100 : confidence(lettersWin ? letters : std::max(halfSs, halfSz), letters);
+    d.confidence =
+        total == 0 ? 100 : confidence(lettersWin ? letters : std::max(halfSs, halfSz), letters);
   } else {
     // The counting rule over the code pages' letters and the pairs.
     TextType type = pairs;
-    if (nCountDos > nCountWindows && nCountDos > halfSs && nCountDos > halfSz && nCountDos > nCountMac)
+    if (nCountDos > nCountWindows && nCountDos > halfSs && nCountDos > halfSz &&
+        nCountDos > nCountMac)
       type = TextTypes::DOS;
     else if (nCountWindows > nCountDos && nCountWindows > halfSs && nCountWindows > halfSz &&
              nCountWindows > nCountMac)
       type = TextTypes::Windows;
-    else if (nCountMac > nCountDos && nCountMac > nCountWindows && nCountMac > halfSs && nCountMac > halfSz)
+    else if (nCountMac > nCountDos && nCountMac > nCountWindows && nCountMac > halfSs &&
+             nCountMac > halfSz)
       type = TextTypes::MacOS;
     d.type = type;
     const std::uint32_t letters = std::max({nCountDos, nCountWindows, nCountMac});

@@ -12,11 +12,11 @@
 #include "engine/ByteQueue.h"
 #include "engine/CancelFlag.h"
 #include "engine/CodePageTable.h"
+#include "engine/ConversionEvents.h"
+#include "engine/ConversionStatus.h"
 #include "engine/Detection.h"
 #include "engine/EncodingProbe.h"
 #include "engine/EndpointFile.h"
-#include "engine/ConversionEvents.h"
-#include "engine/ConversionStatus.h"
 #include "engine/EnginePath.h"
 #include "engine/StepRecord.h"
 #include "engine/TextTypes.h"
@@ -39,7 +39,7 @@ class ConversionJob : private bulk::PairJudge {
  public:
   static constexpr std::int32_t kInQueueCapacity = 50000;
   static constexpr std::int32_t kOutQueueCapacity = 100000;
-  static constexpr std::int32_t kMaxTransfer = 50000;  // most bytes one read or write moves
+  static constexpr std::int32_t kMaxTransfer = 50000;    // most bytes one read or write moves
   static constexpr std::int32_t kRefillThreshold = 100;  // also the percentage divisor base
   static constexpr std::int32_t kFlushThreshold = 50000;
   static constexpr std::int32_t kFlushSize = 49900;
@@ -52,14 +52,14 @@ class ConversionJob : private bulk::PairJudge {
   // Memory mode. The job becomes ready only when pSrc is not null. pDest may be null when
   // only autodetection runs; otherwise it must hold at least MaxGrowth(iSrcType, iDestType)
   // * nSrcLength bytes, or what SetDestCapacity says. A run that would write more fails.
-  ConversionJob(const std::uint8_t* src, std::int32_t srcLength, TextType srcType, std::uint8_t* dest,
-                TextType destType);
+  ConversionJob(const std::uint8_t* src, std::int32_t srcLength, TextType srcType,
+                std::uint8_t* dest, TextType destType);
   // Stream mode: file mode over two endpoint objects that the caller has already opened
   // (standard input and output, for example). The source may report its length as unknown
   // (-1); the run then reads to the end of input and sends no percentages. The endpoints stay
   // open until the job is destroyed; a second pass (autodetection first) rewinds the source.
-  ConversionJob(std::unique_ptr<IEndpointFile> src, TextType srcType, std::unique_ptr<IEndpointFile> dest,
-                TextType destType);
+  ConversionJob(std::unique_ptr<IEndpointFile> src, TextType srcType,
+                std::unique_ptr<IEndpointFile> dest, TextType destType);
   // Push mode: the caller hands the source over in pieces (Feed) and ends it (Finish), and
   // takes the target bytes as they are ready. The result is exactly that of converting the
   // whole text at once. The job is ready only for a valid source type other than 255.
@@ -95,7 +95,9 @@ class ConversionJob : private bulk::PairJudge {
   // -c does), or writes a plain stand-in (Substitutes.h).
   using Unconvertible = zv::Unconvertible;
   void SetUnconvertible(Unconvertible u) { m_unconvertible = u; }
-  void SetOmitUnconvertible(bool on) { m_unconvertible = on ? Unconvertible::Omit : Unconvertible::Fail; }
+  void SetOmitUnconvertible(bool on) {
+    m_unconvertible = on ? Unconvertible::Omit : Unconvertible::Fail;
+  }
   // A transliterated source: the encoding of its characters (DOS, Windows, MacOS, UTF8), or
   // Autodetect: found from the text before the conversion. Other source types are their own
   // encoding.
@@ -139,7 +141,9 @@ class ConversionJob : private bulk::PairJudge {
 
   std::int32_t IsReady() const { return bReady; }
   // The source type: the one given, or the one that detection found.
-  TextType GetSrcType() const { return m_shownSrcType != TextTypes::Autodetect ? m_shownSrcType : iSrcType; }
+  TextType GetSrcType() const {
+    return m_shownSrcType != TextTypes::Autodetect ? m_shownSrcType : iSrcType;
+  }
   TextType GetDestType() const { return iDestType; }
   std::uint32_t CountDos() const { return nCountDos; }
   std::uint32_t CountWindows() const { return nCountWindows; }
@@ -166,7 +170,8 @@ class ConversionJob : private bulk::PairJudge {
   std::size_t OutputBound(std::size_t n) const {
     return OutputBound(iSrcType, iDestType, m_lettersOnly, m_unconvertible, n);
   }
-  static std::size_t OutputBound(TextType src, TextType dest, bool lettersOnly, Unconvertible u, std::size_t n);
+  static std::size_t OutputBound(TextType src, TextType dest, bool lettersOnly, Unconvertible u,
+                                 std::size_t n);
 
   // Selects the plain per-step driver instead of the bulk one (tests compare the two).
   void UseReferencePath(bool on) { m_referencePath = on; }
@@ -197,8 +202,8 @@ class ConversionJob : private bulk::PairJudge {
   bool CancelRequested();
   std::int32_t RunPass(bool counting, std::int32_t ok);
   template <typename Refill, typename Ended, typename Flush, typename Stop>
-  std::int32_t Drive(bool counting, bool bulk, bool waits, Refill&& refill, Ended&& ended, Flush&& flush,
-                     Stop&& stop);
+  std::int32_t Drive(bool counting, bool bulk, bool waits, Refill&& refill, Ended&& ended,
+                     Flush&& flush, Stop&& stop);
   std::int32_t Advance(bool counting, bool bulk);
   void BeginConversion();
   std::int32_t CountInParts(std::uint64_t total);
@@ -279,7 +284,7 @@ class ConversionJob : private bulk::PairJudge {
   // The many steps at once of a run without a notify window.
   bulk::BulkRuns m_bulk{inQueue, outQueue, m_lastStep, *this, kFlushThreshold};
 
-  bool m_pushBegun = false;  // the first push has prepared the conversion
+  bool m_pushBegun = false;   // the first push has prepared the conversion
   bool m_streamUsed = false;  // a pass has read from the stream source
   bool m_referencePath = ForcedEnginePath() == EnginePath::Step;
   std::uint64_t m_bytesWritten = 0;

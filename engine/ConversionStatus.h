@@ -7,19 +7,19 @@ namespace zv {
 
 struct ConversionStatus {
   enum class Kind : std::int32_t {
-    None,         // the run succeeded (or none has run)
-    NotReady,     // the job was never ready: no endpoints, or a type it cannot convert
-    OpenSource,   // the source could not be opened, or not started over for a second pass
-    Declined,     // the target exists and was not to be replaced
-    OpenTarget,   // the target could not be opened for writing
-    Read,         // reading the source failed
-    Write,        // writing the target failed, or it could not be made the converted text
-    NoRoom,       // a memory target's region is full
-    Unmappable,   // a character that the target's encoding lacks
-    Invalid,      // bytes that are not UTF-8 where UTF-8 is read
-    Mixed,        // UTF-8 and 8-bit lines in a text whose encoding is not named
-    Cancelled,    // the cancel flag or the notify window stopped the run
-    NoForm,       // a letter that the target type has no form for
+    None,        // the run succeeded (or none has run)
+    NotReady,    // the job was never ready: no endpoints, or a type it cannot convert
+    OpenSource,  // the source could not be opened, or not started over for a second pass
+    Declined,    // the target exists and was not to be replaced
+    OpenTarget,  // the target could not be opened for writing
+    Read,        // reading the source failed
+    Write,       // writing the target failed, or it could not be made the converted text
+    NoRoom,      // a memory target's region is full
+    Unmappable,  // a character that the target's encoding lacks
+    Invalid,     // bytes that are not UTF-8 where UTF-8 is read
+    Mixed,       // UTF-8 and 8-bit lines in a text whose encoding is not named
+    Cancelled,   // the cancel flag or the notify window stopped the run
+    NoForm,      // a letter that the target type has no form for
   };
   Kind kind = Kind::None;
   int error = 0;             // the system's error (errno) for OpenSource, OpenTarget, Read, Write
@@ -30,7 +30,9 @@ struct ConversionStatus {
 
   bool Ok() const { return kind == Kind::None; }
   // Whether the run stopped on a character of the text (the position is then known).
-  bool OnCharacter() const { return kind == Kind::Unmappable || kind == Kind::Invalid || kind == Kind::Mixed; }
+  bool OnCharacter() const {
+    return kind == Kind::Unmappable || kind == Kind::Invalid || kind == Kind::Mixed;
+  }
 };
 
 }  // namespace zv

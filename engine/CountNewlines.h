@@ -21,7 +21,8 @@ inline std::uint64_t CountNewlines(const std::uint8_t* p, std::size_t n) {
   while (i + 16 <= n) {
     __m128i lanes = _mm_setzero_si128();
     for (int block = 0; block < 255 && i + 16 <= n; ++block, i += 16)
-      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), nl));
+      lanes = _mm_sub_epi8(
+          lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), nl));
     const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
     count += static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
              static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));

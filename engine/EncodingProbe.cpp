@@ -23,10 +23,12 @@ bool IsAsciiLetter(std::uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' 
 
 bool IsLatinLetter(char32_t cp) {
   if (cp >= 0xC0 && cp <= 0xFF) return cp != 0xD7 && cp != 0xF7;
-  return cp == 0x0152 || cp == 0x0153 || cp == 0x0160 || cp == 0x0161 || cp == 0x0178 || cp == 0x017D ||
-         cp == 0x017E;
+  return cp == 0x0152 || cp == 0x0153 || cp == 0x0160 || cp == 0x0161 || cp == 0x0178 ||
+         cp == 0x017D || cp == 0x017E;
 }
-bool IsLowerLetter(char32_t cp) { return IsLatinLetter(cp) && (cp >= 0xDF || cp == 0x0153 || cp == 0x0161 || cp == 0x017E); }
+bool IsLowerLetter(char32_t cp) {
+  return IsLatinLetter(cp) && (cp >= 0xDF || cp == 0x0153 || cp == 0x0161 || cp == 0x017E);
+}
 
 // How much a character speaks for a reading of German text where it stands: a letter inside
 // a word, quotation marks before and after words, dashes, the ellipsis and the euro sign
@@ -82,7 +84,8 @@ std::uint64_t SetBits(unsigned mask) {
 
 // Characters of UTF-8 (or bytes of 8-bit text) in p[0, n): bytes that continue no sequence.
 std::uint64_t CountCharacters(const std::uint8_t* p, std::size_t n) {
-  return static_cast<std::uint64_t>(std::count_if(p, p + n, [](std::uint8_t b) { return !utf8::IsContinuation(b); }));
+  return static_cast<std::uint64_t>(
+      std::count_if(p, p + n, [](std::uint8_t b) { return !utf8::IsContinuation(b); }));
 }
 
 }  // namespace
@@ -194,16 +197,18 @@ void EncodingProbe::Sequence(char32_t cp, std::uint8_t lead, std::uint8_t second
                              const std::uint8_t* p) {
   ++m_sequences;
   // Characters of Western European text, punctuation, signs, arrows, line drawing.
-  const bool plausible = cp < 0x0530 || (cp >= 0x1E00 && cp < 0x2C00) || (cp >= 0xFB00 && cp <= 0xFFFD);
+  const bool plausible =
+      cp < 0x0530 || (cp >= 0x1E00 && cp < 0x2C00) || (cp >= 0xFB00 && cp <= 0xFFFD);
   Event(p, at, false, plausible);
-  if ((lead == 0xC3 && utf8::LetterAfterC3(second) >= 0) || cp == utf8::kCombiningDiaeresis) ++m_letters;
+  if ((lead == 0xC3 && utf8::LetterAfterC3(second) >= 0) || cp == utf8::kCombiningDiaeresis)
+    ++m_letters;
 }
 
 // n bytes that are not UTF-8 at p[at], `offset` bytes from the start of the text (bytes: the
 // same bytes, which for a sequence begun in the piece before lie elsewhere; `end` bytes of the
 // piece are readable from p).
-void EncodingProbe::Invalid(const std::uint8_t* bytes, std::size_t n, std::size_t at, const std::uint8_t* p,
-                            std::size_t end, std::uint64_t offset) {
+void EncodingProbe::Invalid(const std::uint8_t* bytes, std::size_t n, std::size_t at,
+                            const std::uint8_t* p, std::size_t end, std::uint64_t offset) {
   Event(p, at, true, false);
   if (m_invalid == 0) {
     m_invalidLine = LineAt(p, at);
@@ -220,9 +225,12 @@ void EncodingProbe::Invalid(const std::uint8_t* bytes, std::size_t n, std::size_
     const bool letterBefore = IsAsciiLetter(before) || before >= 0x80;
     const bool letterAfter = IsAsciiLetter(after) || after >= 0x80;
     int place = kApart;
-    if (letterBefore && letterAfter) place = kInWord;
-    else if (letterAfter) place = after >= 'A' && after <= 'Z' ? kPlaces : kWordStart;
-    else if (letterBefore) place = kWordEnd;
+    if (letterBefore && letterAfter)
+      place = kInWord;
+    else if (letterAfter)
+      place = after >= 'A' && after <= 'Z' ? kPlaces : kWordStart;
+    else if (letterBefore)
+      place = kWordEnd;
     // Before a capital: counted apart, since a small letter there speaks against its reading.
     if (place == kPlaces) {
       ++m_beforeCapital[bytes[k] - 0x80];
@@ -235,7 +243,8 @@ void EncodingProbe::Invalid(const std::uint8_t* bytes, std::size_t n, std::size_
 void EncodingProbe::Feed(const std::uint8_t* p, std::size_t n) {
   m_cursor = 0;
   m_cursorLines = m_lines;
-  if (m_offset < kBinaryProbeBytes && LooksBinary(p, std::min<std::uint64_t>(n, kBinaryProbeBytes - m_offset)))
+  if (m_offset < kBinaryProbeBytes &&
+      LooksBinary(p, std::min<std::uint64_t>(n, kBinaryProbeBytes - m_offset)))
     m_binary = true;
   std::size_t i = 0;
   // A sequence that the last piece left open is completed first.
@@ -246,7 +255,8 @@ void EncodingProbe::Feed(const std::uint8_t* p, std::size_t n) {
     if (d.valid) {
       Sequence(d.cp, m_open[0], m_open[1], 0, p);
     } else {
-      Invalid(m_open, static_cast<std::size_t>(d.length), 0, m_open, m_openLength, m_offset + i - m_openLength);
+      Invalid(m_open, static_cast<std::size_t>(d.length), 0, m_open, m_openLength,
+              m_offset + i - m_openLength);
     }
     // What follows an invalid start is looked at again from this piece.
     const std::size_t back = m_openLength - static_cast<std::size_t>(d.length);
@@ -260,7 +270,8 @@ void EncodingProbe::Feed(const std::uint8_t* p, std::size_t n) {
     if (d.length == 0) {
       m_openLength = n - i;
       std::memcpy(m_open, p + i, m_openLength);
-      m_highBytes += static_cast<std::uint64_t>(std::count_if(p + i, p + n, [](std::uint8_t b) { return b >= 0x80; }));
+      m_highBytes += static_cast<std::uint64_t>(
+          std::count_if(p + i, p + n, [](std::uint8_t b) { return b >= 0x80; }));
       break;
     }
     m_highBytes += static_cast<std::uint64_t>(
@@ -306,7 +317,8 @@ std::int64_t EncodingProbe::Plausibility(TextType codePage) const {
     const char32_t cp = table->ToUnicode(static_cast<std::uint8_t>(0x80 + b));
     for (int place = 0; place < kPlaces; ++place)
       if (m_histogram[place][b] != 0)
-        score += static_cast<std::int64_t>(m_histogram[place][b]) * GermanWeight(cp, static_cast<Place>(place), false);
+        score += static_cast<std::int64_t>(m_histogram[place][b]) *
+                 GermanWeight(cp, static_cast<Place>(place), false);
     if (m_beforeCapital[b] != 0)
       score += static_cast<std::int64_t>(m_beforeCapital[b]) * GermanWeight(cp, kWordStart, true);
   }

@@ -46,9 +46,10 @@ class EncodingProbe {
   void FillEvidence(Detection& d) const;
 
  private:
-  void Sequence(char32_t cp, std::uint8_t lead, std::uint8_t second, std::size_t at, const std::uint8_t* p);
-  void Invalid(const std::uint8_t* bytes, std::size_t n, std::size_t at, const std::uint8_t* p, std::size_t end,
-               std::uint64_t offset);
+  void Sequence(char32_t cp, std::uint8_t lead, std::uint8_t second, std::size_t at,
+                const std::uint8_t* p);
+  void Invalid(const std::uint8_t* bytes, std::size_t n, std::size_t at, const std::uint8_t* p,
+               std::size_t end, std::uint64_t offset);
   std::uint64_t LineAt(const std::uint8_t* p, std::size_t at);
   std::size_t SkipAscii(const std::uint8_t* p, std::size_t i, std::size_t n);
   std::size_t Moved(std::size_t i, std::uint64_t lines);
@@ -88,7 +89,7 @@ class EncodingProbe {
   static constexpr int kPlaces = 4;
   std::uint64_t m_histogram[kPlaces][128] = {};
   std::uint64_t m_beforeCapital[128] = {};  // at a word's start before a capital
-  std::uint8_t m_lastByte = ' ';  // the byte before the current piece
+  std::uint8_t m_lastByte = ' ';            // the byte before the current piece
 };
 
 }  // namespace zv

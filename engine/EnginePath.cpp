@@ -39,7 +39,9 @@ bool ProcessorHasAvx2() {
 
 }  // namespace
 
-void ForceEnginePath(EnginePath path) { detail::g_forcedPath.store(path, std::memory_order_relaxed); }
+void ForceEnginePath(EnginePath path) {
+  detail::g_forcedPath.store(path, std::memory_order_relaxed);
+}
 
 std::string_view EnginePathName(EnginePath path) {
   switch (path) {

@@ -21,7 +21,9 @@ extern std::atomic<EnginePath> g_forcedPath;
 }
 
 // The path forced by the environment, or since by ForceEnginePath; Best when none is.
-inline EnginePath ForcedEnginePath() { return detail::g_forcedPath.load(std::memory_order_relaxed); }
+inline EnginePath ForcedEnginePath() {
+  return detail::g_forcedPath.load(std::memory_order_relaxed);
+}
 // Forces a path for the jobs that start after it, so that one process can compare the paths
 // (the fuzz target does).
 void ForceEnginePath(EnginePath path);

@@ -18,7 +18,8 @@ constexpr char kUtf8Letters[] = "\xC3\xA4\xC3\x84\xC3\xB6\xC3\x96\xC3\xBC\xC3\x9
 
 constexpr std::int32_t k850 = CodePageTable::kDos850;
 constexpr std::int32_t k437 = CodePageTable::kDos437;
-constexpr TypeAlias kDosAliases[] = {{"cp850", k850}, {"ibm850", k850}, {"cp437", k437}, {"ibm437", k437}};
+constexpr TypeAlias kDosAliases[] = {
+    {"cp850", k850}, {"ibm850", k850}, {"cp437", k437}, {"ibm437", k437}};
 constexpr TypeAlias kWindowsAliases[] = {
     {"cp1252", k850}, {"windows-1252", k850}, {"latin1", k850}, {"iso-8859-1", k850}};
 constexpr TypeAlias kMacAliases[] = {{"macintosh", k850}, {"macroman", k850}};
@@ -37,7 +38,8 @@ constexpr TypeInfo kTypes[] = {
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }
@@ -124,7 +126,8 @@ std::optional<NamedType> ParseNamedType(std::string_view name, bool allowAutodet
 
 std::string TypeName(TextType type, TextType encoding) {
   std::string name(TypeShortName(type));
-  if (IsTransliterationType(type) && IsEncodingType(encoding)) name.append(":").append(TypeShortName(encoding));
+  if (IsTransliterationType(type) && IsEncodingType(encoding))
+    name.append(":").append(TypeShortName(encoding));
   return name;
 }
 

@@ -62,7 +62,8 @@ constexpr bool IsValidType(TextType t) { return t >= 0 && t <= 5; }
 // The types that name an encoding of a text's characters: DOS, Windows, Mac-OS and UTF-8 (the
 // letter form in that encoding). A transliterated text carries one of these as its encoding.
 constexpr bool IsEncodingType(TextType t) {
-  return t == TextTypes::DOS || t == TextTypes::Windows || t == TextTypes::MacOS || t == TextTypes::UTF8;
+  return t == TextTypes::DOS || t == TextTypes::Windows || t == TextTypes::MacOS ||
+         t == TextTypes::UTF8;
 }
 
 // The most target bytes that one source byte can give: a code-page byte becomes up to three
@@ -159,10 +160,10 @@ struct TypeAlias {
 struct TypeInfo {
   TextType type;
   TypeKind kind;
-  std::string_view name;      // the short name, as messages and --detect write it ("ss")
-  std::string_view label;     // "DOS", "Standard (ss)" as the statistics text labels it; for
-                              // Autodetect what it does
-  std::string_view charset;   // the character set in full ("Windows-1252"), or ""
+  std::string_view name;     // the short name, as messages and --detect write it ("ss")
+  std::string_view label;    // "DOS", "Standard (ss)" as the statistics text labels it; for
+                             // Autodetect what it does
+  std::string_view charset;  // the character set in full ("Windows-1252"), or ""
   std::span<const TypeAlias> aliases;
 };
 

@@ -20,7 +20,8 @@ void Transcoder::Begin(TextType from, TextType to, std::int32_t dosCodePage, Unc
     f.len = 1;
     f.bytes[0] = static_cast<std::uint8_t>(b);
     if (b < 0x80 || !m_fromTable) continue;
-    f.len = static_cast<std::int8_t>(m_encoder.Encode(m_fromTable->ToUnicode(static_cast<std::uint8_t>(b)), f.bytes));
+    f.len = static_cast<std::int8_t>(
+        m_encoder.Encode(m_fromTable->ToUnicode(static_cast<std::uint8_t>(b)), f.bytes));
   }
   m_failed = false;
   m_atStart = true;
@@ -74,7 +75,8 @@ bool Transcoder::Line(bool endOfText, std::vector<std::uint8_t>& out) {
 
 // Copies the ASCII bytes from p[i] on, which every encoding writes alike; returns where the
 // first other byte stands (or n).
-std::size_t Transcoder::Ascii(const std::uint8_t* p, std::size_t i, std::size_t n, std::vector<std::uint8_t>& out) {
+std::size_t Transcoder::Ascii(const std::uint8_t* p, std::size_t i, std::size_t n,
+                              std::vector<std::uint8_t>& out) {
   std::size_t end = i;
   while (end < n && p[end] < 0x80) ++end;
   if (end == i) return i;
@@ -91,8 +93,8 @@ std::size_t Transcoder::Ascii(const std::uint8_t* p, std::size_t i, std::size_t 
   return end;
 }
 
-bool Transcoder::Put(std::int32_t len, const std::uint8_t* bytes, std::vector<std::uint8_t>& out, bool invalid,
-                     char32_t cp) {
+bool Transcoder::Put(std::int32_t len, const std::uint8_t* bytes, std::vector<std::uint8_t>& out,
+                     bool invalid, char32_t cp) {
   if (len < 0) {
     m_failed = true;
     m_failure = {invalid, m_at, m_lineNo, m_column + 1, cp};
@@ -109,13 +111,15 @@ bool Transcoder::CodePage(const std::uint8_t* p, std::size_t n, std::vector<std:
   while ((i = Ascii(p, i, n, out)) < n) {
     const Form& f = m_forms[p[i]];
     m_at = m_base + i;
-    if (!Put(f.len, f.bytes, out, false, m_fromTable ? m_fromTable->ToUnicode(p[i]) : p[i])) return false;
+    if (!Put(f.len, f.bytes, out, false, m_fromTable ? m_fromTable->ToUnicode(p[i]) : p[i]))
+      return false;
     ++i;
   }
   return true;
 }
 
-bool Transcoder::Utf8(const std::uint8_t* p, std::size_t n, bool endOfText, std::vector<std::uint8_t>& out) {
+bool Transcoder::Utf8(const std::uint8_t* p, std::size_t n, bool endOfText,
+                      std::vector<std::uint8_t>& out) {
   std::uint8_t buffer[8];
   std::size_t i = 0;
   // A sequence that the piece before left open is completed first.

@@ -49,9 +49,10 @@ class Transcoder {
   bool CodePage(const std::uint8_t* p, std::size_t n, std::vector<std::uint8_t>& out);
   bool Utf8(const std::uint8_t* p, std::size_t n, bool endOfText, std::vector<std::uint8_t>& out);
   bool Line(bool endOfText, std::vector<std::uint8_t>& out);
-  bool Put(std::int32_t len, const std::uint8_t* bytes, std::vector<std::uint8_t>& out, bool invalid,
-           char32_t cp);
-  std::size_t Ascii(const std::uint8_t* p, std::size_t i, std::size_t n, std::vector<std::uint8_t>& out);
+  bool Put(std::int32_t len, const std::uint8_t* bytes, std::vector<std::uint8_t>& out,
+           bool invalid, char32_t cp);
+  std::size_t Ascii(const std::uint8_t* p, std::size_t i, std::size_t n,
+                    std::vector<std::uint8_t>& out);
 
   // A code-page source: the target bytes of every byte (len -1: the target lacks it).
   struct Form {
@@ -61,7 +62,8 @@ class Transcoder {
   Form m_forms[256] = {};
   CharacterEncoder m_encoder;
   const CodePageTable* m_fromTable = nullptr;
-  const CodePageTable* m_fallback = nullptr;  // bytes that are not UTF-8, read character by character
+  const CodePageTable* m_fallback =
+      nullptr;  // bytes that are not UTF-8, read character by character
   bool m_fromUtf8 = false;
   bool m_repair = false;
   bool m_failed = false;

@@ -112,9 +112,9 @@ constexpr int LetterAfterC3(std::uint8_t b) {
 
 // One character of a UTF-8 source as the conversions out of UTF-8 take it.
 struct Unit {
-  int length = 1;    // bytes taken
-  int letter = -1;   // UmlautIndex of a special letter (single or decomposed), else -1
-  char32_t cp = 0;   // the character (the letter's own for a decomposed one)
+  int length = 1;     // bytes taken
+  int letter = -1;    // UmlautIndex of a special letter (single or decomposed), else -1
+  char32_t cp = 0;    // the character (the letter's own for a decomposed one)
   bool valid = true;  // false: bytes that are not UTF-8 (length of them, at least 1)
 };
 
@@ -126,7 +126,8 @@ constexpr Unit ReadUnit(const std::uint8_t* p, std::size_t n) {
   const std::uint8_t b = p[0];
   if (b < 0x80) {
     const int base = DiaeresisBase(b);
-    if (base >= 0 && n >= 3 && p[1] == kDiaeresis0 && p[2] == kDiaeresis1) return {3, base, kLetters[base], true};
+    if (base >= 0 && n >= 3 && p[1] == kDiaeresis0 && p[2] == kDiaeresis1)
+      return {3, base, kLetters[base], true};
     return {1, -1, b, true};
   }
   const Decoded d = Decode(p, n);

@@ -26,8 +26,7 @@ bool Spells(char32_t a, char32_t b, char32_t letter) {
     case 0xD6: vowel = 'O'; break;
     case 0xFC: vowel = 'u'; break;
     case 0xDC: vowel = 'U'; break;
-    case 0xDF:
-      return (a == 's' && (b == 's' || b == 'z')) || (a == 'S' && (b == 'S' || b == 'Z'));
+    case 0xDF: return (a == 's' && (b == 's' || b == 'z')) || (a == 'S' && (b == 'S' || b == 'Z'));
     default: return false;
   }
   return a == vowel && (b == 'e' || b == utf8::kCombiningDiaeresis || (vowel < 'a' && b == 'E'));
@@ -52,8 +51,8 @@ bool WordChanges::IsWordByte(std::uint8_t b) const {
   return b >= 0x80 || IsLetter(b);
 }
 
-void WordChanges::Start(TextType from, TextType to, std::int32_t dosCodePage,
-                        TextType fromEncoding, TextType toEncoding) {
+void WordChanges::Start(TextType from, TextType to, std::int32_t dosCodePage, TextType fromEncoding,
+                        TextType toEncoding) {
   m_src = Side{};
   m_dest = Side{};
   m_src.type = from;

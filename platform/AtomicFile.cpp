@@ -29,8 +29,8 @@ struct PendingSlot {
   std::atomic<unsigned> sequence{0};
   std::atomic<char> path[PATH_MAX] = {};
 };
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free &&
-              std::atomic<char>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free &&
+              std::atomic<unsigned>::is_always_lock_free && std::atomic<char>::is_always_lock_free);
 
 PendingSlot g_pending[AtomicFile::kMaxPending];
 // Set by the first signal: no temporary is created after it.
@@ -46,7 +46,8 @@ void RemovePendingAndDie(int sig) {
     const unsigned before = slot.sequence.load(std::memory_order_acquire);
     if ((before & 1u) != 0) continue;
     std::size_t n = 0;
-    for (char c; n + 1 < sizeof copy && (c = slot.path[n].load(std::memory_order_acquire)) != '\0'; ++n)
+    for (char c; n + 1 < sizeof copy && (c = slot.path[n].load(std::memory_order_acquire)) != '\0';
+         ++n)
       copy[n] = c;
     copy[n] = '\0';
     if (n > 0 && slot.sequence.load(std::memory_order_relaxed) == before) ::unlink(copy);
@@ -111,7 +112,8 @@ namespace {
 void WriteSlot(PendingSlot& slot, const char* path) {
   slot.sequence.fetch_add(1, std::memory_order_acq_rel);  // odd: being written
   std::size_t n = 0;
-  for (; path[n] != '\0' && n + 1 < PATH_MAX; ++n) slot.path[n].store(path[n], std::memory_order_relaxed);
+  for (; path[n] != '\0' && n + 1 < PATH_MAX; ++n)
+    slot.path[n].store(path[n], std::memory_order_relaxed);
   slot.path[n].store('\0', std::memory_order_relaxed);
   slot.sequence.fetch_add(1, std::memory_order_release);  // even: readable
 }
@@ -192,7 +194,7 @@ bool AtomicFile::Create(const std::string& target, const struct stat* existing, 
   };
   {
     const CreationWindow window;
-    if (!window.Open()) return cannotCreate(EINTR);  // a signal is ending the program
+    if (!window.Open()) return cannotCreate(EINTR);     // a signal is ending the program
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // O_CREAT | O_EXCL
     if (fd < 0) return cannotCreate(errno);
     m_fd = fd;

@@ -33,7 +33,9 @@ class IEngineHost {
   virtual void ShowError(const std::string& text) = 0;
   // The same for a failure that the system gives a reason for (errno `error`, 0: none). By
   // default the reason is the message's last line; a host may show it otherwise.
-  virtual void ShowSystemError(const std::string& text, int error) { ShowError(text + SystemReason(error)); }
+  virtual void ShowSystemError(const std::string& text, int error) {
+    ShowError(text + SystemReason(error));
+  }
   // Modal box with Yes and No, question icon; true only for Yes.
   virtual bool AskYesNo(const std::string& text) = 0;
   // Modal box, OK button, exclamation icon.

@@ -1,12 +1,12 @@
 #include "platform/PosixEndpointFile.h"
 
-#include <cerrno>
-#include <cstdint>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdint>
 
 namespace zv {
 
@@ -106,14 +106,15 @@ bool PosixEndpointFile::Rewind() {
 }
 
 std::int64_t PosixEndpointFile::ReadAt(std::uint64_t offset, std::uint8_t* buffer,
-                                      std::uint32_t n) const {
+                                       std::uint32_t n) const {
   struct stat st {};
   if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   const auto start = static_cast<std::uint64_t>(m_start);
   if (offset > static_cast<std::uint64_t>(INT64_MAX) - start - n) return -1;
   std::uint32_t done = 0;
   while (done < n) {
-    const ssize_t r = ::pread(m_fd, buffer + done, n - done, static_cast<off_t>(start + offset + done));
+    const ssize_t r =
+        ::pread(m_fd, buffer + done, n - done, static_cast<off_t>(start + offset + done));
     if (r > 0) {
       done += static_cast<std::uint32_t>(r);
     } else if (r == 0) {

@@ -61,9 +61,7 @@ bool RecvAll(int fd, unsigned char* p, std::size_t n) {
   return true;
 }
 
-bool IsSocket(int fd, struct stat* st) {
-  return ::fstat(fd, st) == 0 && S_ISSOCK(st->st_mode);
-}
+bool IsSocket(int fd, struct stat* st) { return ::fstat(fd, st) == 0 && S_ISSOCK(st->st_mode); }
 
 }  // namespace
 
@@ -110,8 +108,8 @@ bool SocketWindowHost::WriteRecord(int fd, std::uint32_t msg, std::uint32_t wPar
   return SendAll(fd, record, sizeof record);
 }
 
-std::int32_t SocketWindowHost::SendToWindow(WindowHandle h, std::uint32_t msg,
-                                            std::uint32_t wParam, std::uint32_t lParam) {
+std::int32_t SocketWindowHost::SendToWindow(WindowHandle h, std::uint32_t msg, std::uint32_t wParam,
+                                            std::uint32_t lParam) {
   if (!IsWindow(h)) return 0;
   const int fd = static_cast<int>(h);
   unsigned char reply[4];
@@ -122,8 +120,7 @@ std::int32_t SocketWindowHost::SendToWindow(WindowHandle h, std::uint32_t msg,
     return 0;
   }
   return static_cast<std::int32_t>(std::uint32_t{reply[0]} | std::uint32_t{reply[1]} << 8 |
-                                   std::uint32_t{reply[2]} << 16 |
-                                   std::uint32_t{reply[3]} << 24);
+                                   std::uint32_t{reply[2]} << 16 | std::uint32_t{reply[3]} << 24);
 }
 
 void SocketWindowHost::PostToWindow(WindowHandle h, std::uint32_t msg, std::uint32_t wParam,

@@ -14,14 +14,14 @@ inline constexpr int IDCANCEL = 2;
 inline constexpr int IDC_STATIC = -1;
 
 // Main dialog (IDD_ZARVENDI_DIALOG).
-inline constexpr int IDC_LIST = 1000;      // the source files
+inline constexpr int IDC_LIST = 1000;  // the source files
 inline constexpr int IDC_ADD = 1001;
-inline constexpr int IDC_BROWSE = 1002;    // chooses the target folder
-inline constexpr int IDC_TARGET = 1003;    // shows the target folder
-inline constexpr int IDC_COUNT = 1004;     // the number of files in the list
+inline constexpr int IDC_BROWSE = 1002;  // chooses the target folder
+inline constexpr int IDC_TARGET = 1003;  // shows the target folder
+inline constexpr int IDC_COUNT = 1004;   // the number of files in the list
 inline constexpr int IDC_REMOVE = 1005;
-inline constexpr int IDC_OPTIONS = 1006;   // hidden and disabled
-inline constexpr int IDC_PREVIEW = 1007;   // shows what a run would change, writes nothing
+inline constexpr int IDC_OPTIONS = 1006;  // hidden and disabled
+inline constexpr int IDC_PREVIEW = 1007;  // shows what a run would change, writes nothing
 inline constexpr int IDC_PROGRESS = 1008;
 
 // Options dialog (IDD_OPTIONS). The radio buttons of each group in their order in the group,

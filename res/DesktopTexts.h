@@ -38,8 +38,7 @@ inline constexpr std::string_view kSkipAll = "Alle ü&berspringen";
 // Why a file of a run was not converted, shown beside it in the list and in the summary.
 inline constexpr std::string_view kSkippedExisting = "Übersprungen: die Zieldatei gibt es schon.";
 inline constexpr std::string_view kFailedWithoutReason = "Die Umwandlung ist fehlgeschlagen.";
-inline constexpr std::string_view kSkippedBinary =
-    "Übersprungen: eine Binärdatei, kein Text.";
+inline constexpr std::string_view kSkippedBinary = "Übersprungen: eine Binärdatei, kein Text.";
 
 // The summary after a run with skipped or failed files. %1 converted, %2 skipped, %3 failed.
 inline constexpr std::string_view kSummaryCaption = "Zarvendi: Ergebnis";

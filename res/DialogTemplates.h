@@ -20,39 +20,39 @@ inline constexpr int IDR_MAINFRAME = 128;  // program icon
 inline constexpr int IDI_INTERNET_SHORTCUT = 131;
 
 enum class ControlKind {
-  Static,          // text label
-  Icon,            // static showing an icon resource (the text holds its number)
-  EtchedLine,      // static drawn as an etched horizontal line
+  Static,      // text label
+  Icon,        // static showing an icon resource (the text holds its number)
+  EtchedLine,  // static drawn as an etched horizontal line
   GroupBox,
   PushButton,
-  DefPushButton,   // the default push button
-  AutoRadio,       // automatic radio button
-  AutoCheckBox,    // automatic check box
+  DefPushButton,  // the default push button
+  AutoRadio,      // automatic radio button
+  AutoCheckBox,   // automatic check box
   ListBox,
   Edit,
   Progress,
-  ComboBox,        // drop-down list; the text holds its entries, separated by '|'
+  ComboBox,  // drop-down list; the text holds its entries, separated by '|'
 };
 
 // Style flags, one bit each. Window styles first, then the kind-specific ones.
 namespace Style {
 inline constexpr std::uint32_t TabStop = 1u << 0;
-inline constexpr std::uint32_t Group = 1u << 1;      // starts a group
+inline constexpr std::uint32_t Group = 1u << 1;  // starts a group
 inline constexpr std::uint32_t Disabled = 1u << 2;
-inline constexpr std::uint32_t Hidden = 1u << 3;     // created invisible
+inline constexpr std::uint32_t Hidden = 1u << 3;  // created invisible
 inline constexpr std::uint32_t Border = 1u << 4;
 inline constexpr std::uint32_t VScroll = 1u << 5;
 inline constexpr std::uint32_t HScroll = 1u << 6;
-inline constexpr std::uint32_t ClientEdge = 1u << 7; // sunken client edge
+inline constexpr std::uint32_t ClientEdge = 1u << 7;  // sunken client edge
 inline constexpr std::uint32_t AlignLeft = 1u << 8;
 inline constexpr std::uint32_t AlignCenter = 1u << 9;
 inline constexpr std::uint32_t AlignRight = 1u << 10;
 inline constexpr std::uint32_t VCenter = 1u << 11;
 inline constexpr std::uint32_t AlignTop = 1u << 12;
-inline constexpr std::uint32_t Multiline = 1u << 13; // text may take several lines
-inline constexpr std::uint32_t NoPrefix = 1u << 14;  // '&' is shown, not a mnemonic
-inline constexpr std::uint32_t Sunken = 1u << 15;    // sunken, framed edge
-inline constexpr std::uint32_t Notify = 1u << 16;    // sends notifications
+inline constexpr std::uint32_t Multiline = 1u << 13;  // text may take several lines
+inline constexpr std::uint32_t NoPrefix = 1u << 14;   // '&' is shown, not a mnemonic
+inline constexpr std::uint32_t Sunken = 1u << 15;     // sunken, framed edge
+inline constexpr std::uint32_t Notify = 1u << 16;     // sends notifications
 inline constexpr std::uint32_t ExtendedSel = 1u << 17;
 inline constexpr std::uint32_t NoIntegralHeight = 1u << 18;
 inline constexpr std::uint32_t ReadOnly = 1u << 19;

@@ -18,7 +18,9 @@
 namespace zv {
 namespace {
 
-QString FromRes(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString FromRes(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 // The documentation folder of an installed tree, relative to the program's folder; the build
 // sets it from the installation folders.
@@ -136,11 +138,14 @@ int CAboutDlg::ShowTextFile(const QString& file, QWidget* window) {
   QString shown = utf8.decode(QByteArrayView(text->data(), static_cast<qsizetype>(text->size())));
   if (utf8.hasError()) {
     QStringDecoder ansi("windows-1252");
-    shown = ansi.isValid() ? ansi.decode(QByteArrayView(text->data(), static_cast<qsizetype>(text->size())))
-                           : QString::fromLatin1(text->data(), static_cast<qsizetype>(text->size()));
+    shown = ansi.isValid()
+                ? ansi.decode(QByteArrayView(text->data(), static_cast<qsizetype>(text->size())))
+                : QString::fromLatin1(text->data(), static_cast<qsizetype>(text->size()));
   }
-  if (auto* edit = qobject_cast<QPlainTextEdit*>(window)) edit->setPlainText(shown);
-  else window->setWindowTitle(shown);
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(window))
+    edit->setPlainText(shown);
+  else
+    window->setWindowTitle(shown);
   return 1;
 }
 

@@ -62,8 +62,8 @@ QMessageBox::StandardButton AppMessageBox::ShowForRun(CancelFlag& run, QWidget* 
           const std::int32_t state = run.load();
           paused = state == CancelState::Paused;
           if (paused) return;
-          answer = state == CancelState::Cancel && question ? QMessageBox::No
-                                                            : RunOnGuiThread(request);
+          answer =
+              state == CancelState::Cancel && question ? QMessageBox::No : RunOnGuiThread(request);
         },
         Qt::BlockingQueuedConnection);
     if (!paused) return answer;

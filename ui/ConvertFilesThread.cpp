@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QThread>
 
-#include "engine/BinaryProbe.h"
 #include "app/TextConverter.h"
+#include "engine/BinaryProbe.h"
 #include "res/ControlIds.h"
 #include "res/DesktopTexts.h"
 #include "res/StringTable.h"
@@ -18,10 +18,10 @@ namespace {
 
 // The buttons of the options dialog do not follow the numbering of the text types. UTF-8 came
 // last and is the last button of each group, so older stored indexes keep their meaning.
-constexpr TextType kSourceTypes[] = {TextTypes::Autodetect, TextTypes::DOS, TextTypes::Windows,
-                                     TextTypes::MacOS, TextTypes::StandardSz, TextTypes::StandardSs,
-                                     TextTypes::UTF8};
-constexpr TextType kTargetTypes[] = {TextTypes::DOS, TextTypes::Windows, TextTypes::MacOS,
+constexpr TextType kSourceTypes[] = {
+    TextTypes::Autodetect, TextTypes::DOS,        TextTypes::Windows, TextTypes::MacOS,
+    TextTypes::StandardSz, TextTypes::StandardSs, TextTypes::UTF8};
+constexpr TextType kTargetTypes[] = {TextTypes::DOS,        TextTypes::Windows,    TextTypes::MacOS,
                                      TextTypes::StandardSz, TextTypes::StandardSs, TextTypes::UTF8};
 constexpr TextType kEncodings[] = {TextTypes::Autodetect, TextTypes::DOS, TextTypes::Windows,
                                    TextTypes::MacOS, TextTypes::UTF8};
@@ -105,7 +105,8 @@ std::int32_t ConvertFilesThread::Run(CZarvendiDlg* dlg) {
       converter.SetRestoreOptions(dlg->RunRestoreOptions());
       if (*from == TextTypes::Autodetect || IsTransliterationType(*from))
         converter.SetSourceEncoding(EncodingOf(dlg->m_sourceEncoding));
-      if (IsTransliterationType(*to)) converter.SetTargetEncoding(EncodingOf(dlg->m_targetEncoding));
+      if (IsTransliterationType(*to))
+        converter.SetTargetEncoding(EncodingOf(dlg->m_targetEncoding));
       if (converter.Convert() == 1) {
         outcome = Outcome::Converted;
       } else if (dlg->m_bCancelRequested == CancelState::Cancel) {

@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPainter>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -13,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -108,25 +108,22 @@ bool TakesFocus(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) != 
 // The width in pixels that the single-line text of control c needs, or 0 when it has none or
 // may take several lines.
 qreal NeededWidth(const res::ControlTemplate& c, const QFontMetricsF& fm, const QStyle* style) {
-  const QString text = Visible(QString::fromUtf8(c.text.data(), static_cast<qsizetype>(c.text.size())));
+  const QString text =
+      Visible(QString::fromUtf8(c.text.data(), static_cast<qsizetype>(c.text.size())));
   if (text.isEmpty() || (c.style & St::Multiline)) return 0;
   const qreal w = fm.horizontalAdvance(text);
   switch (c.kind) {
-    case ControlKind::Static:
-      return c.h <= 12 ? w + 1 : 0;
+    case ControlKind::Static: return c.h <= 12 ? w + 1 : 0;
     case ControlKind::PushButton:
-    case ControlKind::DefPushButton:
-      return w + 2 * style->pixelMetric(QStyle::PM_ButtonMargin) + 4;
+    case ControlKind::DefPushButton: return w + 2 * style->pixelMetric(QStyle::PM_ButtonMargin) + 4;
     case ControlKind::AutoRadio:
       return w + style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
              style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) + 4;
     case ControlKind::AutoCheckBox:
       return w + style->pixelMetric(QStyle::PM_IndicatorWidth) +
              style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + 4;
-    case ControlKind::GroupBox:
-      return w + 16;
-    default:
-      return 0;
+    case ControlKind::GroupBox: return w + 16;
+    default: return 0;
   }
 }
 
@@ -134,13 +131,15 @@ qreal NeededWidth(const res::ControlTemplate& c, const QFontMetricsF& fm, const 
 
 QSizeF DialogBuilder::BaseUnits(const QFont& font) {
   const QFontMetricsF fm(font);
-  static const QString kAlphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  static const QString kAlphabet =
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
   return {fm.horizontalAdvance(kAlphabet) / 52.0, fm.height()};
 }
 
 QFont DialogBuilder::TemplateFont(const res::DialogTemplate& t) {
   QFont font = QApplication::font();
-  const QString family = QString::fromUtf8(t.fontName.data(), static_cast<qsizetype>(t.fontName.size()));
+  const QString family =
+      QString::fromUtf8(t.fontName.data(), static_cast<qsizetype>(t.fontName.size()));
   if (QFontDatabase::hasFamily(family)) font.setFamily(family);
   if (t.fontPoints > 0) font.setPointSize(t.fontPoints);
   return font;
@@ -162,7 +161,8 @@ QString DialogBuilder::TemplateText(const QWidget* control) {
   return control ? control->property(kTemplateTextProperty).toString() : QString();
 }
 
-DialogBuilder::DialogBuilder(const res::DialogTemplate& t, QWidget* host, const LabelFactory& makeLabel)
+DialogBuilder::DialogBuilder(const res::DialogTemplate& t, QWidget* host,
+                             const LabelFactory& makeLabel)
     : m_template(&t) {
   const QFont font = TemplateFont(t);
   host->setFont(font);
@@ -176,7 +176,8 @@ DialogBuilder::DialogBuilder(const res::DialogTemplate& t, QWidget* host, const 
     if (room > 0) factor = std::max(factor, NeededWidth(c, fm, host->style()) / room);
   }
   m_base.setWidth(m_base.width() * std::min(factor, kMaxWidening));
-  host->setWindowTitle(QString::fromUtf8(t.caption.data(), static_cast<qsizetype>(t.caption.size())));
+  host->setWindowTitle(
+      QString::fromUtf8(t.caption.data(), static_cast<qsizetype>(t.caption.size())));
   host->setFixedSize(ClientSize());
 
   QButtonGroup* group = nullptr;
@@ -305,9 +306,7 @@ QWidget* DialogBuilder::Make(const res::ControlTemplate& c, QWidget* host,
       w = radio;
       break;
     }
-    case ControlKind::AutoCheckBox:
-      w = new QCheckBox(text, host);
-      break;
+    case ControlKind::AutoCheckBox: w = new QCheckBox(text, host); break;
     case ControlKind::ListBox: {
       auto* list = new QListWidget(host);
       list->setSelectionMode((c.style & St::ExtendedSel) ? QAbstractItemView::ExtendedSelection

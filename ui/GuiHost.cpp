@@ -17,7 +17,8 @@ QString FromUtf8(const std::string& text) {
 }
 
 // A sent message, carried out on the GUI thread.
-std::int32_t Deliver(WindowHandle h, std::uint32_t msg, std::uint32_t wParam, std::uint32_t lParam) {
+std::int32_t Deliver(WindowHandle h, std::uint32_t msg, std::uint32_t wParam,
+                     std::uint32_t lParam) {
   QPointer<QWidget> w = WindowTable::Find(h);
   if (!w) return 0;  // a destroyed window answers 0
   if (auto* bar = qobject_cast<QProgressBar*>(w.data()); bar && msg == Msg::PBM_SETPOS) {
@@ -35,8 +36,7 @@ std::int32_t Deliver(WindowHandle h, std::uint32_t msg, std::uint32_t wParam, st
 QMessageBox::StandardButton GuiHost::Show(const QString& text, QMessageBox::Icon icon,
                                           QMessageBox::StandardButtons buttons,
                                           QMessageBox::StandardButton defaultButton) {
-  if (m_run)
-    return AppMessageBox::ShowForRun(*m_run, m_owner, text, icon, buttons, defaultButton);
+  if (m_run) return AppMessageBox::ShowForRun(*m_run, m_owner, text, icon, buttons, defaultButton);
   return AppMessageBox::Show(m_owner, text, icon, buttons, defaultButton);
 }
 
@@ -45,13 +45,14 @@ void GuiHost::ShowError(const std::string& text) {
 }
 
 void GuiHost::ShowSystemError(const std::string& text, int error) {
-  Show(MessageReason::First(FromUtf8(text), error), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton);
+  Show(MessageReason::First(FromUtf8(text), error), QMessageBox::Critical, QMessageBox::Ok,
+       QMessageBox::NoButton);
 }
 
 bool GuiHost::AskYesNo(const std::string& text) {
   // The engine asks only whether an existing target is to be overwritten: Enter keeps it.
-  return Show(FromUtf8(text), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-         QMessageBox::Yes;
+  return Show(FromUtf8(text), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+              QMessageBox::No) == QMessageBox::Yes;
 }
 
 void GuiHost::ShowMessage(const std::string& text) {

@@ -24,7 +24,9 @@ CHLink::Openers& CurrentOpeners() {
   return openers;
 }
 
-QString FromRes(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString FromRes(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 }  // namespace
 
@@ -101,8 +103,7 @@ void CHLink::keyPressEvent(QKeyEvent* e) {
       OnCommand(res::ID_POPUP_OPEN);
       e->accept();
       return;
-    default:
-      break;
+    default: break;
   }
   QLabel::keyPressEvent(e);
 }
@@ -136,7 +137,8 @@ void CHLink::mouseMoveEvent(QMouseEvent* e) {
 void CHLink::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton) {
     // Opened once the click is over, on the next turn of the event loop.
-    QMetaObject::invokeMethod(this, [this] { OnCommand(res::ID_POPUP_OPEN); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { OnCommand(res::ID_POPUP_OPEN); }, Qt::QueuedConnection);
     e->accept();
     return;
   }
@@ -178,8 +180,10 @@ void CHLink::OnCommand(int id) {
 void CHLink::OnOpenLink() {
   if (!OpenLink()) return;
   // Visited from now on; during the hover the colour shows when the hover ends.
-  if (m_nState == 2) m_nSavedState = 1;
-  else m_nState = 1;
+  if (m_nState == 2)
+    m_nSavedState = 1;
+  else
+    m_nState = 1;
 }
 
 bool CHLink::OpenLink() {

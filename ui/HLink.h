@@ -1,12 +1,12 @@
 // A static text that works as a hyperlink: underlined, coloured by its state (normal,
 // visited, under the pointer), a hand pointer, a click opens the target, and a context menu
 // opens, copies or shows the properties of the link. It takes the focus with Tab (drawn with
-// a focus frame), and Enter or Space opens it as a click does. The displayed text is the label's own
-// text; the target is kept apart from it.
+// a focus frame), and Enter or Space opens it as a click does. The displayed text is the label's
+// own text; the target is kept apart from it.
 #pragma once
 
-#include <QCursor>
 #include <QColor>
+#include <QCursor>
 #include <QFont>
 #include <QLabel>
 #include <QUrl>

@@ -17,7 +17,9 @@ class CHLinkPage : public QWidget {
 
   QWidget* Item(int id) const { return m_builder.Control(id); }
   template <class T>
-  T* ItemAs(int id) const { return qobject_cast<T*>(Item(id)); }
+  T* ItemAs(int id) const {
+    return qobject_cast<T*>(Item(id));
+  }
 
   // Set by the caller before the sheet is shown; not owned.
   CHLink* m_pLink = nullptr;

@@ -78,7 +78,8 @@ void RunMainDialog(DialogSettings& settings, const std::vector<std::string>& fil
   settings.overwrite = dlg.m_overwrite;
   settings.keepWords = dlg.m_keepWords.toStdString();
   settings.listFiles.clear();
-  for (const QString& p : dlg.Paths()) settings.listFiles.push_back(QFile::encodeName(p).toStdString());
+  for (const QString& p : dlg.Paths())
+    settings.listFiles.push_back(QFile::encodeName(p).toStdString());
   settings.windowWidth = dlg.width();
   settings.windowHeight = dlg.height();
 }

@@ -24,6 +24,7 @@ void RunMainDialog(DialogSettings& settings, const std::vector<std::string>& fil
                    const QString& instanceName = {});
 
 // A later start: hands files to the dialog that is open already; true when it took them.
-bool HandFilesToRunningDialog(const std::vector<std::string>& files, const QString& instanceName = {});
+bool HandFilesToRunningDialog(const std::vector<std::string>& files,
+                              const QString& instanceName = {});
 
 }  // namespace zv

@@ -51,8 +51,8 @@ void COptionsDlg::accept() {
     std::size_t bad = 0;
     if (!check.AddList(words->toPlainText().toStdString(), &bad)) {
       const std::string_view t = res::kBadKeepWord;
-      AppMessageBox::Show(this, QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()))
-                                    .arg(bad),
+      AppMessageBox::Show(this,
+                          QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())).arg(bad),
                           QMessageBox::Warning);
       words->setFocus();
       return;

@@ -40,12 +40,13 @@ void PathItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   opt.textElideMode = Qt::ElideNone;
   style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
   if (note.isEmpty()) return;
-  const int used = opt.fontMetrics.horizontalAdvance(opt.text) + 3 * margin + opt.fontMetrics.averageCharWidth();
+  const int used =
+      opt.fontMetrics.horizontalAdvance(opt.text) + 3 * margin + opt.fontMetrics.averageCharWidth();
   QRect noteRect(text.left() + used, text.top(), text.width() - used - margin, text.height());
   if (noteRect.width() <= 0) return;
   painter->save();
-  painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                      : QPalette::PlaceholderText));
+  painter->setPen(opt.palette.color(
+      opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
   painter->drawText(noteRect, Qt::AlignLeft | Qt::AlignVCenter,
                     opt.fontMetrics.elidedText(note, Qt::ElideRight, noteRect.width()));
   painter->restore();

@@ -50,8 +50,8 @@ PreviewDlg::PreviewDlg(QWidget* parent) : QDialog(parent) {
   m_hint->setWordWrap(true);
   layout->addWidget(m_hint);
   m_tree = new QTreeWidget(this);
-  m_tree->setHeaderLabels({Text(res::kPreviewFile), Text(res::kPreviewFound),
-                           Text(res::kPreviewChanges)});
+  m_tree->setHeaderLabels(
+      {Text(res::kPreviewFile), Text(res::kPreviewFound), Text(res::kPreviewChanges)});
   m_tree->setUniformRowHeights(true);
   m_tree->header()->setStretchLastSection(true);
   layout->addWidget(m_tree, 1);
@@ -86,7 +86,8 @@ void PreviewDlg::Start(const Job& job) {
   m_job = job;
   m_tree->clear();
   for (const QString& file : job.files) {
-    auto* item = new QTreeWidgetItem(m_tree, {QFileInfo(file).fileName(), Text(res::kPreviewRunning)});
+    auto* item =
+        new QTreeWidgetItem(m_tree, {QFileInfo(file).fileName(), Text(res::kPreviewRunning)});
     item->setToolTip(0, file);
   }
   m_pending = static_cast<int>(job.files.size());
@@ -130,8 +131,8 @@ void PreviewDlg::Run(const Job& job, std::shared_ptr<std::atomic<bool>> stop) {
       // What the text is, where the run would find it out: the form when it is to be
       // detected, the encoding of a transliteration when the user named none.
       if (from == TextTypes::Autodetect || encoding == TextTypes::Autodetect) {
-        ConversionJob look(bytes, static_cast<std::int32_t>(size), TextTypes::Autodetect,
-                            nullptr, job.to);
+        ConversionJob look(bytes, static_cast<std::int32_t>(size), TextTypes::Autodetect, nullptr,
+                           job.to);
         Detection d;
         look.Detect(&d);
         if (from == TextTypes::Autodetect)
@@ -149,7 +150,7 @@ void PreviewDlg::Run(const Job& job, std::shared_ptr<std::atomic<bool>> stop) {
     }
     if (found.failure.isEmpty()) {
       // The encoding written for a transliterated target: the one named, or the source's.
-      const TextType written = !IsTransliterationType(job.to) ? job.to
+      const TextType written = !IsTransliterationType(job.to)                ? job.to
                                : job.targetEncoding != TextTypes::Autodetect ? job.targetEncoding
                                                                              : encoding;
       ConversionJob push(from, job.to);
@@ -179,8 +180,8 @@ void PreviewDlg::Run(const Job& job, std::shared_ptr<std::atomic<bool>> stop) {
           changes.Finish();
         }
         if (!words.isEmpty()) {
-          QMetaObject::invokeMethod(this, [this, i, words] { AddWords(i, words); },
-                                    Qt::QueuedConnection);
+          QMetaObject::invokeMethod(
+              this, [this, i, words] { AddWords(i, words); }, Qt::QueuedConnection);
           words.clear();
         }
         at += n;
@@ -192,7 +193,8 @@ void PreviewDlg::Run(const Job& job, std::shared_ptr<std::atomic<bool>> stop) {
       }
       found.letters = changes.LettersChanged();
     }
-    QMetaObject::invokeMethod(this, [this, i, found] { FinishFile(i, found); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, i, found] { FinishFile(i, found); }, Qt::QueuedConnection);
   }
 }
 

@@ -23,7 +23,8 @@ void RunHost::BeginFile() {
 
 void RunHost::Keep(const std::string& text, int error) {
   if (m_message.isEmpty())
-    m_message = MessageReason::Short(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), error);
+    m_message = MessageReason::Short(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), error);
 }
 
 bool RunHost::AskYesNo(const std::string& text) {

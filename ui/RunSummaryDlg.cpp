@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "res/DesktopTexts.h"
-#include "ui/AppIcons.h"
 #include "res/DialogTemplates.h"
+#include "ui/AppIcons.h"
 
 namespace zv {
 namespace {
@@ -26,9 +26,8 @@ RunSummaryDlg::RunSummaryDlg(QWidget* parent, int converted, int skipped, int fa
   setWindowTitle(Text(res::kSummaryCaption));
   setWindowIcon(AppIcons::Icon(res::IDR_MAINFRAME));
   auto* layout = new QVBoxLayout(this);
-  m_heading = new QLabel(failed == 1 ? Text(res::kSummaryOneError)
-                                     : Text(res::kSummaryErrors).arg(failed),
-                         this);
+  m_heading = new QLabel(
+      failed == 1 ? Text(res::kSummaryOneError) : Text(res::kSummaryErrors).arg(failed), this);
   QFont bold = m_heading->font();
   bold.setBold(true);
   m_heading->setFont(bold);
@@ -46,9 +45,8 @@ RunSummaryDlg::RunSummaryDlg(QWidget* parent, int converted, int skipped, int fa
   m_files->setTabChangesFocus(true);
   listLabel->setBuddy(m_files);
   layout->addWidget(m_files, 1);
-  m_link = new QLabel(QStringLiteral("<a href=\"open\">%1</a>")
-                          .arg(Text(res::kOpenTarget).toHtmlEscaped()),
-                      this);
+  m_link = new QLabel(
+      QStringLiteral("<a href=\"open\">%1</a>").arg(Text(res::kOpenTarget).toHtmlEscaped()), this);
   m_link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   m_link->setFocusPolicy(Qt::StrongFocus);
   m_link->setStyleSheet(QStringLiteral("QLabel:focus { border: 1px dotted palette(highlight); }"));
@@ -62,7 +60,9 @@ RunSummaryDlg::RunSummaryDlg(QWidget* parent, int converted, int skipped, int fa
   resize(fontMetrics().averageCharWidth() * 80, fontMetrics().height() * 22);
 }
 
-QString RunSummaryDlg::Heading() const { return m_heading->isVisibleTo(this) ? m_heading->text() : QString(); }
+QString RunSummaryDlg::Heading() const {
+  return m_heading->isVisibleTo(this) ? m_heading->text() : QString();
+}
 QString RunSummaryDlg::Counts() const { return m_counts->text(); }
 QString RunSummaryDlg::Files() const { return m_files->toPlainText(); }
 

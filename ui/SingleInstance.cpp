@@ -1,11 +1,11 @@
 #include "ui/SingleInstance.h"
 
+#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <memory>
-#include <unistd.h>
 
 namespace zv {
 namespace {
@@ -31,7 +31,8 @@ bool SingleInstance::HandOver(const QStringList& files) const {
   socket.connectToServer(m_name);
   if (!socket.waitForConnected(kWaitMs)) return false;
   QByteArray message;
-  for (const QString& f : files) message += QFile::encodeName(QFileInfo(f).absoluteFilePath()) + '\n';
+  for (const QString& f : files)
+    message += QFile::encodeName(QFileInfo(f).absoluteFilePath()) + '\n';
   message += '\n';  // an empty line ends the list
   socket.write(message);
   if (!socket.waitForBytesWritten(kWaitMs)) return false;

@@ -39,10 +39,14 @@ QString TemplateDialog::ItemText(int id) const {
 
 void TemplateDialog::SetItemText(int id, const QString& text) {
   QWidget* w = Item(id);
-  if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
-  else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
-  else if (auto* line = qobject_cast<QLineEdit*>(w)) line->setText(text);
-  else if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) edit->setPlainText(text);
+  if (auto* l = qobject_cast<QLabel*>(w))
+    l->setText(text);
+  else if (auto* b = qobject_cast<QAbstractButton*>(w))
+    b->setText(text);
+  else if (auto* line = qobject_cast<QLineEdit*>(w))
+    line->setText(text);
+  else if (auto* edit = qobject_cast<QPlainTextEdit*>(w))
+    edit->setPlainText(text);
 }
 
 void TemplateDialog::ExchangeRadio(bool save, int firstId, std::int32_t& value) {
@@ -62,8 +66,10 @@ void TemplateDialog::ExchangeRadio(bool save, int firstId, std::int32_t& value) 
 void TemplateDialog::ExchangeCheck(bool save, int id, bool& value) {
   auto* box = ItemAs<QAbstractButton>(id);
   if (!box) return;
-  if (save) value = box->isChecked();
-  else box->setChecked(value);
+  if (save)
+    value = box->isChecked();
+  else
+    box->setChecked(value);
 }
 
 void TemplateDialog::accept() { done(res::IDOK); }

@@ -20,7 +20,9 @@ class TemplateDialog : public QDialog {
 
   QWidget* Item(int id) const { return m_builder.Control(id); }
   template <class T>
-  T* ItemAs(int id) const { return qobject_cast<T*>(Item(id)); }
+  T* ItemAs(int id) const {
+    return qobject_cast<T*>(Item(id));
+  }
   QString ItemText(int id) const;
   void SetItemText(int id, const QString& text);
   const DialogBuilder& Builder() const { return m_builder; }

@@ -1,5 +1,7 @@
 #include "ui/ZarvendiDlg.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -23,8 +25,6 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 #include "res/ControlIds.h"
@@ -32,10 +32,10 @@
 #include "res/StringTable.h"
 #include "ui/AboutDlg.h"
 #include "ui/AppIcons.h"
-#include "ui/DialogAnchors.h"
-#include "ui/ElidedPathLabel.h"
 #include "ui/AppMessageBox.h"
 #include "ui/ConvertFilesThread.h"
+#include "ui/DialogAnchors.h"
+#include "ui/ElidedPathLabel.h"
 #include "ui/OptionsDlg.h"
 #include "ui/PathItemDelegate.h"
 #include "ui/PreviewDlg.h"
@@ -182,10 +182,12 @@ void CZarvendiDlg::SetUpDesktop() {
   m_menuButton->setPopupMode(QToolButton::InstantPopup);
   m_menuButton->setFocusPolicy(Qt::StrongFocus);  // Tab reaches it as it reaches the buttons
   m_menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; } "
-                                             "QToolButton:focus { %1 }").arg(QLatin1String(kFocusFrame)));
+                                             "QToolButton:focus { %1 }")
+                                  .arg(QLatin1String(kFocusFrame)));
   const QRect menuPlace = kMenuButtonPlace;
-  m_menuButton->setGeometry(b.ToPixels(menuPlace.x(), menuPlace.y(), menuPlace.width(),
-                                       menuPlace.height()).translated(0, row));
+  m_menuButton->setGeometry(
+      b.ToPixels(menuPlace.x(), menuPlace.y(), menuPlace.width(), menuPlace.height())
+          .translated(0, row));
 
   // The status line gets a row of its own above the progress bar; the bar and the buttons
   // below it move down by that row.
@@ -195,8 +197,8 @@ void CZarvendiDlg::SetUpDesktop() {
   m_status->setObjectName(QStringLiteral("statusLine"));
   m_status->setTextFormat(Qt::RichText);
   m_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  m_status->setGeometry(b.ToPixels(kStatusPlace.x(), kStatusPlace.y(), kStatusPlace.width(),
-                                   kStatusPlace.height()));
+  m_status->setGeometry(
+      b.ToPixels(kStatusPlace.x(), kStatusPlace.y(), kStatusPlace.width(), kStatusPlace.height()));
   m_status->setStyleSheet(QStringLiteral("QLabel:focus { %1 }").arg(QLatin1String(kFocusFrame)));
   connect(m_status, &QLabel::linkActivated, this, &CZarvendiDlg::OpenTargetFolder);
   // After "Ende": the status line's link (when there is one), then the menu button. The
@@ -242,7 +244,8 @@ void CZarvendiDlg::SetUpDesktop() {
   QListWidget* list = List();
   list->setItemDelegate(new PathItemDelegate(list));
   // The focus shows on the list also when it has no current entry (an empty list).
-  list->setStyleSheet(QStringLiteral("QListWidget:focus { border: 1px solid palette(highlight); }"));
+  list->setStyleSheet(
+      QStringLiteral("QListWidget:focus { border: 1px solid palette(highlight); }"));
   // The marks of a run's failed and skipped entries, as high as the text.
   const int side = list->fontMetrics().height();
   list->setIconSize(QSize(side, side));
@@ -302,8 +305,10 @@ bool CZarvendiDlg::eventFilter(QObject* o, QEvent* e) {
       case QEvent::DragEnter:
       case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(e);
-        if (!m_bRunning && !DroppedFiles(drag->mimeData()).isEmpty()) drag->acceptProposedAction();
-        else drag->ignore();
+        if (!m_bRunning && !DroppedFiles(drag->mimeData()).isEmpty())
+          drag->acceptProposedAction();
+        else
+          drag->ignore();
         return true;
       }
       case QEvent::Drop: {
@@ -317,8 +322,7 @@ bool CZarvendiDlg::eventFilter(QObject* o, QEvent* e) {
         AddPaths(files);
         return true;
       }
-      default:
-        break;
+      default: break;
     }
   }
   return TemplateDialog::eventFilter(o, e);
@@ -351,10 +355,9 @@ void CZarvendiDlg::WarnUnlessWritable(const QString& folder) {
   const QByteArray path = QFile::encodeName(folder);
   if (::access(path.constData(), W_OK | X_OK) == 0) return;
   const int err = errno;
-  AppMessageBox::Show(this,
-                      Text(res::kTargetNotWritable)
-                          .arg(folder, QString::fromLocal8Bit(std::strerror(err))),
-                      QMessageBox::Warning);
+  AppMessageBox::Show(
+      this, Text(res::kTargetNotWritable).arg(folder, QString::fromLocal8Bit(std::strerror(err))),
+      QMessageBox::Warning);
 }
 
 void CZarvendiDlg::OpenTargetFolder() {
@@ -393,7 +396,8 @@ void CZarvendiDlg::AddChosenFiles(const QStringList& chosen) {
   if (chosen.isEmpty()) return;
   QListWidget* list = List();
   std::set<QString> listed;
-  for (int i = 0; i < list->count(); ++i) listed.insert(list->item(i)->data(kFileKeyRole).toString());
+  for (int i = 0; i < list->count(); ++i)
+    listed.insert(list->item(i)->data(kFileKeyRole).toString());
   bool added = false;
   for (const QString& path : chosen) {
     const QString key = FileKey(path);
@@ -478,7 +482,8 @@ void CZarvendiDlg::OnPreview() {
 void CZarvendiDlg::OnRemoveSelected() {
   QListWidget* list = List();
   std::vector<int> rows;
-  for (const QModelIndex& index : list->selectionModel()->selectedIndexes()) rows.push_back(index.row());
+  for (const QModelIndex& index : list->selectionModel()->selectedIndexes())
+    rows.push_back(index.row());
   if (rows.empty()) return;
   std::sort(rows.begin(), rows.end());
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) delete list->takeItem(*it);
@@ -624,8 +629,9 @@ void CZarvendiDlg::ShowStatus(const QString& text, bool withLink) {
     shown += QStringLiteral(" <a href=\"open\">%1</a>").arg(Text(res::kOpenTarget).toHtmlEscaped());
   m_status->setText(shown);
   // The link takes the focus with Tab and opens with Enter.
-  m_status->setTextInteractionFlags(
-      withLink ? Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard : Qt::NoTextInteraction);
+  m_status->setTextInteractionFlags(withLink
+                                        ? Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard
+                                        : Qt::NoTextInteraction);
   m_status->setFocusPolicy(withLink ? Qt::StrongFocus : Qt::NoFocus);
   emit StatusShown(text);
 }
@@ -681,7 +687,8 @@ auto CZarvendiDlg::OnGuiThread(F f) {
     QMetaObject::invokeMethod(this, f, Qt::BlockingQueuedConnection);
   } else {
     R result{};
-    QMetaObject::invokeMethod(this, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&] { result = f(); }, Qt::BlockingQueuedConnection);
     return result;
   }
 }
@@ -724,8 +731,7 @@ void CZarvendiDlg::SendFileDone(int row, ConvertFilesThread::Outcome outcome,
         delete List()->takeItem(row);
         ShowCount();
         return;
-      case O::Cancelled:
-        return;  // the entry stays as it was, for the next Start
+      case O::Cancelled: return;  // the entry stays as it was, for the next Start
       case O::Skipped: ++m_skipped; break;
       case O::Failed: ++m_failed; break;
     }

@@ -15,9 +15,9 @@
 #include <memory>
 
 #include "engine/CancelFlag.h"
-#include "platform/EngineHost.h"
 #include "engine/restore/KeepWords.h"
 #include "engine/restore/RestoreOptions.h"
+#include "platform/EngineHost.h"
 #include "ui/ConvertFilesThread.h"
 #include "ui/RunSummaryDlg.h"
 #include "ui/TemplateDialog.h"
@@ -33,7 +33,6 @@ class QToolButton;
 namespace zv {
 
 class RunHost;
-
 
 class CZarvendiDlg : public TemplateDialog {
   Q_OBJECT

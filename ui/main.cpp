@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
   });
   app.SetDialogRun([&](zv::DialogSettings& settings, const std::vector<std::string>& files) {
     if (!openDisplay()) {
-      std::fputs("zarvendi: keine Anzeige für den Dialog gefunden (DISPLAY/WAYLAND_DISPLAY)\n", stderr);
+      std::fputs("zarvendi: keine Anzeige für den Dialog gefunden (DISPLAY/WAYLAND_DISPLAY)\n",
+                 stderr);
       return false;
     }
     zv::RunMainDialog(settings, files);

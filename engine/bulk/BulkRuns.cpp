@@ -16,8 +16,8 @@ BulkRuns::BulkRuns(CByteQueue& in, CByteQueue& out, StepRecord& record, PairJudg
                    std::int32_t flushThreshold)
     : m_in(in), m_out(out), m_record(record), m_judge(judge), m_flushThreshold(flushThreshold) {}
 
-void BulkRuns::BeginConversion(TextType src, TextType dest, const CodePageForms* forms, Utf8Emitter* emitter,
-                               bool trackPosition, bool anyCase) {
+void BulkRuns::BeginConversion(TextType src, TextType dest, const CodePageForms* forms,
+                               Utf8Emitter* emitter, bool trackPosition, bool anyCase) {
   m_src = src;
   m_dest = dest;
   m_forms = forms;
@@ -29,7 +29,8 @@ void BulkRuns::BeginConversion(TextType src, TextType dest, const CodePageForms*
   // The target bytes of a transliterated pair that stands, as written and in capitals.
   for (int capital = 0; capital < 2; ++capital)
     for (int i = 0; i <= Umlauts::sz; ++i) {
-      const std::string_view form = IsValidType(dest) ? VerdictForm({i, true, capital == 1}, dest) : "";
+      const std::string_view form =
+          IsValidType(dest) ? VerdictForm({i, true, capital == 1}, dest) : "";
       PairForm& f = m_pairForms[capital][i];
       f = {static_cast<std::uint8_t>(std::min<std::size_t>(form.size(), 2)), {0, 0}};
       for (std::uint8_t k = 0; k < f.len; ++k) f.bytes[k] = static_cast<std::uint8_t>(form[k]);
@@ -69,8 +70,9 @@ std::int32_t BulkRuns::CodePageRun(std::int32_t maxTake) {
     // A byte that fails becomes 0: the run ends before the first of them. Where the position
     // is followed here, the same look counts the line ends.
     const auto n = static_cast<std::size_t>(std::min(maxTake, budget));
-    const Translated t = m_trackPosition ? TranslateBytesUntilFailing<true>(in, n, out, m_forms->bytes)
-                                         : TranslateBytesUntilFailing<false>(in, n, out, m_forms->bytes);
+    const Translated t = m_trackPosition
+                             ? TranslateBytesUntilFailing<true>(in, n, out, m_forms->bytes)
+                             : TranslateBytesUntilFailing<false>(in, n, out, m_forms->bytes);
     i = o = static_cast<std::int32_t>(t.at);
     newlines = static_cast<std::int64_t>(t.newlines);
   } else if (m_forms->byteForms) {
@@ -78,7 +80,8 @@ std::int32_t BulkRuns::CodePageRun(std::int32_t maxTake) {
     TranslateBytes(in, static_cast<std::size_t>(i), out, m_forms->bytes);
   } else {
     while (i < maxTake && o < budget) {
-      const auto run = static_cast<std::int32_t>(AsciiRun(in + i, static_cast<std::size_t>(std::min(maxTake - i, budget - o))));
+      const auto run = static_cast<std::int32_t>(
+          AsciiRun(in + i, static_cast<std::size_t>(std::min(maxTake - i, budget - o))));
       std::memcpy(out + o, in + i, static_cast<std::size_t>(run));
       i += run;
       o += run;
@@ -163,8 +166,8 @@ std::int32_t BulkRuns::TransliterationRun(std::int32_t maxTake) {
         known = ahead[k].packed;
       if (known == 0) {
         const bool fromInput = pair - copiedFrom >= VerdictCache::kSide;
-        keyed = keyed && VerdictCache::MakeKey(fromInput ? in + pair : out + o, outHeld + o, in + pair,
-                                               inHeld - pair, keyByte, key);
+        keyed = keyed && VerdictCache::MakeKey(fromInput ? in + pair : out + o, outHeld + o,
+                                               in + pair, inHeld - pair, keyByte, key);
         known = keyed ? m_convertVerdicts.Find(key) : 0;
         m_repeats = std::clamp(m_repeats + (known != 0 ? 1 : -1), -kRepeatsWindow, kRepeatsWindow);
       }
@@ -217,8 +220,10 @@ std::int32_t BulkRuns::Utf8Run(std::int32_t maxTake) {
   std::int32_t i = 0;
   std::int32_t o = 0;
   while (i < maxTake && o < budget) {
-    auto run = static_cast<std::int32_t>(AsciiRun(in + i, static_cast<std::size_t>(std::min(maxTake - i, budget - o))));
-    if (run > 0 && in[i + run] == utf8::kDiaeresis0 && utf8::DiaeresisBase(in[i + run - 1]) >= 0) --run;
+    auto run = static_cast<std::int32_t>(
+        AsciiRun(in + i, static_cast<std::size_t>(std::min(maxTake - i, budget - o))));
+    if (run > 0 && in[i + run] == utf8::kDiaeresis0 && utf8::DiaeresisBase(in[i + run - 1]) >= 0)
+      --run;
     if (run > 0) {
       std::memcpy(out + o, in + i, static_cast<std::size_t>(run));
       m_emitter->Advance(in + i, static_cast<std::size_t>(run));
@@ -256,8 +261,8 @@ std::int32_t BulkRuns::Count(std::int32_t maxTake, Counts& counts, Utf8Validator
     m_out.Commit(upTo - done);
     done = upTo;
   };
-  const std::int32_t taken = CountSpan(in, n, m_in.GetCount(), out, outHeld, m_record, counts, m_countVerdicts,
-                                       [&](std::int32_t i, const StepRecord& now) {
+  const std::int32_t taken = CountSpan(in, n, m_in.GetCount(), out, outHeld, m_record, counts,
+                                       m_countVerdicts, [&](std::int32_t i, const StepRecord& now) {
                                          settle(i);
                                          m_record = now;
                                          return m_judge.JudgeCountPair();
@@ -270,8 +275,9 @@ std::int32_t BulkRuns::Count(std::int32_t maxTake, Counts& counts, Utf8Validator
 
 // Each of two threads takes the next part that nobody has taken yet, so a thread that runs
 // slower takes fewer.
-std::int32_t BulkRuns::CountInParts(const PartCounter::ReadAtFn& readAt, std::uint64_t total, TextType dest,
-                                    CancelFlag* flag, Counts& counts, Utf8Validator& evidence) {
+std::int32_t BulkRuns::CountInParts(const PartCounter::ReadAtFn& readAt, std::uint64_t total,
+                                    TextType dest, CancelFlag* flag, Counts& counts,
+                                    Utf8Validator& evidence) {
   if (total < kPartsMinimum || std::thread::hardware_concurrency() < 2) return -1;
 
   // A part begins at a byte where a step is sure to begin with a known record: neither the two
@@ -288,7 +294,8 @@ std::int32_t BulkRuns::CountInParts(const PartCounter::ReadAtFn& readAt, std::ui
   for (std::uint64_t from = partSize; from + kProbe <= total; from += partSize) {
     if (readAt(from, probe, kProbe) != kProbe) return -1;
     std::uint32_t at = 2;
-    while (at < kProbe && (IsCountCandidate(probe[at - 2], probe[at - 1]) || IsCountCandidate(probe[at - 1], probe[at])))
+    while (at < kProbe && (IsCountCandidate(probe[at - 2], probe[at - 1]) ||
+                           IsCountCandidate(probe[at - 1], probe[at])))
       ++at;
     if (at == kProbe) continue;  // this part runs on into the next
     StepRecord record = m_record;
@@ -298,7 +305,9 @@ std::int32_t BulkRuns::CountInParts(const PartCounter::ReadAtFn& readAt, std::ui
   }
   if (parts.size() < 2) return -1;
 
-  const std::function<bool()> cancelled = [flag] { return flag != nullptr && WaitUnlessCancelled(*flag); };
+  const std::function<bool()> cancelled = [flag] {
+    return flag != nullptr && WaitUnlessCancelled(*flag);
+  };
   std::atomic<bool> stop{false};
   std::atomic<std::size_t> next{0};
   StepRecord lastRecord = m_record;

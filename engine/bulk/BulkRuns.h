@@ -48,8 +48,8 @@ class BulkRuns {
   // source and, with `trackPosition`, follows where a code-page source stands, for the
   // message about a character that the target lacks; `anyCase`: pairs in capitals are
   // candidates too.
-  void BeginConversion(TextType src, TextType dest, const CodePageForms* forms, Utf8Emitter* emitter,
-                       bool trackPosition, bool anyCase);
+  void BeginConversion(TextType src, TextType dest, const CodePageForms* forms,
+                       Utf8Emitter* emitter, bool trackPosition, bool anyCase);
   // Before a statistics pass.
   void BeginStatistics();
 
@@ -82,7 +82,6 @@ class BulkRuns {
   std::int32_t CodePageRun(std::int32_t maxTake);
   std::int32_t TransliterationRun(std::int32_t maxTake);
   std::int32_t Utf8Run(std::int32_t maxTake);
-
 
   CByteQueue& m_in;
   CByteQueue& m_out;

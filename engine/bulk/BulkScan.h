@@ -78,7 +78,8 @@ Translated TranslateBytesUntilFailing(const std::uint8_t* in, std::size_t n, std
       for (int block = 0; block < 255 && i + 16 <= n; ++block, i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
-        for (unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v)); high != 0; high &= high - 1) {
+        for (unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v)); high != 0;
+             high &= high - 1) {
           const std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(high));
           out[k] = table[in[k]];
           if (out[k] == 0) {
@@ -183,11 +184,12 @@ inline unsigned CandidateMask(const std::uint8_t* p, TextType src) {
                                                   _mm_cmpeq_epi8(lower, _mm_set1_epi8('o'))),
                                      _mm_cmpeq_epi8(lower, _mm_set1_epi8('u')));
   __m128i second = _mm_setzero_si128();
-  if (counting || src == TextTypes::StandardSs) second = _mm_or_si128(second, _mm_cmpeq_epi8(b1, _mm_set1_epi8('s')));
-  if (counting || src == TextTypes::StandardSz) second = _mm_or_si128(second, _mm_cmpeq_epi8(b1, _mm_set1_epi8('z')));
-  const __m128i stop =
-      _mm_or_si128(_mm_and_si128(vowel, _mm_cmpeq_epi8(b1, _mm_set1_epi8('e'))),
-                   _mm_and_si128(_mm_cmpeq_epi8(b0, _mm_set1_epi8('s')), second));
+  if (counting || src == TextTypes::StandardSs)
+    second = _mm_or_si128(second, _mm_cmpeq_epi8(b1, _mm_set1_epi8('s')));
+  if (counting || src == TextTypes::StandardSz)
+    second = _mm_or_si128(second, _mm_cmpeq_epi8(b1, _mm_set1_epi8('z')));
+  const __m128i stop = _mm_or_si128(_mm_and_si128(vowel, _mm_cmpeq_epi8(b1, _mm_set1_epi8('e'))),
+                                    _mm_and_si128(_mm_cmpeq_epi8(b0, _mm_set1_epi8('s')), second));
   return static_cast<unsigned>(_mm_movemask_epi8(stop));
 #else
   return CandidateMaskPortable(p, src);
@@ -203,7 +205,8 @@ inline unsigned HighBytesPortable(const std::uint8_t* p) {
 inline unsigned HighBytes(const std::uint8_t* p) {
 #if defined(__SSE2__)
   if (PortableScans()) return HighBytesPortable(p);
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
 #else
   return HighBytesPortable(p);
 #endif
@@ -237,7 +240,8 @@ inline std::uint64_t CandidateMask64(const std::uint8_t* p, TextType src, bool a
   std::uint64_t mask = 0;
   for (int k = 0; k < 4; ++k)
     mask |= static_cast<std::uint64_t>(anyCase ? CandidateMaskAnyCase(p + 16 * k, src)
-                                               : CandidateMask(p + 16 * k, src)) << (16 * k);
+                                               : CandidateMask(p + 16 * k, src))
+            << (16 * k);
   return mask;
 }
 
@@ -245,7 +249,8 @@ inline std::uint64_t CandidateMask64(const std::uint8_t* p, TextType src, bool a
 // and write up to 31 bytes beyond n, so both buffers must have that room. Short runs between
 // candidate pairs are the common case: this costs no call, and runs of up to 32 bytes no
 // loop. `portable`: a plain copy, as on a processor without SSE2.
-inline void CopyWithSlack(std::uint8_t* dest, const std::uint8_t* src, std::size_t n, [[maybe_unused]] bool portable) {
+inline void CopyWithSlack(std::uint8_t* dest, const std::uint8_t* src, std::size_t n,
+                          [[maybe_unused]] bool portable) {
 #if defined(__SSE2__)
   if (portable) {
     std::memcpy(dest, src, n);

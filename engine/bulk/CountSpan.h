@@ -7,8 +7,8 @@
 #include "engine/StepRecord.h"
 #include "engine/bulk/BulkScan.h"
 #include "engine/bulk/StopScan.h"
-#include "engine/restore/PairSteps.h"
 #include "engine/bulk/VerdictCache.h"
+#include "engine/restore/PairSteps.h"
 
 namespace zv::bulk {
 
@@ -45,7 +45,8 @@ constexpr PairStepTable MakePairSteps() {
   for (int v = 0; v < 256; ++v) {
     const PairCount pair = PairCount::FromPacked(static_cast<std::uint8_t>(v));
     t.of[v] = {static_cast<std::uint8_t>(pair.countSs), static_cast<std::uint8_t>(pair.countSz),
-               static_cast<std::uint8_t>(pair.stands ? 2 : 1), static_cast<std::int8_t>(pair.stands ? pair.index : -1)};
+               static_cast<std::uint8_t>(pair.stands ? 2 : 1),
+               static_cast<std::int8_t>(pair.stands ? pair.index : -1)};
   }
   return t;
 }
@@ -76,7 +77,7 @@ std::int32_t CountSpan(const std::uint8_t* p, std::int32_t n, std::int32_t ahead
     while (mask != 0) {
       const std::int32_t at = block + __builtin_ctzll(mask);
       mask &= mask - 1;
-      if (at < i) continue;  // the second byte of a pair that stood
+      if (at < i) continue;     // the second byte of a pair that stood
       if (at > i) now.Plain();  // plain bytes came between
       if (p[at] >= 0x80) {
         const CountEntry e = kCountTable.e[p[at]];
@@ -89,8 +90,9 @@ std::int32_t CountSpan(const std::uint8_t* p, std::int32_t n, std::int32_t ahead
       }
       VerdictCache::Key key;
       std::uint8_t keyByte = 0;
-      const bool keyed = now.KeyByte(keyByte) &&
-                         VerdictCache::MakeKey(behind + at, behindCount + at, p + at, aheadCount - at, keyByte, key);
+      const bool keyed =
+          now.KeyByte(keyByte) && VerdictCache::MakeKey(behind + at, behindCount + at, p + at,
+                                                        aheadCount - at, keyByte, key);
       std::uint8_t v = keyed ? verdicts.Find(key) : 0;
       if (v == 0) {
         v = ask(at, now).Packed();

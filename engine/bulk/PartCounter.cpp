@@ -23,8 +23,8 @@ bool PartCounter::Count(std::uint64_t begin, std::uint64_t end, const StepRecord
     if (stop.load(std::memory_order_relaxed) || cancelled()) return false;
     const auto len = static_cast<std::int32_t>(std::min<std::uint64_t>(kBlock, end - pos));
     const auto behind = static_cast<std::int32_t>(std::min<std::uint64_t>(kMargin, pos));
-    const auto ahead =
-        static_cast<std::int32_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(len) + kMargin, m_total - pos));
+    const auto ahead = static_cast<std::int32_t>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(len) + kMargin, m_total - pos));
     std::uint8_t* p = m_buffer.data() + kMargin;
     const auto want = static_cast<std::uint32_t>(behind + ahead);
     if (m_readAt(pos - static_cast<std::uint64_t>(behind), p - behind, want) != want) {
@@ -33,12 +33,16 @@ bool PartCounter::Count(std::uint64_t begin, std::uint64_t end, const StepRecord
     }
     // What lies beyond the end of the text is never in view, but the scan reads it.
     std::memset(p + ahead, 0, static_cast<std::size_t>(len + kScanSlack - ahead));
-    const std::int32_t taken = bulk::CountSpan(
-        p, len, ahead, p, behind, m_record, m_counts, m_verdicts,
-        [&](std::int32_t i, const StepRecord& now) { return Ask(p + i, behind + i, ahead - i, now); });
+    const std::int32_t taken =
+        bulk::CountSpan(p, len, ahead, p, behind, m_record, m_counts, m_verdicts,
+                        [&](std::int32_t i, const StepRecord& now) {
+                          return Ask(p + i, behind + i, ahead - i, now);
+                        });
     // The bytes of a sequence that began before the part were checked with the part before.
-    const std::size_t owed = first ? Utf8Validator::OwedContinuations(p, static_cast<std::size_t>(behind)) : 0;
-    if (owed < static_cast<std::size_t>(taken)) utf8.Feed(p + owed, static_cast<std::size_t>(taken) - owed);
+    const std::size_t owed =
+        first ? Utf8Validator::OwedContinuations(p, static_cast<std::size_t>(behind)) : 0;
+    if (owed < static_cast<std::size_t>(taken))
+      utf8.Feed(p + owed, static_cast<std::size_t>(taken) - owed);
     first = false;
     pos += static_cast<std::uint64_t>(taken);
     if (pos >= end) utf8.FeedOpenSequence(p + taken, static_cast<std::size_t>(ahead - taken));

@@ -16,8 +16,8 @@
 #include "engine/ByteQueue.h"
 #include "engine/StepRecord.h"
 #include "engine/TextTypes.h"
-#include "engine/bulk/CountSpan.h"
 #include "engine/Utf8Validator.h"
+#include "engine/bulk/CountSpan.h"
 
 namespace zv {
 

@@ -7,7 +7,8 @@ namespace zv::bulk {
 StopMasks ScanStops64(const std::uint8_t* p) {
   StopMasks m{0, 0};
   for (int k = 0; k < 4; ++k) {
-    m.pairs |= static_cast<std::uint64_t>(CandidateMask(p + 16 * k, TextTypes::Autodetect)) << (16 * k);
+    m.pairs |= static_cast<std::uint64_t>(CandidateMask(p + 16 * k, TextTypes::Autodetect))
+               << (16 * k);
     m.high |= static_cast<std::uint64_t>(HighBytes(p + 16 * k)) << (16 * k);
   }
   return m;

@@ -68,11 +68,14 @@ class VerdictCache {
   }
 
   // The packed verdict remembered for the key, or 0.
-  std::uint8_t Find(const Key& key) const { return key.wide ? m_long.Find(key) : m_short.Find(key); }
+  std::uint8_t Find(const Key& key) const {
+    return key.wide ? m_long.Find(key) : m_short.Find(key);
+  }
 
   // The look-up ahead for the pair at `pair`, of which `beforeCount` bytes before it and
   // `pairCount` from it on are in view.
-  Ahead LookAhead(const std::uint8_t* pair, std::int32_t beforeCount, std::int32_t pairCount) const {
+  Ahead LookAhead(const std::uint8_t* pair, std::int32_t beforeCount,
+                  std::int32_t pairCount) const {
     Key key;
     if (!MakeKey(pair, beforeCount, pair, pairCount, StepRecord::kNoLetter, key)) return {0, 0};
     return {key.wide ? m_long.FindWithoutBranch(key) : m_short.FindWithoutBranch(key), key.reach};
@@ -97,8 +100,8 @@ class VerdictCache {
 
   // The short key: the window from kShortBefore bytes before the pair, when the word has a
   // non-word byte (or its end) within it on both sides.
-  static bool MakeShortKey(const std::uint8_t* before, const std::uint8_t* pair, std::uint8_t record,
-                           Key& key) {
+  static bool MakeShortKey(const std::uint8_t* before, const std::uint8_t* pair,
+                           std::uint8_t record, Key& key) {
     // The bytes before the pair and those from it on may lie in different buffers; when they
     // do not, the window is read where it stands.
     alignas(16) std::uint8_t joined[kSide];
@@ -108,7 +111,8 @@ class VerdictCache {
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
       const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pair));
       _mm_store_si128(reinterpret_cast<__m128i*>(joined),
-                      _mm_or_si128(_mm_srli_si128(_mm_slli_si128(b, kSide - kShortBefore), kSide - kShortBefore),
+                      _mm_or_si128(_mm_srli_si128(_mm_slli_si128(b, kSide - kShortBefore),
+                                                  kSide - kShortBefore),
                                    _mm_slli_si128(f, kShortBefore)));
 #else
       std::memcpy(joined, window, kShortBefore);
@@ -122,7 +126,8 @@ class VerdictCache {
     if (gapsB == 0 || gapsF == 0) return false;
     const int first = 32 - __builtin_clz(gapsB);
     const int end = __builtin_ctz(gapsF);
-    key.set = static_cast<std::uint32_t>(KeepWord(window, first, end, key.bytes) >> (64 - kSetBits));
+    key.set =
+        static_cast<std::uint32_t>(KeepWord(window, first, end, key.bytes) >> (64 - kSetBits));
     key.record = record;
     key.wide = false;
     key.reach = static_cast<std::int8_t>(kShortBefore - first + 1);
@@ -130,8 +135,9 @@ class VerdictCache {
   }
 
   // The long key: the sixteen bytes before the pair and the sixteen from it on.
-  static bool MakeLongKey(const std::uint8_t* before, std::int32_t beforeCount, const std::uint8_t* pair,
-                          std::int32_t pairCount, std::uint8_t record, Key& key) {
+  static bool MakeLongKey(const std::uint8_t* before, std::int32_t beforeCount,
+                          const std::uint8_t* pair, std::int32_t pairCount, std::uint8_t record,
+                          Key& key) {
     if (beforeCount < kSide || pairCount < kSide) return false;
     const std::uint32_t gapsB = ~WordMask(before - kSide) & 0xFFFFu;
     const std::uint32_t gapsF = ~WordMask(pair) & 0xFFFCu;  // the pair itself is two letters
@@ -155,7 +161,8 @@ class VerdictCache {
     const __m128i shifted = _mm_add_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)),
                                          _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
     const __m128i letter = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + 26)));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(letter, _mm_cmplt_epi8(v, _mm_setzero_si128()))));
+    return static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(letter, _mm_cmplt_epi8(v, _mm_setzero_si128()))));
 #else
     std::uint32_t mask = 0;
     for (int i = 0; i < kSide; ++i) mask |= static_cast<std::uint32_t>(IsWordByte(p[i])) << i;
@@ -191,8 +198,9 @@ class VerdictCache {
   // A bit for every lane in which sixteen bytes of a slot equal those of a key.
   static unsigned EqualLanes(const std::uint8_t* slot, const std::uint8_t* key) {
 #if defined(__SSE2__)
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(slot)),
-                                                                  _mm_load_si128(reinterpret_cast<const __m128i*>(key)))));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(slot)),
+                                         _mm_load_si128(reinterpret_cast<const __m128i*>(key)))));
 #else
     unsigned mask = 0;
     for (int i = 0; i < kSide; ++i) mask |= static_cast<unsigned>(slot[i] == key[i]) << i;
@@ -208,9 +216,10 @@ class VerdictCache {
   // Sixteen bytes from kLaneMasks + 16 - n are 0xFF in the first n lanes and 0 after them;
   // from kLaneMasks + 32 - n they are 0 in the first n lanes and 0xFF after them.
   static constexpr std::uint8_t kLaneMasks[48] = {
-      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+      0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0,    0,    0,    0,    0,    0,
+      0,    0,    0,    0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
   // 2048 sets of two ways in each table: 64 KiB of short keys, 128 KiB of long ones.
   static constexpr int kSetBits = 11;
@@ -258,7 +267,7 @@ class VerdictCache {
     // A set lies within one cache line (32 or 64 bytes, aligned to its size), so a look-up
     // touches one line.
     struct Set {
-      alignas(kWays * kBytes) Slot ways[kWays];
+      alignas(kWays* kBytes) Slot ways[kWays];
     };
     // The lanes of window w that hold the key's window bytes: all but the record (the first
     // of the first window) and the verdict (the last of the last).
@@ -275,7 +284,8 @@ class VerdictCache {
     // The word bytes are compared first: they are known before the record is.
     static bool Holds(const Slot& slot, const Key& key) {
       for (int w = 0; w < Windows; ++w)
-        if (!SameWindow(slot.bytes + w * kSide, key.bytes + w * kSide, WindowLanes(w))) return false;
+        if (!SameWindow(slot.bytes + w * kSide, key.bytes + w * kSide, WindowLanes(w)))
+          return false;
       return slot.bytes[0] == key.record;
     }
     std::unique_ptr<Set[]> m_sets;

@@ -35,7 +35,7 @@ static_assert(ZARVENDI_VERSION_MAJOR == ZARVENDI_BUILD_VERSION_MAJOR &&
 struct zarvendi_stream {
   zv::ConversionJob job;
   zv::KeepWords keep;
-  bool failed = false;  // after a failure every call answers ZARVENDI_ERROR_CONVERSION_FAILED
+  bool failed = false;        // after a failure every call answers ZARVENDI_ERROR_CONVERSION_FAILED
   bool refuseBinary = false;  // a stream over a zarvendi_conversion refuses a binary text
   std::size_t looked = 0;     // bytes of the text looked at for that so far
   zarvendi_stream(int src, int dest) : job(src, dest) {}
@@ -46,7 +46,8 @@ namespace {
 using zv::ConversionJob;
 using zv::TextType;
 
-constexpr std::size_t kMaxSource = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+constexpr std::size_t kMaxSource =
+    static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
 // A null source of length 0 is an empty text; the job needs a real pointer for it.
 const std::uint8_t* SourceBytes(const void* src) {
@@ -103,20 +104,24 @@ int EncodingEnum(TextType t) {
 }
 
 int ReadChoices(const zarvendi_conversion& c, bool allowAutodetect, Choices* out) {
-  if (!(zv::IsValidType(c.src_type) || (allowAutodetect && c.src_type == zv::TextTypes::Autodetect)) ||
+  if (!(zv::IsValidType(c.src_type) ||
+        (allowAutodetect && c.src_type == zv::TextTypes::Autodetect)) ||
       !zv::IsValidType(c.dest_type))
     return ZARVENDI_ERROR_BAD_TYPE;
   const TextType src = EncodingType(c.src_encoding);
   const TextType dest = EncodingType(c.dest_encoding);
   if (src < 0 || dest < 0) return ZARVENDI_ERROR_BAD_OPTION;
-  if (c.dos_code_page != 0 && c.dos_code_page != 850 && c.dos_code_page != 437) return ZARVENDI_ERROR_BAD_OPTION;
-  if (c.unconvertible < ZARVENDI_UNCONVERTIBLE_FAIL || c.unconvertible > ZARVENDI_UNCONVERTIBLE_SUBSTITUTE)
+  if (c.dos_code_page != 0 && c.dos_code_page != 850 && c.dos_code_page != 437)
+    return ZARVENDI_ERROR_BAD_OPTION;
+  if (c.unconvertible < ZARVENDI_UNCONVERTIBLE_FAIL ||
+      c.unconvertible > ZARVENDI_UNCONVERTIBLE_SUBSTITUTE)
     return ZARVENDI_ERROR_BAD_OPTION;
   out->srcType = c.src_type;
   out->destType = c.dest_type;
   out->srcEncoding = src;
   out->destEncoding = dest;
-  out->dosCodePage = c.dos_code_page == 437 ? zv::CodePageTable::kDos437 : zv::CodePageTable::kDos850;
+  out->dosCodePage =
+      c.dos_code_page == 437 ? zv::CodePageTable::kDos437 : zv::CodePageTable::kDos850;
   out->unconvertible = static_cast<zv::Unconvertible>(c.unconvertible);
   out->lettersOnly = c.letters_only != 0;
   out->repair = c.repair != 0;
@@ -155,11 +160,12 @@ int Failure(const ConversionJob& job) {
   t_lastFailure.line = f.line;
   t_lastFailure.column = f.column;
   t_lastFailure.codepoint = static_cast<unsigned long>(f.cp);
-  return f.kind == zv::ConversionStatus::Kind::Mixed ? ZARVENDI_ERROR_MIXED : ZARVENDI_ERROR_UNCONVERTIBLE;
+  return f.kind == zv::ConversionStatus::Kind::Mixed ? ZARVENDI_ERROR_MIXED
+                                                     : ZARVENDI_ERROR_UNCONVERTIBLE;
 }
 
-int ConvertImpl(const void* src, std::size_t src_len, const Choices& c, bool refuseBinary, void* out,
-                std::size_t out_cap, std::size_t* out_len) {
+int ConvertImpl(const void* src, std::size_t src_len, const Choices& c, bool refuseBinary,
+                void* out, std::size_t out_cap, std::size_t* out_len) {
   if (!out_len || (!out && out_cap > 0)) return ZARVENDI_ERROR_NULL_POINTER;
   if (int rc = CheckSource(src, src_len); rc != ZARVENDI_OK) return rc;
   // The job reads the source while it writes the output: one buffer cannot be both.
@@ -187,8 +193,8 @@ int ConvertImpl(const void* src, std::size_t src_len, const Choices& c, bool ref
     region = own.get();
   }
 
-  ConversionJob job(SourceBytes(src), static_cast<std::int32_t>(src_len), static_cast<TextType>(c.srcType), region,
-                     static_cast<TextType>(c.destType));
+  ConversionJob job(SourceBytes(src), static_cast<std::int32_t>(src_len),
+                    static_cast<TextType>(c.srcType), region, static_cast<TextType>(c.destType));
   if (!job.IsReady()) return ZARVENDI_ERROR_NO_MEMORY;
   job.SetDestCapacity(worst);
   zv::KeepWords keep;
@@ -215,8 +221,8 @@ int ClassicChoices(int src_type, int dest_type, const zarvendi_options* options,
 int DetectTextImpl(const void* src, std::size_t src_len, zarvendi_detection* out) {
   if (!out) return ZARVENDI_ERROR_NULL_POINTER;
   if (int rc = CheckSource(src, src_len); rc != ZARVENDI_OK) return rc;
-  ConversionJob job(SourceBytes(src), static_cast<std::int32_t>(src_len), zv::TextTypes::Autodetect, nullptr,
-                     zv::TextTypes::Autodetect);
+  ConversionJob job(SourceBytes(src), static_cast<std::int32_t>(src_len), zv::TextTypes::Autodetect,
+                    nullptr, zv::TextTypes::Autodetect);
   if (!job.IsReady()) return ZARVENDI_ERROR_NO_MEMORY;
   zv::Detection d;
   if (job.Detect(&d) != 1) return ZARVENDI_ERROR_CONVERSION_FAILED;
@@ -231,8 +237,8 @@ int DetectTextImpl(const void* src, std::size_t src_len, zarvendi_detection* out
 int DetectImpl(const void* src, std::size_t src_len, int* type) {
   if (!type) return ZARVENDI_ERROR_NULL_POINTER;
   if (int rc = CheckSource(src, src_len); rc != ZARVENDI_OK) return rc;
-  ConversionJob job(SourceBytes(src), static_cast<std::int32_t>(src_len),
-                     zv::TextTypes::Autodetect, nullptr, zv::TextTypes::Autodetect);
+  ConversionJob job(SourceBytes(src), static_cast<std::int32_t>(src_len), zv::TextTypes::Autodetect,
+                    nullptr, zv::TextTypes::Autodetect);
   if (!job.IsReady()) return ZARVENDI_ERROR_NO_MEMORY;
   TextType detected = zv::TextTypes::Autodetect;
   if (job.DetectSourceType(&detected) != 1) return ZARVENDI_ERROR_CONVERSION_FAILED;
@@ -244,8 +250,8 @@ int StatisticsImpl(const void* src, std::size_t src_len, char* out, std::size_t 
                    std::size_t* out_len) {
   if (!out_len || (!out && out_cap > 0)) return ZARVENDI_ERROR_NULL_POINTER;
   if (int rc = CheckSource(src, src_len); rc != ZARVENDI_OK) return rc;
-  ConversionJob job(SourceBytes(src), static_cast<std::int32_t>(src_len),
-                     zv::TextTypes::Autodetect, nullptr, zv::TextTypes::Autodetect);
+  ConversionJob job(SourceBytes(src), static_cast<std::int32_t>(src_len), zv::TextTypes::Autodetect,
+                    nullptr, zv::TextTypes::Autodetect);
   if (!job.IsReady()) return ZARVENDI_ERROR_NO_MEMORY;
   std::string text;
   if (job.CollectStatistics(&text) != 1) return ZARVENDI_ERROR_CONVERSION_FAILED;
@@ -255,7 +261,8 @@ int StatisticsImpl(const void* src, std::size_t src_len, char* out, std::size_t 
   return ZARVENDI_OK;
 }
 
-int StreamOpenImpl(const zarvendi_conversion* conversion, bool refuseBinary, zarvendi_stream** stream) {
+int StreamOpenImpl(const zarvendi_conversion* conversion, bool refuseBinary,
+                   zarvendi_stream** stream) {
   if (!stream || !conversion) return ZARVENDI_ERROR_NULL_POINTER;
   *stream = nullptr;
   if (int rc = CheckSource(nullptr, 0); rc != ZARVENDI_OK) return rc;
@@ -298,9 +305,9 @@ int StreamPushImpl(zarvendi_stream* stream, const void* src, std::size_t src_len
     return ZARVENDI_ERROR_OUTPUT_TOO_SMALL;
   }
   auto* dest = static_cast<std::uint8_t*>(out);
-  const std::int32_t rc = finishing ? job.Finish(dest, out_cap, out_len)
-                                    : job.Feed(static_cast<const std::uint8_t*>(src), src_len, dest,
-                                               out_cap, out_len);
+  const std::int32_t rc =
+      finishing ? job.Finish(dest, out_cap, out_len)
+                : job.Feed(static_cast<const std::uint8_t*>(src), src_len, dest, out_cap, out_len);
   if (rc == 1) return ZARVENDI_OK;
   stream->failed = true;
   return Failure(job);
@@ -396,7 +403,7 @@ int ConvertWholeInto(const FileBytes& text, const Choices& c, int fd,
                      zarvendi_file_result* result) {
   if (text.Size() > kMaxSource) return ZARVENDI_ERROR_TOO_LARGE;
   const std::size_t worst = ConversionJob::OutputBound(c.srcType, c.destType, c.lettersOnly,
-                                                        c.unconvertible, text.Size());
+                                                       c.unconvertible, text.Size());
   std::unique_ptr<std::uint8_t[]> out(new (std::nothrow)
                                           std::uint8_t[std::max<std::size_t>(worst, 1)]);
   if (!out) return ZARVENDI_ERROR_NO_MEMORY;
@@ -439,7 +446,8 @@ int ConvertPiecesInto(const FileBytes& text, const zarvendi_conversion& conversi
 int ConvertFileImpl(const char* src_path, const char* dest_path,
                     const zarvendi_conversion* conversion, zarvendi_file_result* result) {
   if (!src_path || !conversion) return ZARVENDI_ERROR_NULL_POINTER;
-  if (!zv::EnginePathProblem().empty()) return ZARVENDI_ERROR_ENGINE_PATH;  // before any file is touched
+  if (!zv::EnginePathProblem().empty())
+    return ZARVENDI_ERROR_ENGINE_PATH;  // before any file is touched
   zarvendi_conversion settled = *conversion;
   Choices c;
   if (int rc = ReadChoices(settled, true, &c); rc != ZARVENDI_OK) return rc;
@@ -479,12 +487,9 @@ int ConvertFileImpl(const char* src_path, const char* dest_path,
                 : target.OpenInPlace(src_path, path, source.Descriptor(), st, &error);
   const auto targetError = [&] {
     switch (target.LastFailure()) {
-      case zv::TargetFile::Failure::SameFile:
-        return static_cast<int>(ZARVENDI_ERROR_SAME_FILE);
-      case zv::TargetFile::Failure::Changed:
-        return static_cast<int>(ZARVENDI_ERROR_CHANGED);
-      default:
-        return fileError(target.LastError(), true);
+      case zv::TargetFile::Failure::SameFile: return static_cast<int>(ZARVENDI_ERROR_SAME_FILE);
+      case zv::TargetFile::Failure::Changed: return static_cast<int>(ZARVENDI_ERROR_CHANGED);
+      default: return fileError(target.LastError(), true);
     }
   };
   if (!opened) return targetError();
@@ -526,7 +531,8 @@ extern "C" {
 
 int zarvendi_convert(const void* src, size_t src_len, int src_type, int dest_type, void* out,
                      size_t out_cap, size_t* out_len) {
-  return zarvendi_convert_with_options(src, src_len, src_type, dest_type, nullptr, out, out_cap, out_len);
+  return zarvendi_convert_with_options(src, src_len, src_type, dest_type, nullptr, out, out_cap,
+                                       out_len);
 }
 
 int zarvendi_convert_with_options(const void* src, size_t src_len, int src_type, int dest_type,
@@ -539,8 +545,8 @@ int zarvendi_convert_with_options(const void* src, size_t src_len, int src_type,
   });
 }
 
-int zarvendi_convert_text(const void* src, size_t src_len, const zarvendi_conversion* conversion, void* out,
-                          size_t out_cap, size_t* out_len) {
+int zarvendi_convert_text(const void* src, size_t src_len, const zarvendi_conversion* conversion,
+                          void* out, size_t out_cap, size_t* out_len) {
   return Guarded([&] {
     if (!conversion) return static_cast<int>(ZARVENDI_ERROR_NULL_POINTER);
     Choices c;
@@ -572,9 +578,11 @@ int zarvendi_detect_text(const void* src, size_t src_len, zarvendi_detection* de
   return Guarded([&] { return DetectTextImpl(src, src_len, detection); });
 }
 
-int zarvendi_parse_type(const char* name, int allow_auto, int* type, int* encoding, int* dos_code_page) {
+int zarvendi_parse_type(const char* name, int allow_auto, int* type, int* encoding,
+                        int* dos_code_page) {
   return Guarded([&] {
-    if (!name || !type || !encoding || !dos_code_page) return static_cast<int>(ZARVENDI_ERROR_NULL_POINTER);
+    if (!name || !type || !encoding || !dos_code_page)
+      return static_cast<int>(ZARVENDI_ERROR_NULL_POINTER);
     const auto named = zv::ParseNamedType(name, allow_auto != 0);
     if (!named) return static_cast<int>(ZARVENDI_ERROR_BAD_TYPE);
     *type = named->type;
@@ -594,7 +602,8 @@ int zarvendi_type_at(size_t index, zarvendi_type_info* info) {
   info->kind = row.kind == zv::TypeKind::Encoding          ? ZARVENDI_TYPE_KIND_ENCODING
                : row.kind == zv::TypeKind::Transliteration ? ZARVENDI_TYPE_KIND_TRANSLITERATION
                                                            : ZARVENDI_TYPE_KIND_AUTO;
-  info->encoding = row.kind == zv::TypeKind::Encoding ? EncodingEnum(row.type) : ZARVENDI_ENCODING_AUTO;
+  info->encoding =
+      row.kind == zv::TypeKind::Encoding ? EncodingEnum(row.type) : ZARVENDI_ENCODING_AUTO;
   info->name = row.name.data();
   info->label = row.label.data();
   info->alias_count = row.aliases.size();
@@ -642,7 +651,8 @@ size_t zarvendi_stream_bound(const zarvendi_stream* stream, size_t src_len) {
 
 int zarvendi_stream_feed(zarvendi_stream* stream, const void* src, size_t src_len, void* out,
                          size_t out_cap, size_t* out_len) {
-  return Guarded([&] { return StreamPushImpl(stream, src, src_len, false, out, out_cap, out_len); });
+  return Guarded(
+      [&] { return StreamPushImpl(stream, src, src_len, false, out, out_cap, out_len); });
 }
 
 int zarvendi_stream_finish(zarvendi_stream* stream, void* out, size_t out_cap, size_t* out_len) {
@@ -661,13 +671,15 @@ const char* zarvendi_error_text(int code) {
     case ZARVENDI_ERROR_TOO_LARGE: return "source longer than 2147483647 bytes";
     case ZARVENDI_ERROR_NO_MEMORY: return "out of memory";
     case ZARVENDI_ERROR_OVERLAP: return "the output buffer overlaps the source";
-    case ZARVENDI_ERROR_BAD_OPTION: return "a word to keep is not one word, or a choice is out of range";
+    case ZARVENDI_ERROR_BAD_OPTION:
+      return "a word to keep is not one word, or a choice is out of range";
     case ZARVENDI_ERROR_BINARY: return "the source is binary";
     case ZARVENDI_ERROR_MIXED: return "the source mixes UTF-8 with 8-bit text";
     case ZARVENDI_ERROR_FILE: return "a file could not be opened, read or written";
     case ZARVENDI_ERROR_SAME_FILE: return "the target is the source file";
     case ZARVENDI_ERROR_CHANGED: return "the file changed while it was converted; left as it was";
-    case ZARVENDI_ERROR_ENGINE_PATH: return "ZARVENDI_ENGINE_PATH names no engine path (step, portable, sse2, avx2)";
+    case ZARVENDI_ERROR_ENGINE_PATH:
+      return "ZARVENDI_ENGINE_PATH names no engine path (step, portable, sse2, avx2)";
     case ZARVENDI_ERROR_UNCONVERTIBLE:
       return "a character has no form in the target type, or the source is not valid UTF-8";
     default: return "unknown error code";

@@ -131,17 +131,17 @@ ZARVENDI_API int zarvendi_statistics(const void* src, size_t src_len, char* out,
  * (ZARVENDI_ERROR_UNCONVERTIBLE) unless it is to be left out or substituted; no output mixes
  * two encodings. */
 enum zarvendi_encoding {
-  ZARVENDI_ENCODING_AUTO = 0,  /* a source: found from the text; a target: the source's */
-  ZARVENDI_ENCODING_DOS = 1,   /* code page 850 (437 with dos_code_page 437) */
+  ZARVENDI_ENCODING_AUTO = 0, /* a source: found from the text; a target: the source's */
+  ZARVENDI_ENCODING_DOS = 1,  /* code page 850 (437 with dos_code_page 437) */
   ZARVENDI_ENCODING_WINDOWS = 2,
   ZARVENDI_ENCODING_MACOS = 3,
   ZARVENDI_ENCODING_UTF8 = 4
 };
 enum zarvendi_unconvertible {
-  ZARVENDI_UNCONVERTIBLE_FAIL = 0,       /* the conversion fails on it */
-  ZARVENDI_UNCONVERTIBLE_OMIT = 1,       /* it is left out */
-  ZARVENDI_UNCONVERTIBLE_SUBSTITUTE = 2  /* a plain stand-in is written (- for an en dash,
-                                            EUR for the euro sign, ? where none is known) */
+  ZARVENDI_UNCONVERTIBLE_FAIL = 0,      /* the conversion fails on it */
+  ZARVENDI_UNCONVERTIBLE_OMIT = 1,      /* it is left out */
+  ZARVENDI_UNCONVERTIBLE_SUBSTITUTE = 2 /* a plain stand-in is written (- for an en dash,
+                                           EUR for the euro sign, ? where none is known) */
 };
 /* One conversion. A zeroed struct with the two types set converts as zarvendi_convert does.
  *   src_encoding:  for a transliterated source, the encoding of its characters (AUTO: found
@@ -178,9 +178,9 @@ ZARVENDI_API int zarvendi_convert_text(const void* src, size_t src_len,
 
 /* Where a conversion failed on a character: the last failure on this thread. */
 typedef struct zarvendi_position {
-  unsigned long long line;      /* 1-based */
-  unsigned long long column;    /* 1-based, in characters */
-  unsigned long codepoint;      /* the character, or the first byte that is not UTF-8 */
+  unsigned long long line;   /* 1-based */
+  unsigned long long column; /* 1-based, in characters */
+  unsigned long codepoint;   /* the character, or the first byte that is not UTF-8 */
 } zarvendi_position;
 ZARVENDI_API void zarvendi_last_position(zarvendi_position* position);
 
@@ -190,12 +190,12 @@ ZARVENDI_API void zarvendi_last_position(zarvendi_position* position);
    ZARVENDI_ERROR_MIXED), and 0 for every other failure; system_error is the errno of a read,
    write or open that failed, else 0. */
 typedef struct zarvendi_failure {
-  int code;                   /* the call's return code */
-  int system_error;           /* errno, or 0 */
-  unsigned long long offset;  /* of the character's first byte, from the start of the source */
-  unsigned long long line;    /* 1-based */
-  unsigned long long column;  /* 1-based, in characters */
-  unsigned long codepoint;    /* the character, or the first byte that is not UTF-8 */
+  int code;                  /* the call's return code */
+  int system_error;          /* errno, or 0 */
+  unsigned long long offset; /* of the character's first byte, from the start of the source */
+  unsigned long long line;   /* 1-based */
+  unsigned long long column; /* 1-based, in characters */
+  unsigned long codepoint;   /* the character, or the first byte that is not UTF-8 */
 } zarvendi_failure;
 ZARVENDI_API void zarvendi_last_failure(zarvendi_failure* failure);
 
@@ -277,12 +277,13 @@ ZARVENDI_API int zarvendi_stream_finish(zarvendi_stream* stream, void* out, size
                                         size_t* out_len);
 /* A stream over a zarvendi_conversion. Its source type must not be 255, and repair is refused
  * (ZARVENDI_ERROR_BAD_OPTION). A feed that brings a NUL byte among the text's first 65536
- * bytes fails with ZARVENDI_ERROR_BINARY, as zarvendi_convert_text refuses such a text. A stream has no whole text to look at: a transliterated source
- * whose encoding is AUTO is read as UTF-8 where its bytes are valid UTF-8 and as Windows-1252
- * elsewhere, and written in the target's encoding (a transliterated target without a named
- * encoding keeps the bytes as they are). Name the encoding where it is known. Feeds may need
- * up to 4 times the room above; zarvendi_stream_bound tells the exact room for a feed. After a
- * failure every further call returns ZARVENDI_ERROR_CONVERSION_FAILED. */
+ * bytes fails with ZARVENDI_ERROR_BINARY, as zarvendi_convert_text refuses such a text. A stream
+ * has no whole text to look at: a transliterated source whose encoding is AUTO is read as UTF-8
+ * where its bytes are valid UTF-8 and as Windows-1252 elsewhere, and written in the target's
+ * encoding (a transliterated target without a named encoding keeps the bytes as they are). Name the
+ * encoding where it is known. Feeds may need up to 4 times the room above; zarvendi_stream_bound
+ * tells the exact room for a feed. After a failure every further call returns
+ * ZARVENDI_ERROR_CONVERSION_FAILED. */
 ZARVENDI_API int zarvendi_stream_open_text(const zarvendi_conversion* conversion,
                                            zarvendi_stream** stream);
 /* The room that a feed of src_len bytes needs on this stream. */

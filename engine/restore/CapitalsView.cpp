@@ -38,7 +38,8 @@ std::uint8_t Lower(std::uint8_t b, const std::uint8_t* row) {
 
 }  // namespace
 
-std::optional<RuleContext> CapitalsView::Of(const RuleContext& c, TextType srcType, UmlautIndex* letter) {
+std::optional<RuleContext> CapitalsView::Of(const RuleContext& c, TextType srcType,
+                                            UmlautIndex* letter) {
   const std::int32_t inCount = c.in.GetCount();
   const std::int32_t outCount = c.out.GetCount();
   if (inCount < 2) return std::nullopt;

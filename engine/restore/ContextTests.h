@@ -51,8 +51,12 @@ struct WordText {
   // the text does not compile.
   static void NotAWordByte() {}
 };
-inline bool PrecededBy(const RuleContext& c, WordText t) { return PrecededBy(c, t.Bytes(), t.length); }
-inline bool FollowedBy(const RuleContext& c, WordText t) { return FollowedBy(c, t.Bytes(), t.length); }
+inline bool PrecededBy(const RuleContext& c, WordText t) {
+  return PrecededBy(c, t.Bytes(), t.length);
+}
+inline bool FollowedBy(const RuleContext& c, WordText t) {
+  return FollowedBy(c, t.Bytes(), t.length);
+}
 
 // Consecutive letters directly before the pair, at most n (and at most kRuleReach).
 inline std::int32_t LettersBefore(const RuleContext& c, std::int32_t n) {

@@ -38,10 +38,12 @@ struct Cond {
   std::int8_t equals = 0;
 };
 constexpr Cond LettersBeforeIs(int limit, int equals) {
-  return {CondKind::LettersBefore, static_cast<std::int8_t>(limit), static_cast<std::int8_t>(equals)};
+  return {CondKind::LettersBefore, static_cast<std::int8_t>(limit),
+          static_cast<std::int8_t>(equals)};
 }
 constexpr Cond LettersAfterIs(int limit, int equals) {
-  return {CondKind::LettersAfter, static_cast<std::int8_t>(limit), static_cast<std::int8_t>(equals)};
+  return {CondKind::LettersAfter, static_cast<std::int8_t>(limit),
+          static_cast<std::int8_t>(equals)};
 }
 
 struct Row {
@@ -139,7 +141,8 @@ constexpr void ForEachAlternative(std::string_view cell, F&& f) {
 
 constexpr std::size_t CellSpellings(std::string_view cell) {
   std::size_t n = 0;
-  ForEachAlternative(cell, [&](std::string_view alt) { n += static_cast<std::size_t>(FragmentSpellings(alt)); });
+  ForEachAlternative(
+      cell, [&](std::string_view alt) { n += static_cast<std::size_t>(FragmentSpellings(alt)); });
   return n;
 }
 
@@ -163,7 +166,8 @@ constexpr std::size_t TotalSpellings(const Row (&rows)[N]) {
 constexpr void Append(Spelling& s, std::string_view part) {
   for (char ch : part) {
     if (s.len >= kMaxSpelling) FragmentError("fragment too long");
-    if (!IsWordByte(static_cast<std::uint8_t>(ch))) FragmentError("a fragment holds word bytes only");
+    if (!IsWordByte(static_cast<std::uint8_t>(ch)))
+      FragmentError("a fragment holds word bytes only");
     s.bytes[s.len++] = static_cast<std::uint8_t>(ch);
   }
 }

@@ -5,10 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <functional>
 #include <set>
+#include <string>
+#include <string_view>
 
 namespace zv {
 

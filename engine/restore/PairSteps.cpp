@@ -6,8 +6,8 @@ namespace zv {
 
 namespace {
 using Rule = std::int32_t (*)(const RuleContext&);
-constexpr Rule kVowelRules[6] = {RestoreAe, RestoreAeCap, RestoreOe,
-                                 RestoreOeCap, RestoreUe, RestoreUeCap};
+constexpr Rule kVowelRules[6] = {RestoreAe,    RestoreAeCap, RestoreOe,
+                                 RestoreOeCap, RestoreUe,    RestoreUeCap};
 }  // namespace
 
 PairVerdict OfferConvertPair(const RuleContext& c, TextType srcType) {

@@ -16,7 +16,8 @@ struct PairVerdict {
 
   // One byte, never 0, for VerdictCache.
   constexpr std::uint8_t Packed() const {
-    return static_cast<std::uint8_t>(0x80 | (capital ? 0x10 : 0) | (stands ? 0x08 : 0) | ((index + 1) & 0x07));
+    return static_cast<std::uint8_t>(0x80 | (capital ? 0x10 : 0) | (stands ? 0x08 : 0) |
+                                     ((index + 1) & 0x07));
   }
   static constexpr PairVerdict FromPacked(std::uint8_t b) {
     return {(b & 0x07) - 1, (b & 0x08) != 0, (b & 0x10) != 0};

@@ -15,9 +15,7 @@ std::uint8_t OutputFromEnd(const RuleContext& c, std::int32_t i) {
 }
 
 // The first byte after the pair, or -1 when the input ends with the pair.
-int ByteAfterPair(const RuleContext& c) {
-  return c.in.GetCount() >= 3 ? c.in.GetAt(2) : -1;
-}
+int ByteAfterPair(const RuleContext& c) { return c.in.GetCount() >= 3 ? c.in.GetAt(2) : -1; }
 
 // "u" directly after "a" or "A" (or as the first byte of the text): the diphthong of außer.
 std::int32_t AfterAu(const RuleContext& c) {
@@ -48,8 +46,7 @@ std::int32_t RestoreSz(const RuleContext& c) {
       if ((PrecededBy(c, "fa") || PrecededBy(c, "Fa")) && FollowedBy(c, "in")) return 0;
       if ((PrecededBy(c, "la") || PrecededBy(c, "La")) && FollowedBy(c, "iv")) return 0;
       return 1;
-    case 'e':
-      return (twoEmitted && OutputFromEnd(c, 1) == 'i') ? 1 : 0;
+    case 'e': return (twoEmitted && OutputFromEnd(c, 1) == 'i') ? 1 : 0;
     case 'i':
       if (!PrecededBy(c, "ei")) return 0;
       return (FollowedBy(c, "eich") || FollowedBy(c, "eit") || FollowedBy(c, "ett") ||
@@ -62,7 +59,8 @@ std::int32_t RestoreSz(const RuleContext& c) {
       if (PrecededBy(c, "no") && FollowedBy(c, "ier")) return 0;
       return 1;
     case 'u':
-      if (!twoEmitted || OutputFromEnd(c, 1) == 'a' || OutputFromEnd(c, 1) == 'A') return AfterAu(c);
+      if (!twoEmitted || OutputFromEnd(c, 1) == 'a' || OutputFromEnd(c, 1) == 'A')
+        return AfterAu(c);
       if (FollowedBy(c, "u") || FollowedBy(c, "ett") || FollowedBy(c, "ei")) return 0;
       if (PrecededBy(c, "Su") && FollowedBy(c, "eptib")) return 0;
       return 1;

@@ -112,12 +112,9 @@ std::int32_t RestoreUe(const RuleContext& c) {
     case 'E':
     case 'Q':
     case 'a':
-    case 'q':
-      return 0;
-    case 'e':
-      return frag::AnyRowHolds(kUeAfterE, c) ? 1 : 0;
-    case 'o':
-      return PrecededBy(c, "adio") ? 1 : 0;
+    case 'q': return 0;
+    case 'e': return frag::AnyRowHolds(kUeAfterE, c) ? 1 : 0;
+    case 'o': return PrecededBy(c, "adio") ? 1 : 0;
     default: {
       // The diphthong "äu": the ä that an earlier step wrote in the target's code page. A
       // transliterated target writes it as "ae", which the "e" case above keeps.

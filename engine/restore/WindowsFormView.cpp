@@ -18,7 +18,7 @@ bool AnyHigh(const std::uint8_t* p, std::int32_t n) {
 // unless the text ends there (then its bytes are not UTF-8). `to` is empty and has room for
 // n bytes (no character becomes more than one byte).
 void WindowsFormView::Append(CByteQueue& to, const std::uint8_t* p, std::int32_t n,
-                              bool endOfText) {
+                             bool endOfText) {
   const CodePageTable& windows = *CodePageTable::For(TextTypes::Windows);
   std::uint8_t* out = to.TailSpace();
   std::int32_t o = 0;
@@ -31,7 +31,8 @@ void WindowsFormView::Append(CByteQueue& to, const std::uint8_t* p, std::int32_t
       continue;
     }
     // Latin-1's upper half, where Windows-1252 has every character at its own code point.
-    if ((b == 0xC2 || b == 0xC3) && i + 1 < n && p[i + 1] >= (b == 0xC2 ? 0xA0 : 0x80) && p[i + 1] <= 0xBF) {
+    if ((b == 0xC2 || b == 0xC3) && i + 1 < n && p[i + 1] >= (b == 0xC2 ? 0xA0 : 0x80) &&
+        p[i + 1] <= 0xBF) {
       out[o++] = static_cast<std::uint8_t>(b == 0xC2 ? p[i + 1] : p[i + 1] + 0x40);
       i += 2;
       continue;
@@ -51,7 +52,7 @@ void WindowsFormView::Append(CByteQueue& to, const std::uint8_t* p, std::int32_t
 }
 
 RuleContext WindowsFormView::Of(const CByteQueue& in, const CByteQueue& out,
-                                 const StepRecord& record) {
+                                const StepRecord& record) {
   const std::int32_t outCount = out.GetCount();
   const std::int32_t inCount = in.GetCount();
   const std::int32_t before = std::min(outCount, kRuleReach + 1);

@@ -169,10 +169,9 @@ class Program : public ::testing::Test {
         out->records.push_back(r);
         if (r.sent) {
           const auto v = static_cast<std::uint32_t>(reply ? reply(r) : 0);
-          const unsigned char a[4] = {static_cast<unsigned char>(v),
-                                      static_cast<unsigned char>(v >> 8),
-                                      static_cast<unsigned char>(v >> 16),
-                                      static_cast<unsigned char>(v >> 24)};
+          const unsigned char a[4] = {
+              static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+              static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
           ASSERT_EQ(::write(p.fd, a, 4), 4);
         }
       }
@@ -227,7 +226,9 @@ class Program : public ::testing::Test {
 // 300 bytes of DOS text: every byte one step.
 std::string DosText() {
   std::string t;
-  while (t.size() < 300) t += "Gr\x81\xE1" "e aus M\x81nchen, \x84rger im B\x81ro. ";
+  while (t.size() < 300)
+    t += "Gr\x81\xE1"
+         "e aus M\x81nchen, \x84rger im B\x81ro. ";
   return t.substr(0, 300);
 }
 std::string WindowsText() {
@@ -255,7 +256,8 @@ TEST_F(Program, ConvertsAndReportsToTheCallersWindows) {
   // The progress start comes before the notify start, and 100 before the completion.
   EXPECT_EQ(out.records.front().window, kProgressFd);
   EXPECT_EQ(out.records.back(), n.back());
-  EXPECT_EQ(out.records[out.records.size() - 2], (Received{kProgressFd, Msg::PBM_SETPOS, 100, true}));
+  EXPECT_EQ(out.records[out.records.size() - 2],
+            (Received{kProgressFd, Msg::PBM_SETPOS, 100, true}));
 
   // A batch start rewrites the registration and leaves the settings alone.
   EXPECT_TRUE(fs::exists(dir.File("data/dbus-1/services/Zarvendi.Application.service")));
@@ -351,13 +353,17 @@ TEST_F(Program, FailuresOnTheConsole) {
 
 TEST_F(Program, HandlesThatAreNoSocketsAreNoWindows) {
   // Standard output and error as "windows": nothing is written to them but the messages.
-  test::WriteFile(src, "Gr\x81\xE1" "e");
+  test::WriteFile(src,
+                  "Gr\x81\xE1"
+                  "e");
   ControlFileBytes f = Job(0, 1);
   f.progress = 1;
   f.notify = 2;
   const Outcome out = Run(f);
   EXPECT_EQ(out.exitStatus, 0);
-  EXPECT_EQ(test::ReadFile(dest), "Gr\xFC\xDF" "e");
+  EXPECT_EQ(test::ReadFile(dest),
+            "Gr\xFC\xDF"
+            "e");
   EXPECT_EQ(out.errors, "");
   EXPECT_EQ(out.output, "");
   EXPECT_TRUE(out.records.empty());

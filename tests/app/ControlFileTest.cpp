@@ -161,8 +161,8 @@ TEST_F(ControlFileLoad, EveryCutShortFileFails) {
 }
 
 TEST_F(ControlFileLoad, HugeDeclaredLengthEndsWithAnErrorWithoutAllocatingIt) {
-  for (std::string ControlFileBytes::*field : {&ControlFileBytes::reserved1, &ControlFileBytes::src,
-                      &ControlFileBytes::dest}) {
+  for (std::string ControlFileBytes::*field :
+       {&ControlFileBytes::reserved1, &ControlFileBytes::src, &ControlFileBytes::dest}) {
     ControlFileBytes f;
     f.*field = LE32(0xFFFFFFFF) + "kurz";
     g_largestAllocation = 0;

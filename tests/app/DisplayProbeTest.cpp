@@ -69,8 +69,8 @@ TEST_F(DisplayVariables, RunningXServerIsADisplay) {
   const std::string fd = std::to_string(ready[1]);
   const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", nullptr};
   pid_t pid = -1;
-  ASSERT_EQ(::posix_spawn(&pid, "/usr/bin/Xvfb", &actions, nullptr,
-                          const_cast<char* const*>(argv), environ),
+  ASSERT_EQ(::posix_spawn(&pid, "/usr/bin/Xvfb", &actions, nullptr, const_cast<char* const*>(argv),
+                          environ),
             0);
   posix_spawn_file_actions_destroy(&actions);
   ::close(ready[1]);

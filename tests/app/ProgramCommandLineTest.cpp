@@ -68,7 +68,8 @@ class ProgramWithoutDisplay : public ::testing::Test {
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     pid_t pid = -1;
     Result r;
-    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned =
+        ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);
@@ -123,8 +124,9 @@ TEST_F(ProgramWithoutDisplay, UnknownEnginePathIsRefused) {
     const Result r = Run(args, {"ZARVENDI_ENGINE_PATH=sse"});
     EXPECT_EQ(r.status, 2) << args[0];
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "zarvendi: ZARVENDI_ENGINE_PATH: unknown engine path 'sse' (step, portable, "
-                     "sse2, avx2)\n");
+    EXPECT_EQ(r.err,
+              "zarvendi: ZARVENDI_ENGINE_PATH: unknown engine path 'sse' (step, portable, "
+              "sse2, avx2)\n");
   }
   EXPECT_FALSE(SettingsWritten());
 }
@@ -137,7 +139,9 @@ TEST_F(ProgramWithoutDisplay, VersionIsTheProjectsVersion) {
 }
 
 TEST_F(ProgramWithoutDisplay, DialogEndsWithStatusOneAndWritesNoSettings) {
-  test::WriteFile(home + "/brief.txt", "Gr\xFC\xDF" "e\n");
+  test::WriteFile(home + "/brief.txt",
+                  "Gr\xFC\xDF"
+                  "e\n");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, std::vector<std::string>{"--open", home + "/brief.txt"}}) {
     const Result r = Run(args);

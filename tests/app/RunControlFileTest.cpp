@@ -78,7 +78,9 @@ TEST_F(BatchRun, MessagesOfAFailedLoad) {
 TEST_F(BatchRun, ConvertsTheFileAndTalksToTheCallersWindows) {
   const std::string src = dir.File("quelle.txt");
   const std::string dest = dir.File("ziel.txt");
-  test::WriteFile(src, "Gr\x81\xE1" "e aus M\x81nchen");
+  test::WriteFile(src,
+                  "Gr\x81\xE1"
+                  "e aus M\x81nchen");
   ControlFileBytes f;
   f.reserved1 = Text("wird nicht benutzt");
   f.src = Text(src);
@@ -88,7 +90,9 @@ TEST_F(BatchRun, ConvertsTheFileAndTalksToTheCallersWindows) {
   f.progress = 7;
   f.notify = 9;
   EXPECT_TRUE(Run(f));
-  EXPECT_EQ(test::ReadFile(dest), "Gr\xFC\xDF" "e aus M\xFCnchen");
+  EXPECT_EQ(test::ReadFile(dest),
+            "Gr\xFC\xDF"
+            "e aus M\xFCnchen");
   EXPECT_TRUE(host.boxes.empty());
   const auto percentages = host.PercentagesTo(7);
   ASSERT_GE(percentages.size(), 2u);
@@ -104,13 +108,16 @@ TEST_F(BatchRun, BinarySourceIsReportedAndNotConverted) {
   // A NUL byte among the first bytes makes a file binary, in every mode.
   const std::string src = dir.File("bild.png");
   const std::string dest = dir.File("ziel.txt");
-  test::WriteFile(src, std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR Gr\x81\xE1" "e", 20));
+  test::WriteFile(src, std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR Gr\x81\xE1"
+                                   "e",
+                                   20));
   test::WriteFile(dest, "alt");
   ControlFileBytes f;
   f.src = Text(src);
   f.dest = Text(dest);
   EXPECT_FALSE(Run(f));
-  EXPECT_EQ(host.boxes, Messages("Die Datei '" + src + "' ist eine Binärdatei und wird nicht umgewandelt !"));
+  EXPECT_EQ(host.boxes,
+            Messages("Die Datei '" + src + "' ist eine Binärdatei und wird nicht umgewandelt !"));
   EXPECT_EQ(test::ReadFile(dest), "alt");
   // With a notify window the caller learns it as a failure, without a box.
   host.boxes.clear();
@@ -123,8 +130,12 @@ TEST_F(BatchRun, BinarySourceIsReportedAndNotConverted) {
 }
 
 // "Grüße, Café ½" in UTF-8 and in code page 850, the DOS table of UTF-8 conversions.
-const std::string kUtf8Text = "Gr\xC3\xBC\xC3\x9F" "e, Caf\xC3\xA9 \xC2\xBD\n";
-const std::string kDosText = "Gr\x81\xE1" "e, Caf\x82 \xAB\n";
+const std::string kUtf8Text =
+    "Gr\xC3\xBC\xC3\x9F"
+    "e, Caf\xC3\xA9 \xC2\xBD\n";
+const std::string kDosText =
+    "Gr\x81\xE1"
+    "e, Caf\x82 \xAB\n";
 
 TEST_F(BatchRun, ConvertsFromAndIntoUtf8) {
   const struct {
@@ -174,8 +185,8 @@ TEST_F(BatchRun, CharacterTheTargetLacksFailsTheConversion) {
   f.dest = Text(dest);
   f.destType = 0;
   EXPECT_FALSE(Run(f));
-  EXPECT_EQ(host.boxes, (std::vector<BoxEvent>{{BoxEvent::Error, unmappable},
-                                               {BoxEvent::Message, failure}}));
+  EXPECT_EQ(host.boxes,
+            (std::vector<BoxEvent>{{BoxEvent::Error, unmappable}, {BoxEvent::Message, failure}}));
   // A failed run makes no target, as a cancelled one.
   EXPECT_FALSE(std::filesystem::exists(dest));
 
@@ -199,8 +210,8 @@ TEST_F(BatchRun, FailureMessageOnlyWithoutNotifyWindow) {
   f.src = Text(missing);
   f.dest = Text(dest);
   EXPECT_FALSE(Run(f));
-  EXPECT_EQ(host.boxes, (std::vector<BoxEvent>{{BoxEvent::Error, openError},
-                                               {BoxEvent::Message, failure}}));
+  EXPECT_EQ(host.boxes,
+            (std::vector<BoxEvent>{{BoxEvent::Error, openError}, {BoxEvent::Message, failure}}));
 
   host.boxes.clear();
   f.notify = 5;

@@ -109,8 +109,20 @@ TEST_F(App, DialogSettingsFirstStartThenRoundTrip) {
   std::vector<DialogSettings> seen;
   app.SetDialogRun([&](DialogSettings& s, const std::vector<std::string>&) {
     seen.push_back(s);
-    s = {"/daten/quellen", "/daten/\xC3\x9C" "bersetzt", 5, 4, 640, 410, true, false, 4, 1, 2,
-         "Strasse\nMasse\n", {"/daten/quellen/a.txt", "/daten/b.txt"}};
+    s = {"/daten/quellen",
+         "/daten/\xC3\x9C"
+         "bersetzt",
+         5,
+         4,
+         640,
+         410,
+         true,
+         false,
+         4,
+         1,
+         2,
+         "Strasse\nMasse\n",
+         {"/daten/quellen/a.txt", "/daten/b.txt"}};
     return true;
   });
   EXPECT_EQ(Run({}), 0);
@@ -118,8 +130,19 @@ TEST_F(App, DialogSettingsFirstStartThenRoundTrip) {
   ASSERT_EQ(seen.size(), 2u);
   const std::string homeDir = dir.Path().string();
   EXPECT_EQ(seen[0], (DialogSettings{homeDir, homeDir, 0, 1, 0, 0, false, false, 0, 0, 0, {}, {}}));
-  EXPECT_EQ(seen[1], (DialogSettings{"/daten/quellen", "/daten/\xC3\x9C" "bersetzt", 5, 4, 640, 410,
-                                     true, false, 4, 1, 2, "Strasse\nMasse\n",
+  EXPECT_EQ(seen[1], (DialogSettings{"/daten/quellen",
+                                     "/daten/\xC3\x9C"
+                                     "bersetzt",
+                                     5,
+                                     4,
+                                     640,
+                                     410,
+                                     true,
+                                     false,
+                                     4,
+                                     1,
+                                     2,
+                                     "Strasse\nMasse\n",
                                      {"/daten/quellen/a.txt", "/daten/b.txt"}}));
 
   // Thirteen values in the group, the program path beside it.
@@ -131,9 +154,8 @@ TEST_F(App, DialogSettingsFirstStartThenRoundTrip) {
   QStringList keys = raw.childKeys();
   keys.sort();
   EXPECT_EQ(keys, (QStringList{"aListFiles", "bCapitals", "bSwiss", "cstrDestPath", "cstrSrcPath",
-                               "iDestinationType", "iOverwrite", "iSourceEncoding",
-                               "iSourceType", "iTargetEncoding", "nWindowHeight", "nWindowWidth",
-                               "szKeepWords"}));
+                               "iDestinationType", "iOverwrite", "iSourceEncoding", "iSourceType",
+                               "iTargetEncoding", "nWindowHeight", "nWindowWidth", "szKeepWords"}));
   // The check boxes as 0 and 1, like the indexes.
   EXPECT_EQ(raw.value("bCapitals").toString(), QStringLiteral("1"));
   EXPECT_EQ(raw.value("bSwiss").toString(), QStringLiteral("0"));
@@ -141,7 +163,8 @@ TEST_F(App, DialogSettingsFirstStartThenRoundTrip) {
   EXPECT_EQ(raw.value("nWindowHeight").toInt(), 410);
   EXPECT_EQ(raw.value("iSourceType").toInt(), 5);
   EXPECT_EQ(raw.value("iDestinationType").toInt(), 4);
-  EXPECT_EQ(raw.value("cstrDestPath").toString(), QString::fromUtf8("/daten/\xC3\x9C" "bersetzt"));
+  EXPECT_EQ(raw.value("cstrDestPath").toString(), QString::fromUtf8("/daten/\xC3\x9C"
+                                                                    "bersetzt"));
 }
 
 TEST_F(App, AStartHandedToAnOpenDialogEndsAtOnce) {
@@ -171,7 +194,8 @@ TEST_F(App, SettingsStoredHoweverTheDialogEnds) {
   EXPECT_EQ(Run({}), 0);
   SettingsStore store(settingsFile);
   const std::string homeDir = dir.Path().string();
-  EXPECT_EQ(store.Load(), (DialogSettings{homeDir, homeDir, 0, 1, 0, 0, false, false, 0, 0, 0, {}, {}}));
+  EXPECT_EQ(store.Load(),
+            (DialogSettings{homeDir, homeDir, 0, 1, 0, 0, false, false, 0, 0, 0, {}, {}}));
   QSettings raw(QString::fromStdString(settingsFile), QSettings::NativeFormat);
   EXPECT_TRUE(raw.contains("Settings/iSourceType"));
   EXPECT_TRUE(raw.contains("Settings/cstrSrcPath"));
@@ -206,7 +230,8 @@ TEST_F(App, OpenGivesTheDialogItsFilesAndOtherSpellingsKeepTheirModes) {
   // Not the exact switch first: the first file is a control file, as before.
   EXPECT_EQ(Run({"-open", "/t/a.ctl"}), 0);
   EXPECT_EQ(Run({"/t/b.ctl", "--open", "/t/c.txt"}), 0);
-  EXPECT_EQ(dialogs, (std::vector<std::vector<std::string>>{{"/t/a.txt", "b b.txt", "-x.txt"}, {}}));
+  EXPECT_EQ(dialogs,
+            (std::vector<std::vector<std::string>>{{"/t/a.txt", "b b.txt", "-x.txt"}, {}}));
   EXPECT_EQ(batches, (std::vector<std::string>{"/t/a.ctl", "/t/b.ctl"}));
 }
 
@@ -232,10 +257,13 @@ TEST(SettingsStore, UnreadableNumbersGiveTheirDefaults) {
   test::TempDir dir;
   ScopedHome home(dir.Path().string());
   const std::string file = dir.File("Zarvendi.conf");
-  test::WriteFile(file, "[Settings]\niSourceType=drei\niDestinationType=\ncstrSrcPath=/q\n"
-                        "nWindowWidth=breit\nnWindowHeight=480\n");
+  test::WriteFile(file,
+                  "[Settings]\niSourceType=drei\niDestinationType=\ncstrSrcPath=/q\n"
+                  "nWindowWidth=breit\nnWindowHeight=480\n");
   SettingsStore store(file);
-  EXPECT_EQ(store.Load(), (DialogSettings{"/q", dir.Path().string(), 0, 1, 0, 480, false, false, 0, 0, 0, {}, {}}));
+  EXPECT_EQ(
+      store.Load(),
+      (DialogSettings{"/q", dir.Path().string(), 0, 1, 0, 480, false, false, 0, 0, 0, {}, {}}));
 }
 
 TEST(SettingsStore, CheckBoxesMissingOrUnreadableAreOff) {
@@ -257,9 +285,11 @@ TEST(SettingsStore, CheckBoxesMissingOrUnreadableAreOff) {
     // A file of its own each: Qt keeps a file's values while its size and time look the same.
     const std::string file = dir.File("Zarvendi" + std::to_string(++n) + ".conf");
     test::WriteFile(file, std::string("[Settings]\ncstrSrcPath=/q\ncstrDestPath=/z\niSourceType=5\n"
-                                      "iDestinationType=1\n") + c.lines);
+                                      "iDestinationType=1\n") +
+                              c.lines);
     SettingsStore store(file);
-    EXPECT_EQ(store.Load(), (DialogSettings{"/q", "/z", 5, 1, 0, 0, c.capitals, c.swiss, 0, 0, 0, {}, {}}))
+    EXPECT_EQ(store.Load(),
+              (DialogSettings{"/q", "/z", 5, 1, 0, 0, c.capitals, c.swiss, 0, 0, 0, {}, {}}))
         << c.lines;
   }
 }

@@ -77,16 +77,19 @@ class ServerProcess {
   // Waits until the server owns the name (false when it ended or the bound passed).
   bool WaitUntilServing() {
     return WaitFor([this] {
-      return m_process.state() == QProcess::NotRunning ||
-             NameHasOwner(QDBusConnection::sessionBus(), kService);
-    }) && m_process.state() != QProcess::NotRunning;
+             return m_process.state() == QProcess::NotRunning ||
+                    NameHasOwner(QDBusConnection::sessionBus(), kService);
+           }) &&
+           m_process.state() != QProcess::NotRunning;
   }
   bool Running() const { return m_process.state() != QProcess::NotRunning; }
   // Waits for the process to end by itself; true when it did within the bound.
   bool WaitForEnd(int boundMs = kBoundMs) {
     return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(boundMs);
   }
-  int ExitCode() const { return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1; }
+  int ExitCode() const {
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+  }
 
  private:
   QProcess m_process;
@@ -149,8 +152,8 @@ QString Chars(std::initializer_list<char16_t> chars) {
   return s;
 }
 
-const QString kGruessWindowsStatistics = QStringLiteral(
-    "0:DOS:0 # 1:Windows:2 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##");
+const QString kGruessWindowsStatistics =
+    QStringLiteral("0:DOS:0 # 1:Windows:2 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##");
 
 class AutomationBus : public ::testing::Test {
  protected:
@@ -208,7 +211,8 @@ TEST_F(AutomationBus, ConvertText) {
   };
   // clang-format on
   for (const auto& c : cases)
-    EXPECT_EQ(m_client->ConvertText(c.text, c.nLength, c.nSrcType, c.nDestType), c.expected) << c.name;
+    EXPECT_EQ(m_client->ConvertText(c.text, c.nLength, c.nSrcType, c.nDestType), c.expected)
+        << c.name;
 }
 
 TEST_F(AutomationBus, EveryByteCrossesTheBusAndComesBack) {
@@ -221,20 +225,25 @@ TEST_F(AutomationBus, EveryByteCrossesTheBusAndComesBack) {
 }
 
 TEST_F(AutomationBus, AutodetectTextTypeGivesTheStatisticsText) {
-  EXPECT_EQ(m_client->AutodetectTextType(QStringLiteral(u"Gr\u00FC\u00DF"), 4), kGruessWindowsStatistics);
+  EXPECT_EQ(m_client->AutodetectTextType(QStringLiteral(u"Gr\u00FC\u00DF"), 4),
+            kGruessWindowsStatistics);
   EXPECT_EQ(m_client->AutodetectTextType(QStringLiteral("Kapitaen"), 8),
-            QStringLiteral("0:DOS:0 # 1:Windows:0 # 3:Standard (ss):1 # 2:Standard (sz):1 # 4:Mac-OS:0 ##"));
+            QStringLiteral(
+                "0:DOS:0 # 1:Windows:0 # 3:Standard (ss):1 # 2:Standard (sz):1 # 4:Mac-OS:0 ##"));
   EXPECT_EQ(m_client->AutodetectTextType(Chars({'G', 'r', 0x0081, 0x00E1}), 4),
-            QStringLiteral("0:DOS:2 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##"));
+            QStringLiteral(
+                "0:DOS:2 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##"));
 }
 
 TEST_F(AutomationBus, MethodNamesIgnoreCase) {
   for (const char* name : {"converttext", "CONVERTTEXT", "cOnVeRtTeXt"})
-    EXPECT_EQ(m_client->ConvertText(QStringLiteral("Kapitaen"), 8, 3, 1, {}, {}, QLatin1String(name)),
-              QStringLiteral(u"Kapit\u00E4n"))
+    EXPECT_EQ(
+        m_client->ConvertText(QStringLiteral("Kapitaen"), 8, 3, 1, {}, {}, QLatin1String(name)),
+        QStringLiteral(u"Kapit\u00E4n"))
         << name;
   for (const char* name : {"autodetecttexttype", "AUTODETECTTEXTTYPE"})
-    EXPECT_EQ(m_client->AutodetectTextType(QStringLiteral(u"Gr\u00FC\u00DF"), 4, {}, {}, QLatin1String(name)),
+    EXPECT_EQ(m_client->AutodetectTextType(QStringLiteral(u"Gr\u00FC\u00DF"), 4, {}, {},
+                                           QLatin1String(name)),
               kGruessWindowsStatistics)
         << name;
 }
@@ -247,8 +256,10 @@ TEST_F(AutomationBus, ReservedStringsChangeNothing) {
       {QString(3000, QLatin1Char('a')), Chars({0x0081})},
   };
   for (const auto& [r1, r2] : reserved) {
-    EXPECT_EQ(m_client->ConvertText(QStringLiteral("Kapitaen"), 8, 3, 1, r1, r2), QStringLiteral(u"Kapit\u00E4n"));
-    EXPECT_EQ(m_client->AutodetectTextType(QStringLiteral(u"Gr\u00FC\u00DF"), 4, r1, r2), kGruessWindowsStatistics);
+    EXPECT_EQ(m_client->ConvertText(QStringLiteral("Kapitaen"), 8, 3, 1, r1, r2),
+              QStringLiteral(u"Kapit\u00E4n"));
+    EXPECT_EQ(m_client->AutodetectTextType(QStringLiteral(u"Gr\u00FC\u00DF"), 4, r1, r2),
+              kGruessWindowsStatistics);
   }
 }
 
@@ -278,8 +289,10 @@ TEST_F(AutomationBus, IntrospectionListsBothMethods) {
   }
   ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
   EXPECT_EQ(methods.size(), 2u);
-  EXPECT_EQ(methods[QStringLiteral("AutodetectTextType")], std::make_pair(QStringLiteral("sssi"), QStringLiteral("s")));
-  EXPECT_EQ(methods[QStringLiteral("ConvertText")], std::make_pair(QStringLiteral("sssiii"), QStringLiteral("s")));
+  EXPECT_EQ(methods[QStringLiteral("AutodetectTextType")],
+            std::make_pair(QStringLiteral("sssi"), QStringLiteral("s")));
+  EXPECT_EQ(methods[QStringLiteral("ConvertText")],
+            std::make_pair(QStringLiteral("sssiii"), QStringLiteral("s")));
 }
 
 TEST_F(AutomationBus, WrongCallsGetAnErrorAndTheServerCarriesOn) {
@@ -313,10 +326,12 @@ TEST_F(AutomationBus, WrongCallsGetAnErrorAndTheServerCarriesOn) {
 }
 
 TEST_F(AutomationBus, CallsWithoutAnInterfaceNameAreServed) {
-  EXPECT_EQ(m_client->CallForString(QStringLiteral("ConvertText"), {QString(), QString(), QStringLiteral("Kapitaen"), 8, 3, 1}),
+  EXPECT_EQ(m_client->CallForString(QStringLiteral("ConvertText"),
+                                    {QString(), QString(), QStringLiteral("Kapitaen"), 8, 3, 1}),
             QStringLiteral(u"Kapit\u00E4n"));
-  const QDBusMessage reply = m_client->Call(QStringLiteral("converttext"),
-                                            {QString(), QString(), QStringLiteral("Kapitaen"), 8, 3, 1}, QString());
+  const QDBusMessage reply =
+      m_client->Call(QStringLiteral("converttext"),
+                     {QString(), QString(), QStringLiteral("Kapitaen"), 8, 3, 1}, QString());
   ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
   EXPECT_EQ(reply.arguments().at(0).toString(), QStringLiteral(u"Kapit\u00E4n"));
 }
@@ -336,14 +351,17 @@ TEST_F(AutomationLifetime, ServerStaysWhileAnyClientRemainsAndEndsAfterTheLast) 
   ServerProcess server;
   ASSERT_TRUE(server.WaitUntilServing());
   Client first(QStringLiteral("first")), second(QStringLiteral("second"));
-  EXPECT_EQ(first.ConvertText(QStringLiteral("Kapitaen"), 8, 3, 1), QStringLiteral(u"Kapit\u00E4n"));
-  EXPECT_EQ(second.ConvertText(QStringLiteral("Kapitaen"), 8, 3, 1), QStringLiteral(u"Kapit\u00E4n"));
+  EXPECT_EQ(first.ConvertText(QStringLiteral("Kapitaen"), 8, 3, 1),
+            QStringLiteral(u"Kapit\u00E4n"));
+  EXPECT_EQ(second.ConvertText(QStringLiteral("Kapitaen"), 8, 3, 1),
+            QStringLiteral(u"Kapit\u00E4n"));
   const QString firstName = first.UniqueName();
   first.Leave();
   // Once the bus has let the first client go, the server has been told too.
   ASSERT_TRUE(WaitFor([&] { return !NameHasOwner(QDBusConnection::sessionBus(), firstName); }));
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(second.AutodetectTextType(QStringLiteral(u"Gr\u00FC\u00DF"), 4), kGruessWindowsStatistics);
+    EXPECT_EQ(second.AutodetectTextType(QStringLiteral(u"Gr\u00FC\u00DF"), 4),
+              kGruessWindowsStatistics);
   EXPECT_TRUE(server.Running());
   second.Leave();
   ASSERT_TRUE(server.WaitForEnd());
@@ -366,7 +384,8 @@ TEST_F(AutomationLifetime, SecondServerLeavesTheFirstAlone) {
   ASSERT_TRUE(second.WaitForEnd()) << "a second server does not give up";
   EXPECT_NE(second.ExitCode(), 0);
   Client client(QStringLiteral("client"));
-  EXPECT_EQ(client.ConvertText(QStringLiteral("Kapitaen"), 8, 3, 1), QStringLiteral(u"Kapit\u00E4n"));
+  EXPECT_EQ(client.ConvertText(QStringLiteral("Kapitaen"), 8, 3, 1),
+            QStringLiteral(u"Kapit\u00E4n"));
   client.Leave();
   EXPECT_TRUE(first.WaitForEnd());
 }
@@ -375,14 +394,16 @@ TEST_F(AutomationLifetime, GdbusAsClient) {
   ServerProcess server;
   ASSERT_TRUE(server.WaitUntilServing());
   QProcess gdbus;
-  gdbus.start(QStringLiteral("gdbus"),
-              {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"), kService,
-               QStringLiteral("--object-path"), kPath, QStringLiteral("--method"),
-               QStringLiteral("Zarvendi.Application.converttext"), QString(), QString(),
-               QStringLiteral("Kapitaen"), QStringLiteral("8"), QStringLiteral("3"), QStringLiteral("1")});
+  gdbus.start(
+      QStringLiteral("gdbus"),
+      {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"), kService,
+       QStringLiteral("--object-path"), kPath, QStringLiteral("--method"),
+       QStringLiteral("Zarvendi.Application.converttext"), QString(), QString(),
+       QStringLiteral("Kapitaen"), QStringLiteral("8"), QStringLiteral("3"), QStringLiteral("1")});
   ASSERT_TRUE(gdbus.waitForFinished(30000));
   EXPECT_EQ(gdbus.exitCode(), 0) << gdbus.readAllStandardError().toStdString();
-  EXPECT_EQ(QString::fromUtf8(gdbus.readAllStandardOutput()).trimmed(), QStringLiteral(u"('Kapit\u00E4n',)"));
+  EXPECT_EQ(QString::fromUtf8(gdbus.readAllStandardOutput()).trimmed(),
+            QStringLiteral(u"('Kapit\u00E4n',)"));
   // gdbus has left the bus: the server follows.
   ASSERT_TRUE(server.WaitForEnd());
   EXPECT_EQ(server.ExitCode(), 0);
@@ -400,11 +421,13 @@ class PrivateBus {
     m_daemon.setProcessEnvironment(env);
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_daemon.start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                    QStringLiteral("--print-address=1")});
     if (!m_daemon.waitForStarted(kBoundMs)) return;
     QByteArray line;
     QDeadlineTimer deadline(kBoundMs);
-    while (!line.contains('\n') && !deadline.hasExpired() && m_daemon.state() == QProcess::Running) {
+    while (!line.contains('\n') && !deadline.hasExpired() &&
+           m_daemon.state() == QProcess::Running) {
       m_daemon.waitForReadyRead(100);
       line += m_daemon.readAllStandardOutput();
     }
@@ -441,12 +464,14 @@ TEST(AutomationActivation, ACallStartsTheServerRegisteredByABatchStart) {
   QFile file(serviceFile);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no activation file written by the batch start";
   const QString content = QString::fromUtf8(file.readAll());
-  EXPECT_TRUE(content.contains(QStringLiteral("Name=Zarvendi.Application"))) << content.toStdString();
+  EXPECT_TRUE(content.contains(QStringLiteral("Name=Zarvendi.Application")))
+      << content.toStdString();
   EXPECT_TRUE(content.contains(QStringLiteral("-Automation"))) << content.toStdString();
 
   PrivateBus bus(dataHome.path());
   ASSERT_FALSE(bus.Address().isEmpty()) << "dbus-daemon did not start";
-  QDBusConnection observer = QDBusConnection::connectToBus(bus.Address(), QStringLiteral("observer"));
+  QDBusConnection observer =
+      QDBusConnection::connectToBus(bus.Address(), QStringLiteral("observer"));
   ASSERT_TRUE(observer.isConnected());
   ASSERT_FALSE(NameHasOwner(observer, kService));
 
@@ -454,7 +479,8 @@ TEST(AutomationActivation, ACallStartsTheServerRegisteredByABatchStart) {
   {
     Client client(QStringLiteral("activating-client"), bus.Address());
     ASSERT_TRUE(client.Connected());
-    EXPECT_EQ(client.ConvertText(QStringLiteral("Kapitaen"), 8, 3, 1), QStringLiteral(u"Kapit\u00E4n"));
+    EXPECT_EQ(client.ConvertText(QStringLiteral("Kapitaen"), 8, 3, 1),
+              QStringLiteral(u"Kapit\u00E4n"));
     const QDBusReply<uint> owner = observer.interface()->servicePid(kService);
     ASSERT_TRUE(owner.isValid()) << owner.error().message().toStdString();
     pid = owner.value();
@@ -468,7 +494,8 @@ TEST(AutomationActivation, ACallStartsTheServerRegisteredByABatchStart) {
   }
   // The client has left: the activated server ends by itself.
   EXPECT_TRUE(WaitFor([&] { return !NameHasOwner(observer, kService); }));
-  EXPECT_TRUE(WaitFor([&] { return ProcessGone(pid); })) << "server process " << pid << " still runs";
+  EXPECT_TRUE(WaitFor([&] { return ProcessGone(pid); }))
+      << "server process " << pid << " still runs";
   QDBusConnection::disconnectFromBus(QStringLiteral("observer"));
 }
 

@@ -10,7 +10,8 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string kNoHits = "0:DOS:0 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##";
+const std::string kNoHits =
+    "0:DOS:0 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##";
 
 struct ConvertCase {
   const char* name;
@@ -80,11 +81,18 @@ TEST(ZarvendiAutoProxy, TypeFiveIsAnUnknownType) {
 // neither Windows nor DOS has: the conversion fails rather than write it as another
 // character.
 TEST(ZarvendiAutoProxy, DetectionChoosesAmongTheFiveOriginalTypes) {
-  const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e";
+  const std::string utf8 =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e";
   CZarvendiAutoProxy proxy;
   EXPECT_EQ(proxy.ConvertText("", "", utf8, 7, 255, 1), "");
   EXPECT_EQ(proxy.ConvertText("", "", utf8, 7, 255, 4), utf8);
-  EXPECT_EQ(proxy.ConvertText("", "", "Gr\x9F\xA7" "e \xC0", 7, 255, 1), "Gr\xFC\xDF" "e \xBF");  // Mac ¿
+  EXPECT_EQ(proxy.ConvertText("", "",
+                              "Gr\x9F\xA7"
+                              "e \xC0",
+                              7, 255, 1),
+            "Gr\xFC\xDF"
+            "e \xBF");  // Mac ¿
   EXPECT_EQ(proxy.AutodetectTextType("", "", utf8, 7),
             "0:DOS:0 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:1 ##");
   // Two-byte letters only, each read as two code-page bytes: ä is C3 A4.
@@ -137,7 +145,12 @@ TEST(ZarvendiAutoProxy, ReservedStringsChangeNothing) {
   CZarvendiAutoProxy proxy;
   for (const auto& [r1, r2] : reserved) {
     EXPECT_EQ(proxy.ConvertText(r1, r2, "Kapitaen", 8, 3, 1), "Kapit\xE4n");
-    EXPECT_EQ(proxy.ConvertText(r1, r2, "Gr\x81\xE1" "e", 5, 255, 1), "Gr\xFC\xDF" "e");
+    EXPECT_EQ(proxy.ConvertText(r1, r2,
+                                "Gr\x81\xE1"
+                                "e",
+                                5, 255, 1),
+              "Gr\xFC\xDF"
+              "e");
     EXPECT_EQ(proxy.AutodetectTextType(r1, r2, "Gr\xFC\xDF", 4),
               "0:DOS:0 # 1:Windows:2 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##");
   }

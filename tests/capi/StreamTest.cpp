@@ -16,7 +16,8 @@ zarvendi_conversion Conversion(int from, int to) {
   zarvendi_conversion c{};
   c.src_type = from;
   c.dest_type = to;
-  if (from == ZARVENDI_STANDARD_SS || from == ZARVENDI_STANDARD_SZ) c.src_encoding = ZARVENDI_ENCODING_WINDOWS;
+  if (from == ZARVENDI_STANDARD_SS || from == ZARVENDI_STANDARD_SZ)
+    c.src_encoding = ZARVENDI_ENCODING_WINDOWS;
   return c;
 }
 
@@ -117,10 +118,12 @@ TEST(Stream, PiecesOfAnySizeGiveTheWholeConversion) {
 
 TEST(Stream, ContractOfTheCalls) {
   zarvendi_stream* s = nullptr;
-  EXPECT_EQ(zarvendi_stream_open(ZARVENDI_AUTODETECT, ZARVENDI_WINDOWS, &s), ZARVENDI_ERROR_BAD_TYPE);
+  EXPECT_EQ(zarvendi_stream_open(ZARVENDI_AUTODETECT, ZARVENDI_WINDOWS, &s),
+            ZARVENDI_ERROR_BAD_TYPE);
   EXPECT_EQ(s, nullptr);
   EXPECT_EQ(zarvendi_stream_open(ZARVENDI_DOS, 6, &s), ZARVENDI_ERROR_BAD_TYPE);
-  EXPECT_EQ(zarvendi_stream_open(ZARVENDI_DOS, ZARVENDI_UTF8, nullptr), ZARVENDI_ERROR_NULL_POINTER);
+  EXPECT_EQ(zarvendi_stream_open(ZARVENDI_DOS, ZARVENDI_UTF8, nullptr),
+            ZARVENDI_ERROR_NULL_POINTER);
   ASSERT_EQ(zarvendi_stream_open(ZARVENDI_WINDOWS, ZARVENDI_UTF8, &s), ZARVENDI_OK);
   char out[1024];
   size_t n = 0;
@@ -157,14 +160,19 @@ TEST(Stream, BinaryTextIsRefusedInItsFirstBytes) {
   zarvendi_stream* s = nullptr;
   ASSERT_EQ(zarvendi_stream_open_text(&c, &s), ZARVENDI_OK);
   const std::string text(65535, 'a');
-  EXPECT_EQ(zarvendi_stream_feed(s, text.data(), text.size(), out.data(), out.size(), &n), ZARVENDI_OK);
-  EXPECT_EQ(zarvendi_stream_feed(s, "x\0", 2, out.data(), out.size(), &n), ZARVENDI_OK);  // NUL at 65537
+  EXPECT_EQ(zarvendi_stream_feed(s, text.data(), text.size(), out.data(), out.size(), &n),
+            ZARVENDI_OK);
+  EXPECT_EQ(zarvendi_stream_feed(s, "x\0", 2, out.data(), out.size(), &n),
+            ZARVENDI_OK);  // NUL at 65537
   EXPECT_EQ(zarvendi_stream_finish(s, out.data(), out.size(), &n), ZARVENDI_OK);
   zarvendi_stream_close(s);
   ASSERT_EQ(zarvendi_stream_open_text(&c, &s), ZARVENDI_OK);
-  EXPECT_EQ(zarvendi_stream_feed(s, text.data(), text.size(), out.data(), out.size(), &n), ZARVENDI_OK);
-  EXPECT_EQ(zarvendi_stream_feed(s, "\0x", 2, out.data(), out.size(), &n), ZARVENDI_ERROR_BINARY);  // at 65536
-  EXPECT_EQ(zarvendi_stream_finish(s, out.data(), out.size(), &n), ZARVENDI_ERROR_CONVERSION_FAILED);
+  EXPECT_EQ(zarvendi_stream_feed(s, text.data(), text.size(), out.data(), out.size(), &n),
+            ZARVENDI_OK);
+  EXPECT_EQ(zarvendi_stream_feed(s, "\0x", 2, out.data(), out.size(), &n),
+            ZARVENDI_ERROR_BINARY);  // at 65536
+  EXPECT_EQ(zarvendi_stream_finish(s, out.data(), out.size(), &n),
+            ZARVENDI_ERROR_CONVERSION_FAILED);
   zarvendi_stream_close(s);
   // The calls from before forms and encodings keep NUL an ordinary byte.
   ASSERT_EQ(zarvendi_stream_open(ZARVENDI_DOS, ZARVENDI_WINDOWS, &s), ZARVENDI_OK);
@@ -200,7 +208,8 @@ TEST(Stream, TransliterationOfUnknownEncodingIsReadCharacterByCharacter) {
         const size_t n = std::min(piece, c.src.size() - at);
         out.assign(zarvendi_stream_bound(s, n), '\0');
         size_t got = 0;
-        ASSERT_EQ(zarvendi_stream_feed(s, c.src.data() + at, n, out.data(), out.size(), &got), ZARVENDI_OK);
+        ASSERT_EQ(zarvendi_stream_feed(s, c.src.data() + at, n, out.data(), out.size(), &got),
+                  ZARVENDI_OK);
         result.append(out.data(), got);
       }
       out.assign(zarvendi_stream_bound(s, 0), '\0');

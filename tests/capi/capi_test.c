@@ -1,29 +1,29 @@
 /* libzarvendi from C: a conversion, a detection, the statistics text and every error return. */
+#include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
-#include <errno.h>
 #include <string.h>
 
 #include "zarvendi.h"
 
 static int failures = 0;
 
-#define CHECK(cond)                                                    \
-  do {                                                                 \
-    if (!(cond)) {                                                     \
+#define CHECK(cond)                                                            \
+  do {                                                                         \
+    if (!(cond)) {                                                             \
       fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      ++failures;                                                      \
-    }                                                                  \
+      ++failures;                                                              \
+    }                                                                          \
   } while (0)
 
-#define CHECK_RC(call, expected)                                                       \
-  do {                                                                                 \
-    int rc_ = (call);                                                                  \
-    if (rc_ != (expected)) {                                                           \
-      fprintf(stderr, "%s:%d: %s returned %d (%s), expected %d\n", __FILE__, __LINE__, \
-              #call, rc_, zarvendi_error_text(rc_), (expected));                       \
-      ++failures;                                                                      \
-    }                                                                                  \
+#define CHECK_RC(call, expected)                                                                   \
+  do {                                                                                             \
+    int rc_ = (call);                                                                              \
+    if (rc_ != (expected)) {                                                                       \
+      fprintf(stderr, "%s:%d: %s returned %d (%s), expected %d\n", __FILE__, __LINE__, #call, rc_, \
+              zarvendi_error_text(rc_), (expected));                                               \
+      ++failures;                                                                                  \
+    }                                                                                              \
   } while (0)
 
 static void conversions(void) {
@@ -70,8 +70,8 @@ static void conversions(void) {
   {
     unsigned char out[7];
     size_t out_len = 0;
-    CHECK_RC(zarvendi_convert("Kapitaen", 8, ZARVENDI_STANDARD_SS, ZARVENDI_WINDOWS, out, sizeof out,
-                              &out_len),
+    CHECK_RC(zarvendi_convert("Kapitaen", 8, ZARVENDI_STANDARD_SS, ZARVENDI_WINDOWS, out,
+                              sizeof out, &out_len),
              ZARVENDI_OK);
     CHECK(out_len == 7 && memcmp(out, "Kapit\xE4n", 7) == 0);
   }
@@ -81,7 +81,8 @@ static void conversions(void) {
   {
     unsigned char out[6];
     size_t out_len = 0;
-    CHECK_RC(zarvendi_convert("\x80\x80", 2, ZARVENDI_WINDOWS, ZARVENDI_UTF8, out, 6, &out_len), ZARVENDI_OK);
+    CHECK_RC(zarvendi_convert("\x80\x80", 2, ZARVENDI_WINDOWS, ZARVENDI_UTF8, out, 6, &out_len),
+             ZARVENDI_OK);
     CHECK(out_len == 6 && memcmp(out, "\xE2\x82\xAC\xE2\x82\xAC", 6) == 0);
     CHECK_RC(zarvendi_convert("\x80\x80", 2, ZARVENDI_WINDOWS, ZARVENDI_UTF8, out, 5, &out_len),
              ZARVENDI_ERROR_OUTPUT_TOO_SMALL);
@@ -98,9 +99,11 @@ static void conversions(void) {
     CHECK_RC(zarvendi_convert("a \xFF", 3, ZARVENDI_UTF8, ZARVENDI_DOS, out, sizeof out, &out_len),
              ZARVENDI_ERROR_UNCONVERTIBLE);
     /* Into a transliteration the characters stay UTF-8, so they must be UTF-8. */
-    CHECK_RC(zarvendi_convert("a \xFF", 3, ZARVENDI_UTF8, ZARVENDI_STANDARD_SS, out, sizeof out, &out_len),
+    CHECK_RC(zarvendi_convert("a \xFF", 3, ZARVENDI_UTF8, ZARVENDI_STANDARD_SS, out, sizeof out,
+                              &out_len),
              ZARVENDI_ERROR_UNCONVERTIBLE);
-    CHECK_RC(zarvendi_convert("a", 1, ZARVENDI_UTF8, 6, out, sizeof out, &out_len), ZARVENDI_ERROR_BAD_TYPE);
+    CHECK_RC(zarvendi_convert("a", 1, ZARVENDI_UTF8, 6, out, sizeof out, &out_len),
+             ZARVENDI_ERROR_BAD_TYPE);
   }
 }
 
@@ -158,8 +161,9 @@ static void options(void) {
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     char out[128];
     size_t out_len = 0;
-    const int rc = zarvendi_convert_with_options(cases[i].src, strlen(cases[i].src), ZARVENDI_STANDARD_SS,
-                                                 ZARVENDI_UTF8, &cases[i].opts, out, sizeof out, &out_len);
+    const int rc =
+        zarvendi_convert_with_options(cases[i].src, strlen(cases[i].src), ZARVENDI_STANDARD_SS,
+                                      ZARVENDI_UTF8, &cases[i].opts, out, sizeof out, &out_len);
     if (rc != ZARVENDI_OK || out_len != strlen(cases[i].expected) ||
         memcmp(out, cases[i].expected, out_len) != 0) {
       fprintf(stderr, "options \"%s\": rc %d, \"%.*s\"\n", cases[i].name, rc, (int)out_len, out);
@@ -171,11 +175,11 @@ static void options(void) {
     const zarvendi_options opts = {0, 0, bad, 1};
     char out[64];
     size_t out_len = 0;
-    CHECK_RC(zarvendi_convert_with_options("Kaese", 5, ZARVENDI_STANDARD_SS, ZARVENDI_UTF8, &opts, out,
-                                           sizeof out, &out_len),
+    CHECK_RC(zarvendi_convert_with_options("Kaese", 5, ZARVENDI_STANDARD_SS, ZARVENDI_UTF8, &opts,
+                                           out, sizeof out, &out_len),
              ZARVENDI_ERROR_BAD_OPTION);
-    CHECK_RC(zarvendi_convert_with_options("Kaese", 5, ZARVENDI_STANDARD_SS, ZARVENDI_UTF8, NULL, out,
-                                           sizeof out, &out_len),
+    CHECK_RC(zarvendi_convert_with_options("Kaese", 5, ZARVENDI_STANDARD_SS, ZARVENDI_UTF8, NULL,
+                                           out, sizeof out, &out_len),
              ZARVENDI_OK);
     CHECK(out_len == 5 && memcmp(out, "K\xC3\xA4se", 5) == 0);
   }
@@ -197,11 +201,14 @@ static void errors(void) {
   {
     zarvendi_conversion dos_to_utf8 = {ZARVENDI_DOS, ZARVENDI_UTF8, 0, 0, 0, 0, 0, 0, NULL};
     zarvendi_file_result result;
-    CHECK_RC(zarvendi_convert_file(NULL, "out.txt", &dos_to_utf8, &result), ZARVENDI_ERROR_NULL_POINTER);
-    CHECK_RC(zarvendi_convert_file("in.txt", "out.txt", NULL, &result), ZARVENDI_ERROR_NULL_POINTER);
+    CHECK_RC(zarvendi_convert_file(NULL, "out.txt", &dos_to_utf8, &result),
+             ZARVENDI_ERROR_NULL_POINTER);
+    CHECK_RC(zarvendi_convert_file("in.txt", "out.txt", NULL, &result),
+             ZARVENDI_ERROR_NULL_POINTER);
     /* The choices are checked before any file is opened; a null result is allowed. */
     dos_to_utf8.dest_type = 7;
-    CHECK_RC(zarvendi_convert_file("/nonexistent/in.txt", NULL, &dos_to_utf8, NULL), ZARVENDI_ERROR_BAD_TYPE);
+    CHECK_RC(zarvendi_convert_file("/nonexistent/in.txt", NULL, &dos_to_utf8, NULL),
+             ZARVENDI_ERROR_BAD_TYPE);
   }
   CHECK_RC(zarvendi_detect(NULL, 3, &type), ZARVENDI_ERROR_NULL_POINTER);
   CHECK_RC(zarvendi_detect("abc", 3, NULL), ZARVENDI_ERROR_NULL_POINTER);
@@ -226,19 +233,23 @@ static void errors(void) {
     unsigned char small[3];
     memset(small, 0x55, sizeof small);
     out_len = 0;
-    CHECK_RC(zarvendi_convert("Stra\xDF" "e", 6, ZARVENDI_WINDOWS, ZARVENDI_STANDARD_SS, small,
-                              sizeof small, &out_len),
-             ZARVENDI_ERROR_OUTPUT_TOO_SMALL);
+    CHECK_RC(
+        zarvendi_convert("Stra\xDF"
+                         "e",
+                         6, ZARVENDI_WINDOWS, ZARVENDI_STANDARD_SS, small, sizeof small, &out_len),
+        ZARVENDI_ERROR_OUTPUT_TOO_SMALL);
     CHECK(out_len == 7);
     CHECK(small[0] == 0x55 && small[1] == 0x55 && small[2] == 0x55);
     /* Asking for the size with no buffer at all. */
     out_len = 0;
-    CHECK_RC(zarvendi_convert("Stra\xDF" "e", 6, ZARVENDI_WINDOWS, ZARVENDI_STANDARD_SS, NULL, 0,
-                              &out_len),
+    CHECK_RC(zarvendi_convert("Stra\xDF"
+                              "e",
+                              6, ZARVENDI_WINDOWS, ZARVENDI_STANDARD_SS, NULL, 0, &out_len),
              ZARVENDI_ERROR_OUTPUT_TOO_SMALL);
     CHECK(out_len == 7);
     /* The statistics text needs room for its NUL too. */
-    const char* expected = "0:DOS:0 # 1:Windows:2 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##";
+    const char* expected =
+        "0:DOS:0 # 1:Windows:2 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##";
     const size_t need = strlen(expected) + 1;
     memset(text, 0x55, sizeof text);
     CHECK_RC(zarvendi_statistics("Gr\xFC\xDF", 4, text, need - 1, &out_len),
@@ -253,20 +264,24 @@ static void errors(void) {
      buffers that only touch are fine. */
   {
     static char buffer[64];
-    static const char sample[] = "Stra\xDF" "e und Stra\xDF" "e";
+    static const char sample[] =
+        "Stra\xDF"
+        "e und Stra\xDF"
+        "e";
     const size_t n = sizeof sample - 1;
     static const size_t offsets[] = {0, 3, 10};
     memcpy(buffer, sample, n);
     for (size_t i = 0; i < sizeof offsets / sizeof offsets[0]; ++i) {
-      CHECK_RC(zarvendi_convert(buffer + offsets[i], n, ZARVENDI_WINDOWS, ZARVENDI_STANDARD_SS, buffer,
-                                2 * n, &out_len),
+      CHECK_RC(zarvendi_convert(buffer + offsets[i], n, ZARVENDI_WINDOWS, ZARVENDI_STANDARD_SS,
+                                buffer, 2 * n, &out_len),
                ZARVENDI_ERROR_OVERLAP);
-      CHECK_RC(zarvendi_convert(buffer, n, ZARVENDI_WINDOWS, ZARVENDI_STANDARD_SS, buffer + offsets[i],
-                                2 * n, &out_len),
+      CHECK_RC(zarvendi_convert(buffer, n, ZARVENDI_WINDOWS, ZARVENDI_STANDARD_SS,
+                                buffer + offsets[i], 2 * n, &out_len),
                ZARVENDI_ERROR_OVERLAP);
     }
     CHECK(memcmp(buffer, sample, n) == 0);
-    CHECK_RC(zarvendi_convert(buffer, n, ZARVENDI_WINDOWS, ZARVENDI_STANDARD_SS, buffer + n, 2 * n, &out_len),
+    CHECK_RC(zarvendi_convert(buffer, n, ZARVENDI_WINDOWS, ZARVENDI_STANDARD_SS, buffer + n, 2 * n,
+                              &out_len),
              ZARVENDI_OK);
     CHECK(out_len == 19 && memcmp(buffer + n, "Strasse und Strasse", 19) == 0);
   }
@@ -282,12 +297,21 @@ static void errors(void) {
 
   /* Every code has a text. */
   {
-    static const int codes[] = {ZARVENDI_OK, ZARVENDI_ERROR_NULL_POINTER, ZARVENDI_ERROR_BAD_TYPE,
-                                ZARVENDI_ERROR_OUTPUT_TOO_SMALL, ZARVENDI_ERROR_CONVERSION_FAILED,
-                                ZARVENDI_ERROR_TOO_LARGE, ZARVENDI_ERROR_NO_MEMORY,
-                                ZARVENDI_ERROR_UNCONVERTIBLE, ZARVENDI_ERROR_OVERLAP,
-                                ZARVENDI_ERROR_BAD_OPTION, ZARVENDI_ERROR_BINARY, ZARVENDI_ERROR_MIXED,
-                                ZARVENDI_ERROR_FILE, ZARVENDI_ERROR_SAME_FILE, ZARVENDI_ERROR_CHANGED};
+    static const int codes[] = {ZARVENDI_OK,
+                                ZARVENDI_ERROR_NULL_POINTER,
+                                ZARVENDI_ERROR_BAD_TYPE,
+                                ZARVENDI_ERROR_OUTPUT_TOO_SMALL,
+                                ZARVENDI_ERROR_CONVERSION_FAILED,
+                                ZARVENDI_ERROR_TOO_LARGE,
+                                ZARVENDI_ERROR_NO_MEMORY,
+                                ZARVENDI_ERROR_UNCONVERTIBLE,
+                                ZARVENDI_ERROR_OVERLAP,
+                                ZARVENDI_ERROR_BAD_OPTION,
+                                ZARVENDI_ERROR_BINARY,
+                                ZARVENDI_ERROR_MIXED,
+                                ZARVENDI_ERROR_FILE,
+                                ZARVENDI_ERROR_SAME_FILE,
+                                ZARVENDI_ERROR_CHANGED};
     for (size_t i = 0; i < sizeof codes / sizeof codes[0]; ++i)
       CHECK(strcmp(zarvendi_error_text(codes[i]), zarvendi_error_text(12345)) != 0);
   }
@@ -337,9 +361,11 @@ static void forms_and_encodings(void) {
     c.repair = cases[i].repair;
     unsigned char out[128];
     size_t out_len = 0;
-    const int rc = zarvendi_convert_text(cases[i].src, strlen(cases[i].src), &c, out, sizeof out, &out_len);
+    const int rc =
+        zarvendi_convert_text(cases[i].src, strlen(cases[i].src), &c, out, sizeof out, &out_len);
     if (rc != cases[i].rc ||
-        (rc == ZARVENDI_OK && (out_len != strlen(cases[i].expected) || memcmp(out, cases[i].expected, out_len) != 0))) {
+        (rc == ZARVENDI_OK &&
+         (out_len != strlen(cases[i].expected) || memcmp(out, cases[i].expected, out_len) != 0))) {
       fprintf(stderr, "forms and encodings \"%s\": rc %d, %zu bytes\n", cases[i].name, rc, out_len);
       ++failures;
     }
@@ -354,29 +380,34 @@ static void forms_and_encodings(void) {
     unsigned char out[64];
     size_t out_len = 0;
     zarvendi_position at;
-    CHECK_RC(zarvendi_convert_text("ab\ncd \xe2\x86\x92", 9, &c, out, sizeof out, &out_len), ZARVENDI_ERROR_UNCONVERTIBLE);
+    CHECK_RC(zarvendi_convert_text("ab\ncd \xe2\x86\x92", 9, &c, out, sizeof out, &out_len),
+             ZARVENDI_ERROR_UNCONVERTIBLE);
     zarvendi_last_position(&at);
     CHECK(at.line == 2 && at.column == 4 && at.codepoint == 0x2192);
     zarvendi_failure why;
     zarvendi_last_failure(&why);
-    CHECK(why.code == ZARVENDI_ERROR_UNCONVERTIBLE && why.offset == 6 && why.line == 2 && why.column == 4 &&
-          why.codepoint == 0x2192 && why.system_error == 0);
+    CHECK(why.code == ZARVENDI_ERROR_UNCONVERTIBLE && why.offset == 6 && why.line == 2 &&
+          why.column == 4 && why.codepoint == 0x2192 && why.system_error == 0);
     /* A call that succeeds clears it; a file that cannot be opened gives its errno. */
     CHECK_RC(zarvendi_convert_text("ab", 2, &c, out, sizeof out, &out_len), ZARVENDI_OK);
     zarvendi_last_failure(&why);
     CHECK(why.code == 0 && why.offset == 0 && why.line == 0);
-    CHECK_RC(zarvendi_convert_file("/nonexistent/zarvendi-source", "/nonexistent/zarvendi-target", &c, NULL),
+    CHECK_RC(zarvendi_convert_file("/nonexistent/zarvendi-source", "/nonexistent/zarvendi-target",
+                                   &c, NULL),
              ZARVENDI_ERROR_FILE);
     zarvendi_last_failure(&why);
     CHECK(why.code == ZARVENDI_ERROR_FILE && why.system_error == ENOENT && why.line == 0);
     c.src_type = ZARVENDI_AUTODETECT;
     c.dest_type = ZARVENDI_UTF8;
-    CHECK_RC(zarvendi_convert_text("a\0b", 3, &c, out, sizeof out, &out_len), ZARVENDI_ERROR_BINARY);
+    CHECK_RC(zarvendi_convert_text("a\0b", 3, &c, out, sizeof out, &out_len),
+             ZARVENDI_ERROR_BINARY);
     c.unconvertible = 3;
-    CHECK_RC(zarvendi_convert_text("a", 1, &c, out, sizeof out, &out_len), ZARVENDI_ERROR_BAD_OPTION);
+    CHECK_RC(zarvendi_convert_text("a", 1, &c, out, sizeof out, &out_len),
+             ZARVENDI_ERROR_BAD_OPTION);
     c.unconvertible = 0;
     c.src_encoding = 9;
-    CHECK_RC(zarvendi_convert_text("a", 1, &c, out, sizeof out, &out_len), ZARVENDI_ERROR_BAD_OPTION);
+    CHECK_RC(zarvendi_convert_text("a", 1, &c, out, sizeof out, &out_len),
+             ZARVENDI_ERROR_BAD_OPTION);
   }
 
   /* Detection answers both questions. */
@@ -398,15 +429,20 @@ static void forms_and_encodings(void) {
     for (size_t i = 0; i < sizeof cases2 / sizeof cases2[0]; ++i) {
       zarvendi_detection d;
       CHECK_RC(zarvendi_detect_text(cases2[i].src, strlen(cases2[i].src), &d), ZARVENDI_OK);
-      if (d.kind != cases2[i].kind || d.type != cases2[i].type || d.encoding != cases2[i].encoding) {
-        fprintf(stderr, "detection %zu: kind %d type %d encoding %d\n", i, d.kind, d.type, d.encoding);
+      if (d.kind != cases2[i].kind || d.type != cases2[i].type ||
+          d.encoding != cases2[i].encoding) {
+        fprintf(stderr, "detection %zu: kind %d type %d encoding %d\n", i, d.kind, d.type,
+                d.encoding);
         ++failures;
       }
     }
     zarvendi_detection d;
     CHECK_RC(zarvendi_detect_text("x\0y", 3, &d), ZARVENDI_OK);
     CHECK(d.kind == ZARVENDI_KIND_BINARY);
-    CHECK_RC(zarvendi_detect_text("ok\n\xc3\xa4\nGr\xfc\xdf" "e", 11, &d), ZARVENDI_OK);
+    CHECK_RC(zarvendi_detect_text("ok\n\xc3\xa4\nGr\xfc\xdf"
+                                  "e",
+                                  11, &d),
+             ZARVENDI_OK);
     CHECK(d.kind == ZARVENDI_KIND_MIXED && d.line == 3);
   }
 
@@ -419,7 +455,8 @@ static void forms_and_encodings(void) {
     CHECK(type == ZARVENDI_STANDARD_SZ && encoding == ZARVENDI_ENCODING_DOS && dos == 437);
     CHECK_RC(zarvendi_parse_type("auto", 0, &type, &encoding, &dos), ZARVENDI_ERROR_BAD_TYPE);
     CHECK_RC(zarvendi_parse_type("auto", 1, &type, &encoding, &dos), ZARVENDI_OK);
-    CHECK_RC(zarvendi_parse_type("windows:utf8", 1, &type, &encoding, &dos), ZARVENDI_ERROR_BAD_TYPE);
+    CHECK_RC(zarvendi_parse_type("windows:utf8", 1, &type, &encoding, &dos),
+             ZARVENDI_ERROR_BAD_TYPE);
   }
 }
 
@@ -439,8 +476,9 @@ static void type_table(void) {
     CHECK((info.kind == ZARVENDI_TYPE_KIND_ENCODING) == (info.encoding != ZARVENDI_ENCODING_AUTO));
     snprintf(colon, sizeof colon, "ss:%s", info.name);
     /* "ss:auto" is "ss"; "ss:sz" names no encoding. */
-    CHECK_RC(zarvendi_parse_type(colon, 0, &type, &encoding, &dos),
-             info.kind == ZARVENDI_TYPE_KIND_TRANSLITERATION ? ZARVENDI_ERROR_BAD_TYPE : ZARVENDI_OK);
+    CHECK_RC(
+        zarvendi_parse_type(colon, 0, &type, &encoding, &dos),
+        info.kind == ZARVENDI_TYPE_KIND_TRANSLITERATION ? ZARVENDI_ERROR_BAD_TYPE : ZARVENDI_OK);
     CHECK(info.kind == ZARVENDI_TYPE_KIND_TRANSLITERATION || encoding == info.encoding);
     for (k = 0; k < info.alias_count; ++k) {
       const char* alias = NULL;
@@ -452,7 +490,8 @@ static void type_table(void) {
     {
       const char* alias = NULL;
       int alias_dos = 0;
-      CHECK_RC(zarvendi_type_alias(row, info.alias_count, &alias, &alias_dos), ZARVENDI_ERROR_BAD_TYPE);
+      CHECK_RC(zarvendi_type_alias(row, info.alias_count, &alias, &alias_dos),
+               ZARVENDI_ERROR_BAD_TYPE);
     }
   }
   {
@@ -466,7 +505,8 @@ static void type_table(void) {
     CHECK_RC(zarvendi_type_alias(count, 0, &alias, &dos), ZARVENDI_ERROR_BAD_TYPE);
     CHECK_RC(zarvendi_type_alias(0, 0, NULL, &dos), ZARVENDI_ERROR_NULL_POINTER);
     for (k = 0; k < sizeof not_numbers / sizeof *not_numbers; ++k)
-      CHECK_RC(zarvendi_parse_type(not_numbers[k], 1, &type, &encoding, &dos), ZARVENDI_ERROR_BAD_TYPE);
+      CHECK_RC(zarvendi_parse_type(not_numbers[k], 1, &type, &encoding, &dos),
+               ZARVENDI_ERROR_BAD_TYPE);
   }
 }
 
@@ -484,8 +524,10 @@ static int engine_path_refused(void) {
   c.dest_type = ZARVENDI_UTF8;
   CHECK_RC(zarvendi_convert("\x84", 1, ZARVENDI_DOS, ZARVENDI_UTF8, out, sizeof out, &out_len),
            ZARVENDI_ERROR_ENGINE_PATH);
-  CHECK_RC(zarvendi_convert_text("\x84", 1, &c, out, sizeof out, &out_len), ZARVENDI_ERROR_ENGINE_PATH);
-  CHECK_RC(zarvendi_convert_file("/nonexistent/a", "/nonexistent/b", &c, NULL), ZARVENDI_ERROR_ENGINE_PATH);
+  CHECK_RC(zarvendi_convert_text("\x84", 1, &c, out, sizeof out, &out_len),
+           ZARVENDI_ERROR_ENGINE_PATH);
+  CHECK_RC(zarvendi_convert_file("/nonexistent/a", "/nonexistent/b", &c, NULL),
+           ZARVENDI_ERROR_ENGINE_PATH);
   CHECK_RC(zarvendi_detect("\x84", 1, &type), ZARVENDI_ERROR_ENGINE_PATH);
   CHECK_RC(zarvendi_detect_text("\x84", 1, &d), ZARVENDI_ERROR_ENGINE_PATH);
   CHECK_RC(zarvendi_statistics("\x84", 1, out, sizeof out, &out_len), ZARVENDI_ERROR_ENGINE_PATH);

@@ -13,16 +13,20 @@ namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Names;
 using test::ReadFile;
 using test::RunTool;
 using test::Stdin;
 using test::WriteFile;
-using test::Names;
 using BinaryInput = test::ToolTest;
 
 const std::string kBinary = std::string("PK\x03\x04\0\0\x84\x94", 8);
-const std::string kText = "Gr\x81\xE1" "e";
-const std::string kTextConverted = "Gr\xFC\xDF" "e";
+const std::string kText =
+    "Gr\x81\xE1"
+    "e";
+const std::string kTextConverted =
+    "Gr\xFC\xDF"
+    "e";
 
 std::string Skipped(const std::string& name) {
   return "zarvendi-convert: " + name + ": binary file, skipped (use --binary to convert it)\n";

@@ -29,7 +29,10 @@ using Result = test::ToolResult;
 using ConvertTool = test::ToolTest;
 
 TEST_F(ConvertTool, ConvertsFromEveryKindOfSource) {
-  const std::string src = "Gr\x81\xE1" "e", expect = "\x47\x72\xFC\xDF\x65";
+  const std::string src =
+                        "Gr\x81\xE1"
+                        "e",
+                    expect = "\x47\x72\xFC\xDF\x65";
   const std::string file = dir.File("in.txt");
   WriteFile(file, src);
 
@@ -38,7 +41,8 @@ TEST_F(ConvertTool, ConvertsFromEveryKindOfSource) {
   EXPECT_EQ(r.out, expect);
   EXPECT_EQ(r.err, "");
 
-  r = RunTool({"-f", "dos", "-t", "windows"}, src, test::Options(Stdin::File));  // standard input from a file
+  r = RunTool({"-f", "dos", "-t", "windows"}, src,
+              test::Options(Stdin::File));  // standard input from a file
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, expect);
 
@@ -48,12 +52,17 @@ TEST_F(ConvertTool, ConvertsFromEveryKindOfSource) {
 
   r = RunTool({"--from", "dos", "-t", "ss", file, "-", file}, "x\x84");  // several, in order
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "Gruesse" "xae" "Gruesse");
+  EXPECT_EQ(r.out,
+            "Gruesse"
+            "xae"
+            "Gruesse");
 }
 
 TEST_F(ConvertTool, OutputFile) {
   const std::string in = dir.File("in.txt"), out = dir.File("out.txt");
-  WriteFile(in, "Gr\xFC\xDF" "e");
+  WriteFile(in,
+            "Gr\xFC\xDF"
+            "e");
   WriteFile(out, "an older and much longer content");
   const Result r = RunTool({"-f", "windows", "-t", "sz", "-o", out, in});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -62,14 +71,20 @@ TEST_F(ConvertTool, OutputFile) {
 }
 
 TEST_F(ConvertTool, AutodetectedSource) {
-  const Result r = RunTool({"-f", "auto", "-t", "dos"}, "Gr\xFC\xDF" "e");
+  const Result r = RunTool({"-f", "auto", "-t", "dos"},
+                           "Gr\xFC\xDF"
+                           "e");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "Gr\x81\xE1" "e");
+  EXPECT_EQ(r.out,
+            "Gr\x81\xE1"
+            "e");
 }
 
 TEST_F(ConvertTool, OutputOntoAnInputIsRefusedAndTheInputKept) {
   const std::string in = dir.File("in.txt"), other = dir.File("other.txt");
-  const std::string content = "Gr\xFC\xDF" "e";
+  const std::string content =
+      "Gr\xFC\xDF"
+      "e";
   WriteFile(in, content);
   WriteFile(other, "abc");
   std::filesystem::create_hard_link(in, dir.File("hard.txt"));
@@ -101,14 +116,19 @@ TEST_F(ConvertTool, MissingInputLeavesTheOutputAlone) {
 TEST_F(ConvertTool, WriteFailureIsAConversionFailure) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   const std::string in = dir.File("in.txt");
-  WriteFile(in, "Gr\xFC\xDF" "e");
+  WriteFile(in,
+            "Gr\xFC\xDF"
+            "e");
   // From a file and from a pipe alike, the engine writes and reports.
   for (const bool fromPipe : {false, true}) {
-    const Result r = fromPipe ? RunTool({"-f", "windows", "-t", "ss", "-o", "/dev/full"}, "Gr\xFC\xDF" "e")
+    const Result r = fromPipe ? RunTool({"-f", "windows", "-t", "ss", "-o", "/dev/full"},
+                                        "Gr\xFC\xDF"
+                                        "e")
                               : RunTool({"-f", "windows", "-t", "ss", "-o", "/dev/full", in});
     EXPECT_EQ(r.status, 1);
     // One English line with the system's reason; the engine's German box is not shown.
-    EXPECT_EQ(r.err, "zarvendi-convert: /dev/full: write error: " + std::string(std::strerror(ENOSPC)) + "\n");
+    EXPECT_EQ(r.err, "zarvendi-convert: /dev/full: write error: " +
+                         std::string(std::strerror(ENOSPC)) + "\n");
   }
 }
 
@@ -212,8 +232,8 @@ TEST_F(ConvertTool, SameTypeOnBothSidesCopies) {
   for (int i = 0; i < 3; ++i)
     for (int b = 0; b < 256; ++b) text += static_cast<char>(b);
   text += "\x84\x8E\x94\x99\x81\x9A\xE1 \xE4\xC4\xF6\xD6\xFC\xDC\xDF ae oe ue ss sz";
-  for (const char* type : {"dos", "windows", "sz", "ss", "mac", "utf8", "ss:dos", "sz:windows",
-                           "ss:mac"}) {
+  for (const char* type :
+       {"dos", "windows", "sz", "ss", "mac", "utf8", "ss:dos", "sz:windows", "ss:mac"}) {
     const std::string& in = std::string(type) == "utf8" ? utf8 : text;
     const Result r = RunTool({"-f", type, "-t", type}, in);
     EXPECT_EQ(r.status, 0) << type << ": " << r.err;
@@ -255,11 +275,10 @@ TEST_F(ConvertTool, ListAndHelp) {
   EXPECT_NE(r.out.find("$TMPDIR"), std::string::npos);
   EXPECT_NE(r.out.find("copies the text unchanged"), std::string::npos);
   // It names UTF-8, -c and the evidence line of --stats.
-  for (const char* part : {"-f dos -t utf8", "-f utf8 -t windows", "-f ss -t utf8", "  -c  ",
-                           "--substitute", "--letters-only", "--repair", "ss:utf8",
-                           "-f dos -t windows", "mixed",
-                           "UTF-8: valid, ASCII only", "cp437", "--binary", "binary file",
-                           "NUL byte", "shared lock"})
+  for (const char* part :
+       {"-f dos -t utf8", "-f utf8 -t windows", "-f ss -t utf8", "  -c  ", "--substitute",
+        "--letters-only", "--repair", "ss:utf8", "-f dos -t windows", "mixed",
+        "UTF-8: valid, ASCII only", "cp437", "--binary", "binary file", "NUL byte", "shared lock"})
     EXPECT_NE(r.out.find(part), std::string::npos) << part;
 }
 
@@ -267,25 +286,33 @@ TEST_F(ConvertTool, ListAndHelp) {
 // path is a usage error, whatever the command line asks for, and nothing is converted.
 TEST_F(ConvertTool, EnginePathFromTheEnvironment) {
   for (const char* path : {"step", "portable", "sse2"}) {
-    const Result r = RunTool({"--version", "--verbose"}, "", test::Options(test::Stdin::Pipe, {std::string("ZARVENDI_ENGINE_PATH=") + path}));
+    const Result r =
+        RunTool({"--version", "--verbose"}, "",
+                test::Options(test::Stdin::Pipe, {std::string("ZARVENDI_ENGINE_PATH=") + path}));
     EXPECT_EQ(r.status, 0) << path;
     EXPECT_EQ(r.out, "zarvendi-convert " ZARVENDI_VERSION "\nengine " ZARVENDI_VERSION ", path " +
                          std::string(path) + " (forced by ZARVENDI_ENGINE_PATH)\n");
   }
-  const Result best = RunTool({"--version", "-v"}, "", test::Options(test::Stdin::Pipe, {"ZARVENDI_ENGINE_PATH="}));
+  const Result best =
+      RunTool({"--version", "-v"}, "", test::Options(test::Stdin::Pipe, {"ZARVENDI_ENGINE_PATH="}));
   EXPECT_NE(best.out.find("(the fastest this processor runs)\n"), std::string::npos) << best.out;
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-f", "dos", "-t", "utf8"}, {"--detect"}, {"--version"}}) {
-    const Result r = RunTool(args, "\x84", test::Options(test::Stdin::Pipe, {"ZARVENDI_ENGINE_PATH=AVX2"}));
+    const Result r =
+        RunTool(args, "\x84", test::Options(test::Stdin::Pipe, {"ZARVENDI_ENGINE_PATH=AVX2"}));
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "zarvendi-convert: ZARVENDI_ENGINE_PATH: unknown engine path 'AVX2' "
-                     "(step, portable, sse2, avx2)\n");
+    EXPECT_EQ(r.err,
+              "zarvendi-convert: ZARVENDI_ENGINE_PATH: unknown engine path 'AVX2' "
+              "(step, portable, sse2, avx2)\n");
   }
 }
 
 TEST_F(ConvertTool, DetectAndStatistics) {
-  const std::string windows = "Gr\xFC\xDF" "e Stra\xDF" "e";
+  const std::string windows =
+      "Gr\xFC\xDF"
+      "e Stra\xDF"
+      "e";
   Result r = RunTool({"--detect"}, windows);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "windows 1 windows 100%\n");

@@ -23,22 +23,26 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::DosText;
+using test::ModeOf;
+using test::Names;
 using test::OneLineReason;
 using test::ReadFile;
 using test::RunTool;
 using test::Stdin;
 using test::WriteFile;
-using test::Names;
-using test::ModeOf;
 using InPlace = test::ToolTest;
 using Progress = test::ToolTest;
 
 TEST_F(InPlace, EachFileIsConvertedAndKeepsItsMode) {
   const std::string a = dir.File("a.txt"), b = dir.File("b.txt"), target = dir.File("t.txt"),
                     link = dir.File("link.txt");
-  WriteFile(a, "Gr\x81\xE1" "e");
+  WriteFile(a,
+            "Gr\x81\xE1"
+            "e");
   WriteFile(b, std::string("\x84\x94\x81\n", 4));
-  WriteFile(target, "Stra\xE1" "e");
+  WriteFile(target,
+            "Stra\xE1"
+            "e");
   ::chmod(a.c_str(), 0640);
   ::chmod(b.c_str(), 0755);
   ::chmod(target.c_str(), 0600);
@@ -48,13 +52,17 @@ TEST_F(InPlace, EachFileIsConvertedAndKeepsItsMode) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "zarvendi-convert: 3 converted, 0 skipped, 0 failed\n");
-  EXPECT_EQ(ReadFile(a), "Gr\xFC\xDF" "e");
+  EXPECT_EQ(ReadFile(a),
+            "Gr\xFC\xDF"
+            "e");
   EXPECT_EQ(ReadFile(b), "\xE4\xF6\xFC\n");
   EXPECT_EQ(ModeOf(a), 0640u);
   EXPECT_EQ(ModeOf(b), 0755u);
   // The link stays a link; the file it names is replaced.
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(ReadFile(target), "Stra\xDF" "e");
+  EXPECT_EQ(ReadFile(target),
+            "Stra\xDF"
+            "e");
   EXPECT_EQ(ModeOf(target), 0600u);
   EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"a.txt", "b.txt", "t.txt", "link.txt"}));
 }
@@ -78,7 +86,9 @@ TEST_F(InPlace, FailureLeavesTheOriginal) {
   DosText(1 << 20, &dos, &windows);
   const std::string big = dir.File("big.txt"), small = dir.File("small.txt");
   WriteFile(big, dos);
-  WriteFile(small, "Gr\x81\xE1" "e");
+  WriteFile(small,
+            "Gr\x81\xE1"
+            "e");
   test::RunOptions limited;
   limited.inChild = [] {
     ::signal(SIGXFSZ, SIG_IGN);
@@ -89,10 +99,13 @@ TEST_F(InPlace, FailureLeavesTheOriginal) {
                          "", limited);
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(ReadFile(big) == dos) << "the original was changed";
-  EXPECT_EQ(ReadFile(small), "Gr\xFC\xDF" "e");
+  EXPECT_EQ(ReadFile(small),
+            "Gr\xFC\xDF"
+            "e");
   EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"big.txt", "small.txt"}));
-  EXPECT_NE(r.err.find("zarvendi-convert: " + big + ": write error: " + std::strerror(EFBIG) + "\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find("zarvendi-convert: " + big + ": write error: " + std::strerror(EFBIG) + "\n"),
+      std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("zarvendi-convert: " + dir.File("missing.txt") +
                        ": cannot open: No such file or directory\n"),
@@ -175,8 +188,8 @@ TEST_F(InPlace, FileChangedMeanwhileIsLeftAsItWas) {
         continue;
       }
       EXPECT_EQ(r.status, 1) << c.what;
-      EXPECT_EQ(r.err, "zarvendi-convert: " + file +
-                           ": changed while it was converted; left as it was\n")
+      EXPECT_EQ(r.err,
+                "zarvendi-convert: " + file + ": changed while it was converted; left as it was\n")
           << c.what;
       EXPECT_TRUE(ReadFile(file) == expected) << c.what << ": the other program's text was lost";
       EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"big.txt"}) << c.what;
@@ -190,7 +203,8 @@ TEST_F(InPlace, OnlyRegularFiles) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const auto r = RunTool({"-f", "dos", "-t", "windows", "-i", fifo});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "zarvendi-convert: " + fifo + ": not a regular file; -i converts regular files only\n");
+  EXPECT_EQ(r.err,
+            "zarvendi-convert: " + fifo + ": not a regular file; -i converts regular files only\n");
 }
 
 // The percentages of a bar line "... [###...]  45 %" in the order drawn.
@@ -250,9 +264,9 @@ TEST_F(Progress, DefaultOnATerminalForLargeFiles) {
   EXPECT_EQ(Percentages(terminal).back(), 100) << terminal;
   EXPECT_TRUE(ReadFile(out) == windows);
 
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"-f", "dos", "-t", "windows", "--no-progress", big},
-           {"-f", "dos", "-t", "windows", tiny}}) {
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"-f", "dos", "-t", "windows", "--no-progress", big},
+                                             {"-f", "dos", "-t", "windows", tiny}}) {
     r = test::RunToolOnTerminal(args, out, &terminal);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(terminal, "") << args[4];

@@ -33,9 +33,23 @@ using KeptAttributes = test::ToolTest;
 
 // A UTF-8 German text of some lines, different for each seed.
 std::string GermanText(std::uint32_t seed) {
-  static const char* kWords[] = {"Gr\xC3\xBC\xC3\x9F" "e", "Stra\xC3\x9F" "e", "Kapit\xC3\xA4n",
-                                 "\xC3\x96l", "\xC3\xBC" "ber", "Haus", "Michael", "und",
-                                 "\xC3\x9C" "bermut", "Ma\xC3\x9F", "Quelle", "42"};
+  static const char* kWords[] = {
+      "Gr\xC3\xBC\xC3\x9F"
+      "e",
+      "Stra\xC3\x9F"
+      "e",
+      "Kapit\xC3\xA4n",
+      "\xC3\x96l",
+      "\xC3\xBC"
+      "ber",
+      "Haus",
+      "Michael",
+      "und",
+      "\xC3\x9C"
+      "bermut",
+      "Ma\xC3\x9F",
+      "Quelle",
+      "42"};
   std::string text;
   const std::uint32_t lines = 3 + seed % 40;
   for (std::uint32_t l = 0; l < lines; ++l) {
@@ -89,10 +103,14 @@ Tree MakeTree(const test::TempDir& dir) {
       }
     }
   t.bad = "d4/s1/broken.txt";
-  WriteFile(t.root + "/" + t.bad, "gut\nGr\xC3\xBC\xC3\x9F" "e \xFF aus\n");
+  WriteFile(t.root + "/" + t.bad,
+            "gut\nGr\xC3\xBC\xC3\x9F"
+            "e \xFF aus\n");
   ::mkfifo((t.root + "/d7/pipe").c_str(), 0600);
   fs::create_directory(dir.File("elsewhere"));
-  WriteFile(dir.File("elsewhere/outside.txt"), "Gr\xC3\xBC\xC3\x9F" "e");
+  WriteFile(dir.File("elsewhere/outside.txt"),
+            "Gr\xC3\xBC\xC3\x9F"
+            "e");
   fs::create_directory_symlink(dir.File("elsewhere"), t.root + "/d2/link");
   return t;
 }
@@ -104,8 +122,8 @@ Tree MakeTree(const test::TempDir& dir) {
 TEST_F(FolderTool, TreeConvertedAsEachFileAlone) {
   const Tree t = MakeTree(dir);
   const std::string out = dir.File("out");
-  const auto r = RunTool({"-r", "-j", "2", "-f", "utf8", "-t", "windows", "--output-dir", out,
-                          t.root});
+  const auto r =
+      RunTool({"-r", "-j", "2", "-f", "utf8", "-t", "windows", "--output-dir", out, t.root});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("zarvendi-convert: " + t.root + "/" + t.bad + ":2:7: invalid UTF-8\n"),
@@ -137,7 +155,9 @@ TEST_F(FolderTool, TreeConvertedAsEachFileAlone) {
   EXPECT_EQ(inPlace.status, 1);
   EXPECT_EQ(inPlace.err, "zarvendi-convert: " + t.root + "/" + t.bad + ":2:7: invalid UTF-8\n");
   auto now = Files(t.root);
-  EXPECT_EQ(now.at(t.bad), "gut\nGr\xC3\xBC\xC3\x9F" "e \xFF aus\n");
+  EXPECT_EQ(now.at(t.bad),
+            "gut\nGr\xC3\xBC\xC3\x9F"
+            "e \xFF aus\n");
   now.erase(t.bad);
   EXPECT_TRUE(now == written);
   EXPECT_TRUE(Temporaries(t.root).empty());
@@ -156,8 +176,12 @@ TEST_F(FolderTool, NamesInTheOutputFolder) {
   auto r = RunTool({"-f", "ss", "-t", "utf8", "--output-dir", out + "/", dir.File("a/x.txt"),
                     dir.File("b/x.txt"), dir.File("a/y.txt"), dir.File("a/x.txt"), dir.File("b")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(ReadFile(out + "/x.txt"), "Gr\xC3\xBC\xC3\x9F" "e");
-  EXPECT_EQ(ReadFile(out + "/y.txt"), "Stra\xC3\x9F" "e");
+  EXPECT_EQ(ReadFile(out + "/x.txt"),
+            "Gr\xC3\xBC\xC3\x9F"
+            "e");
+  EXPECT_EQ(ReadFile(out + "/y.txt"),
+            "Stra\xC3\x9F"
+            "e");
   EXPECT_NE(r.err.find(dir.File("b/x.txt") + ": " + out + "/x.txt is also the output of " +
                        dir.File("a/x.txt") + "; not converted\n"),
             std::string::npos)
@@ -215,8 +239,11 @@ TEST_F(ChangeReview, ListsChangedWordsWithFileAndLine) {
   const std::string brief = dir.File("brief.txt");
   WriteFile(brief, letter);
   const std::string expected = brief + ":12: Kapitaen \xE2\x86\x92 Kapit\xC3\xA4n\n" + brief +
-                               ":12: Gruesse \xE2\x86\x92 Gr\xC3\xBC\xC3\x9F" "e\n" + brief +
-                               ":12: Strasse \xE2\x86\x92 Stra\xC3\x9F" "e\n";
+                               ":12: Gruesse \xE2\x86\x92 Gr\xC3\xBC\xC3\x9F"
+                               "e\n" +
+                               brief +
+                               ":12: Strasse \xE2\x86\x92 Stra\xC3\x9F"
+                               "e\n";
   auto r = RunTool({"--dry-run", "--changes", "-f", "ss", "-t", "utf8", brief});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, expected + brief + ": ss \xE2\x86\x92 utf8, 4 letters changed\n");
@@ -291,15 +318,18 @@ TEST_F(ChangeReview, LongTextsAndLongWords) {
   std::string text;
   for (int i = 1; i < 30000; ++i) text += "Haus und Hof, Garten 12\n";
   text += std::string(200000, 'x') + "\xC3\xA4\n";
-  text += "Stra\xC3\x9F" "e\n";
+  text +=
+      "Stra\xC3\x9F"
+      "e\n";
   const std::string file = dir.File("long.txt");
   WriteFile(file, text);
   const auto r = RunTool({"-n", "--changes", "-f", "utf8", "-t", "ss", file});
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string shown = std::string(120, 'x') + "\xE2\x80\xA6";  // cut, with an ellipsis
   EXPECT_EQ(r.out, file + ":30000: " + shown + " \xE2\x86\x92 " + shown + "\n" + file +
-                       ":30001: Stra\xC3\x9F" "e \xE2\x86\x92 Strasse\n" + file +
-                       ": utf8 \xE2\x86\x92 ss, 2 letters changed\n");
+                       ":30001: Stra\xC3\x9F"
+                       "e \xE2\x86\x92 Strasse\n" +
+                       file + ": utf8 \xE2\x86\x92 ss, 2 letters changed\n");
 }
 
 TEST_F(FolderTool, Version) {
@@ -312,14 +342,17 @@ TEST_F(FolderTool, Version) {
 // times as well, without it the file gets new ones.
 TEST_F(KeptAttributes, InPlaceKeepsAttributesAndWithPTheTimes) {
   const std::string file = dir.File("a.txt");
-  WriteFile(file, "Gr\x81\xE1" "e");
+  WriteFile(file,
+            "Gr\x81\xE1"
+            "e");
   const std::string value = "Notiz \x01\x02";
   if (::setxattr(file.c_str(), "user.zarvendi.note", value.data(), value.size(), 0) != 0)
     GTEST_SKIP() << "no user extended attributes here: " << std::strerror(errno);
   // An ACL that gives uid 12345 read access: version 2, then (tag, perm, id) entries.
-  const std::uint8_t acl[] = {2, 0, 0, 0,  1, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,
-                              2, 0, 4, 0, 0x39, 0x30, 0, 0,  4, 0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFF,
-                              0x10, 0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFF,  0x20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+  const std::uint8_t acl[] = {2,    0,    0,    0,    1,    0,    6,    0,    0xFF, 0xFF, 0xFF,
+                              0xFF, 2,    0,    4,    0,    0x39, 0x30, 0,    0,    4,    0,
+                              4,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0,    4,    0,    0xFF,
+                              0xFF, 0xFF, 0xFF, 0x20, 0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF};
   const bool hasAcl = ::setxattr(file.c_str(), "system.posix_acl_access", acl, sizeof acl, 0) == 0;
   ::chmod(file.c_str(), hasAcl ? 0640 : 0604);
   std::uint8_t aclBefore[128];
@@ -334,7 +367,9 @@ TEST_F(KeptAttributes, InPlaceKeepsAttributesAndWithPTheTimes) {
   ASSERT_EQ(r.status, 0) << r.err;
   struct stat after {};
   ::stat(file.c_str(), &after);  // before reading it, which may set its access time
-  EXPECT_EQ(ReadFile(file), "Gr\xFC\xDF" "e");
+  EXPECT_EQ(ReadFile(file),
+            "Gr\xFC\xDF"
+            "e");
   EXPECT_NE(after.st_ino, before.st_ino) << "not replaced";
   EXPECT_EQ(after.st_mode, before.st_mode);
   EXPECT_EQ(after.st_uid, before.st_uid);
@@ -353,7 +388,9 @@ TEST_F(KeptAttributes, InPlaceKeepsAttributesAndWithPTheTimes) {
   }
 
   // Without -p the file is new in time, but keeps the rest.
-  WriteFile(dir.File("b.txt"), "Gr\x81\xE1" "e");
+  WriteFile(dir.File("b.txt"),
+            "Gr\x81\xE1"
+            "e");
   ::setxattr(dir.File("b.txt").c_str(), "user.zarvendi.note", "x", 1, 0);
   ::utimensat(AT_FDCWD, dir.File("b.txt").c_str(), old, 0);
   r = RunTool({"-i", "-f", "dos", "-t", "windows", dir.File("b.txt")});
@@ -363,9 +400,12 @@ TEST_F(KeptAttributes, InPlaceKeepsAttributesAndWithPTheTimes) {
   EXPECT_EQ(::getxattr(dir.File("b.txt").c_str(), "user.zarvendi.note", got, sizeof got), 1);
 
   // --output-dir -p gives the output the source's times.
-  WriteFile(dir.File("c.txt"), "Gr\x81\xE1" "e");
+  WriteFile(dir.File("c.txt"),
+            "Gr\x81\xE1"
+            "e");
   ::utimensat(AT_FDCWD, dir.File("c.txt").c_str(), old, 0);
-  r = RunTool({"-p", "-f", "dos", "-t", "windows", "--output-dir", dir.File("out"), dir.File("c.txt")});
+  r = RunTool(
+      {"-p", "-f", "dos", "-t", "windows", "--output-dir", dir.File("out"), dir.File("c.txt")});
   ASSERT_EQ(r.status, 0) << r.err;
   ::stat(dir.File("out/c.txt").c_str(), &after);
   EXPECT_EQ(after.st_mtim.tv_sec, 1200000000);
@@ -394,8 +434,9 @@ TEST_F(FolderTool, SignalRemovesEveryPendingTemporary) {
       ::kill(pid, SIGTERM);
       caught = true;
     };
-    const auto r = RunTool({"-r", "-j", "2", "-f", "dos", "-t", "windows", "--output-dir", out,
-                            dir.File("in")}, "", options);
+    const auto r = RunTool(
+        {"-r", "-j", "2", "-f", "dos", "-t", "windows", "--output-dir", out, dir.File("in")}, "",
+        options);
     if (!caught) continue;
     EXPECT_EQ(r.status, 128 + SIGTERM);
     EXPECT_TRUE(Temporaries(out).empty()) << Temporaries(out).front();

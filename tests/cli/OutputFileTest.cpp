@@ -19,25 +19,29 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::DosText;
+using test::ModeOf;
+using test::Names;
 using test::OneLineReason;
 using test::ReadFile;
 using test::RunTool;
 using test::Stdin;
 using test::WriteFile;
-using test::Names;
-using test::ModeOf;
 using AtomicOutput = test::ToolTest;
 using StandardDescriptors = test::ToolTest;
 
 // "a → b" in UTF-8: Windows-1252 has no arrow, so -f utf8 -t windows stops on it.
-const std::string kArrow = "Gr\xC3\xBC\xC3\x9F" "e a \xE2\x86\x92 b\n";
+const std::string kArrow =
+    "Gr\xC3\xBC\xC3\x9F"
+    "e a \xE2\x86\x92 b\n";
 
 // A conversion that fails, on the first input or after a good one: an existing OUT keeps its
 // bytes and its mode, a new OUT does not appear, and no temporary is left in the folder.
 TEST_F(AtomicOutput, FailureLeavesOutAsItWas) {
   const std::string good = dir.File("good.txt"), bad = dir.File("bad.txt");
   const std::string old = std::string("old content\0\xFF\r\n", 16);
-  WriteFile(good, "Gr\xC3\xBC\xC3\x9F" "e\n");
+  WriteFile(good,
+            "Gr\xC3\xBC\xC3\x9F"
+            "e\n");
   WriteFile(bad, kArrow);
   const std::string out = dir.File("out.txt"), fresh = dir.File("fresh.txt");
   WriteFile(out, old);
@@ -65,8 +69,12 @@ TEST_F(AtomicOutput, FailureLeavesOutAsItWas) {
 // replaced, also one that does not exist yet; a new OUT gets 0666 less the umask.
 TEST_F(AtomicOutput, SuccessReplacesOutWhole) {
   const std::string in = dir.File("in.txt");
-  WriteFile(in, "Gr\x81\xE1" "e");
-  const std::string expect = "Gr\xFC\xDF" "e";
+  WriteFile(in,
+            "Gr\x81\xE1"
+            "e");
+  const std::string expect =
+      "Gr\xFC\xDF"
+      "e";
   const std::string out = dir.File("out.txt"), target = dir.File("target.txt"),
                     link = dir.File("link.txt"), dangling = dir.File("dangling.txt"),
                     fresh = dir.File("fresh.txt");
@@ -92,16 +100,17 @@ TEST_F(AtomicOutput, SuccessReplacesOutWhole) {
   EXPECT_TRUE(fs::is_symlink(dangling));
   EXPECT_EQ(ReadFile(dir.File("made.txt")), expect);
   EXPECT_EQ(ModeOf(fresh), 0640u);
-  EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"in.txt", "out.txt", "target.txt",
-                                                      "link.txt", "dangling.txt", "made.txt",
-                                                      "fresh.txt"}));
+  EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"in.txt", "out.txt", "target.txt", "link.txt",
+                                                      "dangling.txt", "made.txt", "fresh.txt"}));
 }
 
 // "-o -" and the names of standard output are standard output itself: no file named "-" in
 // the working folder, and the caller's descriptor written where it stands.
 TEST_F(AtomicOutput, StandardOutputByItsNames) {
   const std::string in = dir.File("in.txt");
-  WriteFile(in, "Gr\x81\xE1" "e");
+  WriteFile(in,
+            "Gr\x81\xE1"
+            "e");
   test::RunOptions inDir;
   inDir.inChild = [this] {
     if (::chdir(dir.Path().c_str()) != 0) ::_exit(126);
@@ -109,7 +118,10 @@ TEST_F(AtomicOutput, StandardOutputByItsNames) {
   for (const char* name : {"-", "/dev/stdout", "/proc/self/fd/1"}) {
     const auto r = RunTool({"-f", "dos", "-t", "windows", "-o", name, in}, "", inDir);
     EXPECT_EQ(r.status, 0) << name << ": " << r.err;
-    EXPECT_EQ(r.out, "Gr\xFC\xDF" "e") << name;
+    EXPECT_EQ(r.out,
+              "Gr\xFC\xDF"
+              "e")
+        << name;
   }
   EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"in.txt"});
   // A device is written as it is.

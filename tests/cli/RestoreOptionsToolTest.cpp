@@ -53,9 +53,11 @@ TEST_F(RestoreOptionsTool, BadListsAreUsageErrors) {
 // a list that keeps every one of them.
 TEST_F(RestoreOptionsTool, ListFromChanges) {
   WriteFile(dir.File("brief.txt"), "Lieber Michael,\ndie Daemonen und der Kapitaen\n");
-  const auto changes = RunTool({"-n", "--changes", "-f", "ss", "-t", "utf8", dir.File("brief.txt")});
+  const auto changes =
+      RunTool({"-n", "--changes", "-f", "ss", "-t", "utf8", dir.File("brief.txt")});
   ASSERT_EQ(changes.status, 0) << changes.err;
-  EXPECT_NE(changes.out.find("brief.txt:2: Kapitaen \xE2\x86\x92 Kapit\xC3\xA4n"), std::string::npos)
+  EXPECT_NE(changes.out.find("brief.txt:2: Kapitaen \xE2\x86\x92 Kapit\xC3\xA4n"),
+            std::string::npos)
       << changes.out;
   std::string list;
   for (std::size_t at = 0; at < changes.out.size();) {
@@ -68,8 +70,8 @@ TEST_F(RestoreOptionsTool, ListFromChanges) {
       list += line.substr(space + 1, arrow - space - 1) + "\n";
   }
   WriteFile(dir.File("liste.txt"), list);
-  const auto kept = RunTool({"-f", "ss", "-t", "utf8", "--keep-words", dir.File("liste.txt"),
-                             dir.File("brief.txt")});
+  const auto kept = RunTool(
+      {"-f", "ss", "-t", "utf8", "--keep-words", dir.File("liste.txt"), dir.File("brief.txt")});
   EXPECT_EQ(kept.status, 0) << kept.err;
   EXPECT_EQ(kept.out, "Lieber Michael,\ndie Daemonen und der Kapitaen\n");
 }

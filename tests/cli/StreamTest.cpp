@@ -88,12 +88,14 @@ TEST_F(StreamTool, AutodetectionOnAPipeSpoolsToTmpdir) {
   const std::string spool = dir.File("spool");
   std::filesystem::create_directory(spool);
 
-  auto r = RunTool({"-f", "auto", "-t", "windows"}, dos, test::Options(Stdin::Pipe, {"TMPDIR=" + spool}));
+  auto r = RunTool({"-f", "auto", "-t", "windows"}, dos,
+                   test::Options(Stdin::Pipe, {"TMPDIR=" + spool}));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.out == windows);
   EXPECT_TRUE(std::filesystem::is_empty(spool));
 
-  r = RunTool({"-f", "auto", "-t", "windows"}, dos, test::Options(Stdin::Pipe, {"TMPDIR=" + dir.File("missing")}));
+  r = RunTool({"-f", "auto", "-t", "windows"}, dos,
+              test::Options(Stdin::Pipe, {"TMPDIR=" + dir.File("missing")}));
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(OneLineReason(r.err)) << r.err;
   EXPECT_NE(r.err.find("standard input: cannot make a temporary copy in " + dir.File("missing")),
@@ -113,15 +115,17 @@ TEST_F(StreamTool, AutodetectionOnAPipeSpoolsToTmpdir) {
 // NUL bytes make it a binary file, converted on request.
 TEST_F(StreamTool, SourceBeyondTwoGibIsConvertedWhole) {
   const std::string path = dir.File("big.txt");
-  const std::string tail = "Gr\x81\xE1" "e";
+  const std::string tail =
+      "Gr\x81\xE1"
+      "e";
   const std::uint64_t size = (std::uint64_t{1} << 31) + tail.size();
   {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
-    const bool made = ::ftruncate(fd, static_cast<off_t>(size - tail.size())) == 0 &&
-                      ::pwrite(fd, tail.data(), tail.size(),
-                               static_cast<off_t>(size - tail.size())) ==
-                          static_cast<ssize_t>(tail.size());
+    const bool made =
+        ::ftruncate(fd, static_cast<off_t>(size - tail.size())) == 0 &&
+        ::pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(size - tail.size())) ==
+            static_cast<ssize_t>(tail.size());
     const int err = errno;
     ::close(fd);
     if (!made) GTEST_SKIP() << "cannot make a sparse file of 2 GiB here: " << std::strerror(err);
@@ -130,10 +134,12 @@ TEST_F(StreamTool, SourceBeyondTwoGibIsConvertedWhole) {
   auto r = RunTool({"--stats", path});
   EXPECT_EQ(r.status, 0) << r.err;
   // Only the DOS bytes at the end keep the text from being UTF-8 (ASCII only before them).
-  EXPECT_EQ(r.out.rfind("0:DOS:2 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##\n"
-                        "UTF-8: not valid\n"
-                        "UTF-8: 0 sequences, 0 letters, 2 invalid # 8-bit: 2 bytes # ", 0),
-            0u)
+  EXPECT_EQ(
+      r.out.rfind("0:DOS:2 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##\n"
+                  "UTF-8: not valid\n"
+                  "UTF-8: 0 sequences, 0 letters, 2 invalid # 8-bit: 2 bytes # ",
+                  0),
+      0u)
       << r.out;
 
   std::uint64_t bytes = 0;
@@ -141,7 +147,9 @@ TEST_F(StreamTool, SourceBeyondTwoGibIsConvertedWhole) {
   r = test::RunToolCounting({"-f", "dos", "-t", "windows", "--binary", path}, &bytes, &last, 8);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(bytes, size);
-  EXPECT_EQ(last, std::string(3, '\0') + "Gr\xFC\xDF" "e");
+  EXPECT_EQ(last, std::string(3, '\0') +
+                      "Gr\xFC\xDF"
+                      "e");
 }
 
 // A file whose size says 0 is read to its real end, as a file under /proc is.

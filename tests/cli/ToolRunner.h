@@ -26,7 +26,7 @@ enum class Stdin {
 
 struct RunOptions {
   Stdin in = Stdin::Pipe;
-  std::vector<std::string> env;             // "NAME=value" set (or, "NAME=" with no value, unset)
+  std::vector<std::string> env;   // "NAME=value" set (or, "NAME=" with no value, unset)
   std::function<void()> inChild;  // runs in the child just before exec
   std::string inputFile;          // with Stdin::Pipe: the pipe is fed from this file instead
   // Runs in this process while the program runs, before it is waited for; it must not reap

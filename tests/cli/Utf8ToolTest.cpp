@@ -16,16 +16,18 @@ namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Names;
 using test::OneLineReason;
 using test::ReadFile;
 using test::RunTool;
 using test::WriteFile;
-using test::Names;
 using Result = test::ToolResult;
 using Utf8Tool = test::ToolTest;
 
 // "Grüße Σ" in UTF-8. Σ is in code page 437 (0xE4) only, which tells the two DOS tables apart.
-const std::string kProbe = "Gr\xC3\xBC\xC3\x9F" "e \xCE\xA3";
+const std::string kProbe =
+    "Gr\xC3\xBC\xC3\x9F"
+    "e \xCE\xA3";
 
 std::string Shown(const std::vector<std::string>& args) {
   std::string s;
@@ -59,8 +61,18 @@ TEST_F(Utf8Tool, TypeNamesAndAliases) {
     std::string form;  // kProbe in this type
     bool keepsSigma;
   };
-  const std::string dos850 = "Gr\x81\xE1" "e ", dos437 = "Gr\x81\xE1" "e \xE4",
-                    windows = "Gr\xFC\xDF" "e ", mac = "Gr\x9F\xA7" "e ";
+  const std::string dos850 =
+                        "Gr\x81\xE1"
+                        "e ",
+                    dos437 =
+                        "Gr\x81\xE1"
+                        "e \xE4",
+                    windows =
+                        "Gr\xFC\xDF"
+                        "e ",
+                    mac =
+                        "Gr\x9F\xA7"
+                        "e ";
   // clang-format off
   const std::vector<Case> cases = {
       {"dos", dos850, false},          {"DOS", dos850, false},
@@ -123,8 +135,8 @@ TEST_F(Utf8Tool, ListedNamesAreAccepted) {
 }
 
 TEST_F(Utf8Tool, UnknownNamesAreUsageErrors) {
-  for (const std::string name : {"utf16", "utf-16", "latin2", "cp1250", "iso-8859-15", "6", "",
-                                 "utf 8", "cp4370"}) {
+  for (const std::string name :
+       {"utf16", "utf-16", "latin2", "cp1250", "iso-8859-15", "6", "", "utf 8", "cp4370"}) {
     for (const bool source : {true, false}) {
       const std::vector<std::string> args =
           source ? std::vector<std::string>{"-f", name, "-t", "utf8"}
@@ -183,7 +195,9 @@ TEST_F(Utf8Tool, Utf8IntoOtherTypes) {
   struct Case {
     std::string to, in, out;
   };
-  const std::string text = "Gru\xCC\x88\xC3\x9F" "e, O\xCC\x88l: \xC3\xA9 \xE2\x82\xAC\n";
+  const std::string text =
+      "Gru\xCC\x88\xC3\x9F"
+      "e, O\xCC\x88l: \xC3\xA9 \xE2\x82\xAC\n";
   // clang-format off
   const std::vector<Case> cases = {
       {"windows", text, "Gr\xFC\xDF" "e, \xD6l: \xE9 \x80\n"},
@@ -210,7 +224,9 @@ TEST_F(Utf8Tool, TransliterationIntoUtf8) {
   const std::string in = "Gruesse aus dem Caf\xC3\xA9 \xE2\x80\x93 5 \xE2\x82\xAC";
   Result r = RunTool({"-f", "ss", "-t", "utf8"}, in);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "Gr\xC3\xBC\xC3\x9F" "e aus dem Caf\xC3\xA9 \xE2\x80\x93 5 \xE2\x82\xAC");
+  EXPECT_EQ(r.out,
+            "Gr\xC3\xBC\xC3\x9F"
+            "e aus dem Caf\xC3\xA9 \xE2\x80\x93 5 \xE2\x82\xAC");
 
   const std::string words = "Kapitaen Michael Poesie Quelle Strasse Masse Fuesse Kongress\n";
   r = RunTool({"-f", "ss", "-t", "windows"}, words);
@@ -232,14 +248,24 @@ TEST_F(Utf8Tool, TransliterationIntoUtf8) {
 TEST_F(Utf8Tool, CharacterThatCannotBeConverted) {
   const std::string file = dir.File("pfeil.txt");
   // Line 2: "Grüße → x"; the arrow is the seventh character (and the ninth byte).
-  WriteFile(file, "erste Zeile\nGr\xC3\xBC\xC3\x9F" "e \xE2\x86\x92 x\n");
+  WriteFile(file,
+            "erste Zeile\nGr\xC3\xBC\xC3\x9F"
+            "e \xE2\x86\x92 x\n");
   struct Case {
     std::string to, omitted;
   };
-  for (const Case& c : std::vector<Case>{{"windows", "erste Zeile\nGr\xFC\xDF" "e  x\n"},
-                                         {"cp1252", "erste Zeile\nGr\xFC\xDF" "e  x\n"},
-                                         {"mac", "erste Zeile\nGr\x9F\xA7" "e  x\n"},
-                                         {"dos", "erste Zeile\nGr\x81\xE1" "e  x\n"}}) {
+  for (const Case& c : std::vector<Case>{{"windows",
+                                          "erste Zeile\nGr\xFC\xDF"
+                                          "e  x\n"},
+                                         {"cp1252",
+                                          "erste Zeile\nGr\xFC\xDF"
+                                          "e  x\n"},
+                                         {"mac",
+                                          "erste Zeile\nGr\x9F\xA7"
+                                          "e  x\n"},
+                                         {"dos",
+                                          "erste Zeile\nGr\x81\xE1"
+                                          "e  x\n"}}) {
     Result r = RunTool({"-f", "utf8", "-t", c.to, file});
     EXPECT_EQ(r.status, 1) << c.to;
     const std::string canonical = c.to == "cp1252" ? "windows" : c.to;
@@ -281,15 +307,22 @@ TEST_F(Utf8Tool, CharacterThatCannotBeConverted) {
 // other files named are still converted.
 TEST_F(Utf8Tool, InPlaceFromDetectedUtf8) {
   const std::string good = dir.File("gut.txt"), arrow = dir.File("pfeil.txt");
-  const std::string arrowText = "\xC3\x84pfel \xE2\x86\x92 Birnen\r\nGr\xC3\xBC\xC3\x9F" "e\r\n";
+  const std::string arrowText =
+      "\xC3\x84pfel \xE2\x86\x92 Birnen\r\nGr\xC3\xBC\xC3\x9F"
+      "e\r\n";
   WriteFile(good,
-            "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln\n\xC3\x84rger \xC3\xBC" "ber \xC3\x96l\n");
+            "Gr\xC3\xBC\xC3\x9F"
+            "e aus K\xC3\xB6ln\n\xC3\x84rger \xC3\xBC"
+            "ber \xC3\x96l\n");
   WriteFile(arrow, arrowText);
 
   const Result r = RunTool({"-f", "auto", "-t", "windows", "-i", arrow, good});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(ReadFile(arrow) == arrowText) << "the file was changed";
-  EXPECT_EQ(ReadFile(good), "Gr\xFC\xDF" "e aus K\xF6ln\n\xC4rger \xFC" "ber \xD6l\n");
+  EXPECT_EQ(ReadFile(good),
+            "Gr\xFC\xDF"
+            "e aus K\xF6ln\n\xC4rger \xFC"
+            "ber \xD6l\n");
   EXPECT_NE(r.err.find("zarvendi-convert: " + arrow + ":1:7: cannot convert U+2192 to windows\n"),
             std::string::npos)
       << r.err;
@@ -347,7 +380,9 @@ TEST_F(Utf8Tool, StatsShowTheUtf8Evidence) {
 
   // With several inputs each line carries its input's name; a byte-order mark is named.
   const std::string a = dir.File("a.txt"), b = dir.File("b.txt");
-  WriteFile(a, "\xEF\xBB\xBF" "abc");
+  WriteFile(a,
+            "\xEF\xBB\xBF"
+            "abc");
   WriteFile(b, "\x84\x94");
   const Result r = RunTool({"--detect", "--stats", a, b});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -359,13 +394,15 @@ TEST_F(Utf8Tool, StatsShowTheUtf8Evidence) {
   EXPECT_EQ(got[1].rfind(a + ": 0:DOS:0 # 1:Windows:0 # ", 0), 0u) << got[1];
   EXPECT_EQ(got[2].rfind(a + ": UTF-8: valid, ", 0), 0u) << got[2];
   EXPECT_TRUE(EndsWith(got[2], ", byte-order mark")) << got[2];
-  EXPECT_EQ(got[3].rfind(a + ": UTF-8: 1 sequences, 0 letters, 0 invalid # 8-bit: 3 bytes # ", 0), 0u)
+  EXPECT_EQ(got[3].rfind(a + ": UTF-8: 1 sequences, 0 letters, 0 invalid # 8-bit: 3 bytes # ", 0),
+            0u)
       << got[3];
   EXPECT_EQ(got[4], b + ": dos 0 dos 100%");
   EXPECT_EQ(got[5],
             b + ": 0:DOS:2 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:0 ##");
   EXPECT_EQ(got[6], b + ": UTF-8: not valid");
-  EXPECT_EQ(got[7].rfind(b + ": UTF-8: 0 sequences, 0 letters, 2 invalid # 8-bit: 2 bytes # ", 0), 0u)
+  EXPECT_EQ(got[7].rfind(b + ": UTF-8: 0 sequences, 0 letters, 2 invalid # 8-bit: 2 bytes # ", 0),
+            0u)
       << got[7];
 }
 

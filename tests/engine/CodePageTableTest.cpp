@@ -26,7 +26,8 @@ char32_t IconvChar(const char* charset, std::uint8_t b) {
   const std::size_t r = iconv(cd, &pin, &nin, &pout, &nout);
   iconv_close(cd);
   if (r == static_cast<std::size_t>(-1) || pout - out != 4) return 0;
-  return static_cast<char32_t>(static_cast<std::uint8_t>(out[0]) | static_cast<std::uint8_t>(out[1]) << 8 |
+  return static_cast<char32_t>(static_cast<std::uint8_t>(out[0]) |
+                               static_cast<std::uint8_t>(out[1]) << 8 |
                                static_cast<std::uint8_t>(out[2]) << 16);
 }
 

@@ -120,8 +120,9 @@ TEST(ConverterMemory, EveryCharacterConvertsBetweenCodePages) {
   for (const auto& c : cases) {
     for (bool reference : {false, true}) {
       for (const std::string& lead : {std::string(), std::string(70000, 'x')}) {
-        const auto r = test::ConvertMemory(lead + c.src, c.from, c.to, reference,
-                                           [&](CTextConverter& job) { job.SetUnconvertible(c.policy); });
+        const auto r =
+            test::ConvertMemory(lead + c.src, c.from, c.to, reference,
+                                [&](CTextConverter& job) { job.SetUnconvertible(c.policy); });
         EXPECT_EQ(r.ok, c.ok) << c.from << "->" << c.to << " " << reference;
         const std::string expected = lead + c.out;
         if (c.ok == 1) {
@@ -139,8 +140,9 @@ TEST(ConverterMemory, UnmappableCharacterIsReportedWhereItStands) {
   for (bool reference : {false, true}) {
     const std::string src = std::string(60000, 'a') + "\nzwei\r\ndrei \xc4";  // DOS ─
     std::vector<std::uint8_t> out(2 * src.size());
-    CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()), static_cast<std::int32_t>(src.size()),
-                       TextTypes::DOS, out.data(), TextTypes::Windows, 0, 0);
+    CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()),
+                       static_cast<std::int32_t>(src.size()), TextTypes::DOS, out.data(),
+                       TextTypes::Windows, 0, 0);
     job.UseReferencePath(reference);
     EXPECT_EQ(job.Convert(), 0);
     const auto& f = job.Status();
@@ -169,7 +171,10 @@ TEST(ConverterMemory, InvalidSourceTypeConvertsNothing) {
 }
 
 TEST(ConverterMemory, InvalidTargetTypeKeepsTheTextBeforeTheFirstLetter) {
-  MemoryJob m("ab\x84" "cd", TextTypes::DOS, 9);
+  MemoryJob m(
+      "ab\x84"
+      "cd",
+      TextTypes::DOS, 9);
   EXPECT_EQ(m.job.Convert(), 0);
   EXPECT_EQ(m.Output(), "ab");
 }
@@ -184,8 +189,8 @@ TEST(ConverterMemory, EmptySourceSucceedsEvenWithAnInvalidSourceType) {
 
 TEST(ConverterMemory, NullTargetRegionCannotTakeConvertedBytes) {
   const std::string src = "abc";
-  CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()), 3, TextTypes::DOS,
-                     nullptr, TextTypes::Windows, 0, 0);
+  CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()), 3, TextTypes::DOS, nullptr,
+                     TextTypes::Windows, 0, 0);
   EXPECT_EQ(job.Convert(), 0);
   EXPECT_EQ(job.BytesWritten(), 0u);
 }
@@ -217,7 +222,8 @@ TEST(ConverterMemory, SpentJobFailsAndTouchesNothing) {
   EXPECT_EQ(m.job.Convert(), 0);
   EXPECT_TRUE(m.Untouched());
   EXPECT_EQ(m.job.BytesWritten(), 0u);
-  EXPECT_EQ(host.MessagesTo(kNotify), (std::vector<std::uint32_t>{Msg::PassStart, Msg::PassFailed}));
+  EXPECT_EQ(host.MessagesTo(kNotify),
+            (std::vector<std::uint32_t>{Msg::PassStart, Msg::PassFailed}));
 }
 
 TEST(ConverterMemory, NeverReadyJobWithAutodetectStaysNotReady) {
@@ -268,11 +274,16 @@ TEST(ConverterDriver, MessageSequenceWithANotifyWindow) {
 
 TEST(ConverterDriver, AutodetectionMakesTwoPassesWithTheirOwnMessages) {
   RecordingHost host;
-  MemoryJob m("Gr\xFC\xDF" "e", TextTypes::Autodetect, TextTypes::DOS, 0, kNotify);
+  MemoryJob m(
+      "Gr\xFC\xDF"
+      "e",
+      TextTypes::Autodetect, TextTypes::DOS, 0, kNotify);
   EXPECT_EQ(m.job.Convert(), 1);
   EXPECT_EQ(m.job.GetSrcType(), TextTypes::Windows);
-  EXPECT_EQ(m.Output(), "Gr\x81\xE1" "e");
-  const std::vector<std::uint32_t> pass{Msg::PassStart, Msg::CancelQuery, Msg::CancelQuery,
+  EXPECT_EQ(m.Output(),
+            "Gr\x81\xE1"
+            "e");
+  const std::vector<std::uint32_t> pass{Msg::PassStart,   Msg::CancelQuery, Msg::CancelQuery,
                                         Msg::CancelQuery, Msg::CancelQuery, Msg::CancelQuery,
                                         Msg::PassDone};
   std::vector<std::uint32_t> expect = pass;

@@ -24,7 +24,7 @@ struct Outcome {
   std::vector<std::uint32_t> percentages;
   TextType detected;
   std::string statistics;
-  TextType written;  // the encoding the target was written in
+  TextType written;           // the encoding the target was written in
   std::uint64_t failureLine;  // where the run stopped on a character (0 when it did not)
   std::uint64_t failureColumn;
 };
@@ -163,7 +163,9 @@ TEST(Differential, GermanLikeTextsWithAnyBytes) {
   for (int round = 0; round < 4; ++round) {
     const std::string text = GermanLike(rng, 60000 + round * 33333, true);
     ExpectSame(text, "mixed round " + std::to_string(round));
-    if (round < 2) ExpectSame(text, "substituted round " + std::to_string(round), {}, Choice::SubstituteAndRepair);
+    if (round < 2)
+      ExpectSame(text, "substituted round " + std::to_string(round), {},
+                 Choice::SubstituteAndRepair);
   }
 }
 
@@ -176,7 +178,8 @@ TEST(Differential, Utf8Texts) {
     // Cut back to whole characters, dropping the lone lead bytes and the code-page words.
     std::string valid;
     for (std::size_t i = 0; i < s.size();) {
-      const auto u = utf8::ReadUnit(reinterpret_cast<const std::uint8_t*>(s.data()) + i, s.size() - i);
+      const auto u =
+          utf8::ReadUnit(reinterpret_cast<const std::uint8_t*>(s.data()) + i, s.size() - i);
       if (u.valid) valid.append(s, i, static_cast<std::size_t>(u.length));
       i += static_cast<std::size_t>(u.length);
     }
@@ -208,7 +211,9 @@ TEST(Differential, RandomBytesIncludingNul) {
 TEST(Differential, PairsOnRefillAndFlushBorders) { ExpectSame(PairsOnBorders(), "borders"); }
 
 TEST(Differential, InvalidTypesFailAlike) {
-  const std::string src = "Gr\x81\xe1" "e K\xE4se Kapitaen und Strasse";
+  const std::string src =
+      "Gr\x81\xe1"
+      "e K\xE4se Kapitaen und Strasse";
   for (auto [from, to] : {std::pair{7, 1}, {0, 7}, {3, 9}, {1, 255}, {6, 5}, {5, 255}}) {
     const Outcome ref = RunJob(src, from, to, true);
     const Outcome fast = RunJob(src, from, to, false);

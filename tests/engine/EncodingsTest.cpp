@@ -67,8 +67,8 @@ TEST(Encodings, TransliterationsKeepEveryCharacterInOneEncoding) {
       if (c.ok == 1) {
         EXPECT_EQ(r.text, c.out) << c.name;
       } else {
-        CTextConverter job(reinterpret_cast<const std::uint8_t*>(c.src.data()), static_cast<std::int32_t>(c.src.size()),
-                           c.from, nullptr, c.to, 0, 0);
+        CTextConverter job(reinterpret_cast<const std::uint8_t*>(c.src.data()),
+                           static_cast<std::int32_t>(c.src.size()), c.from, nullptr, c.to, 0, 0);
         job.SetSourceEncoding(c.srcEncoding);
         job.SetLettersOnly(c.lettersOnly);
         job.Convert();
@@ -100,8 +100,9 @@ TEST(Encodings, DetectionAnswersFormAndEncoding) {
   };
   // clang-format on
   for (const auto& c : cases) {
-    CTextConverter job(reinterpret_cast<const std::uint8_t*>(c.src.data()), static_cast<std::int32_t>(c.src.size()),
-                       TextTypes::Autodetect, nullptr, TextTypes::Autodetect, 0, 0);
+    CTextConverter job(reinterpret_cast<const std::uint8_t*>(c.src.data()),
+                       static_cast<std::int32_t>(c.src.size()), TextTypes::Autodetect, nullptr,
+                       TextTypes::Autodetect, 0, 0);
     Detection d;
     ASSERT_EQ(job.Detect(&d), 1) << c.src;
     EXPECT_EQ(d.kind, c.kind) << c.src;

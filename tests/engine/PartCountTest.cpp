@@ -30,7 +30,8 @@ struct Outcome {
 
 std::string DetectionText(const Detection& d) {
   return std::to_string(static_cast<int>(d.kind)) + " " + std::to_string(d.type) + " " +
-         std::to_string(d.encoding) + " " + std::to_string(d.mixedLine) + " " + EncodingEvidenceText(d);
+         std::to_string(d.encoding) + " " + std::to_string(d.mixedLine) + " " +
+         EncodingEvidenceText(d);
 }
 
 // CollectStatistics, then Convert with autodetection, on fresh jobs over the same text.
@@ -80,10 +81,32 @@ void ExpectSameAsPerStep(const std::string& src, const std::string& what) {
 
 // Words that every rule has an opinion about, in the five spellings of their letters.
 std::string Words(std::mt19937& rng, std::size_t size) {
-  static const char* const kWords[] = {
-      "Strasse", "Kapitaen", "Michael", "Quelle", "neue", "Fuesse", "gewissermassen", "Masse",
-      "Gr\x81\xe1" "e", "F\x81ssen", "Gr\xFC\xDF" "e", "hiesz", "Faszination", "Boese", "Aerger",
-      "Eisenbahnstrasse", "Oeffnung", "aktuell", "Gefaesse", "Strasze", "Ma\xe1", "s", "ss", "sss"};
+  static const char* const kWords[] = {"Strasse",
+                                       "Kapitaen",
+                                       "Michael",
+                                       "Quelle",
+                                       "neue",
+                                       "Fuesse",
+                                       "gewissermassen",
+                                       "Masse",
+                                       "Gr\x81\xe1"
+                                       "e",
+                                       "F\x81ssen",
+                                       "Gr\xFC\xDF"
+                                       "e",
+                                       "hiesz",
+                                       "Faszination",
+                                       "Boese",
+                                       "Aerger",
+                                       "Eisenbahnstrasse",
+                                       "Oeffnung",
+                                       "aktuell",
+                                       "Gefaesse",
+                                       "Strasze",
+                                       "Ma\xe1",
+                                       "s",
+                                       "ss",
+                                       "sss"};
   static const char* const kGaps[] = {" ", " ", ", ", ". ", "\r\n", "-"};
   std::string s;
   while (s.size() < size) {
@@ -99,7 +122,8 @@ TEST(PartCount, SameCountsAndConversionAsThePerStepPass) {
   ExpectSameAsPerStep(Words(rng, kLarge), "words");
   // Now and then any byte at all, NUL included.
   std::string mixed = Words(rng, 3 * kLarge);
-  for (std::size_t i = 0; i < mixed.size(); i += 1 + rng() % 500) mixed[i] = static_cast<char>(rng());
+  for (std::size_t i = 0; i < mixed.size(); i += 1 + rng() % 500)
+    mixed[i] = static_cast<char>(rng());
   ExpectSameAsPerStep(mixed, "mixed");
 }
 
@@ -107,7 +131,8 @@ TEST(PartCount, SameCountsAndConversionAsThePerStepPass) {
 // begin after a code-page letter, or what leaves no place to begin one.
 std::string WithAtEveryPartStart(std::string text, const std::string& put) {
   const std::size_t step = std::max<std::size_t>(text.size() / 32, 256u << 10);
-  for (std::size_t at = step; at + put.size() < text.size(); at += step) text.replace(at, put.size(), put);
+  for (std::size_t at = step; at + put.size() < text.size(); at += step)
+    text.replace(at, put.size(), put);
   return text;
 }
 
@@ -128,7 +153,9 @@ TEST(PartCount, Utf8AcrossPartBorders) {
   std::string text = Words(rng, kLarge);
   for (char& ch : text)
     if (static_cast<std::uint8_t>(ch) >= 0x80) ch = 'x';
-  const std::string valid = WithAtEveryPartStart(text, "\xE2\x82\xAC\xE2\x80\x93\xC3\xBC" "ss");
+  const std::string valid = WithAtEveryPartStart(text,
+                                                 "\xE2\x82\xAC\xE2\x80\x93\xC3\xBC"
+                                                 "ss");
   ExpectSameAsPerStep(valid, "valid");
   // Transliterated words in UTF-8: the pairs decide the form.
   EXPECT_EQ(RunJobs(valid, TextTypes::Windows, false).detected, TextTypes::StandardSs);
@@ -143,12 +170,14 @@ TEST(PartCount, CancelledPassFailsWithWhatItCounted) {
   std::mt19937 rng(3);
   const std::string src = Words(rng, 4 * kLarge);
   std::uint8_t unused = 0;
-  CTextConverter whole(reinterpret_cast<const std::uint8_t*>(src.data()), static_cast<std::int32_t>(src.size()),
-                       TextTypes::Autodetect, &unused, TextTypes::Windows, 0, 0);
+  CTextConverter whole(reinterpret_cast<const std::uint8_t*>(src.data()),
+                       static_cast<std::int32_t>(src.size()), TextTypes::Autodetect, &unused,
+                       TextTypes::Windows, 0, 0);
   ASSERT_EQ(whole.CollectStatistics(nullptr), 1);
   CancelFlag cancel{CancelState::Cancel};
-  CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()), static_cast<std::int32_t>(src.size()),
-                     TextTypes::Autodetect, &unused, TextTypes::Windows, 0, 0);
+  CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()),
+                     static_cast<std::int32_t>(src.size()), TextTypes::Autodetect, &unused,
+                     TextTypes::Windows, 0, 0);
   job.SetCancelFlag(&cancel);
   EXPECT_EQ(job.CollectStatistics(nullptr), 0);
   EXPECT_LT(job.CountSs(), whole.CountSs());
@@ -158,7 +187,8 @@ TEST(PartCount, CancelledPassFailsWithWhatItCounted) {
 // find only what is left.
 class ShrinkingFile final : public IEndpointFile {
  public:
-  ShrinkingFile(std::string text, std::uint64_t readableUpTo) : m_text(std::move(text)), m_upTo(readableUpTo) {}
+  ShrinkingFile(std::string text, std::uint64_t readableUpTo)
+      : m_text(std::move(text)), m_upTo(readableUpTo) {}
   bool Open(const std::string&, OpenMode) override { return true; }
   bool IsOpen() const override { return true; }
   std::int64_t Length() const override { return static_cast<std::int64_t>(m_text.size()); }

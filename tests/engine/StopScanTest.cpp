@@ -59,7 +59,8 @@ TEST(StopScan, RandomText) {
   std::vector<std::uint8_t> block(65);
   for (int round = 0; round < 20000; ++round) {
     for (auto& b : block)
-      b = round % 2 ? static_cast<std::uint8_t>(rng()) : static_cast<std::uint8_t>(kLetters[rng() % (sizeof kLetters - 1)]);
+      b = round % 2 ? static_cast<std::uint8_t>(rng())
+                    : static_cast<std::uint8_t>(kLetters[rng() % (sizeof kLetters - 1)]);
     ExpectSameMasks(block.data());
   }
 }

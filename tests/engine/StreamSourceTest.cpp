@@ -60,7 +60,9 @@ class StringSink final : public IEndpointFile {
 
 std::string Text(std::size_t size) {
   std::string s;
-  while (s.size() < size) s += "Gr\x81\xe1" "e aus der Strasse, Kapitaen! ";
+  while (s.size() < size)
+    s += "Gr\x81\xe1"
+         "e aus der Strasse, Kapitaen! ";
   s.resize(size);
   return s;
 }

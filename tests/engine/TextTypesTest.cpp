@@ -69,9 +69,9 @@ TEST(TextTypes, LetterClasses) {
     const bool ascii = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
     EXPECT_EQ(IsLetter(static_cast<std::uint8_t>(b)), ascii) << b;
   }
-  EXPECT_TRUE(IsLetterOrUmlaut(0x9A));   // DOS Ü
-  EXPECT_TRUE(IsLetterOrUmlaut(0xDF));   // Windows ß
-  EXPECT_TRUE(IsLetterOrUmlaut(0xE1));   // DOS ß
+  EXPECT_TRUE(IsLetterOrUmlaut(0x9A));  // DOS Ü
+  EXPECT_TRUE(IsLetterOrUmlaut(0xDF));  // Windows ß
+  EXPECT_TRUE(IsLetterOrUmlaut(0xE1));  // DOS ß
   for (std::uint8_t mac : std::initializer_list<std::uint8_t>{0x8A, 0x80, 0x85, 0x9F, 0x86, 0xA7})
     EXPECT_FALSE(IsLetterOrUmlaut(mac));
   EXPECT_FALSE(IsLetterOrUmlaut('1'));
@@ -88,7 +88,8 @@ TEST(TextTypes, NamesParseAndRoundTrip) {
   }
   EXPECT_EQ(type("auto", true), TextTypes::Autodetect);
   EXPECT_EQ(type("255", true), TextTypes::Autodetect);
-  for (const char* bad : {"6", "", "1x", "utf", "latin-1x"}) EXPECT_EQ(type(bad, true), std::nullopt) << bad;
+  for (const char* bad : {"6", "", "1x", "utf", "latin-1x"})
+    EXPECT_EQ(type(bad, true), std::nullopt) << bad;
   EXPECT_EQ(type("auto", false), std::nullopt);
 }
 
@@ -118,7 +119,8 @@ TEST(TextTypes, TransliterationNamesItsEncoding) {
     EXPECT_EQ(named->encoding, c.encoding) << c.name;
     EXPECT_EQ(named->dosCodePage, c.dos) << c.name;
   }
-  for (const char* bad : {"dos:utf8", "utf8:dos", "ss:sz", "ss:", ":utf8", "ss:utf8:dos", "auto:utf8", "ss:255"})
+  for (const char* bad :
+       {"dos:utf8", "utf8:dos", "ss:sz", "ss:", ":utf8", "ss:utf8:dos", "auto:utf8", "ss:255"})
     EXPECT_FALSE(ParseNamedType(bad, true)) << bad;
   EXPECT_EQ(TypeName(TextTypes::StandardSs, TextTypes::UTF8), "ss:utf8");
   EXPECT_EQ(TypeName(TextTypes::StandardSz, TextTypes::Autodetect), "sz");

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/TextConverter.h"
-#include "tests/support/Convert.h"
 #include "platform/PosixEndpointFile.h"
+#include "tests/support/Convert.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/TempDir.h"
 
@@ -28,7 +28,9 @@ struct Case {
 // stand, or are left out, or become U+FFFD, even where only the letters are to change.
 TEST(Utf8Conversion, BytesThatAreNotUtf8NeverReachAUtf8Target) {
   using U = CTextConverter::Unconvertible;
-  const std::string src = "Gr\xFC\xDF" "e\n\xC3 Über";
+  const std::string src =
+      "Gr\xFC\xDF"
+      "e\n\xC3 Über";
   struct Variant {
     U policy;
     bool lettersOnly;
@@ -45,10 +47,11 @@ TEST(Utf8Conversion, BytesThatAreNotUtf8NeverReachAUtf8Target) {
   for (const Variant& v : variants) {
     for (bool reference : {true, false}) {
       for (TextType to : {TextTypes::StandardSs, TextTypes::UTF8}) {
-        const auto r = test::ConvertMemory(src, TextTypes::UTF8, to, reference, [&](CTextConverter& job) {
-          job.SetUnconvertible(v.policy);
-          job.SetLettersOnly(v.lettersOnly);
-        });
+        const auto r =
+            test::ConvertMemory(src, TextTypes::UTF8, to, reference, [&](CTextConverter& job) {
+              job.SetUnconvertible(v.policy);
+              job.SetLettersOnly(v.lettersOnly);
+            });
         EXPECT_EQ(r.ok, v.ok) << to;
         if (v.ok == 1) {
           EXPECT_EQ(r.text, to == TextTypes::UTF8 ? v.toUtf8 : v.toSs) << to;
@@ -102,7 +105,8 @@ TEST(Utf8Conversion, DosTable437OnRequest) {
     job.SetDosCodePage(cp);
     EXPECT_EQ(job.Convert(), 1) << cp;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), job.BytesWritten()),
-              "\xC9\xCD\xBB Gr\x81\xE1" "e")
+              "\xC9\xCD\xBB Gr\x81\xE1"
+              "e")
         << cp;
   }
   // 850 and 437 differ above the letters: 0x9B is ø in 850 and ¢ in 437.
@@ -161,12 +165,13 @@ TEST(Utf8Conversion, FailsWithLineAndColumnOrLeavesOut) {
       }
 
       CTextConverter omit(reinterpret_cast<const std::uint8_t*>(c.src.data()),
-                          static_cast<std::int32_t>(c.src.size()), TextTypes::UTF8, out.data(), c.to,
-                          0, 0);
+                          static_cast<std::int32_t>(c.src.size()), TextTypes::UTF8, out.data(),
+                          c.to, 0, 0);
       omit.UseReferencePath(reference);
       omit.SetOmitUnconvertible(true);
       EXPECT_EQ(omit.Convert(), 1) << where;
-      EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), omit.BytesWritten()), c.omitted)
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), omit.BytesWritten()),
+                c.omitted)
           << where;
     }
   }
@@ -185,10 +190,11 @@ TEST(Utf8Conversion, FileJobShowsWhereItStopped) {
                        TextTypes::Windows, 0, 0);
     EXPECT_EQ(job.Convert(), 0);
     ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].text,
-              "Fehler beim Umwandeln der Datei !\nDas Zeichen U+2192 in Zeile 2, Spalte 3 gibt es "
-              "im Zielzeichensatz nicht, der Bearbeitungsvorgang wurde abgebrochen.\nDateiname :\n" +
-                  src);
+    EXPECT_EQ(
+        host.boxes[0].text,
+        "Fehler beim Umwandeln der Datei !\nDas Zeichen U+2192 in Zeile 2, Spalte 3 gibt es "
+        "im Zielzeichensatz nicht, der Bearbeitungsvorgang wurde abgebrochen.\nDateiname :\n" +
+            src);
   }
   {
     test::RecordingHost host;

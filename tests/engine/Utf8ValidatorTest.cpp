@@ -63,7 +63,9 @@ TEST(Utf8Validator, ByteOrderMarkOnlyAtTheStart) {
 
 // A validator that starts inside a text skips the bytes that finish a sequence begun before it.
 TEST(Utf8Validator, OwedContinuations) {
-  const std::string s = "a\xE2\x82\xAC" "b\xF0\x9F\x99\x82";
+  const std::string s =
+      "a\xE2\x82\xAC"
+      "b\xF0\x9F\x99\x82";
   const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
   EXPECT_EQ(Utf8Validator::OwedContinuations(p + 1, 1), 0u);  // at the lead byte
   EXPECT_EQ(Utf8Validator::OwedContinuations(p + 2, 2), 2u);
@@ -79,11 +81,17 @@ TEST(Utf8Validator, OwedContinuations) {
 TEST(Utf8Validator, DetectionDecidesUtf8First) {
   EXPECT_EQ(test::Detect("Grüße aus Köln"), TextTypes::UTF8);
   EXPECT_EQ(test::Detect("Café „Zum Löwen“"), TextTypes::UTF8);
-  EXPECT_EQ(test::Detect("\xEF\xBB\xBF" "Gruesse"), TextTypes::StandardSs);
+  EXPECT_EQ(test::Detect("\xEF\xBB\xBF"
+                         "Gruesse"),
+            TextTypes::StandardSs);
   EXPECT_EQ(test::Detect("Gruesse – Strasse"), TextTypes::StandardSs);
   EXPECT_EQ(test::Detect("Gruesse Strasse"), TextTypes::StandardSs);
-  EXPECT_EQ(test::Detect("Gr\x81\xE1" "e"), TextTypes::DOS);
-  EXPECT_EQ(test::Detect("Gr\xFC\xDF" "e"), TextTypes::Windows);
+  EXPECT_EQ(test::Detect("Gr\x81\xE1"
+                         "e"),
+            TextTypes::DOS);
+  EXPECT_EQ(test::Detect("Gr\xFC\xDF"
+                         "e"),
+            TextTypes::Windows);
   // The statistics text counts the bytes as before, whatever the type (0x9F is a Mac ü).
   EXPECT_EQ(test::Statistics("Grüße"),
             "0:DOS:0 # 1:Windows:0 # 3:Standard (ss):0 # 2:Standard (sz):0 # 4:Mac-OS:1 ##");

@@ -26,7 +26,8 @@ struct Result {
 
 Result Run(const std::uint8_t* src, std::int32_t n, zv::TextType from, zv::TextType to, int dos,
            zv::Unconvertible policy, bool repair, bool reference) {
-  const std::size_t room = zv::ConversionJob::OutputBound(from, to, false, policy, static_cast<std::size_t>(n));
+  const std::size_t room =
+      zv::ConversionJob::OutputBound(from, to, false, policy, static_cast<std::size_t>(n));
   // A guard of bytes that must stay untouched after the region the job may fill.
   std::vector<std::uint8_t> out(room + 16, 0xA5);
   zv::ConversionJob job(src, n, from, out.data(), to);

@@ -11,10 +11,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/EnginePath.h"
 #include "engine/ConversionJob.h"
-#include "engine/Utf8Validator.h"
+#include "engine/EnginePath.h"
 #include "engine/TextTypes.h"
+#include "engine/Utf8Validator.h"
 #include "engine/capi/zarvendi.h"
 
 namespace {
@@ -32,8 +32,9 @@ struct Result {
 };
 
 Result Run(const std::uint8_t* src, std::size_t n, const zarvendi_conversion& c, bool exact) {
-  std::size_t cap = zv::ConversionJob::OutputBound(c.src_type, c.dest_type, c.letters_only != 0,
-                                                    static_cast<zv::Unconvertible>(c.unconvertible), n);
+  std::size_t cap =
+      zv::ConversionJob::OutputBound(c.src_type, c.dest_type, c.letters_only != 0,
+                                     static_cast<zv::Unconvertible>(c.unconvertible), n);
   if (exact) {
     std::size_t needed = 0;
     const int rc = zarvendi_convert_text(src, n, &c, nullptr, 0, &needed);
@@ -47,7 +48,8 @@ Result Run(const std::uint8_t* src, std::size_t n, const zarvendi_conversion& c,
   for (std::size_t i = cap; i < out.size(); ++i) Check(out[i] == kCanaryByte);
   if (rc != ZARVENDI_OK) return {rc, {}};
   Check(len <= cap);
-  return {rc, std::vector<std::uint8_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(len))};
+  return {rc,
+          std::vector<std::uint8_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(len))};
 }
 
 }  // namespace
@@ -71,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* src = data + 3;
   const std::size_t n = size - 3;
 
-  std::vector<zv::EnginePath> paths = {zv::EnginePath::Step, zv::EnginePath::Portable, zv::EnginePath::Sse2};
+  std::vector<zv::EnginePath> paths = {zv::EnginePath::Step, zv::EnginePath::Portable,
+                                       zv::EnginePath::Sse2};
   if (__builtin_cpu_supports("avx2")) paths.push_back(zv::EnginePath::Avx2);
   Result first{};
   for (std::size_t k = 0; k < paths.size(); ++k) {
@@ -90,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(first.rc == ZARVENDI_ERROR_UNCONVERTIBLE || first.rc == ZARVENDI_ERROR_MIXED ||
           first.rc == ZARVENDI_ERROR_BINARY);
   // What is written in UTF-8 is UTF-8.
-  const bool intoUtf8 = to == 5 || ((to == 2 || to == 3) && c.dest_encoding == ZARVENDI_ENCODING_UTF8 && !c.letters_only);
+  const bool intoUtf8 = to == 5 || ((to == 2 || to == 3) &&
+                                    c.dest_encoding == ZARVENDI_ENCODING_UTF8 && !c.letters_only);
   if (first.rc == ZARVENDI_OK && intoUtf8) {
     zv::Utf8Validator v;
     v.Feed(first.bytes.data(), first.bytes.size());

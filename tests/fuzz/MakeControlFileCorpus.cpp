@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
   full.reserved2 = Text("");
   full.src = Text("/home/anna/Briefe/gruesse.txt");
   full.srcType = 255;
-  full.dest = Text("/home/anna/Briefe/gr\xFC\xDF" "e.txt");
+  full.dest = Text(
+      "/home/anna/Briefe/gr\xFC\xDF"
+      "e.txt");
   full.destType = 1;
   full.progress = 3;
   full.notify = 4;
@@ -44,17 +46,39 @@ int main(int argc, char** argv) {
   add("valid-trailing", trailing);
 
   ControlFileBytes f;
-  f = plain; f.magic = "ZARV"; add("bad-magic", f);
-  f = plain; f.version = 2; add("bad-version-2", f);
-  f = plain; f.version = 0; add("bad-version-0", f);
-  f = plain; f.destType = 255; add("bad-dest-255", f);
-  f = plain; f.destType = 0; add("bad-equal-types", f);
-  f = plain; f.srcType = 256; add("bad-src-256", f);
-  f = plain; f.src = LE32(0); add("bad-length-0", f);
-  f = plain; f.src = RawText(std::string("a\0b\0", 4)); add("bad-inner-zero", f);
-  f = plain; f.dest = RawText("ohne Ende"); add("bad-no-terminator", f);
-  f = plain; f.reserved1 = LE32(0xFFFFFFFF) + "kurz"; add("bad-huge-length", f);
-  f = plain; f.dest = LE32(0x7FFFFFFF); add("bad-big-length", f);
+  f = plain;
+  f.magic = "ZARV";
+  add("bad-magic", f);
+  f = plain;
+  f.version = 2;
+  add("bad-version-2", f);
+  f = plain;
+  f.version = 0;
+  add("bad-version-0", f);
+  f = plain;
+  f.destType = 255;
+  add("bad-dest-255", f);
+  f = plain;
+  f.destType = 0;
+  add("bad-equal-types", f);
+  f = plain;
+  f.srcType = 256;
+  add("bad-src-256", f);
+  f = plain;
+  f.src = LE32(0);
+  add("bad-length-0", f);
+  f = plain;
+  f.src = RawText(std::string("a\0b\0", 4));
+  add("bad-inner-zero", f);
+  f = plain;
+  f.dest = RawText("ohne Ende");
+  add("bad-no-terminator", f);
+  f = plain;
+  f.reserved1 = LE32(0xFFFFFFFF) + "kurz";
+  add("bad-huge-length", f);
+  f = plain;
+  f.dest = LE32(0x7FFFFFFF);
+  add("bad-big-length", f);
   const std::string whole = full.Bytes();
   for (std::size_t cut : {std::size_t{0}, std::size_t{3}, std::size_t{6}, std::size_t{20},
                           whole.size() - 10, whole.size() - 1})

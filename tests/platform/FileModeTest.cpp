@@ -29,7 +29,8 @@ std::string Str(int id) { return std::string(res::String(id)); }
 
 // The message for a target that cannot be opened, with the system's reason on a line of its
 // own unless the reason is that another job holds it.
-std::string TargetFailedText(const std::string& src, const std::string& dest, const char* reason = nullptr) {
+std::string TargetFailedText(const std::string& src, const std::string& dest,
+                             const char* reason = nullptr) {
   return Str(res::IDS_OPEN_TARGET_FAILED) + "Eingabedatei:\n\t" + src + "\n\nAusgabedatei:\n\t" +
          dest + (reason ? std::string("\n") + reason : std::string());
 }
@@ -52,9 +53,13 @@ class FileMode : public ::testing::Test {
 
 TEST_F(FileMode, ConvertsAFile) {
   const std::string src = dir.File("in.txt"), dest = dir.File("out.txt");
-  WriteFile(src, "Gr\x81\xE1" "e\r\n");
+  WriteFile(src,
+            "Gr\x81\xE1"
+            "e\r\n");
   EXPECT_EQ(Convert(src, dest), 1);
-  EXPECT_EQ(ReadFile(dest), "Gr\xFC\xDF" "e\r\n");
+  EXPECT_EQ(ReadFile(dest),
+            "Gr\xFC\xDF"
+            "e\r\n");
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(host.MessagesTo(kNotify).back(), Msg::PassDone);
 }
@@ -71,8 +76,9 @@ TEST_F(FileMode, EmptySourceCreatesAnEmptyTarget) {
 TEST_F(FileMode, MissingSource) {
   const std::string src = dir.File("missing.txt"), dest = dir.File("out.txt");
   EXPECT_EQ(Convert(src, dest), 0);
-  EXPECT_EQ(host.boxes, (std::vector<BoxEvent>{{BoxEvent::Error, Str(res::IDS_OPEN_SOURCE_FAILED) + src +
-                                                                      "\nNo such file or directory"}}));
+  EXPECT_EQ(host.boxes,
+            (std::vector<BoxEvent>{{BoxEvent::Error, Str(res::IDS_OPEN_SOURCE_FAILED) + src +
+                                                         "\nNo such file or directory"}}));
   EXPECT_FALSE(std::filesystem::exists(dest));
   // No start messages after a failed opening, only the failure.
   EXPECT_EQ(host.MessagesTo(kNotify), (std::vector<std::uint32_t>{Msg::PassFailed}));
@@ -83,7 +89,8 @@ TEST_F(FileMode, FolderAsSourceIsAnOpeningFailure) {
   const std::string dest = dir.File("out.txt");
   EXPECT_EQ(Convert(dir.Path().string(), dest), 0);
   ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, Str(res::IDS_OPEN_SOURCE_FAILED) + dir.Path().string() + "\nIs a directory");
+  EXPECT_EQ(host.boxes[0].text,
+            Str(res::IDS_OPEN_SOURCE_FAILED) + dir.Path().string() + "\nIs a directory");
 }
 
 TEST_F(FileMode, ExistingTargetIsOverwrittenOnlyWithConsent) {
@@ -108,7 +115,9 @@ TEST_F(FileMode, ExistingTargetIsOverwrittenOnlyWithConsent) {
 
 TEST_F(FileMode, TargetThatIsTheSourceIsRefusedAndTheSourceKept) {
   const std::string src = dir.File("in.txt");
-  const std::string content = "Gr\x81\xE1" "e";
+  const std::string content =
+      "Gr\x81\xE1"
+      "e";
   struct Case {
     const char* what;
     std::string dest;
@@ -126,7 +135,8 @@ TEST_F(FileMode, TargetThatIsTheSourceIsRefusedAndTheSourceKept) {
     SCOPED_TRACE(c.what);
     host.boxes.clear();
     EXPECT_EQ(Convert(src, c.dest), 0);
-    EXPECT_EQ(host.boxes, (std::vector<BoxEvent>{{BoxEvent::Error, TargetFailedText(src, c.dest)}}));
+    EXPECT_EQ(host.boxes,
+              (std::vector<BoxEvent>{{BoxEvent::Error, TargetFailedText(src, c.dest)}}));
     EXPECT_EQ(ReadFile(src), content);
   }
 }
@@ -136,11 +146,15 @@ TEST_F(FileMode, TargetThatCannotBeOpenedForWriting) {
   WriteFile(src, "abc");
   std::filesystem::create_directory(dest);
   EXPECT_EQ(Convert(src, dest), 0);
-  EXPECT_EQ(host.boxes, (std::vector<BoxEvent>{{BoxEvent::Error, TargetFailedText(src, dest, "Is a directory")}}));
+  EXPECT_EQ(
+      host.boxes,
+      (std::vector<BoxEvent>{{BoxEvent::Error, TargetFailedText(src, dest, "Is a directory")}}));
   const std::string tooLong = dir.File(std::string(300, 'x'));
   host.boxes.clear();
   EXPECT_EQ(Convert(src, tooLong), 0);
-  EXPECT_EQ(host.boxes, (std::vector<BoxEvent>{{BoxEvent::Error, TargetFailedText(src, tooLong, "File name too long")}}));
+  EXPECT_EQ(host.boxes,
+            (std::vector<BoxEvent>{
+                {BoxEvent::Error, TargetFailedText(src, tooLong, "File name too long")}}));
 }
 
 TEST_F(FileMode, TargetHeldOpenElsewhereIsNeitherQuestionedNorTouched) {
@@ -179,7 +193,9 @@ TEST_F(FileMode, StatisticsPassNeverTouchesTheTarget) {
 
 TEST_F(FileMode, AutodetectionReopensTheSourceForTheConversionPass) {
   const std::string src = dir.File("in.txt"), dest = dir.File("out.txt");
-  WriteFile(src, "Gr\x81\xE1" "e");
+  WriteFile(src,
+            "Gr\x81\xE1"
+            "e");
   EXPECT_EQ(Convert(src, dest, TextTypes::Autodetect, TextTypes::StandardSs), 1);
   EXPECT_EQ(ReadFile(dest), "Gruesse");
   EXPECT_EQ(host.MessagesTo(kNotify).back(), Msg::PassDone);
@@ -217,20 +233,23 @@ class RecordingFile final : public IEndpointFile {
 // A failed or cancelled conversion leaves an existing target as it was and makes no new one;
 // no temporary file stays behind.
 TEST_F(FileMode, FailedOrCancelledRunLeavesTheTargetAsItWas) {
-  const std::string src = dir.File("in.txt"), old = dir.File("old.txt"), fresh = dir.File("new.txt");
+  const std::string src = dir.File("in.txt"), old = dir.File("old.txt"),
+                    fresh = dir.File("new.txt");
   WriteFile(src, std::string(200000, 'a') + "\xE2\x86\x92");  // a character Windows lacks
   WriteFile(old, "old content");
   host.answers = {true};
   CTextConverter job(src.c_str(), TextTypes::UTF8, old.c_str(), TextTypes::Windows, kProgress, 0);
   EXPECT_EQ(job.Convert(), 0);
   EXPECT_EQ(ReadFile(old), "old content");
-  CTextConverter job2(src.c_str(), TextTypes::UTF8, fresh.c_str(), TextTypes::Windows, kProgress, 0);
+  CTextConverter job2(src.c_str(), TextTypes::UTF8, fresh.c_str(), TextTypes::Windows, kProgress,
+                      0);
   EXPECT_EQ(job2.Convert(), 0);
   EXPECT_FALSE(std::filesystem::exists(fresh));
 
   CancelFlag cancel{CancelState::Cancel};
   host.answers = {true};
-  CTextConverter job3(src.c_str(), TextTypes::UTF8, old.c_str(), TextTypes::StandardSs, kProgress, 0);
+  CTextConverter job3(src.c_str(), TextTypes::UTF8, old.c_str(), TextTypes::StandardSs, kProgress,
+                      0);
   job3.SetCancelFlag(&cancel);
   EXPECT_EQ(job3.Convert(), 0);
   EXPECT_EQ(ReadFile(old), "old content");
@@ -243,7 +262,8 @@ TEST_F(FileMode, FailedOrCancelledRunLeavesTheTargetAsItWas) {
 TEST_F(FileMode, SourceThatTellsSizeZeroIsReadToItsEnd) {
   const std::string proc = "/proc/version";
   std::string expected = ReadFile(proc);
-  if (expected.empty() || std::filesystem::file_size(proc) != 0) GTEST_SKIP() << "no /proc/version of size 0";
+  if (expected.empty() || std::filesystem::file_size(proc) != 0)
+    GTEST_SKIP() << "no /proc/version of size 0";
   const std::string dest = dir.File("version.txt");
   EXPECT_EQ(Convert(proc, dest), 1);
   EXPECT_EQ(ReadFile(dest), expected);
@@ -259,8 +279,9 @@ TEST_F(FileMode, FailedWriteIsToldOnce) {
   std::vector<BoxEvent> errors;
   for (const auto& b : host.boxes)
     if (b.kind == BoxEvent::Error) errors.push_back(b);
-  EXPECT_EQ(errors, (std::vector<BoxEvent>{{BoxEvent::Error, Str(res::IDS_WRITE_FAILED) +
-                                                                 "/dev/full\nNo space left on device"}}));
+  EXPECT_EQ(errors,
+            (std::vector<BoxEvent>{{BoxEvent::Error, Str(res::IDS_WRITE_FAILED) +
+                                                         "/dev/full\nNo space left on device"}}));
 }
 
 TEST_F(FileMode, ChunkSizesOfASourceLongerThanTwoRefills) {

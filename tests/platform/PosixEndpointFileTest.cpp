@@ -176,7 +176,8 @@ TEST(PosixEndpointFile, WrappedDescriptorCountsFromItsOffset) {
     EXPECT_EQ(f.Read(buf, 8), 4u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 4), "BODY");
   }
-  EXPECT_EQ(::fcntl(fd, F_GETFD), FD_CLOEXEC) << "a wrapped descriptor that is not owned stays open";
+  EXPECT_EQ(::fcntl(fd, F_GETFD), FD_CLOEXEC)
+      << "a wrapped descriptor that is not owned stays open";
   ::close(fd);
 }
 
@@ -219,7 +220,9 @@ TEST(StreamJob, RegularFileWithAutodetectionIsReadTwice) {
   test::TempDir dir;
   test::RecordingHost host;
   const std::string in = dir.File("in.txt"), out = dir.File("out.txt");
-  WriteFile(in, "Gr\xFC\xDF" "e");
+  WriteFile(in,
+            "Gr\xFC\xDF"
+            "e");
   const int inFd = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
   const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   const int ok = RunStream(inFd, outFd, TextTypes::Autodetect, TextTypes::StandardSz);
@@ -246,12 +249,14 @@ TEST(StreamJob, LargeFileWithAutodetectionMatchesThePerStepPass) {
   ::close(outFd);
   ASSERT_EQ(ok, 1);
   std::vector<std::uint8_t> expect(2 * src.size() + 2);
-  CTextConverter reference(reinterpret_cast<const std::uint8_t*>(src.data()), static_cast<std::int32_t>(src.size()),
-                           TextTypes::Autodetect, expect.data(), TextTypes::Windows, 0, 0);
+  CTextConverter reference(reinterpret_cast<const std::uint8_t*>(src.data()),
+                           static_cast<std::int32_t>(src.size()), TextTypes::Autodetect,
+                           expect.data(), TextTypes::Windows, 0, 0);
   reference.UseReferencePath(true);
   ASSERT_EQ(reference.Convert(), 1);
   EXPECT_EQ(reference.GetSrcType(), TextTypes::StandardSs);
-  EXPECT_TRUE(ReadFile(out) == std::string(reinterpret_cast<const char*>(expect.data()), reference.BytesWritten()));
+  EXPECT_TRUE(ReadFile(out) ==
+              std::string(reinterpret_cast<const char*>(expect.data()), reference.BytesWritten()));
   EXPECT_TRUE(host.boxes.empty());
 }
 

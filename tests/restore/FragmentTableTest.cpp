@@ -15,9 +15,11 @@ struct Ctx {
   CByteQueue in{200};
   CByteQueue out{200};
   Ctx(const std::string& before, const std::string& after) {
-    out.Write(reinterpret_cast<const std::uint8_t*>(before.data()), static_cast<int>(before.size()));
+    out.Write(reinterpret_cast<const std::uint8_t*>(before.data()),
+              static_cast<int>(before.size()));
     const std::string pending = "ss" + after;
-    in.Write(reinterpret_cast<const std::uint8_t*>(pending.data()), static_cast<int>(pending.size()));
+    in.Write(reinterpret_cast<const std::uint8_t*>(pending.data()),
+             static_cast<int>(pending.size()));
   }
   RuleContext Get() const { return RuleContext{in, out, 0, 0, TextTypes::Windows}; }
 };

@@ -114,9 +114,11 @@ TEST(RestoreAeOe, WordsAloneAndInASentence) {
 TEST(RestoreAeOe, RestoredLettersTakeTheTargetForm) {
   // The same verdicts, written in each code page.
   EXPECT_EQ(Converted("Aerger boese Oefen Kapitaen", TextTypes::StandardSs, TextTypes::DOS),
-            "\x8Erger b\x94se \x99""fen Kapit\x84n");
+            "\x8Erger b\x94se \x99"
+            "fen Kapit\x84n");
   EXPECT_EQ(Converted("Aerger boese Oefen Kapitaen", TextTypes::StandardSz, TextTypes::MacOS),
-            "\x80rger b\x9Ase \x85""fen Kapit\x8An");
+            "\x80rger b\x9Ase \x85"
+            "fen Kapit\x8An");
 }
 
 // A paragraph with every kind of candidate, accepted and rejected.
@@ -180,8 +182,8 @@ TEST(RestoreAeOe, VerdictsDoNotDependOnChunking) {
   const BigText big = MakeBigText();
   ASSERT_GT(big.source.size(), 300000u);
 
-  const test::MemoryResult memory = test::ConvertMemory(big.source, TextTypes::StandardSs,
-                                                        TextTypes::Windows);
+  const test::MemoryResult memory =
+      test::ConvertMemory(big.source, TextTypes::StandardSs, TextTypes::Windows);
   ASSERT_EQ(memory.ok, 1);
   EXPECT_EQ(Mismatch(memory.text, big.windows), "") << "memory mode";
 

@@ -17,7 +17,8 @@ struct Options {
   std::vector<std::string> keep;
 };
 
-std::string Restore(const std::string& src, TextType from, TextType to, const Options& o, bool reference) {
+std::string Restore(const std::string& src, TextType from, TextType to, const Options& o,
+                    bool reference) {
   KeepWords keep;
   for (const auto& w : o.keep) EXPECT_TRUE(keep.Add(w)) << w;
   std::vector<std::uint8_t> out(3 * src.size() + 2);
@@ -80,7 +81,8 @@ TEST(RestoreOptions, TablesOfCases) {
 TEST(RestoreOptions, KeepListsAreReadLineByLine) {
   KeepWords keep;
   std::size_t bad = 0;
-  EXPECT_TRUE(keep.AddList("\xEF\xBB\xBF# Namen\nDaemon\n  Goethe  # der Dichter\n\r\n\nOelde\r\n", &bad));
+  EXPECT_TRUE(
+      keep.AddList("\xEF\xBB\xBF# Namen\nDaemon\n  Goethe  # der Dichter\n\r\n\nOelde\r\n", &bad));
   EXPECT_EQ(keep.Size(), 3u);
   EXPECT_TRUE(keep.Contains("Goethe"));
   EXPECT_TRUE(keep.Contains("Oelde"));

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ByteQueue.h"
 #include "app/TextConverter.h"
+#include "engine/ByteQueue.h"
 #include "engine/TextTypes.h"
 #include "engine/restore/Rules.h"
 #include "tests/support/Convert.h"
@@ -18,7 +18,9 @@ using test::Converted;
 // The rules' view of bytes that a source holds in the target's code page (or in none): only
 // the letters change, every other byte passes as it is.
 std::string LettersOnly(const std::string& src, TextType from, TextType to) {
-  return test::ConvertMemory(src, from, to, false, [](CTextConverter& job) { job.SetLettersOnly(true); }).text;
+  return test::ConvertMemory(src, from, to, false,
+                             [](CTextConverter& job) { job.SetLettersOnly(true); })
+      .text;
 }
 using test::Detect;
 
@@ -133,7 +135,8 @@ TEST(RestoreUe, UmlautBeforeThePairIsReadInTheTargetCodePage) {
       {"S\xE4uen x\xFC", TextTypes::StandardSz, "S\xE4uen x\xFC"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(LettersOnly(c.source, TextTypes::StandardSs, c.to), c.expected) << c.source << " -> type " << c.to;
+    EXPECT_EQ(LettersOnly(c.source, TextTypes::StandardSs, c.to), c.expected)
+        << c.source << " -> type " << c.to;
   }
 }
 
@@ -218,9 +221,13 @@ TEST(RestoreSs, WordsFromTheSsTransliteration) {
 }
 
 TEST(RestoreSs, EarlierRestorationsAreRecognisedInEveryTargetSpelling) {
-  EXPECT_EQ(Converted("Gefaesse", TextTypes::StandardSs, TextTypes::DOS), "Gef\x84\xE1" "e");
+  EXPECT_EQ(Converted("Gefaesse", TextTypes::StandardSs, TextTypes::DOS),
+            "Gef\x84\xE1"
+            "e");
   EXPECT_EQ(Converted("Gefaesse", TextTypes::StandardSs, TextTypes::StandardSz), "Gefaesze");
-  EXPECT_EQ(Converted("Gefaesse", TextTypes::StandardSs, TextTypes::MacOS), "Gef\x8A\xA7" "e");
+  EXPECT_EQ(Converted("Gefaesse", TextTypes::StandardSs, TextTypes::MacOS),
+            "Gef\x8A\xA7"
+            "e");
   for (TextType to : {TextTypes::DOS, TextTypes::Windows, TextTypes::MacOS, TextTypes::StandardSz,
                       TextTypes::StandardSs}) {
     EXPECT_EQ(Converted("Aussenmasse", TextTypes::StandardSs, to), Spell("Außenmaße", to))
@@ -275,7 +282,9 @@ TEST(RestoreSz, WordsFromTheSzTransliteration) {
 TEST(RestoreSz, RestoredLetterCountsAsNoByteWhateverItsSpelling) {
   EXPECT_EQ(Converted("Gruesze", TextTypes::StandardSz, TextTypes::StandardSs), "Gruesse");
   EXPECT_EQ(Converted("Gefaesze", TextTypes::StandardSz, TextTypes::StandardSs), "Gefaesse");
-  EXPECT_EQ(Converted("Gruesze", TextTypes::StandardSz, TextTypes::MacOS), "Gr\x9F\xA7" "e");
+  EXPECT_EQ(Converted("Gruesze", TextTypes::StandardSz, TextTypes::MacOS),
+            "Gr\x9F\xA7"
+            "e");
 }
 
 // IsLetterOrUmlaut decides after "au": a DOS or Windows umlaut byte after the pair is part of
@@ -296,7 +305,8 @@ TEST(RestoreSz, AfterAuTheByteAfterThePairDecides) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    EXPECT_EQ(LettersOnly(c.source, TextTypes::StandardSz, TextTypes::Windows), c.expected) << c.source;
+    EXPECT_EQ(LettersOnly(c.source, TextTypes::StandardSz, TextTypes::Windows), c.expected)
+        << c.source;
   }
 }
 
@@ -321,8 +331,20 @@ TEST(RestoreUeSsSz, RulesSeeOnlyTheHeldBytes) {
     std::int32_t (*rule)(const RuleContext&);
   } rules[] = {{"ue", RestoreUe}, {"Ue", RestoreUeCap}, {"ss", RestoreSs}, {"sz", RestoreSz}};
   const std::string stale = "Aussenmassstrassegrosswei";
-  const std::string texts[] = {"ss", "sz", "ue", "Ue", "ass", "Asz", "usz", "uss", "Menue",
-                               "Aussenmasse", "Kreisssaal", "auszer", "Uelzen", "Gruesze ",
+  const std::string texts[] = {"ss",
+                               "sz",
+                               "ue",
+                               "Ue",
+                               "ass",
+                               "Asz",
+                               "usz",
+                               "uss",
+                               "Menue",
+                               "Aussenmasse",
+                               "Kreisssaal",
+                               "auszer",
+                               "Uelzen",
+                               "Gruesze ",
                                Spell(kParagraph, TextTypes::StandardSs),
                                Spell(kParagraph, TextTypes::StandardSz)};
   int judged = 0;
@@ -345,7 +367,8 @@ TEST(RestoreUeSsSz, RulesSeeOnlyTheHeldBytes) {
         ASSERT_EQ(staleOut.GetCount(), before);
         for (const auto& [last, index] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 4}}) {
           const int exact = r.rule(RuleContext{exactIn, exactOut, last, index, TextTypes::Windows});
-          const int framed = r.rule(RuleContext{exactIn, staleOut, last, index, TextTypes::Windows});
+          const int framed =
+              r.rule(RuleContext{exactIn, staleOut, last, index, TextTypes::Windows});
           EXPECT_EQ(exact, framed) << r.pair << " after \"" << text.substr(0, i) << "\"";
           ++judged;
         }
@@ -366,7 +389,8 @@ TEST(RestoreTransliteration, ParagraphConvertsBackAndIsDetected) {
   EXPECT_EQ(Detect(sz), TextTypes::StandardSz);
   // With autodetection the whole round trip needs no type at all.
   EXPECT_EQ(Converted(sz, TextTypes::Autodetect, TextTypes::Windows), windows);
-  EXPECT_EQ(Converted(ss, TextTypes::Autodetect, TextTypes::DOS), Spell(kParagraph, TextTypes::DOS));
+  EXPECT_EQ(Converted(ss, TextTypes::Autodetect, TextTypes::DOS),
+            Spell(kParagraph, TextTypes::DOS));
 }
 
 }  // namespace

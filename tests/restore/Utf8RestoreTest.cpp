@@ -84,7 +84,8 @@ TEST(Utf8Restore, LettersBeforeThePairCountInUtf8) {
       {"grosstuer Grossmutter", "großtuer Großmutter"},
       {"Gruesse aus dem Café – 5 €", "Grüße aus dem Café – 5 €"},
   };
-  for (const Case& c : cases) EXPECT_EQ(test::Converted(c.ss, TextTypes::StandardSs, TextTypes::UTF8), c.utf8) << c.ss;
+  for (const Case& c : cases)
+    EXPECT_EQ(test::Converted(c.ss, TextTypes::StandardSs, TextTypes::UTF8), c.utf8) << c.ss;
 }
 
 }  // namespace

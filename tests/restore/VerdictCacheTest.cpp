@@ -44,12 +44,16 @@ TEST(VerdictCache, SameWordSameKeyWhereverItLies) {
     const std::string right = w.substr(w.find('|') + 1);
     VerdictCache cache;
     VerdictCache::Key first;
-    ASSERT_TRUE(Around("Vor dem Wort das " + left, right + " ist nass, Text danach", true).Key(first)) << word;
+    ASSERT_TRUE(
+        Around("Vor dem Wort das " + left, right + " ist nass, Text danach", true).Key(first))
+        << word;
     cache.Store(first, kVerdict);
     for (bool oneBuffer : {true, false}) {
-      for (const std::string neighbours : {"Das ist ein ", "Hier\r\nnoch\r\n", "12345678901234567890,"}) {
+      for (const std::string neighbours :
+           {"Das ist ein ", "Hier\r\nnoch\r\n", "12345678901234567890,"}) {
         VerdictCache::Key again;
-        ASSERT_TRUE(Around(neighbours + left, right + "." + neighbours + "Wort", oneBuffer).Key(again));
+        ASSERT_TRUE(
+            Around(neighbours + left, right + "." + neighbours + "Wort", oneBuffer).Key(again));
         EXPECT_EQ(cache.Find(again), kVerdict) << word << " " << neighbours << " " << oneBuffer;
       }
     }
@@ -67,15 +71,16 @@ TEST(VerdictCache, AnythingARuleSeesMakesAnotherKey) {
     const char* from;
     std::uint8_t record;
   };
-  for (const Case& c : {Case{" Wa", "sser ", 2},    // another last-step record
-                        Case{" wa", "sser ", 7},    // a letter before
-                        Case{"xWa", "sser ", 7},    // a longer word
-                        Case{" Wa", "ssers ", 7},   // a letter after
-                        Case{" Wa", "sse ", 7},     // a shorter word
+  for (const Case& c : {Case{" Wa", "sser ", 2},      // another last-step record
+                        Case{" wa", "sser ", 7},      // a letter before
+                        Case{"xWa", "sser ", 7},      // a longer word
+                        Case{" Wa", "ssers ", 7},     // a letter after
+                        Case{" Wa", "sse ", 7},       // a shorter word
                         Case{" Wa", "sser\xe4 ", 7},  // a code-page letter is part of the word
                         Case{" Wa", "ssez ", 7}}) {
     VerdictCache::Key other;
-    ASSERT_TRUE(Around(pad + c.before, c.from + pad, false).Key(other, c.record)) << c.before << c.from;
+    ASSERT_TRUE(Around(pad + c.before, c.from + pad, false).Key(other, c.record))
+        << c.before << c.from;
     EXPECT_EQ(cache.Find(other), 0) << c.before << "|" << c.from << " record " << int(c.record);
   }
   cache.Clear();

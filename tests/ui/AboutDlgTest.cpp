@@ -65,17 +65,25 @@ void AboutDlgTest::showTextFileSplitsLines_data() {
   QTest::newRow("empty file") << QByteArray() << QByteArray();
   QTest::newRow("only a line feed") << QByteArray("\n") << QByteArray("\r\n");
   const QByteArray a(5000, 'a');
-  QTest::newRow("5000 characters") << a
-      << a.left(2047) + "\r\n" + a.left(2047) + "\r\n" + a.left(906) + "\r\n";
+  QTest::newRow("5000 characters")
+      << a << a.left(2047) + "\r\n" + a.left(2047) + "\r\n" + a.left(906) + "\r\n";
   QTest::newRow("2047 characters and LF: one more empty line")
-      << QByteArray(2047, 'b') + "\n" << QByteArray(2047, 'b') + "\r\n\r\n";
+      << QByteArray(2047, 'b') + "\n"
+      << QByteArray(2047, 'b') + "\r\n\r\n";
   QTest::newRow("2046 characters and CRLF: the CR does not count")
-      << QByteArray(2046, 'c') + "\r\n" << QByteArray(2046, 'c') + "\r\n";
-  QTest::newRow("Ctrl-Z in the middle ends the text")
-      << QByteArray("eins\nzw\x1A" "ei\ndrei\n") << QByteArray("eins\r\nzw\r\n");
+      << QByteArray(2046, 'c') + "\r\n"
+      << QByteArray(2046, 'c') + "\r\n";
+  QTest::newRow("Ctrl-Z in the middle ends the text") << QByteArray(
+                                                             "eins\nzw\x1A"
+                                                             "ei\ndrei\n")
+                                                      << QByteArray("eins\r\nzw\r\n");
   QTest::newRow("a CR without LF stays") << QByteArray("a\rb\n") << QByteArray("a\rb\r\n");
-  QTest::newRow("bytes of the Windows character set")
-      << QByteArray("Gr\xFC\xDF" "e\n") << QByteArray("Gr\xFC\xDF" "e\r\n");
+  QTest::newRow("bytes of the Windows character set") << QByteArray(
+                                                             "Gr\xFC\xDF"
+                                                             "e\n")
+                                                      << QByteArray(
+                                                             "Gr\xFC\xDF"
+                                                             "e\r\n");
 }
 
 void AboutDlgTest::showTextFileSplitsLines() {
@@ -130,7 +138,8 @@ void AboutDlgTest::boxShowsVersionLinksAndLicence() {
   QCOMPARE(webText, QStringLiteral("https://zarvendi.example.org"));
   QCOMPARE(mailText, QStringLiteral("kontakt@zarvendi.example.org"));
   // The build puts the licence beside this test program too.
-  QVERIFY2(licence.startsWith(QStringLiteral("Zarvendi - Umlaute und ß")), qPrintable(licence.left(80)));
+  QVERIFY2(licence.startsWith(QStringLiteral("Zarvendi - Umlaute und ß")),
+           qPrintable(licence.left(80)));
 }
 
 void AboutDlgTest::programFolderBecomesCurrentDirectory() {
@@ -151,7 +160,8 @@ const QStringList kMenuEntries{QStringLiteral("&Entfernen"), QStringLiteral("&Al
 void AboutDlgTest::mainDialogOpensTheBoxFromItsMenu() {
   CZarvendiDlg dlg;
   dlg.show();
-  ModalDriver<CAboutDlg> about([](CAboutDlg* d) { d->ItemAs<QAbstractButton>(res::IDOK)->click(); });
+  ModalDriver<CAboutDlg> about(
+      [](CAboutDlg* d) { d->ItemAs<QAbstractButton>(res::IDOK)->click(); });
   // The menu of the dialog (right click or the menu key) carries the entry.
   QStringList entries;
   QTimer::singleShot(0, &dlg, [&] {

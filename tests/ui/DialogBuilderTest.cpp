@@ -1,6 +1,7 @@
 // The builder: controls by number with their template geometry and texts, radio groups and
 // check boxes, mnemonic targets and tab order.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
@@ -9,7 +10,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QApplication>
 #include <QtTest>
 
 #include "res/ControlIds.h"
@@ -83,7 +83,8 @@ void DialogBuilderTest::dialogUnitsFollowTheFont() {
     const QFontMetricsF fm(f);
     QVERIFY(qAbs(base.height() - fm.height()) < 0.01);
     const qreal avg = fm.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyz"
-                                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZ")) / 52.0;
+                                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZ")) /
+                      52.0;
     QVERIFY(qAbs(base.width() - avg) < 0.01);
   }
   // 8 vertical units are one line; 4 horizontal units at least one average character, more
@@ -119,12 +120,15 @@ void DialogBuilderTest::singleLineTextsFit() {
   const QFontMetrics fm(host.font());
   for (QWidget* w : b.Controls()) {
     QString text;
-    if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
-    else if (auto* btn = qobject_cast<QAbstractButton*>(w)) text = btn->text();
+    if (auto* l = qobject_cast<QLabel*>(w))
+      text = l->text();
+    else if (auto* btn = qobject_cast<QAbstractButton*>(w))
+      text = btn->text();
     if (text.isEmpty() || text.contains(u'\n') || w->height() > 2 * fm.height()) continue;
     text.remove(u'&');
     QVERIFY2(fm.horizontalAdvance(text) <= w->width(), qPrintable(text));
-    if (auto* l = qobject_cast<QLabel*>(w)) QVERIFY2(l->heightForWidth(w->width()) <= w->height() + 1, qPrintable(text));
+    if (auto* l = qobject_cast<QLabel*>(w))
+      QVERIFY2(l->heightForWidth(w->width()) <= w->height() + 1, qPrintable(text));
   }
 }
 
@@ -135,10 +139,9 @@ void DialogBuilderTest::radioGroupsFollowGroupStarts() {
   QButtonGroup* target = b.RadioGroup(res::IDC_TARGET_DOS);
   QVERIFY(source && target && source != target);
   // UTF-8 is the last button of each group, so the older buttons keep their indexes.
-  const int sourceOrder[] = {res::IDC_SOURCE_AUTODETECT, res::IDC_SOURCE_DOS,
-                             res::IDC_SOURCE_WINDOWS,    res::IDC_SOURCE_MAC,
-                             res::IDC_SOURCE_SZ,         res::IDC_SOURCE_SS,
-                             res::IDC_SOURCE_UTF8};
+  const int sourceOrder[] = {
+      res::IDC_SOURCE_AUTODETECT, res::IDC_SOURCE_DOS, res::IDC_SOURCE_WINDOWS, res::IDC_SOURCE_MAC,
+      res::IDC_SOURCE_SZ,         res::IDC_SOURCE_SS,  res::IDC_SOURCE_UTF8};
   const int targetOrder[] = {res::IDC_TARGET_DOS, res::IDC_TARGET_WINDOWS, res::IDC_TARGET_MAC,
                              res::IDC_TARGET_SZ,  res::IDC_TARGET_SS,      res::IDC_TARGET_UTF8};
   QCOMPARE(source->buttons().size(), 7);

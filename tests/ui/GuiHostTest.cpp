@@ -6,10 +6,10 @@
 #include <atomic>
 #include <thread>
 
-#include "res/StringTable.h"
-#include "tests/ui/UiTestSupport.h"
 #include <cerrno>
 #include <cstring>
+#include "res/StringTable.h"
+#include "tests/ui/UiTestSupport.h"
 #include "ui/GuiHost.h"
 #include "ui/WindowMessageEvent.h"
 #include "ui/WindowTable.h"
@@ -178,7 +178,8 @@ void GuiHostTest::systemReasonLeadsTheEngineMessages_data() {
     return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
   };
   const auto why = [](int err) { return QString::fromLocal8Bit(std::strerror(err)); };
-  const QString src = str(res::IDS_OPEN_SOURCE_FAILED);  // "... Die Datei existiert evtl. nicht.\n..."
+  const QString src =
+      str(res::IDS_OPEN_SOURCE_FAILED);  // "... Die Datei existiert evtl. nicht.\n..."
   const QString dest = str(res::IDS_OPEN_TARGET_FAILED);
   const QString names = QStringLiteral("Eingabedatei:\n\t/q/a.txt\n\nAusgabedatei:\n\t/z/a.txt");
   // A source that exists but may not be read: the guess that it is missing goes.
@@ -186,15 +187,19 @@ void GuiHostTest::systemReasonLeadsTheEngineMessages_data() {
       << src + "/q/a.txt" << EACCES
       << why(EACCES) + "\n\nFehler beim Öffnen der Eingabedatei.\nDateiname :\n/q/a.txt";
   // A missing source: the guess fits and stays, after the reason.
-  QTest::newRow("source, missing") << src + "/q/a.txt" << ENOENT << why(ENOENT) + "\n\n" + src + "/q/a.txt";
+  QTest::newRow("source, missing")
+      << src + "/q/a.txt" << ENOENT << why(ENOENT) + "\n\n" + src + "/q/a.txt";
   // A target folder that is missing or may not be written: no word of another program.
   QTest::newRow("target, folder missing")
-      << dest + names << ENOENT << why(ENOENT) + "\n\nFehler beim Öffnen der Ausgabedatei.\n\n" + names;
+      << dest + names << ENOENT
+      << why(ENOENT) + "\n\nFehler beim Öffnen der Ausgabedatei.\n\n" + names;
   QTest::newRow("target, no permission")
-      << dest + names << EACCES << why(EACCES) + "\n\nFehler beim Öffnen der Ausgabedatei.\n\n" + names;
+      << dest + names << EACCES
+      << why(EACCES) + "\n\nFehler beim Öffnen der Ausgabedatei.\n\n" + names;
   // Another job holds the target: the message says so itself, and stays as it is.
   QTest::newRow("target, held") << dest + names << EWOULDBLOCK << dest + names;
-  QTest::newRow("no reason") << str(res::IDS_WRITE_FAILED) + "/z/a.txt" << 0 << str(res::IDS_WRITE_FAILED) + "/z/a.txt";
+  QTest::newRow("no reason") << str(res::IDS_WRITE_FAILED) + "/z/a.txt" << 0
+                             << str(res::IDS_WRITE_FAILED) + "/z/a.txt";
 }
 
 void GuiHostTest::systemReasonLeadsTheEngineMessages() {

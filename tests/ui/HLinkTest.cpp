@@ -77,7 +77,8 @@ struct Fixture {
     });
     const QPoint local(40, 8);
     QContextMenuEvent e(keyboard ? QContextMenuEvent::Keyboard : QContextMenuEvent::Mouse,
-                        keyboard ? QPoint() : local, keyboard ? QPoint(-1, -1) : link->mapToGlobal(local));
+                        keyboard ? QPoint() : local,
+                        keyboard ? QPoint(-1, -1) : link->mapToGlobal(local));
     QApplication::sendEvent(link, &e);
   }
   // Share of pixels of the control drawn in exactly colour c.
@@ -170,10 +171,9 @@ void HLinkTest::openOrderAndSuccess_data() {
   QTest::addColumn<QStringList>("calls");
   QTest::addColumn<bool>("opened");
   const QString url = "https://zarvendi.example.org/start";
-  QTest::newRow("shortcut opens") << url << true << false
-                                  << QStringList{"shortcut:" + url} << true;
-  QTest::newRow("shortcut fails, shell opens") << url << false << true
-                                               << QStringList{"shortcut:" + url, "shell:" + url} << true;
+  QTest::newRow("shortcut opens") << url << true << false << QStringList{"shortcut:" + url} << true;
+  QTest::newRow("shortcut fails, shell opens")
+      << url << false << true << QStringList{"shortcut:" + url, "shell:" + url} << true;
   QTest::newRow("both fail") << url << false << false
                              << QStringList{"shortcut:" + url, "shell:" + url} << false;
   // A bare host name: the shortcut gets the guessed protocol, the shell the text as it is.
@@ -182,9 +182,10 @@ void HLinkTest::openOrderAndSuccess_data() {
                                                  "shell:zarvendi.example.org"}
                                   << true;
   QTest::newRow("mail address") << "mailto:kontakt@zarvendi.example.org" << true << true
-                                << QStringList{"shortcut:mailto:kontakt@zarvendi.example.org"} << true;
-  QTest::newRow("empty target goes to the shell only") << "" << true << false
-                                                       << QStringList{"shell:"} << false;
+                                << QStringList{"shortcut:mailto:kontakt@zarvendi.example.org"}
+                                << true;
+  QTest::newRow("empty target goes to the shell only")
+      << "" << true << false << QStringList{"shell:"} << false;
 }
 
 void HLinkTest::openOrderAndSuccess() {
@@ -244,7 +245,8 @@ void HLinkTest::copyPutsTheTargetOnTheClipboard() {
   Fixture f;
   QGuiApplication::clipboard()->setText("vorher");
   f.Menu(true, [](QMenu* menu) { zv::test::Choose(menu, Entry(menu, "Verknüpfung &kopieren")); });
-  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("https://zarvendi.example.org/start"));
+  QCOMPARE(QGuiApplication::clipboard()->text(),
+           QStringLiteral("https://zarvendi.example.org/start"));
 }
 
 void HLinkTest::nonTextStyleKeepsDefaultPainting() {
@@ -294,8 +296,8 @@ void HLinkTest::propertiesSheetShowsBothTexts() {
       tab = s->Tabs()->count() == 1 ? s->Tabs()->tabText(0) : QString();
       text = s->m_page.ItemAs<QPlainTextEdit>(res::IDC_TEXT)->toPlainText();
       url = s->m_page.ItemAs<QLineEdit>(res::IDC_URL)->text();
-      wraps = s->m_page.ItemAs<QPlainTextEdit>(res::IDC_TEXT)->lineWrapMode() !=
-              QPlainTextEdit::NoWrap;
+      wraps =
+          s->m_page.ItemAs<QPlainTextEdit>(res::IDC_TEXT)->lineWrapMode() != QPlainTextEdit::NoWrap;
       for (QAbstractButton* b : s->Buttons()->buttons()) buttons << b->text();
       for (QAbstractButton* b : s->Buttons()->buttons())
         if (b->text() == QLatin1String(button)) b->click();

@@ -3,12 +3,12 @@
 // dialog and stores what the dialog gives back,
 // in the user's settings file; "zarvendi --open" starts it with files in its list.
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QComboBox>
-#include <QPlainTextEdit>
 #include <QThread>
 #include <QtTest>
 
@@ -52,30 +52,33 @@ Shown Start(const QString& serviceFolder, const std::function<void(CZarvendiDlg&
   CZarvendiApp app;
   app.SetServiceFolder(serviceFolder.toStdString());
   app.SetDialogRun([&](DialogSettings& s, const std::vector<std::string>& files) {
-    RunMainDialog(s, files, [&](CZarvendiDlg& dlg) {
-      QTimer::singleShot(0, &dlg, [&] {
-        shown.targetLabel = dlg.ItemText(res::IDC_TARGET);
-        shown.size = dlg.size();
-        auto* list = dlg.ItemAs<QListWidget>(res::IDC_LIST);
-        for (int i = 0; i < list->count(); ++i) shown.entries << list->item(i)->text();
-        dlg.SetFilePicker([&](QWidget*, const QString& start, const QString&) {
-          shown.pickerStart = start;
-          return QStringList{};
-        });
-        dlg.ItemAs<QAbstractButton>(res::IDC_ADD)->click();
-        {
-          // The options dialog shows the remembered indexes and check boxes.
-          ModalDriver<COptionsDlg> look([&](COptionsDlg* d) {
-            for (int id : kOptionButtons)
-              if (d->ItemAs<QAbstractButton>(id)->isChecked()) shown.checkedOptions << id;
-            d->ItemAs<QAbstractButton>(res::IDCANCEL)->click();
+    RunMainDialog(
+        s, files,
+        [&](CZarvendiDlg& dlg) {
+          QTimer::singleShot(0, &dlg, [&] {
+            shown.targetLabel = dlg.ItemText(res::IDC_TARGET);
+            shown.size = dlg.size();
+            auto* list = dlg.ItemAs<QListWidget>(res::IDC_LIST);
+            for (int i = 0; i < list->count(); ++i) shown.entries << list->item(i)->text();
+            dlg.SetFilePicker([&](QWidget*, const QString& start, const QString&) {
+              shown.pickerStart = start;
+              return QStringList{};
+            });
+            dlg.ItemAs<QAbstractButton>(res::IDC_ADD)->click();
+            {
+              // The options dialog shows the remembered indexes and check boxes.
+              ModalDriver<COptionsDlg> look([&](COptionsDlg* d) {
+                for (int id : kOptionButtons)
+                  if (d->ItemAs<QAbstractButton>(id)->isChecked()) shown.checkedOptions << id;
+                d->ItemAs<QAbstractButton>(res::IDCANCEL)->click();
+              });
+              dlg.OnOptions();
+            }
+            act(dlg);
+            dlg.ItemAs<QAbstractButton>(res::IDCANCEL)->click();
           });
-          dlg.OnOptions();
-        }
-        act(dlg);
-        dlg.ItemAs<QAbstractButton>(res::IDCANCEL)->click();
-      });
-    }, InstanceName());
+        },
+        InstanceName());
     return true;
   });
   QList<QByteArray> bytes{"zarvendi"};
@@ -277,9 +280,9 @@ void MainDialogSettingsTest::openStartsWithTheFilesInTheList() {
   QVERIFY(QDir::setCurrent(m_home.filePath("offen")));
   const Shown shown = Start(services, [](CZarvendiDlg&) {},
                             {"--open", "brief.txt", m_home.filePath("offen/Ordner")});
-  QCOMPARE(shown.entries, (QStringList{m_home.filePath("offen/brief.txt"),
-                                       m_home.filePath("offen/Ordner/a.txt"),
-                                       m_home.filePath("offen/Ordner/b.txt")}));
+  QCOMPARE(shown.entries,
+           (QStringList{m_home.filePath("offen/brief.txt"), m_home.filePath("offen/Ordner/a.txt"),
+                        m_home.filePath("offen/Ordner/b.txt")}));
   // The folder of the files is remembered as "Hinzufügen" remembers it.
   QSettings stored(m_home.path() + "/config/Pelkor/Zarvendi.conf", QSettings::NativeFormat);
   QCOMPARE(stored.value("Settings/cstrSrcPath").toString(), m_home.filePath("offen"));

@@ -4,8 +4,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPlainTextEdit>
 #include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 #include "res/ControlIds.h"
@@ -90,16 +90,21 @@ class OptionsDlgTest : public QObject {
 void OptionsDlgTest::textsOfBothGroups() {
   COptionsDlg dlg;
   QCOMPARE(dlg.windowTitle(), QStringLiteral("Zarvendi: Optionen"));
-  const QStringList source = {
-      "&Autodetect", "Ä, ä ..., ß (&DOS-Zeichensatz)", "Ä, ä ..., ß (&Windows-Zeichensatz)",
-      "Ä, ä ..., ß (&Mac-OS-Zeichensatz)", "Ae, ae ..., s&z (systemunabhängig)",
-      "Ae, ae ..., s&s (systemunabhängig, ss mit Einschränkungen)", "Ä, ä ..., ß (&UTF-8)"};
+  const QStringList source = {"&Autodetect",
+                              "Ä, ä ..., ß (&DOS-Zeichensatz)",
+                              "Ä, ä ..., ß (&Windows-Zeichensatz)",
+                              "Ä, ä ..., ß (&Mac-OS-Zeichensatz)",
+                              "Ae, ae ..., s&z (systemunabhängig)",
+                              "Ae, ae ..., s&s (systemunabhängig, ss mit Einschränkungen)",
+                              "Ä, ä ..., ß (&UTF-8)"};
   const QStringList target = {
-      "Ä, ä ..., ß (&DOS-Zeichensatz)", "Ä, ä ..., ß (&Windows-Zeichensatz)",
-      "Ä, ä ..., ß (&Mac-OS-Zeichensatz)", "Ae, ae ..., s&z (systemunabhängig)",
+      "Ä, ä ..., ß (&DOS-Zeichensatz)",     "Ä, ä ..., ß (&Windows-Zeichensatz)",
+      "Ä, ä ..., ß (&Mac-OS-Zeichensatz)",  "Ae, ae ..., s&z (systemunabhängig)",
       "Ae, ae ..., s&s (systemunabhängig)", "Ä, ä ..., ß (&UTF-8)"};
-  for (int i = 0; i < 7; ++i) QCOMPARE(Button(&dlg, kSource[i])->text().replace(u'\n', u' '), source[i]);
-  for (int i = 0; i < 6; ++i) QCOMPARE(Button(&dlg, kTarget[i])->text().replace(u'\n', u' '), target[i]);
+  for (int i = 0; i < 7; ++i)
+    QCOMPARE(Button(&dlg, kSource[i])->text().replace(u'\n', u' '), source[i]);
+  for (int i = 0; i < 6; ++i)
+    QCOMPARE(Button(&dlg, kTarget[i])->text().replace(u'\n', u' '), target[i]);
   const auto boxes = dlg.findChildren<QGroupBox*>();
   QCOMPARE(boxes.size(), 2);
   QCOMPARE(boxes[0]->title(), QStringLiteral("&Quelle"));
@@ -186,8 +191,8 @@ void OptionsDlgTest::checkBoxesShowAndReturnTheirState_data() {
   QTest::newRow("both on, untouched") << true << true << QList<int>{} << true << true;
   QTest::newRow("capitals switched on") << false << false << QList<int>{kCapitals} << true << false;
   QTest::newRow("swiss switched on") << false << false << QList<int>{kSwiss} << false << true;
-  QTest::newRow("both switched over") << true << false << QList<int>{kCapitals, kSwiss} << false
-                                      << true;
+  QTest::newRow("both switched over")
+      << true << false << QList<int>{kCapitals, kSwiss} << false << true;
   QTest::newRow("capitals twice") << false << true << QList<int>{kCapitals, kCapitals} << false
                                   << true;
 }
@@ -209,8 +214,10 @@ void OptionsDlgTest::checkBoxesShowAndReturnTheirState() {
     shownSwiss = Button(d, kSwiss)->isChecked();
     for (int id : clicks) QTest::mouseClick(Button(d, id), Qt::LeftButton);
     // The boxes belong to no radio group: the choices of both groups stay.
-    for (int id : kSource) if (Button(d, id)->isChecked()) checkedRadios << id;
-    for (int id : kTarget) if (Button(d, id)->isChecked()) checkedRadios << id;
+    for (int id : kSource)
+      if (Button(d, id)->isChecked()) checkedRadios << id;
+    for (int id : kTarget)
+      if (Button(d, id)->isChecked()) checkedRadios << id;
     QTest::mouseClick(Button(d, res::IDOK), Qt::LeftButton);
   });
   QCOMPARE(result, res::IDOK);
@@ -240,8 +247,10 @@ void OptionsDlgTest::openingSelectsTheButtonsOfTheIndexes() {
   COptionsDlg dlg;
   QList<int> checked;
   const int result = Run(dlg, source, target, [&](COptionsDlg* d) {
-    for (int id : kSource) if (Button(d, id)->isChecked()) checked << id;
-    for (int id : kTarget) if (Button(d, id)->isChecked()) checked << id;
+    for (int id : kSource)
+      if (Button(d, id)->isChecked()) checked << id;
+    for (int id : kTarget)
+      if (Button(d, id)->isChecked()) checked << id;
     Button(d, res::IDOK)->click();
   });
   QCOMPARE(result, res::IDOK);
@@ -322,9 +331,12 @@ void OptionsDlgTest::cancelKeepsTheCallersValues() {
     QTest::mouseClick(Button(d, res::IDC_TARGET_SS), Qt::LeftButton);
     QTest::mouseClick(Button(d, kCapitals), Qt::LeftButton);
     QTest::mouseClick(Button(d, kSwiss), Qt::LeftButton);
-    if (how == "button") QTest::mouseClick(Button(d, res::IDCANCEL), Qt::LeftButton);
-    else if (how == "escape") QTest::keyClick(d, Qt::Key_Escape);
-    else d->close();
+    if (how == "button")
+      QTest::mouseClick(Button(d, res::IDCANCEL), Qt::LeftButton);
+    else if (how == "escape")
+      QTest::keyClick(d, Qt::Key_Escape);
+    else
+      d->close();
   });
   QCOMPARE(result, res::IDCANCEL);
   QCOMPARE(dlg.m_nSourceIndex, 0);
@@ -340,17 +352,25 @@ void OptionsDlgTest::tabEntersEachGroupOnItsCheckedButton_data() {
   // After the groups the two check boxes, the three lists and the word list, then the
   // buttons.
   const auto stops = [](int source, int target) {
-    return QList<int>{source,          target,           kCapitals,           kSwiss,
-                      kSourceEncoding, kTargetEncoding,  res::IDC_OVERWRITE, res::IDC_KEEP_WORDS,
-                      res::IDOK,       res::IDCANCEL,    source};
+    return QList<int>{source,
+                      target,
+                      kCapitals,
+                      kSwiss,
+                      kSourceEncoding,
+                      kTargetEncoding,
+                      res::IDC_OVERWRITE,
+                      res::IDC_KEEP_WORDS,
+                      res::IDOK,
+                      res::IDCANCEL,
+                      source};
   };
-  QTest::newRow("first buttons")
-      << 0 << 0 << stops(res::IDC_SOURCE_AUTODETECT, res::IDC_TARGET_DOS);
+  QTest::newRow("first buttons") << 0 << 0
+                                 << stops(res::IDC_SOURCE_AUTODETECT, res::IDC_TARGET_DOS);
   QTest::newRow("middle buttons") << 3 << 4 << stops(res::IDC_SOURCE_MAC, res::IDC_TARGET_SS);
   QTest::newRow("last buttons") << 6 << 5 << stops(res::IDC_SOURCE_UTF8, res::IDC_TARGET_UTF8);
   // A group without a choice is entered on its first button.
-  QTest::newRow("empty groups")
-      << -1 << 9 << stops(res::IDC_SOURCE_AUTODETECT, res::IDC_TARGET_DOS);
+  QTest::newRow("empty groups") << -1 << 9
+                                << stops(res::IDC_SOURCE_AUTODETECT, res::IDC_TARGET_DOS);
 }
 
 void OptionsDlgTest::tabEntersEachGroupOnItsCheckedButton() {
@@ -395,8 +415,8 @@ void OptionsDlgTest::tabEntersEachGroupOnItsCheckedButton() {
   });
   QVERIFY(active);
   QCOMPARE(seen, stops);
-  QCOMPARE(backwards, (QList<int>{res::IDCANCEL, res::IDOK, res::IDC_KEEP_WORDS,
-                                  res::IDC_OVERWRITE, kTargetEncoding}));
+  QCOMPARE(backwards, (QList<int>{res::IDCANCEL, res::IDOK, res::IDC_KEEP_WORDS, res::IDC_OVERWRITE,
+                                  kTargetEncoding}));
   // (From a group without a choice an arrow only moves the focus, as Qt's groups do.)
   if (target >= 0 && target < 6) {
     QVERIFY(afterArrowChecked);
@@ -433,12 +453,12 @@ void OptionsDlgTest::encodingsOverwriteAndKeepWords() {
     QTest::mouseClick(Button(d, res::IDOK), Qt::LeftButton);
   });
   QCOMPARE(result, res::IDOK);
-  QCOMPARE(shown, (QStringList{"Mac-OS", "Automatisch|DOS|Windows|Mac-OS|UTF-8",
-                               "wie Quelle", "wie Quelle|DOS|Windows|Mac-OS|UTF-8",
-                               "Überschreiben", "Nachfragen|Überschreiben|Überspringen",
-                               "Strasse\n"}));
-  QCOMPARE(boxes, QStringList{QStringLiteral(
-                      "Zeile 2 der beibehaltenen Wörter enthält nicht genau ein Wort (nur Buchstaben).")});
+  QCOMPARE(shown, (QStringList{"Mac-OS", "Automatisch|DOS|Windows|Mac-OS|UTF-8", "wie Quelle",
+                               "wie Quelle|DOS|Windows|Mac-OS|UTF-8", "Überschreiben",
+                               "Nachfragen|Überschreiben|Überspringen", "Strasse\n"}));
+  QCOMPARE(boxes,
+           QStringList{QStringLiteral(
+               "Zeile 2 der beibehaltenen Wörter enthält nicht genau ein Wort (nur Buchstaben).")});
   QCOMPARE(dlg.m_sourceEncoding, 3);
   QCOMPARE(dlg.m_targetEncoding, 4);
   QCOMPARE(dlg.m_overwrite, 2);

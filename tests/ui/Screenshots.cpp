@@ -17,7 +17,9 @@
 #include "platform/EngineHost.h"
 #include "platform/PosixEndpointFile.h"
 #include "res/ControlIds.h"
+#include "res/DesktopTexts.h"
 #include "res/DialogTemplates.h"
+#include "res/StringTable.h"
 #include "ui/AboutDlg.h"
 #include "ui/GuiHost.h"
 #include "ui/HLink.h"
@@ -27,8 +29,6 @@
 #include "ui/QtTranslation.h"
 #include "ui/RunSummaryDlg.h"
 #include "ui/ZarvendiDlg.h"
-#include "res/DesktopTexts.h"
-#include "res/StringTable.h"
 
 #include <QTreeWidget>
 
@@ -104,18 +104,22 @@ int main(int argc, char** argv) {
     QStringList sources;
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
       QFile f(in.filePath(QString::fromLatin1(name)));
-      if (f.open(QIODevice::WriteOnly)) f.write("Gr\x81\xE1" "e\n");
+      if (f.open(QIODevice::WriteOnly))
+        f.write(
+            "Gr\x81\xE1"
+            "e\n");
       sources << f.fileName();
     }
     RunOnce(dlg, out.path(), sources);
 
-    dlg.m_strTargetFolder = QStringLiteral("/home/anna/Dokumente/Texte für das Vereinsarchiv/Windows");
+    dlg.m_strTargetFolder =
+        QStringLiteral("/home/anna/Dokumente/Texte für das Vereinsarchiv/Windows");
     dlg.SetItemText(res::IDC_TARGET, dlg.m_strTargetFolder);
     auto* list = dlg.ItemAs<QListWidget>(res::IDC_LIST);
     QStringList samples;
-    for (const char* name : {"Brief an Jürgen.txt", "Einkaufsliste.txt",
-                             "Gedichte aus dem Nachlass der Großmutter/Schöne Grüße.txt",
-                             "Protokoll 2024-03.txt"})
+    for (const char* name :
+         {"Brief an Jürgen.txt", "Einkaufsliste.txt",
+          "Gedichte aus dem Nachlass der Großmutter/Schöne Grüße.txt", "Protokoll 2024-03.txt"})
       samples << QStringLiteral("/home/anna/Texte/DOS/") + QString::fromUtf8(name);
     for (const QString& s : samples) {
       auto* item = new QListWidgetItem(s, list);
@@ -147,11 +151,11 @@ int main(int argc, char** argv) {
     const auto text = [](std::string_view t) {
       return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
     };
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Zarvendi"),
-                    text(res::String(res::IDS_TARGET_EXISTS)) +
-                        QStringLiteral("/home/anna/Texte/Windows/Brief an Jürgen.txt"),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll |
-                        QMessageBox::NoToAll);
+    QMessageBox box(
+        QMessageBox::Question, QStringLiteral("Zarvendi"),
+        text(res::String(res::IDS_TARGET_EXISTS)) +
+            QStringLiteral("/home/anna/Texte/Windows/Brief an Jürgen.txt"),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll | QMessageBox::NoToAll);
     box.setDefaultButton(QMessageBox::No);
     box.button(QMessageBox::Yes)->setText(text(res::kOverwriteYes));
     box.button(QMessageBox::No)->setText(text(res::kOverwriteNo));
@@ -191,11 +195,14 @@ int main(int argc, char** argv) {
     CZarvendiDlg dlg;
     dlg.m_nSourceIndex = 6;  // UTF-8
     dlg.m_nTargetIndex = 0;  // DOS
-    dlg.m_overwrite = 2;    // skip existing targets
+    dlg.m_overwrite = 2;     // skip existing targets
     QStringList sources;
     for (const char* name : {"Brief.txt", "Protokoll.txt", "Notizen.txt"}) {
       QFile f(in.filePath(QString::fromLatin1(name)));
-      if (f.open(QIODevice::WriteOnly)) f.write("Gr\xC3\xBC\xC3\x9F" "e\n");
+      if (f.open(QIODevice::WriteOnly))
+        f.write(
+            "Gr\xC3\xBC\xC3\x9F"
+            "e\n");
       sources << f.fileName();
     }
     QFile(out.filePath("Protokoll.txt")).open(QIODevice::WriteOnly);
@@ -209,8 +216,10 @@ int main(int argc, char** argv) {
     sources << bin.fileName();
     RunOnce(dlg, out.path(), sources);
     ok = Save(dlg, file("main-dialog-after-failures")) && ok;
-    if (RunSummaryDlg* summary = dlg.Summary()) ok = Save(*summary, file("run-summary")) && ok;
-    else ok = false;
+    if (RunSummaryDlg* summary = dlg.Summary())
+      ok = Save(*summary, file("run-summary")) && ok;
+    else
+      ok = false;
   }
   {
     // The licence lies beside the program; the About box reads it from there.

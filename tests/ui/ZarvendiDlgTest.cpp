@@ -59,12 +59,22 @@ QByteArray Read(const QString& path) {
 }
 
 // Mac-OS text and its "sz" transliteration (source index 3, target index 3).
-const QByteArray kMacText = "M\x8A" "dchen gr\x9F\xA7" "en \x85" "fen, \x80" "rger: \x9F" "ber\n";
+const QByteArray kMacText =
+    "M\x8A"
+    "dchen gr\x9F\xA7"
+    "en \x85"
+    "fen, \x80"
+    "rger: \x9F"
+    "ber\n";
 const QByteArray kSzText = "Maedchen grueszen Oefen, Aerger: ueber\n";
 
 // "Grüße, Café ½" in UTF-8 and in code page 850, the DOS table of UTF-8 conversions.
-const QByteArray kUtf8Text = "Gr\xC3\xBC\xC3\x9F" "e, Caf\xC3\xA9 \xC2\xBD\n";
-const QByteArray kDosText = "Gr\x81\xE1" "e, Caf\x82 \xAB\n";
+const QByteArray kUtf8Text =
+    "Gr\xC3\xBC\xC3\x9F"
+    "e, Caf\xC3\xA9 \xC2\xBD\n";
+const QByteArray kDosText =
+    "Gr\x81\xE1"
+    "e, Caf\x82 \xAB\n";
 
 const QString kCancelQuestion = QStringLiteral("Bearbeitung wirklich abbrechen ?");
 
@@ -102,8 +112,8 @@ struct Fixture {
     PosixEndpointFile::Install();
     dlg.m_strTargetFolder = out.path();
     dlg.m_strSourceFolder = in.path();
-    dlg.m_nSourceIndex = 3;  // Mac-OS
-    dlg.m_nTargetIndex = 3;  // "sz"
+    dlg.m_nSourceIndex = 3;                         // Mac-OS
+    dlg.m_nTargetIndex = 3;                         // "sz"
     host.host.SetRunFlag(&dlg.m_bCancelRequested);  // as RunMainDialog does
     dlg.SetFilePicker([this](QWidget*, const QString& start, const QString& filter) {
       pickerStarts << start;
@@ -174,8 +184,8 @@ struct ChooseRestore : ModalDriver<COptionsDlg> {
       : ModalDriver<COptionsDlg>([=](COptionsDlg* d) {
           QTest::mouseClick(d->ItemAs<QAbstractButton>(sourceButton), Qt::LeftButton);
           QTest::mouseClick(d->ItemAs<QAbstractButton>(targetButton), Qt::LeftButton);
-          for (auto [id, on] : {std::pair{res::IDC_CAPITALS, capitals},
-                                std::pair{res::IDC_SWISS, swiss}}) {
+          for (auto [id, on] :
+               {std::pair{res::IDC_CAPITALS, capitals}, std::pair{res::IDC_SWISS, swiss}}) {
             auto* box = d->ItemAs<QAbstractButton>(id);
             if (box->isChecked() != on) QTest::mouseClick(box, Qt::LeftButton);
           }
@@ -186,7 +196,8 @@ struct ChooseRestore : ModalDriver<COptionsDlg> {
 // Presses OK in every options dialog that opens.
 struct ConfirmOptions : ModalDriver<COptionsDlg> {
   ConfirmOptions()
-      : ModalDriver<COptionsDlg>([](COptionsDlg* d) { d->ItemAs<QAbstractButton>(res::IDOK)->click(); }) {}
+      : ModalDriver<COptionsDlg>(
+            [](COptionsDlg* d) { d->ItemAs<QAbstractButton>(res::IDOK)->click(); }) {}
 };
 
 }  // namespace
@@ -392,8 +403,8 @@ void ZarvendiDlgTest::runConvertsEveryFile() {
   for (int i = 0; i < 3; ++i) paths << f.Source(names[i], kMacText.repeated(i + 1));
   f.Add(paths);
   QList<int> positions;
-  connect(f.dlg.ItemAs<QProgressBar>(res::IDC_PROGRESS), &QProgressBar::valueChanged,
-          this, [&](int v) { positions << v; });
+  connect(f.dlg.ItemAs<QProgressBar>(res::IDC_PROGRESS), &QProgressBar::valueChanged, this,
+          [&](int v) { positions << v; });
   ConfirmOptions options;
   QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
   QCOMPARE(options.shown, 1);
@@ -422,15 +433,14 @@ void ZarvendiDlgTest::utf8RunsFromTheOptionButtons_data() {
   QTest::addColumn<int>("targetIndex");
   QTest::addColumn<QByteArray>("in");
   QTest::addColumn<QByteArray>("out");
-  QTest::newRow("UTF-8 to DOS")
-      << res::IDC_SOURCE_UTF8 << res::IDC_TARGET_DOS << 6 << 0 << kUtf8Text << kDosText;
-  QTest::newRow("DOS to UTF-8")
-      << res::IDC_SOURCE_DOS << res::IDC_TARGET_UTF8 << 1 << 5 << kDosText << kUtf8Text;
+  QTest::newRow("UTF-8 to DOS") << res::IDC_SOURCE_UTF8 << res::IDC_TARGET_DOS << 6 << 0
+                                << kUtf8Text << kDosText;
+  QTest::newRow("DOS to UTF-8") << res::IDC_SOURCE_DOS << res::IDC_TARGET_UTF8 << 1 << 5 << kDosText
+                                << kUtf8Text;
   QTest::newRow("detected UTF-8 to DOS")
       << res::IDC_SOURCE_AUTODETECT << res::IDC_TARGET_DOS << 0 << 0 << kUtf8Text << kDosText;
-  QTest::newRow("UTF-8 to sz")
-      << res::IDC_SOURCE_UTF8 << res::IDC_TARGET_SZ << 6 << 3 << kUtf8Text
-      << QByteArray("Gruesze, Caf\xC3\xA9 \xC2\xBD\n");
+  QTest::newRow("UTF-8 to sz") << res::IDC_SOURCE_UTF8 << res::IDC_TARGET_SZ << 6 << 3 << kUtf8Text
+                               << QByteArray("Gruesze, Caf\xC3\xA9 \xC2\xBD\n");
 }
 
 void ZarvendiDlgTest::utf8RunsFromTheOptionButtons() {
@@ -465,26 +475,37 @@ void ZarvendiDlgTest::restoreChoicesReachEveryFileOfTheRun_data() {
   const QByteArray ss = "MUELLER Strasse\n";
   QTest::newRow("ss to Windows, neither")
       << res::IDC_SOURCE_SS << res::IDC_TARGET_WINDOWS << false << false << ss
-      << QByteArray("MUELLER Stra\xDF" "e\n");
+      << QByteArray(
+             "MUELLER Stra\xDF"
+             "e\n");
   QTest::newRow("ss to Windows, capitals")
       << res::IDC_SOURCE_SS << res::IDC_TARGET_WINDOWS << true << false << ss
-      << QByteArray("M\xDCLLER Stra\xDF" "e\n");
+      << QByteArray(
+             "M\xDCLLER Stra\xDF"
+             "e\n");
   QTest::newRow("ss to UTF-8, capitals")
       << res::IDC_SOURCE_SS << res::IDC_TARGET_UTF8 << true << false << ss
-      << QByteArray("M\xC3\x9CLLER Stra\xC3\x9F" "e\n");
+      << QByteArray(
+             "M\xC3\x9CLLER Stra\xC3\x9F"
+             "e\n");
   QTest::newRow("ss to UTF-8, swiss")
       << res::IDC_SOURCE_SS << res::IDC_TARGET_UTF8 << false << true << ss << ss;
-  QTest::newRow("ss to Windows, both")
-      << res::IDC_SOURCE_SS << res::IDC_TARGET_WINDOWS << true << true << ss
-      << QByteArray("M\xDCLLER Strasse\n");
+  QTest::newRow("ss to Windows, both") << res::IDC_SOURCE_SS << res::IDC_TARGET_WINDOWS << true
+                                       << true << ss << QByteArray("M\xDCLLER Strasse\n");
   QTest::newRow("detected ss to Windows, capitals")
       << res::IDC_SOURCE_AUTODETECT << res::IDC_TARGET_WINDOWS << true << false << ss
-      << QByteArray("M\xDCLLER Stra\xDF" "e\n");
+      << QByteArray(
+             "M\xDCLLER Stra\xDF"
+             "e\n");
   // A source with its own letters has nothing to restore: the boxes change nothing.
   QTest::newRow("Windows to UTF-8, both")
       << res::IDC_SOURCE_WINDOWS << res::IDC_TARGET_UTF8 << true << true
-      << QByteArray("M\xDCLLER Stra\xDF" "e\n")
-      << QByteArray("M\xC3\x9CLLER Stra\xC3\x9F" "e\n");
+      << QByteArray(
+             "M\xDCLLER Stra\xDF"
+             "e\n")
+      << QByteArray(
+             "M\xC3\x9CLLER Stra\xC3\x9F"
+             "e\n");
 }
 
 void ZarvendiDlgTest::restoreChoicesReachEveryFileOfTheRun() {
@@ -560,7 +581,8 @@ void ZarvendiDlgTest::unreadableMiddleFileIsMarkedAndTheOthersAreConverted() {
   // The system's reason leads, and the guess that the file is missing is left out.
   const QString reason = CZarvendiDlg::EntryReason(f.List()->item(0));
   const QString why = QString::fromLocal8Bit(std::strerror(EISDIR));
-  QVERIFY2(reason == why + QStringLiteral(" Fehler beim Öffnen der Eingabedatei."), qPrintable(reason));
+  QVERIFY2(reason == why + QStringLiteral(" Fehler beim Öffnen der Eingabedatei."),
+           qPrintable(reason));
   QVERIFY(f.boxes.boxes.empty());
   QCOMPARE(f.dlg.StatusText(), QStringLiteral("2 umgewandelt, 0 übersprungen, 1 fehlgeschlagen."));
   QTRY_VERIFY(f.dlg.Summary() && f.dlg.Summary()->isVisible());
@@ -585,8 +607,8 @@ void ZarvendiDlgTest::existingTargetAnsweredNoSkipsThatFile() {
   QCOMPARE(box.icon, QMessageBox::Question);
   QVERIFY(box.onGuiThread);
   // Four answers, German, with mnemonics; No is the default.
-  QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll |
-                            QMessageBox::NoToAll);
+  QCOMPARE(box.buttons,
+           QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll | QMessageBox::NoToAll);
   QCOMPARE(box.defaultButton, QMessageBox::No);
   QStringList texts;
   for (const auto& t : box.buttonTexts) texts << t.second;
@@ -641,8 +663,9 @@ void ZarvendiDlgTest::answerForAllExistingTargets() {
   for (const char* name : {"a.txt", "b.txt", "c.txt"})
     QCOMPARE(Read(f.out.filePath(name)), overwritten ? kSzText : QByteArray("old"));
   QCOMPARE(f.Entries(), overwritten ? QStringList() : paths);
-  QCOMPARE(f.dlg.StatusText(), overwritten ? QStringLiteral("3 Dateien umgewandelt.")
-                                           : QStringLiteral("0 umgewandelt, 3 übersprungen, 0 fehlgeschlagen."));
+  QCOMPARE(f.dlg.StatusText(),
+           overwritten ? QStringLiteral("3 Dateien umgewandelt.")
+                       : QStringLiteral("0 umgewandelt, 3 übersprungen, 0 fehlgeschlagen."));
   if (f.dlg.Summary()) f.dlg.Summary()->accept();
 }
 
@@ -695,8 +718,8 @@ void ZarvendiDlgTest::confirmedCancelDuringALargeFile() {
   // While the worker waits for the bar to move in the middle of the big file, the user
   // presses "Abbruch", confirms, and presses it once more.
   bool pressed = false;
-  connect(f.dlg.ItemAs<QProgressBar>(res::IDC_PROGRESS), &QProgressBar::valueChanged,
-          this, [&](int v) {
+  connect(f.dlg.ItemAs<QProgressBar>(res::IDC_PROGRESS), &QProgressBar::valueChanged, this,
+          [&](int v) {
             if (pressed || v <= 0 || v >= 100) return;
             pressed = true;
             QTest::mouseClick(f.Button(res::IDCANCEL), Qt::LeftButton);
@@ -729,8 +752,8 @@ void ZarvendiDlgTest::closeBoxDuringARunAsksTheCancelQuestion() {
   const QString big = f.Source("gross.txt", kMacText.repeated(40000));
   f.Add({big});
   bool closed = false;
-  connect(f.dlg.ItemAs<QProgressBar>(res::IDC_PROGRESS), &QProgressBar::valueChanged,
-          this, [&](int v) {
+  connect(f.dlg.ItemAs<QProgressBar>(res::IDC_PROGRESS), &QProgressBar::valueChanged, this,
+          [&](int v) {
             if (closed || v <= 0 || v >= 100) return;
             closed = true;
             f.dlg.close();  // answered No: the run goes on
@@ -1010,8 +1033,8 @@ void ZarvendiDlgTest::pathsKeepTheirFileNameVisible_data() {
   QTest::newRow("deep folders") << deep << 30 << QStringLiteral("/Brief.txt");
   QTest::newRow("deep folder") << QStringLiteral("/home/anna/Texte für das Vereinsarchiv/Windows")
                                << 25 << QStringLiteral("/Windows");
-  QTest::newRow("name wider than all") << QStringLiteral("/a/") + QString(60, u'x') + ".txt" << 20
-                                       << QStringLiteral("x.txt");
+  QTest::newRow("name wider than all")
+      << QStringLiteral("/a/") + QString(60, u'x') + ".txt" << 20 << QStringLiteral("x.txt");
   QTest::newRow("no folder") << QString(60, u'y') + ".txt" << 20 << QStringLiteral("y.txt");
 }
 
@@ -1035,8 +1058,9 @@ void ZarvendiDlgTest::pathsKeepTheirFileNameVisible() {
 
 void ZarvendiDlgTest::targetLabelShowsTheFileNameAndTheWholePathAsTooltip() {
   Fixture f;
-  const QString deep = f.out.path() +
-                       QStringLiteral("/Texte für das Vereinsarchiv des Heimatvereins/Jahrgang 1998/Endordner");
+  const QString deep =
+      f.out.path() +
+      QStringLiteral("/Texte für das Vereinsarchiv des Heimatvereins/Jahrgang 1998/Endordner");
   f.dlg.SetFolderPicker([&](QWidget*, QString& folder, const QString&) {
     folder = deep;
     return true;
@@ -1046,9 +1070,11 @@ void ZarvendiDlgTest::targetLabelShowsTheFileNameAndTheWholePathAsTooltip() {
   QVERIFY(label);
   // Read as a control the label gives the whole path: the run converts into it.
   QCOMPARE(f.dlg.ItemText(res::IDC_TARGET), deep);
-  QVERIFY2(label->ShownText().endsWith(QStringLiteral("/Endordner")), qPrintable(label->ShownText()));
+  QVERIFY2(label->ShownText().endsWith(QStringLiteral("/Endordner")),
+           qPrintable(label->ShownText()));
   QVERIFY(label->ShownText() != deep);
-  QVERIFY(label->fontMetrics().horizontalAdvance(label->ShownText()) <= label->contentsRect().width());
+  QVERIFY(label->fontMetrics().horizontalAdvance(label->ShownText()) <=
+          label->contentsRect().width());
   QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(label, &help);
   QTRY_COMPARE(QToolTip::text(), deep);
@@ -1063,10 +1089,12 @@ void ZarvendiDlgTest::statusLineShowsTheFileAndThePhase_data() {
   QTest::addColumn<QStringList>("shown");
   QTest::newRow("Autodetect: detection, then conversion")
       << res::IDC_SOURCE_AUTODETECT
-      << QStringList{"", "Datei 1 von 2: Erkennung (gross.txt)",
+      << QStringList{"",
+                     "Datei 1 von 2: Erkennung (gross.txt)",
                      "Datei 1 von 2: Umwandlung (gross.txt)",
                      "Datei 2 von 2: Erkennung (klein.txt)",
-                     "Datei 2 von 2: Umwandlung (klein.txt)", "2 Dateien umgewandelt."};
+                     "Datei 2 von 2: Umwandlung (klein.txt)",
+                     "2 Dateien umgewandelt."};
   QTest::newRow("Mac-OS: conversion only")
       << res::IDC_SOURCE_MAC
       << QStringList{"", "Datei 1 von 2: Umwandlung (gross.txt)",
@@ -1118,8 +1146,8 @@ void ZarvendiDlgTest::summaryAfterACancelAndAfterAFailure() {
   f.Add({small, big});
   // Cancelled in the middle of the second file: one of two converted.
   bool pressed = false;
-  connect(f.dlg.ItemAs<QProgressBar>(res::IDC_PROGRESS), &QProgressBar::valueChanged,
-          this, [&](int v) {
+  connect(f.dlg.ItemAs<QProgressBar>(res::IDC_PROGRESS), &QProgressBar::valueChanged, this,
+          [&](int v) {
             if (pressed || v <= 0 || v >= 100 || f.List()->count() != 1) return;
             pressed = true;
             QTest::mouseClick(f.Button(res::IDCANCEL), Qt::LeftButton);
@@ -1131,7 +1159,8 @@ void ZarvendiDlgTest::summaryAfterACancelAndAfterAFailure() {
     QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
   }
   QVERIFY(pressed);
-  QCOMPARE(f.dlg.StatusText(), QStringLiteral("Bearbeitung abgebrochen, 1 von 2 Dateien umgewandelt."));
+  QCOMPARE(f.dlg.StatusText(),
+           QStringLiteral("Bearbeitung abgebrochen, 1 von 2 Dateien umgewandelt."));
   QVERIFY(f.dlg.StatusLine()->text().contains(QStringLiteral("</a>")));
 
   // The next run finds its target taken: answered No, the file is skipped.
@@ -1188,16 +1217,17 @@ void ZarvendiDlgTest::theSameFileAddedThreeWaysIsListedOnce() {
   QDir(f.in.path()).mkdir("anders");
   const QString link = f.in.filePath("anders/a-link.txt");
   QCOMPARE(::link(QFile::encodeName(a).constData(), QFile::encodeName(link).constData()), 0);
-  f.Add({a});                                                // the picker
+  f.Add({a});                                                     // the picker
   QVERIFY(Drop(f.List()->viewport(), {QUrl::fromLocalFile(a)}));  // a drop
-  f.dlg.AddPaths({a, f.in.path(), link});                    // --open with its folder
+  f.dlg.AddPaths({a, f.in.path(), link});                         // --open with its folder
   QCOMPARE(f.Entries(), (QStringList{a, b}));
   QCOMPARE(f.Count(), QStringLiteral("2"));
 }
 
 void ZarvendiDlgTest::contextMenuRemovesEntries() {
   Fixture f;
-  const QStringList paths = {f.Source("a.txt", "a"), f.Source("b.txt", "b"), f.Source("c.txt", "c")};
+  const QStringList paths = {f.Source("a.txt", "a"), f.Source("b.txt", "b"),
+                             f.Source("c.txt", "c")};
   f.Add(paths);
   auto* menu = f.dlg.MenuButton()->menu();
   QAction* remove = menu->findChild<QAction*>(QStringLiteral("removeEntries"));
@@ -1264,7 +1294,8 @@ void ZarvendiDlgTest::targetFolderThatCannotBeWrittenIsWarnedOf() {
   f.dlg.OnBrowseTarget();
   QCOMPARE(f.boxes.boxes.size(), std::size_t{1});
   QCOMPARE(f.boxes.boxes[0].icon, QMessageBox::Warning);
-  QVERIFY(f.boxes.boxes[0].text.startsWith(QStringLiteral("In das Zielverzeichnis kann nicht geschrieben werden:\n") + file));
+  QVERIFY(f.boxes.boxes[0].text.startsWith(
+      QStringLiteral("In das Zielverzeichnis kann nicht geschrieben werden:\n") + file));
   QVERIFY(f.boxes.boxes[0].text.endsWith(QString::fromLocal8Bit(std::strerror(ENOTDIR))));
   // A folder that can be written: no word.
   f.dlg.SetFolderPicker([&](QWidget*, QString& folder, const QString&) {
