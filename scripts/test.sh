@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Builds Zarvendi (installing what is missing) and runs every test through CTest: the normal
-# build, then a second build under AddressSanitizer and UndefinedBehaviorSanitizer; then runs
-# each fuzz target for a bounded time and checks the layout of the C and C++ sources. Every
-# build treats compiler warnings as errors (ZARVENDI_WERROR).
+# Checks the layout of the C and C++ sources, builds Zarvendi (installing what is missing) and
+# runs every test through CTest: the normal build, then a second build under AddressSanitizer
+# and UndefinedBehaviorSanitizer; then runs each fuzz target for a bounded time. Every build
+# treats compiler warnings as errors (ZARVENDI_WERROR).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 # clang with its runtime libraries (libFuzzer, the sanitizers) for the fuzz targets.
 zv_install_packages clang libclang-rt-dev clang-format
 export QT_QPA_PLATFORM=offscreen
+
+# The layout of every tracked C and C++ source against .clang-format, first: it takes seconds.
+echo "Checking the layout of the sources (clang-format)"
+(cd "$ZV_ROOT" && git ls-files -z '*.c' '*.h' '*.cpp' | xargs -0 clang-format --dry-run --Werror)
 
 zv_build "$ZV_ROOT/build" -DZARVENDI_WERROR=ON
 (cd "$ZV_ROOT/build" && ctest --output-on-failure -j"$(nproc)")
@@ -74,7 +78,3 @@ zv_fuzz() {
 zv_fuzz fuzz_controlfile controlfile
 zv_fuzz fuzz_convert convert -max_len=4096
 zv_fuzz fuzz_library_convert library_convert -max_len=4096
-
-# The layout of every tracked C and C++ source against .clang-format.
-echo "Checking the layout of the sources (clang-format)"
-(cd "$ZV_ROOT" && git ls-files -z '*.c' '*.h' '*.cpp' | xargs -0 clang-format --dry-run --Werror)
