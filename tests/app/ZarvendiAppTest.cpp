@@ -106,23 +106,15 @@ TEST_F(App, WithoutADialogTheInteractiveStartEndsWithALineAndNoSettings) {
 }
 
 TEST_F(App, DialogSettingsFirstStartThenRoundTrip) {
+  // What the dialog leaves behind at its end, and the next start must be given.
+  // clang-format off
+  const DialogSettings saved{"/daten/quellen", "/daten/\xC3\x9C" "bersetzt", 5, 4, 640, 410, true, false, 4, 1, 2,
+                             "Strasse\nMasse\n", {"/daten/quellen/a.txt", "/daten/b.txt"}};
+  // clang-format on
   std::vector<DialogSettings> seen;
   app.SetDialogRun([&](DialogSettings& s, const std::vector<std::string>&) {
     seen.push_back(s);
-    s = {"/daten/quellen",
-         "/daten/\xC3\x9C"
-         "bersetzt",
-         5,
-         4,
-         640,
-         410,
-         true,
-         false,
-         4,
-         1,
-         2,
-         "Strasse\nMasse\n",
-         {"/daten/quellen/a.txt", "/daten/b.txt"}};
+    s = saved;
     return true;
   });
   EXPECT_EQ(Run({}), 0);
@@ -130,20 +122,7 @@ TEST_F(App, DialogSettingsFirstStartThenRoundTrip) {
   ASSERT_EQ(seen.size(), 2u);
   const std::string homeDir = dir.Path().string();
   EXPECT_EQ(seen[0], (DialogSettings{homeDir, homeDir, 0, 1, 0, 0, false, false, 0, 0, 0, {}, {}}));
-  EXPECT_EQ(seen[1], (DialogSettings{"/daten/quellen",
-                                     "/daten/\xC3\x9C"
-                                     "bersetzt",
-                                     5,
-                                     4,
-                                     640,
-                                     410,
-                                     true,
-                                     false,
-                                     4,
-                                     1,
-                                     2,
-                                     "Strasse\nMasse\n",
-                                     {"/daten/quellen/a.txt", "/daten/b.txt"}}));
+  EXPECT_EQ(seen[1], saved);
 
   // Thirteen values in the group, the program path beside it.
   QSettings raw(QString::fromStdString(settingsFile), QSettings::NativeFormat);
