@@ -45,10 +45,13 @@ class Conversion(ctypes.Structure):
     ]
 
 
-class Position(ctypes.Structure):
-    """struct zarvendi_position."""
+class Failure(ctypes.Structure):
+    """struct zarvendi_failure."""
 
     _fields_ = [
+        ("code", ctypes.c_int),
+        ("system_error", ctypes.c_int),
+        ("offset", ctypes.c_ulonglong),
         ("line", ctypes.c_ulonglong),
         ("column", ctypes.c_ulonglong),
         ("codepoint", ctypes.c_ulong),
@@ -121,8 +124,8 @@ def _declare(lib: ctypes.CDLL) -> None:
     lib.zarvendi_convert_text.argtypes = [vp, sz, ctypes.POINTER(Conversion), vp, sz, size_p]
     lib.zarvendi_convert_file.argtypes = [ctypes.c_char_p, ctypes.c_char_p,
                                           ctypes.POINTER(Conversion), ctypes.POINTER(FileResult)]
-    lib.zarvendi_last_position.argtypes = [ctypes.POINTER(Position)]
-    lib.zarvendi_last_position.restype = None
+    lib.zarvendi_last_failure.argtypes = [ctypes.POINTER(Failure)]
+    lib.zarvendi_last_failure.restype = None
     lib.zarvendi_detect_text.argtypes = [vp, sz, ctypes.POINTER(DetectionResult)]
     lib.zarvendi_parse_type.argtypes = [ctypes.c_char_p, i, ctypes.POINTER(i),
                                         ctypes.POINTER(i), ctypes.POINTER(i)]
@@ -187,10 +190,6 @@ def library_path() -> str:
     return _path
 
 
-# The codes after which zarvendi_last_position tells where the source failed.
-_POSITIONED = (-7, -11)
-
-
 def check(code: int) -> None:
     """Raises the exception for a nonzero return code. Call it on the thread of the failed
     call, before the next call into the library: the position of a failure is the thread's
@@ -198,9 +197,7 @@ def check(code: int) -> None:
     if code == 0:
         return
     lib = library()
-    position = (0, 0, 0)
-    if code in _POSITIONED:
-        where = Position()
-        lib.zarvendi_last_position(ctypes.byref(where))
-        position = (where.line, where.column, where.codepoint)
-    raise error_for(code, lib.zarvendi_error_text(code).decode(), position)
+    where = Failure()
+    lib.zarvendi_last_failure(ctypes.byref(where))
+    raise error_for(code, lib.zarvendi_error_text(code).decode(),
+                    (where.line, where.column, where.codepoint, where.offset))

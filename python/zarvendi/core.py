@@ -34,7 +34,7 @@ import threading
 from typing import Any, Dict, Iterable, Optional, Tuple, TypeVar, Union
 
 from ._library import Conversion, DetectionResult, FileResult, Options, check, library
-from .errors import BadTypeError, ConversionFailedError, UnconvertibleError
+from .errors import BadOptionError, BadTypeError, ConversionFailedError, UnconvertibleError
 from .texttypes import Encoding, TypeLike, encoding_name, parse_type, short_name, type_name
 
 BytesLike = Union[bytes, bytearray, memoryview]
@@ -53,6 +53,9 @@ ERRORS = {"strict": 0, "ignore": 1, "substitute": 2}
 #: The kinds of a :class:`Detection` (enum zarvendi_kind).
 KINDS = ("text", "ascii", "binary", "mixed")
 _BINARY_PROBE = 65536
+# The most source bytes a stream holds back: the first 65536 of a transliteration whose
+# encoding is found from the text.
+_HELD_BACK = 65536
 
 
 class _Source:
@@ -64,7 +67,11 @@ class _Source:
             self.length = len(data)
             self.address: Any = data
             return
-        view = memoryview(data)
+        try:
+            view = memoryview(data)
+        except TypeError:
+            raise TypeError(f"a text is str or a bytes-like object (bytes, bytearray, "
+                            f"memoryview), not {type(data).__name__}") from None
         if not view.c_contiguous:
             view = memoryview(view.tobytes())
         view = view.cast("B")
@@ -124,9 +131,21 @@ class _Output:
 
 def _options(capitals: bool, keep_words: Iterable[Union[str, bytes]],
              swiss: bool) -> Tuple[Optional[Options], Any]:
-    if isinstance(keep_words, (str, bytes)):
+    if isinstance(keep_words, (str, bytes, bytearray)):
         keep_words = [keep_words]
-    words = [w.encode("utf-8") if isinstance(w, str) else bytes(w) for w in keep_words]
+    try:
+        given = list(keep_words)
+    except TypeError:
+        raise TypeError(f"keep_words is a word or an iterable of words (str or bytes), not "
+                        f"{type(keep_words).__name__}") from None
+    words = []
+    for w in given:
+        if not isinstance(w, (str, bytes, bytearray)):
+            raise TypeError(f"a word to keep is str or bytes, not {type(w).__name__}")
+        word = w.encode("utf-8") if isinstance(w, str) else bytes(w)
+        if b"\0" in word:  # the library reads each word up to its first NUL
+            raise BadOptionError(f"a word to keep contains a NUL character: {w!r}", -9)
+        words.append(word)
     if not capitals and not swiss and not words:
         return None, None
     array = (ctypes.c_char_p * max(len(words), 1))(*words)
@@ -172,8 +191,44 @@ def _room(conversion: Conversion, length: int) -> int:
     return (4 if conversion.unconvertible == ERRORS["substitute"] else 3) * length
 
 
-def _run(data: Any, conversion: Conversion) -> bytes:
-    """Converts data; returns the result."""
+def _char_length(window: bytes, at: int, codepoint: int) -> int:
+    """The bytes of the character at window[at]: its UTF-8 sequence when that is the
+    character, else one byte (a code page's character, or a byte that is not UTF-8)."""
+    for n in range(2, 5):
+        try:
+            if window[at:at + n].decode("utf-8") == chr(codepoint):
+                return n
+        except (UnicodeDecodeError, ValueError, OverflowError):
+            pass
+    return 1
+
+
+def _locate(e: UnconvertibleError, conversion: Conversion, window: Optional[bytes] = None,
+            base: int = 0, source: Optional[Union[str, bytes]] = None) -> None:
+    """Completes an UnconvertibleError from the source bytes at hand: window holds the bytes
+    of the source from offset base on (None when they are not at hand)."""
+    e.object = source
+    at = e.start - base
+    utf8_source = conversion.src_type == 5 or conversion.src_encoding == Encoding.UTF8
+    length = 1
+    if window is not None and 0 <= at < len(window):
+        length = _char_length(window, at, e.codepoint)
+        bad_byte = length == 1 and window[at] == e.codepoint and window[at] >= 0x80
+    else:
+        if utf8_source:
+            try:
+                length = len(chr(e.codepoint).encode("utf-8"))
+            except (ValueError, OverflowError, UnicodeEncodeError):
+                pass
+        bad_byte = False
+    e.end = e.start + length
+    e.encoding = "utf8" if utf8_source and bad_byte else \
+        type_name(conversion.dest_type, conversion.dest_encoding)
+
+
+def _run(data: Any, conversion: Conversion, source_object: Any = None) -> bytes:
+    """Converts data; returns the result. An UnconvertibleError names source_object (data
+    when it is None)."""
     source = _Source(data)
     cap = _room(conversion, source.length)
     try:
@@ -186,7 +241,13 @@ def _run(data: Any, conversion: Conversion) -> bytes:
                 if rc == _OUT_OF_ROOM and out.length.value > out.cap:
                     cap = out.length.value
                     continue
-                check(rc)
+                try:
+                    check(rc)
+                except UnconvertibleError as e:
+                    whole = bytes(data)
+                    _locate(e, conversion, whole, 0,
+                            source_object if source_object is not None else whole)
+                    raise
                 return out.bytes()
             finally:
                 out.free()
@@ -259,7 +320,7 @@ def convert(data: Union[str, BytesLike], src: TypeLike, dst: TypeLike, *, capita
                letters_only=letters_only, repair=repair)
     if isinstance(data, str):
         job.for_str()
-        return _run(data.encode("utf-8"), job.conversion).decode("utf-8")
+        return _run(data.encode("utf-8"), job.conversion, data).decode("utf-8")
     return _run(data, job.conversion)
 
 
@@ -403,21 +464,25 @@ class Stream:
             raise BadTypeError("a stream needs a known source type, not auto: detect a sample "
                                "first", -2)
         self.src, self.dst = c.src_type, c.dest_type
+        # The source bytes that the library may still hold back (their offset, and a copy of
+        # up to _HELD_BACK of them), so that a failure can tell the bytes of its character.
+        self._fed = 0
+        self._tail = bytearray()
         self._lib = library()
         check(self._lib.zarvendi_stream_open_text(ctypes.byref(c), ctypes.byref(self._handle)))
 
-    def _push(self, data: Optional[BytesLike]) -> bytes:
-        """One feed (data) or the finish (None); returns the bytes."""
+    def _push(self, data: Any, finish: bool = False) -> bytes:
+        """One feed of data, or the finish; returns the bytes."""
         if not self._handle:
             raise ConversionFailedError("the stream is closed", -4)
         lib = self._lib
-        source = _Source(data if data is not None else b"")
+        source = _Source(data)
         cap = lib.zarvendi_stream_bound(self._handle, source.length)
         try:
             while True:
                 out = _Output(cap)
                 try:
-                    if data is None:
+                    if finish:
                         rc = lib.zarvendi_stream_finish(self._handle, out.array, out.cap,
                                                         ctypes.byref(out.length))
                     else:
@@ -432,12 +497,27 @@ class Stream:
                         check(rc)
                     except UnconvertibleError as e:
                         e.partial = written  # type: ignore[attr-defined]
+                        _locate(e, self._job.conversion, bytes(self._tail) + bytes(data),
+                                self._fed - len(self._tail))
                         raise
+                    self._keep(data, source.length)
                     return written
                 finally:
                     out.free()
         finally:
             source.release()
+
+    def _keep(self, data: Any, length: int) -> None:
+        """Counts the bytes of a feed and keeps the last _HELD_BACK of all fed."""
+        self._fed += length
+        if length >= _HELD_BACK:
+            view = memoryview(data)
+            view = view.cast("B") if view.c_contiguous else memoryview(view.tobytes())
+            self._tail = bytearray(view[-_HELD_BACK:])
+            return
+        self._tail += data
+        if len(self._tail) > 2 * _HELD_BACK:  # trimmed now and then: each byte copied twice
+            del self._tail[:-_HELD_BACK]
 
     def feed(self, data: BytesLike) -> bytes:
         """Converts the next piece; returns the target bytes ready so far (maybe none).
@@ -449,13 +529,14 @@ class Stream:
             ConversionFailedError: the stream has finished, failed or been closed.
             Error: as :func:`convert` raises it.
         """
-        if isinstance(data, str):
-            raise TypeError("Stream.feed takes bytes, not str")
+        if isinstance(data, str) or data is None:
+            raise TypeError(f"Stream.feed takes bytes, not {type(data).__name__} (finish() "
+                            f"ends the text)")
         return self._push(data)
 
     def finish(self) -> bytes:
         """Ends the text and returns the bytes held back; the stream takes nothing more."""
-        return self._push(None)
+        return self._push(b"", finish=True)
 
     def close(self) -> None:
         """Frees the stream (again: nothing happens)."""
@@ -537,7 +618,17 @@ def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
         err = result.error_number
         raise OSError(err, os.strerror(err),
                       os.fspath(dst_path if result.error_in_target else src_path))
-    check(rc)
+    try:
+        check(rc)
+    except UnconvertibleError as e:
+        try:  # the source is as it was: its bytes at the offset tell the character's length
+            with open(source, "rb") as f:
+                f.seek(e.start)
+                window: Optional[bytes] = f.read(4)
+        except OSError:
+            window = None
+        _locate(e, job.conversion, window, e.start)
+        raise
     return type_name(result.src_type, result.src_encoding)
 
 

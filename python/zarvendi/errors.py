@@ -8,7 +8,7 @@ usual :class:`OSError`.
 
 from __future__ import annotations
 
-from typing import Dict, Optional, Tuple, Type
+from typing import Dict, Optional, Tuple, Type, Union
 
 
 class Error(Exception):
@@ -68,25 +68,36 @@ class OutOfMemoryError(Error, MemoryError):
     code = -6
 
 
-class UnconvertibleError(Error):
+class UnconvertibleError(Error, UnicodeError):
     """-7: a character the target's encoding lacks, or bytes that are not UTF-8 in a UTF-8
-    source (see ``errors="ignore"`` and ``errors="substitute"``).
+    source (see ``errors="ignore"`` and ``errors="substitute"``). It is a :class:`UnicodeError`
+    too, so ``except UnicodeError`` catches it.
 
     Attributes:
         line, column: where the character is in the source, 1-based (the column counts
             characters); 0 when the library did not say.
         codepoint: the character, or the first byte that is not UTF-8.
+        start, end: the byte offsets of the character in the source (of a str: in its UTF-8),
+            counted from the start of the whole text, also for a :class:`Stream` fed in
+            pieces: ``source[start:end]`` are its bytes.
+        encoding: the name of the target type that lacks the character ("windows", "ss"), or
+            "utf8" for bytes that are not UTF-8 in a UTF-8 source.
+        object: the source (str or bytes) given to :func:`convert`; None for a stream or a
+            file.
     """
 
     code = -7
-    line = column = codepoint = 0
+    line = column = codepoint = start = end = 0
+    encoding: Optional[str] = None
+    object: Optional[Union[str, bytes]] = None
 
     def __init__(self, text: str, code: Optional[int] = None, line: int = 0, column: int = 0,
-                 codepoint: int = 0) -> None:
+                 codepoint: int = 0, offset: int = 0) -> None:
         if line:
             text = f"{text}: line {line}, column {column} ({codepoint:#x})"
         super().__init__(text, code)
         self.line, self.column, self.codepoint = line, column, codepoint
+        self.start = self.end = offset
 
 
 class OverlapError(Error):
@@ -122,7 +133,7 @@ class MixedInputError(Error):
     line = 0
 
     def __init__(self, text: str, code: Optional[int] = None, line: int = 0,
-                 column: int = 0, codepoint: int = 0) -> None:
+                 column: int = 0, codepoint: int = 0, offset: int = 0) -> None:
         super().__init__(f"{text}: line {line}" if line else text, code)
         self.line = line
 
@@ -156,9 +167,11 @@ _BY_CODE: Dict[int, Type[Error]] = {
 }
 
 
-def error_for(code: int, text: str, position: Tuple[int, int, int] = (0, 0, 0)) -> Error:
+def error_for(code: int, text: str,
+              position: Tuple[int, int, int, int] = (0, 0, 0, 0)) -> Error:
     """The exception for a return code of the library, with the library's text and, for an
-    unconvertible character or a mixed source, where it was (line, column, code point)."""
+    unconvertible character or a mixed source, where it was (line, column, code point, byte
+    offset)."""
     cls = _BY_CODE.get(code, Error)
     if cls in (UnconvertibleError, MixedInputError):
         return cls(text, code, *position)  # type: ignore[call-arg]
