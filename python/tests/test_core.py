@@ -5,6 +5,7 @@ from __future__ import annotations
 
 import dataclasses
 import os
+import pickle
 import stat
 import subprocess
 import sys
@@ -397,6 +398,105 @@ def test_unconvertible_character_tells_line_and_column(dst, line, column, codepo
     assert (s.value.line, s.value.column, s.value.codepoint) == (line, column, codepoint)
     with pytest.raises(ValueError, match="errors"):
         zarvendi.convert(UNMAPPABLE, "utf8", dst, errors="replace")
+
+
+def _by_convert(data, src, dst, tmp_path):
+    return zarvendi.convert(data, src, dst)
+
+
+def _by_stream_bytewise(data, src, dst, tmp_path):
+    with zarvendi.Stream(src, dst) as stream:
+        for i in range(len(data)):
+            stream.feed(data[i:i + 1])
+        stream.finish()
+
+
+def _by_stream_whole(data, src, dst, tmp_path):
+    with zarvendi.Stream(src, dst) as stream:
+        stream.feed(bytearray(data))
+        stream.finish()
+
+
+def _by_stream_strided(data, src, dst, tmp_path):
+    # every other byte of a buffer: a view that is not contiguous, fed in two halves
+    view = memoryview(bytes(b for c in data for b in (c, 0x2a)))[::2]
+    with zarvendi.Stream(src, dst) as stream:
+        stream.feed(view[:len(data) // 2])
+        stream.feed(view[len(data) // 2:])
+        stream.finish()
+
+
+def _by_file(data, src, dst, tmp_path):
+    (tmp_path / "in.txt").write_bytes(data)
+    zarvendi.convert_file(tmp_path / "in.txt", tmp_path / "out.txt", src, dst)
+
+
+# The failing character's bytes (bad) and the name in encoding: the target that lacks it, or
+# utf8 for bytes that are not UTF-8 in a UTF-8 source.
+@pytest.mark.parametrize("src,dst,data,bad,encoding", [
+    ("utf8", "windows", UNMAPPABLE, "\u2603".encode(), "windows"),
+    ("utf8", "mac", "Grüße \U0001F600 Köln".encode(), "\U0001F600".encode(), "mac"),
+    ("utf8", "windows", b"Gr\xfc\xdfe", b"\xfc", "utf8"),
+    ("utf8", "dos", "Köln ".encode() + b"\xe2\x86", b"\xe2", "utf8"),  # cut off at the end
+    ("windows", "dos", b"5 \x80 und 6 \x80", b"\x80", "dos"),
+    # held back until the end while the encoding of the transliteration is found
+    ("ss", "windows", "Café Gruesse ☃ Kapitaen".encode(), "☃".encode(), "windows"),
+    # beyond what a stream holds back
+    ("utf8", "windows", b"x" * 70001 + "\u2192 x".encode(), "\u2192".encode(), "windows"),
+], ids=["3-byte", "4-byte", "not-utf8", "cut-off", "code-page", "held-back", "far"])
+@pytest.mark.parametrize("run", [_by_convert, _by_stream_bytewise, _by_stream_whole,
+                                 _by_stream_strided, _by_file],
+                         ids=["convert", "stream-bytewise", "stream-whole", "stream-strided",
+                              "file"])
+def test_unconvertible_is_a_unicode_error_with_byte_offsets(tmp_path, run, src, dst, data, bad,
+                                                            encoding):
+    with pytest.raises(UnicodeError) as caught:
+        run(data, src, dst, tmp_path)
+    e = caught.value
+    assert isinstance(e, zarvendi.UnconvertibleError) and e.code == -7
+    start = data.index(bad)
+    assert (e.start, e.end, e.encoding) == (start, start + len(bad), encoding)
+    assert data[e.start:e.end] == bad
+    assert e.object == (data if run is _by_convert else None)
+    assert f"line {e.line}, column {e.column}" in str(e)
+    # a Dask worker sends it back pickled
+    back = pickle.loads(pickle.dumps(e))
+    assert (type(back), str(back), back.start, back.end, back.encoding) == \
+        (type(e), str(e), e.start, e.end, e.encoding)
+
+
+def _stream_feed(data):
+    with zarvendi.Stream("dos", "utf8") as stream:
+        stream.feed(data)
+
+
+@pytest.mark.parametrize("call,error,match", [
+    (lambda: zarvendi.convert(b"Kapitaen", "ss", "utf8", keep_words=["Kapi\0taen"]),
+     zarvendi.BadOptionError, "NUL"),
+    (lambda: zarvendi.convert(b"Kapitaen", "ss", "utf8", keep_words=[b"Kapitaen\0"]),
+     zarvendi.BadOptionError, "NUL"),
+    (lambda: zarvendi.convert(b"Kapitaen", "ss", "utf8", keep_words=[3]), TypeError, "not int"),
+    (lambda: zarvendi.convert(b"Kapitaen", "ss", "utf8", keep_words=None), TypeError,
+     "not NoneType"),
+    (lambda: zarvendi.convert(1.5, "ss", "utf8"), TypeError, "not float"),
+    (lambda: zarvendi.convert(None, "ss", "utf8"), TypeError, "not NoneType"),
+    (lambda: zarvendi.detect(["Gruesse"]), TypeError, "not list"),
+    (lambda: _stream_feed(None), TypeError, "not NoneType"),
+    (lambda: _stream_feed(7), TypeError, "not int"),
+], ids=["nul-str", "nul-bytes", "word-int", "words-none", "text-float", "text-none",
+        "detect-list", "feed-none", "feed-int"])
+def test_misuse_raises_the_matching_error(call, error, match):
+    with pytest.raises(error, match=match):
+        call()
+
+
+def test_feed_none_leaves_the_stream_open():
+    with zarvendi.Stream("dos", "utf8") as stream:
+        out = stream.feed(b"Gr\x81")
+        with pytest.raises(TypeError):
+            stream.feed(None)
+        out += stream.feed(b"\xe1e") + stream.finish()
+    assert out == "Grüße".encode()
 
 
 # Valid UTF-8 in the first two lines, Windows from the third on.

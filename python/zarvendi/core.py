@@ -194,7 +194,7 @@ def _room(conversion: Conversion, length: int) -> int:
 def _char_length(window: bytes, at: int, codepoint: int) -> int:
     """The bytes of the character at window[at]: its UTF-8 sequence when that is the
     character, else one byte (a code page's character, or a byte that is not UTF-8)."""
-    for n in range(2, 5):
+    for n in range(1, 5):
         try:
             if window[at:at + n].decode("utf-8") == chr(codepoint):
                 return n
@@ -203,25 +203,18 @@ def _char_length(window: bytes, at: int, codepoint: int) -> int:
     return 1
 
 
-def _locate(e: UnconvertibleError, conversion: Conversion, window: Optional[bytes] = None,
+def _locate(e: UnconvertibleError, conversion: Conversion, window: Optional[bytes],
             base: int = 0, source: Optional[Union[str, bytes]] = None) -> None:
-    """Completes an UnconvertibleError from the source bytes at hand: window holds the bytes
-    of the source from offset base on (None when they are not at hand)."""
+    """Completes an UnconvertibleError from the source bytes at hand: window holds those
+    from offset base on (None when they are not at hand: end is then start + 1)."""
     e.object = source
     at = e.start - base
-    utf8_source = conversion.src_type == 5 or conversion.src_encoding == Encoding.UTF8
-    length = 1
+    length, bad_byte = 1, False
     if window is not None and 0 <= at < len(window):
         length = _char_length(window, at, e.codepoint)
-        bad_byte = length == 1 and window[at] == e.codepoint and window[at] >= 0x80
-    else:
-        if utf8_source:
-            try:
-                length = len(chr(e.codepoint).encode("utf-8"))
-            except (ValueError, OverflowError, UnicodeEncodeError):
-                pass
-        bad_byte = False
+        bad_byte = length == 1 and window[at] == e.codepoint >= 0x80
     e.end = e.start + length
+    utf8_source = conversion.src_type == 5 or conversion.src_encoding == Encoding.UTF8
     e.encoding = "utf8" if utf8_source and bad_byte else \
         type_name(conversion.dest_type, conversion.dest_encoding)
 
@@ -298,13 +291,15 @@ def convert(data: Union[str, BytesLike], src: TypeLike, dst: TypeLike, *, capita
     Raises:
         BadTypeError: an unknown type, or "auto" as the target.
         UnconvertibleError: a character the target lacks (``line``, ``column`` and
-            ``codepoint`` say where and which), or bytes that are not UTF-8 in a UTF-8 source.
+            ``codepoint`` say where and which, ``start`` and ``end`` its byte offsets), or
+            bytes that are not UTF-8 in a UTF-8 source; a :class:`UnicodeError` as well.
         MixedInputError: valid UTF-8 and 8-bit text in one source whose encoding was neither
             named nor to be repaired (``line``: where they part).
         BinaryInputError: a NUL byte among the first 65536 bytes.
-        BadOptionError: a word to keep that is not one word.
+        BadOptionError: a word to keep that is not one word (also one with a NUL).
         TooLargeError: more than 2147483647 bytes (use :class:`Stream` or :func:`convert_file`).
-        TypeError: a str with a type that UTF-8 cannot carry (see data).
+        TypeError: a str with a type that UTF-8 cannot carry (see data); data that is
+            neither str nor bytes-like, or a word to keep that is neither str nor bytes.
         ValueError: an unknown choice of errors.
 
     >>> convert("Kapitaen", "ss", "utf8")
@@ -497,25 +492,24 @@ class Stream:
                         check(rc)
                     except UnconvertibleError as e:
                         e.partial = written  # type: ignore[attr-defined]
-                        _locate(e, self._job.conversion, bytes(self._tail) + bytes(data),
+                        _locate(e, self._job.conversion, bytes(self._tail) + bytes(source.keep),
                                 self._fed - len(self._tail))
                         raise
-                    self._keep(data, source.length)
+                    self._keep(source.keep, source.length)
                     return written
                 finally:
                     out.free()
         finally:
             source.release()
 
-    def _keep(self, data: Any, length: int) -> None:
-        """Counts the bytes of a feed and keeps the last _HELD_BACK of all fed."""
+    def _keep(self, fed: Any, length: int) -> None:
+        """Counts the bytes of a feed (fed: _Source.keep) and keeps the last _HELD_BACK of all
+        fed."""
         self._fed += length
         if length >= _HELD_BACK:
-            view = memoryview(data)
-            view = view.cast("B") if view.c_contiguous else memoryview(view.tobytes())
-            self._tail = bytearray(view[-_HELD_BACK:])
+            self._tail = bytearray(memoryview(fed).cast("B")[-_HELD_BACK:])
             return
-        self._tail += data
+        self._tail += fed
         if len(self._tail) > 2 * _HELD_BACK:  # trimmed now and then: each byte copied twice
             del self._tail[:-_HELD_BACK]
 
@@ -527,6 +521,7 @@ class Stream:
                 attribute ``partial`` holds what was converted before it. The stream then takes
                 nothing more.
             ConversionFailedError: the stream has finished, failed or been closed.
+            TypeError: data is not bytes-like (None too: finish() ends the text).
             Error: as :func:`convert` raises it.
         """
         if isinstance(data, str) or data is None:
