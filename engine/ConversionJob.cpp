@@ -313,7 +313,7 @@ std::int32_t ConversionJob::Convert() {
   const std::int32_t ok = bReady;
   bReady = 0;
   if (ok == 1 && !OpenEndpoints(0)) {
-    SendCompletion(0);  // no start messages after a failed opening
+    SendCompletion(0);  // no pass start after a failed opening
     return 0;
   }
   return RunPass(false, ok);
@@ -476,11 +476,11 @@ std::int32_t ConversionJob::RunPass(bool counting, std::int32_t ok) {
     std::uint64_t remaining = total;
     std::uint64_t read = 0;
     bool endOfInput = false;
-    // With a notify window every step is answered by a cancel query, so single steps only.
+    // Events that query after every step (a notify window) get single steps only.
     const bool bulk = !m_referencePath && !m_events->QueriesEveryStep() &&
                       (counting || (IsValidType(iDestType) && IsValidType(iSrcType)));
 
-    // Without a window to tell, a large source that can be read at any offset is counted in
+    // With no percentages wanted, a large source that can be read at any offset is counted in
     // parts on two threads, and the loop below is not needed.
     const std::int32_t inParts =
         (counting && bulk && !m_events->WantsProgress() && known) ? CountInParts(total) : -1;

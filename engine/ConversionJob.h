@@ -43,7 +43,7 @@ class ConversionJob : private bulk::PairJudge {
   static constexpr std::int32_t kRefillThreshold = 100;  // also the percentage divisor base
   static constexpr std::int32_t kFlushThreshold = 50000;
   static constexpr std::int32_t kFlushSize = 49900;
-  // A statistics pass over at least this many bytes, with no window to tell, counts the
+  // A statistics pass over at least this many bytes, with no percentages wanted, counts the
   // source in parts on two threads when the source can be read at any offset.
   static constexpr std::uint64_t kPartsMinimum = bulk::BulkRuns::kPartsMinimum;
 
@@ -281,7 +281,7 @@ class ConversionJob : private bulk::PairJudge {
   CByteQueue inQueue{kInQueueCapacity};
   CByteQueue outQueue{kOutQueueCapacity};
   StepRecord m_lastStep;
-  // The many steps at once of a run without a notify window.
+  // The many steps at once of a run whose events do not query after every step.
   bulk::BulkRuns m_bulk{inQueue, outQueue, m_lastStep, *this, kFlushThreshold};
 
   bool m_pushBegun = false;   // the first push has prepared the conversion
