@@ -58,7 +58,7 @@ constexpr OptSet kConverting =
          Opt::InPlace, Opt::OutputDir, Opt::Recursive, Opt::Jobs,       Opt::PreserveTimes,
          Opt::DryRun,  Opt::Changes,   Opt::Verbose,   Opt::Quiet,      Opt::Binary});
 
-struct OptionSpec {
+struct OptionRow {
   Opt id;
   char shortName;           // '\0': none
   const char* longName;     // nullptr: none
@@ -69,7 +69,7 @@ struct OptionSpec {
   const char* help;         // its text in --help; lines after the first are indented by it
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRow kOptions[] = {
     {Opt::From, 'f', "from", "FROM", nullptr, 0, 0,
      "source type: a name or number from --list, FORM:ENCODING\n"
      "(ss:utf8), or auto (255): form and encoding found from the text"},
@@ -165,14 +165,14 @@ constexpr OptionSpec kOptions[] = {
 };
 
 // The name of an option in messages: "-f" where it has a short one, else "--stats".
-std::string Shown(const OptionSpec& o) {
+std::string Shown(const OptionRow& o) {
   return o.shortName ? std::string{'-', o.shortName} : "--" + std::string(o.longName);
 }
 
 // Names as a message lists them: "-o, -i, --output-dir or --dry-run".
 std::string ShownList(OptSet set) {
   std::vector<std::string> names;
-  for (const OptionSpec& o : kOptions)
+  for (const OptionRow& o : kOptions)
     if (Has(set, o.id)) names.push_back(Shown(o));
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i)
@@ -182,12 +182,12 @@ std::string ShownList(OptSet set) {
 
 // What getopt_long returns for an option: its letter, or a number above every byte.
 constexpr int kLongOnly = 256;
-int Code(const OptionSpec& o) {
+int Code(const OptionRow& o) {
   return o.shortName ? o.shortName : kLongOnly + static_cast<int>(o.id);
 }
 
-const OptionSpec* ByCode(int code) {
-  for (const OptionSpec& o : kOptions)
+const OptionRow* ByCode(int code) {
+  for (const OptionRow& o : kOptions)
     if (Code(o) == code) return &o;
   return nullptr;
 }
@@ -198,7 +198,7 @@ struct GetoptTables {
   std::string shortOptions = "-:";
   std::vector<option> longOptions;
   GetoptTables() {
-    for (const OptionSpec& o : kOptions) {
+    for (const OptionRow& o : kOptions) {
       if (o.shortName) shortOptions.append(1, o.shortName).append(o.argName ? ":" : "");
       if (o.longName)
         longOptions.push_back(
@@ -213,10 +213,10 @@ struct GetoptTables {
 std::string Refusal(std::string_view arg, int optopt) {
   if (arg.substr(0, 2) == "--") {
     const std::string_view name = arg.substr(2, arg.find('=') - 2);
-    if (const OptionSpec* o = ByCode(optopt))
+    if (const OptionRow* o = ByCode(optopt))
       return "option --" + std::string(o->longName) + " takes no value";
     std::string matches;
-    for (const OptionSpec& o : kOptions)
+    for (const OptionRow& o : kOptions)
       if (o.longName && std::string_view(o.longName).substr(0, name.size()) == name)
         matches.append(matches.empty() ? "" : ", ").append("--").append(o.longName);
     if (!name.empty() && matches.find(',') != std::string::npos)
@@ -290,7 +290,7 @@ bool TakeValue(Opt id, const std::string& shown, const std::string& value, Comma
 
 // The options given that their neighbours in the table refuse, or that lack one they need.
 bool CheckCombination(OptSet given, std::string* error) {
-  for (const OptionSpec& o : kOptions) {
+  for (const OptionRow& o : kOptions) {
     if (!Has(given, o.id)) continue;
     if (const OptSet clash = given & o.excludes) {
       *error = Shown(o) + " cannot be combined with " + ShownList(clash);
@@ -322,7 +322,7 @@ bool CheckFileNames(const CommandLine& cl, const std::string& option, std::strin
 std::string OptionsHelp() {
   constexpr std::size_t kColumn = 20;
   std::string text;
-  for (const OptionSpec& o : kOptions) {
+  for (const OptionRow& o : kOptions) {
     std::string left =
         o.shortName ? std::string("  -") + o.shortName + (o.longName ? ", " : "") : "      ";
     if (o.longName) left.append("--").append(o.longName);
@@ -361,22 +361,22 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
       *error = Refusal(typedLong ? last : std::string_view(), optopt);
       return std::nullopt;
     }
-    const OptionSpec* spec = ByCode(code == ':' ? optopt : code);
+    const OptionRow* row = ByCode(code == ':' ? optopt : code);
     // The option as the user chose it: "--to" or "-t".
     const std::string shown = longIndex >= 0 || (code == ':' && typedLong)
-                                  ? "--" + std::string(spec->longName)
-                                  : Shown(*spec);
+                                  ? "--" + std::string(row->longName)
+                                  : Shown(*row);
     if (code == ':') {
-      *error = "option " + shown + " needs " + ValueWord(spec->id);
+      *error = "option " + shown + " needs " + ValueWord(row->id);
       return std::nullopt;
     }
-    given |= Set({spec->id});
-    if (spec->flag)
-      cl.*(spec->flag) = true;
-    else if (spec->id == Opt::Progress || spec->id == Opt::NoProgress)
+    given |= Set({row->id});
+    if (row->flag)
+      cl.*(row->flag) = true;
+    else if (row->id == Opt::Progress || row->id == Opt::NoProgress)
       cl.progress =
-          spec->id == Opt::Progress ? CommandLine::Progress::On : CommandLine::Progress::Off;
-    else if (spec->argName && !TakeValue(spec->id, shown, optarg, cl, error))
+          row->id == Opt::Progress ? CommandLine::Progress::On : CommandLine::Progress::Off;
+    else if (row->argName && !TakeValue(row->id, shown, optarg, cl, error))
       return std::nullopt;
   }
   for (int i = optind; i < argc; ++i) cl.inputs.emplace_back(argv[i]);
