@@ -9,6 +9,20 @@
 
 namespace zv::bulk {
 
+namespace {
+
+struct RowTable {
+  std::uint8_t of[256];
+};
+constexpr RowTable MakeRows() {
+  RowTable t{};
+  for (int b = 0; b < 256; ++b) t.of[b] = kCountTable.e[b].rows;
+  return t;
+}
+constexpr RowTable kRows = MakeRows();
+
+}  // namespace
+
 void PairTally::Pair(std::uint8_t b0, std::uint8_t b1) {
   if (!IsCountCandidate(b0, b1)) return;
   if (b0 != 's')
@@ -20,7 +34,7 @@ void PairTally::Pair(std::uint8_t b0, std::uint8_t b1) {
 }
 
 void PairTally::Letter(std::uint8_t b) {
-  const unsigned rows = kCountTable.e[b].rows;
+  const unsigned rows = kRows.of[b];
   for (int row = 0; row < 3; ++row) m_tally.rows[row] += (rows >> row) & 1u;
 }
 
@@ -30,6 +44,10 @@ void PairTally::Feed(const std::uint8_t* p, std::size_t n) {
   m_started = true;
   m_last = p[n - 1];
   std::size_t i = 0;  // the next place whose pair and letter are still to count
+#if defined(ZARVENDI_HAVE_AVX2_SCAN)
+  if (!m_plainScan && RunningEnginePath() == EnginePath::Avx2)
+    i = TallyAvx2(p, n, kRows.of, m_tally);
+#endif
 #if defined(__SSE2__)
   if (!m_plainScan && !PortableScans()) {
     // Sixteen places at a time, each kind of pair counted down in byte lanes (a match is -1)

@@ -36,4 +36,10 @@ class PairTally {
   Tally m_tally;
 };
 
+// The sixteen-at-a-time count of PairTally::Feed, 32 at a time, for processors with AVX2: the
+// places p[0, k) (reading p[0, k + 1)), with the letters found through rowsOf (a bit per row
+// of each byte value). Returns k.
+std::size_t TallyAvx2(const std::uint8_t* p, std::size_t n, const std::uint8_t* rowsOf,
+                      PairTally::Tally& tally);
+
 }  // namespace zv::bulk
