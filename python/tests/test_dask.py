@@ -175,12 +175,13 @@ def test_shell_command_with_a_scheduler_address(client, tmp_path):
     make_tree(src, 12)
     os.symlink("/proc/self/mem", src / "mem.txt")
     run = subprocess.run([sys.executable, "-m", "zarvendi.dask", "--scheduler",
-                          client.scheduler.address, "-f", "auto", "-t", "windows", str(src),
-                          str(dst)], capture_output=True, text=True, timeout=120)
+                          client.scheduler.address, "-f", "auto", "-t", "windows", "--progress",
+                          str(src), str(dst)], capture_output=True, text=True, timeout=120)
     assert run.returncode == 1, run.stderr
     assert "zarvendi.dask: mem.txt: Input/output error" in run.stderr
     assert "12 converted, 0 skipped, 1 failed" in run.stdout
-    assert "100% Completed" in run.stdout
+    # progress counted in files, on standard error (no terminal: a line every tenth)
+    assert run.stderr.startswith("0/13 files\n") and "13/13 files\n" in run.stderr
     assert len(files_below(dst)) == 12
     os.unlink(src / "mem.txt")
     # a mixed file fails with its line unless repaired; a binary one is skipped
@@ -189,7 +190,7 @@ def test_shell_command_with_a_scheduler_address(client, tmp_path):
     command = [sys.executable, "-m", "zarvendi.dask", "--scheduler", client.scheduler.address,
                "--no-progress", str(src), str(dst)]
     run = subprocess.run(command, capture_output=True, text=True, timeout=120)
-    assert run.returncode == 1 and "Completed" not in run.stdout, run.stderr
+    assert run.returncode == 1 and "files\n" not in run.stderr, run.stderr
     assert "zarvendi.dask: gemischt.txt: the source mixes UTF-8 with 8-bit text: line 2" \
         in run.stderr
     assert "bild.bin: the source is binary, skipped" in run.stderr

@@ -29,6 +29,7 @@ from .errors import (BadOptionError, BadTypeError, BinaryInputError, ConversionF
                      EnginePathError, Error, FileChangedError, LibraryNotFoundError, MixedInputError,
                      NullPointerError, OutOfMemoryError, OutputTooSmallError, OverlapError,
                      SameFileError, TooLargeError, UnconvertibleError)
+from .keepwords import parse_keep_words, read_keep_words
 from .texttypes import (SHORT_NAMES, Encoding, NamedType, TextType, TypeKind, TypeRow,
                         parse_type, type_number, type_table)
 
@@ -49,5 +50,5 @@ __all__ = [
     "BinaryInputError", "ConversionFailedError", "EnginePathError",
     "LibraryNotFoundError", "MixedInputError", "NullPointerError", "OutOfMemoryError",
     "OutputTooSmallError", "OverlapError", "TooLargeError", "UnconvertibleError",
-    "SameFileError", "FileChangedError",
+    "SameFileError", "FileChangedError", "read_keep_words", "parse_keep_words",
 ]
