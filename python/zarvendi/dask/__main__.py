@@ -36,7 +36,7 @@ def _parser() -> argparse.ArgumentParser:
         prog="python3 -m zarvendi.dask",
         description="Convert a folder tree with Zarvendi on a Dask cluster. The workers open "
                     "the files by the same paths: on a cluster they need a shared file system.")
-    p.add_argument("src_dir", metavar="SRC", help="the folder to convert")
+    p.add_argument("src_dir", metavar="SRC", nargs="?", help="the folder to convert")
     p.add_argument("dst_dir", metavar="DST", nargs="?",
                    help="the folder for the results (not with -i)")
     p.add_argument("--scheduler", metavar="ADDRESS",
@@ -109,6 +109,8 @@ def _version() -> int:
 
 def _usage(args: argparse.Namespace) -> Optional[str]:
     """What is wrong with the options together, or None."""
+    if args.src_dir is None:
+        return "no SRC given"
     if args.in_place and args.dst_dir is not None:
         return "-i converts SRC into itself: it takes no DST"
     if not args.in_place and args.dst_dir is None:

@@ -478,7 +478,7 @@ def _sort(summary: TreeSummary) -> None:
 
 def _stop(futures: Dict[Any, List[str]], pending: Set[Any], summary: TreeSummary,
           timeout: float) -> TreeSummary:
-    reason = f"not converted: no worker for {timeout:g} s"
+    reason = f"its task did not finish: no worker for {timeout:g} s"
     for future in pending:
         future.cancel()
         summary.failed.extend((rel, reason) for rel in futures[future])
