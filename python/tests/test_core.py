@@ -610,3 +610,30 @@ def test_examples_in_the_docstrings_hold():
 
     for module in (zarvendi, core):
         assert doctest.testmod(module).failed == 0, module.__name__
+
+
+def test_type_name_literal_lists_every_name_of_the_type_table():
+    import typing
+
+    names = {name for row in zarvendi.type_table()
+             for name in (row.name, *(alias for alias, _ in row.aliases))}
+    assert set(typing.get_args(zarvendi.TypeName)) == names
+    for name in names:  # each one read as a source
+        zarvendi.parse_type(name)
+
+
+def test_keep_word_lists_read_by_the_library(tmp_path):
+    text = b"\xef\xbb\xbf# Orte\n  Zuerich  \n\nMichael # Name\nZuerich\nM\xfcller\n"
+    assert zarvendi.parse_keep_words(text) == ["Michael", b"M\xfcller", "Zuerich"]
+    assert zarvendi.parse_keep_words(b"") == []
+    for bad, line in [(b"Zuerich\nzwei Worte\n", 2), (b"A4\n", 1), (b"\n\n# x\nBad-Ems", 4)]:
+        with pytest.raises(zarvendi.BadOptionError) as caught:
+            zarvendi.parse_keep_words(bad, "orte.txt")
+        assert (str(caught.value), caught.value.line) == (f"orte.txt:{line}: not one word (-9)",
+                                                          line)
+    (tmp_path / "orte.txt").write_bytes(text)
+    words = zarvendi.read_keep_words(tmp_path / "orte.txt")
+    assert zarvendi.convert(b"Zuerich Kapitaen", "ss", "utf8", keep_words=words) == \
+        "Zuerich Kapitän".encode()
+    with pytest.raises(TypeError):
+        zarvendi.parse_keep_words("Zuerich")  # type: ignore[arg-type]

@@ -30,8 +30,8 @@ from .errors import (BadOptionError, BadTypeError, BinaryInputError, ConversionF
                      NullPointerError, OutOfMemoryError, OutputTooSmallError, OverlapError,
                      SameFileError, TooLargeError, UnconvertibleError)
 from .keepwords import parse_keep_words, read_keep_words
-from .texttypes import (SHORT_NAMES, Encoding, NamedType, TextType, TypeKind, TypeRow,
-                        parse_type, type_number, type_table)
+from .texttypes import (SHORT_NAMES, Encoding, NamedType, TextType, TypeKind, TypeLike,
+                        TypeName, TypeRow, parse_type, type_number, type_table)
 
 __version__ = "1.6"
 
@@ -39,13 +39,15 @@ __version__ = "1.6"
 def library_version() -> str:
     """The version of the loaded libzarvendi, "major.minor"."""
     from ._library import library
-    return library().zarvendi_version().decode()
+    version: bytes = library().zarvendi_version()
+    return version.decode()
 
 
 __all__ = [
     "convert", "convert_file", "detect", "detect_type", "detect_text", "Detection", "ERRORS",
     "statistics", "statistics_text", "Stream", "is_binary", "TextType", "Encoding", "NamedType",
-    "SHORT_NAMES", "TypeKind", "TypeRow", "type_table", "parse_type", "type_number",
+    "SHORT_NAMES", "TypeKind", "TypeName", "TypeLike", "TypeRow", "type_table", "parse_type",
+    "type_number",
     "library_path", "library_version", "Error", "BadOptionError", "BadTypeError",
     "BinaryInputError", "ConversionFailedError", "EnginePathError",
     "LibraryNotFoundError", "MixedInputError", "NullPointerError", "OutOfMemoryError",

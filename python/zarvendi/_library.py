@@ -105,7 +105,7 @@ def _candidates() -> List[str]:
     found = [os.path.join(here, name) for name in ("libzarvendi.so.1", "libzarvendi.so",
                                                     "libzarvendi.dylib", "zarvendi.dll")]
     try:
-        from . import _installed  # written by cmake --install
+        from . import _installed  # type: ignore[attr-defined]  # written by cmake --install
         found.append(os.path.normpath(os.path.join(here, _installed.LIBRARY)))
     except ImportError:
         pass

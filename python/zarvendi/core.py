@@ -31,7 +31,7 @@ import mmap
 import os
 import re
 import threading
-from typing import Any, Dict, Iterable, Optional, Tuple, TypeVar, Union
+from typing import Any, Dict, Iterable, Optional, Tuple, TypeVar, Union, overload
 
 from ._library import Conversion, DetectionResult, FileResult, Options, check, library
 from .errors import BadOptionError, BadTypeError, ConversionFailedError, UnconvertibleError
@@ -248,9 +248,22 @@ def _run(data: Any, conversion: Conversion, source_object: Any = None) -> bytes:
         source.release()
 
 
+@overload
+def convert(data: str, src: TypeLike, dst: TypeLike, *, capitals: bool = ...,
+            keep_words: Iterable[Union[str, bytes]] = ..., swiss: bool = ...,
+            errors: str = ..., letters_only: bool = ..., repair: bool = ...) -> str: ...
+
+
+@overload
+def convert(data: BytesLike, src: TypeLike, dst: TypeLike, *, capitals: bool = ...,
+            keep_words: Iterable[Union[str, bytes]] = ..., swiss: bool = ...,
+            errors: str = ..., letters_only: bool = ..., repair: bool = ...) -> bytes: ...
+
+
 def convert(data: Union[str, BytesLike], src: TypeLike, dst: TypeLike, *, capitals: bool = False,
             keep_words: Iterable[Union[str, bytes]] = (), swiss: bool = False,
-            errors: str = "strict", letters_only: bool = False, repair: bool = False) -> Any:
+            errors: str = "strict", letters_only: bool = False,
+            repair: bool = False) -> Union[str, bytes]:
     """Converts a text from type src to type dst.
 
     Args:

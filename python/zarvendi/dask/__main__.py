@@ -12,9 +12,10 @@ file failed, a worker could not convert or the cluster could not be reached, 2 o
 from __future__ import annotations
 
 import argparse
+import importlib.util
 import os
 import sys
-from typing import Any, Dict, List, NoReturn, Optional
+from typing import Any, Dict, List, NoReturn, Optional, Union
 
 from ..errors import Error
 
@@ -135,9 +136,9 @@ def _usage(args: argparse.Namespace) -> Optional[str]:
     return None
 
 
-def _keep_words(args: argparse.Namespace) -> List[str]:
+def _keep_words(args: argparse.Namespace) -> List[Union[str, bytes]]:
     from ..keepwords import read_keep_words
-    words: List[str] = list(args.keep)
+    words: List[Union[str, bytes]] = list(args.keep)
     for name in args.keep_words:
         words += read_keep_words(name)
     return words
@@ -145,9 +146,7 @@ def _keep_words(args: argparse.Namespace) -> List[str]:
 
 def main(argv: Optional[List[str]] = None) -> int:
     args = _parser().parse_args(argv)
-    try:
-        import distributed  # noqa: F401
-    except ImportError:
+    if importlib.util.find_spec("distributed") is None:
         _say("needs dask and distributed (Debian: python3-dask python3-distributed)")
         return USAGE
     if args.version:
