@@ -33,7 +33,10 @@ from .keepwords import parse_keep_words, read_keep_words
 from .texttypes import (SHORT_NAMES, Encoding, NamedType, TextType, TypeKind, TypeLike,
                         TypeName, TypeRow, parse_type, type_number, type_table)
 
+from .codecs import register as _register_codecs
+
 __version__ = "1.6"
+_register_codecs()  # open(path, encoding="zarvendi-ss") and the others of zarvendi.codecs
 
 
 def library_version() -> str:
