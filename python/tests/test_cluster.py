@@ -140,6 +140,8 @@ def test_a_worker_without_the_package_stops_the_run_before_anything_converts(clu
     bare = cluster.address_of("bare")
     src, dst = tmp_path / "src", tmp_path / "dst"
     make_files(src, 8)
+    check = run("--scheduler", cluster.address, "--check")
+    assert check.returncode == 1 and f"worker {bare}: the package does not load" in check.stderr
 
     r = run("--scheduler", cluster.address, "-f", "ss", src, dst)
 
@@ -162,7 +164,7 @@ def test_a_worker_killed_mid_run(cluster, tmp_path, survivor):
     (dst / "d1").mkdir(parents=True)
     (dst / "d1" / ".brief1.txt.zarvendi-Ab12Cd").write_bytes(b"half")
 
-    job = subprocess.Popen(command("--scheduler", cluster.address, "--timeout", 4, "-f", "ss",
+    job = subprocess.Popen(command("--scheduler", cluster.address, "--timeout", 3, "-f", "ss",
                                    src, dst), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                            text=True)
     wait_until(lambda: any((dst / n).exists() for n in names), what="the first file")
@@ -187,9 +189,9 @@ def test_a_worker_killed_mid_run(cluster, tmp_path, survivor):
         assert written == names and converted == len(names)
     else:  # stopped after --timeout; the files whose task did not finish are named
         assert job.returncode == 1, err
-        assert "stopped: no worker for 4 s" in err
+        assert "stopped: no worker for 3 s" in err
         assert failed and set(names) - set(written) <= set(failed)
-        assert all(f"{n}: its task did not finish: no worker for 4 s" in err
+        assert all(f"{n}: its task did not finish: no worker for 3 s" in err
                    or f"{n}: task failed" in err for n in failed), err
 
 
@@ -210,6 +212,11 @@ def test_no_worker_and_no_scheduler_fail_fast(cluster, tmp_path):
 
 def test_command_line_options(cluster, tmp_path):
     cluster.add_worker("a")
+    check = run("--scheduler", cluster.address, "--check")
+    assert check.returncode == 0, check.stderr
+    assert check.stdout.startswith(cluster.address_of("a") + ": ")
+    assert f"zarvendi {zarvendi.__version__}, libzarvendi {zarvendi.library_version()}" \
+        in check.stdout
     src, dst = tmp_path / "src", tmp_path / "dst"
     (src / "sub").mkdir(parents=True)
     (src / "sub" / "a.txt").write_bytes(b"Gruesse aus Zuerich vom Kapitaen MUELLER\n")

@@ -90,6 +90,10 @@ def _parser() -> argparse.ArgumentParser:
                      help="count the files done on standard error")
     bar.add_argument("--no-progress", dest="progress", action="store_const", const=False,
                      help="no progress (default: a bar when standard error is a terminal)")
+    p.add_argument("--check", action="store_true",
+                   help="check every worker of the cluster (the package imports, the library "
+                        "loads, their versions equal this one's), list them and exit: 0 when "
+                        "all can convert")
     p.add_argument("--version", action="store_true", help="show the version and exit")
     return p
 
@@ -110,6 +114,8 @@ def _version() -> int:
 
 def _usage(args: argparse.Namespace) -> Optional[str]:
     """What is wrong with the options together, or None."""
+    if args.check:
+        return "--check takes no SRC" if args.src_dir else None
     if args.src_dir is None:
         return "no SRC given"
     if args.in_place and args.dst_dir is not None:
@@ -165,7 +171,9 @@ def main(argv: Optional[List[str]] = None) -> int:
         return USAGE
 
     from ._tree import (CONNECT_TIMEOUT, FileBar, RunStoppedError, WorkerCheckError,
-                        _validate, convert_tree)
+                        _validate, check_workers, convert_tree)
+    if args.check:
+        return _check(args, check_workers, WorkerCheckError)
     options: Dict[str, Any] = dict(capitals=args.capitals, swiss=args.swiss, keep_words=keep,
                                    errors=args.errors or "strict",
                                    letters_only=args.letters_only, repair=args.repair)
@@ -205,6 +213,33 @@ def main(argv: Optional[List[str]] = None) -> int:
         return FAILED
     _report(args, summary)
     return FAILED if summary.failed else 0
+
+
+def _check(args: argparse.Namespace, check_workers: Any, failure: Any) -> int:
+    """--check: one line a worker, "ADDRESS: HOST, zarvendi X, libzarvendi Y (PATH)"."""
+    from distributed import Client
+    try:
+        if args.scheduler:
+            client = Client(args.scheduler, timeout=min(args.timeout, 10.0))
+        else:
+            from ._tree import local_client
+            client = local_client(args.workers)
+    except (OSError, TimeoutError, ValueError) as e:
+        _say(f"{args.scheduler}: cannot reach the scheduler: {e}")
+        return FAILED
+    try:
+        workers = check_workers(client, args.timeout)
+    except failure as e:
+        _say(str(e))
+        return FAILED
+    finally:
+        client.close()
+        if not args.scheduler:
+            client.cluster.close()
+    for address, info in sorted(workers.items()):
+        print(f"{address}: {info['host']}, Python {info['python']}, zarvendi {info['package']}, "
+              f"libzarvendi {info['library']} ({info['path']})")
+    return 0
 
 
 def _report(args: argparse.Namespace, summary: Any) -> None:
