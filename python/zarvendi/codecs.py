@@ -98,12 +98,12 @@ def _info(name: str, outer: str, inner: str) -> codecs.CodecInfo:
             self.reset()
 
     class StreamWriter(codecs.StreamWriter):
-        def encode(self, text: str, errors: str = "strict") -> Tuple[bytes, int]:
-            return encode(text, errors)
+        def encode(self, input: str, errors: str = "strict") -> Tuple[bytes, int]:
+            return encode(input, errors)
 
     class StreamReader(codecs.StreamReader):
-        def decode(self, data: Any, errors: str = "strict") -> Tuple[str, int]:
-            return decode(data, errors)
+        def decode(self, input: Any, errors: str = "strict") -> Tuple[str, int]:
+            return decode(input, errors)
 
     return codecs.CodecInfo(encode, decode, name=name,
                             incrementalencoder=IncrementalEncoder,

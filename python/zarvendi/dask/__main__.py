@@ -136,7 +136,7 @@ def _usage(args: argparse.Namespace) -> Optional[str]:
         return "--workers is for the local cluster: not with --scheduler"
     if not os.path.isdir(args.src_dir):
         return f"{args.src_dir}: not a folder"
-    if (not args.in_place and os.path.isdir(args.dst_dir)
+    if (not args.in_place and args.dst_dir is not None and os.path.isdir(args.dst_dir)
             and os.path.samefile(args.src_dir, args.dst_dir)):
         return f"{args.dst_dir} is SRC itself: convert in place with -i"
     return None
@@ -234,8 +234,9 @@ def _check(args: argparse.Namespace, check_workers: Any, failure: Any) -> int:
         return FAILED
     finally:
         client.close()
-        if not args.scheduler:
-            client.cluster.close()
+        cluster = None if args.scheduler else getattr(client, "cluster", None)
+        if cluster is not None:
+            cluster.close()
     for address, info in sorted(workers.items()):
         print(f"{address}: {info['host']}, Python {info['python']}, zarvendi {info['package']}, "
               f"libzarvendi {info['library']} ({info['path']})")

@@ -428,7 +428,7 @@ def collect(futures: Dict[Any, List[str]], summary: TreeSummary, *,
     if progress:
         progress(0, total)
     while not ac.is_empty():
-        batch = ac.next_batch(block=False)
+        batch: List[Any] = list(ac.next_batch(block=False))
         if not batch:
             now = time.monotonic()
             if client is not None and now - last_look >= 0.5:
@@ -544,7 +544,7 @@ def local_client(n_workers: Optional[int] = None, processes: Optional[bool] = No
     :func:`main_module_is_safe`, else threads (with a line on standard error naming the
     missing ``if __name__ == "__main__":`` guard). Close the client, then its cluster
     (client.cluster)."""
-    import dask
+    import dask.config
     from distributed import Client, LocalCluster
 
     if processes is None:
