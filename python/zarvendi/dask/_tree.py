@@ -360,7 +360,15 @@ def check_workers(client: Any, timeout: float = TIMEOUT) -> Dict[str, Dict[str, 
         expected = library_version()
     except LibraryNotFoundError:
         expected = ""
-    answers = client.run(_probe, on_error="return")
+    try:
+        answers = client.run(_probe, on_error="return")
+    except TypeError:  # distributed before 2022.10 has no on_error: one worker at a time
+        answers = {}
+        for address in client.scheduler_info()["workers"]:
+            try:
+                answers.update(client.run(_probe, workers=[address]))
+            except Exception as e:
+                answers[address] = e
     bad: Dict[str, str] = {}
     for address, info in sorted(answers.items()):
         if isinstance(info, BaseException):
