@@ -183,10 +183,23 @@ def main(argv: Optional[List[str]] = None) -> int:
         _say(str(e))
         return USAGE
     show = sys.stderr.isatty() if args.progress is None else args.progress
+
+    def converted(rel: str, status: str, used: str) -> None:
+        """-v and -n: each file's line as its task completes, as zarvendi-convert has them."""
+        if status != "converted":
+            return
+        line = f"{rel}: {used} \u2192 {args.dst}"
+        if args.dry_run:
+            print(line, flush=True)
+        else:
+            print(line, file=sys.stderr, flush=True)
+
     run: Dict[str, Any] = dict(progress=FileBar() if show else None, in_place=args.in_place,
                                skip_existing=args.skip_existing,
                                preserve_times=args.preserve_timestamps,
-                               dry_run=args.dry_run, timeout=args.timeout, **options)
+                               dry_run=args.dry_run, timeout=args.timeout,
+                               on_result=converted if args.verbose or args.dry_run else None,
+                               **options)
     try:
         if args.scheduler:
             from distributed import Client
@@ -244,14 +257,7 @@ def _check(args: argparse.Namespace, check_workers: Any, failure: Any) -> int:
 
 
 def _report(args: argparse.Namespace, summary: Any) -> None:
-    arrow = "\u2192"
-    target = args.dst
-    for rel, used in summary.converted:
-        line = f"{rel}: {used} {arrow} {target}"
-        if args.dry_run:
-            print(line)
-        elif args.verbose:
-            print(line, file=sys.stderr)
+    """The files skipped and failed, sorted, and the summary."""
     if not args.quiet:
         for rel, reason in summary.skipped:
             print(f"{rel}: {reason}, skipped", file=sys.stderr)

@@ -39,6 +39,9 @@ _TEMPORARY_TAIL = re.compile(r"\.zarvendi-[A-Za-z0-9]{6}\Z")
 
 #: Progress callback: (files done, files in all).
 Progress = Callable[[int, int], None]
+#: Result callback, for each file as its task completes: (path, "converted", type used),
+#: (path, "skipped" or "failed", reason), or (temporary's path, "removed", "").
+OnResult = Callable[[str, str, str], None]
 
 
 class WorkerCheckError(Error):
@@ -420,11 +423,13 @@ def _workers_alive(client: Any) -> bool:
 
 def collect(futures: Dict[Any, List[str]], summary: TreeSummary, *,
             client: Any = None, timeout: float = TIMEOUT,
-            progress: Optional[Progress] = None) -> TreeSummary:
-    """Adds the results of submitted groups to summary as they complete; a task that failed
-    as a whole (its workers lost, the package missing there) fails each of its files. With
-    client, a run that has had no worker for timeout seconds stops: its tasks are cancelled,
-    their files failed, and RunStoppedError raised with the summary."""
+            progress: Optional[Progress] = None,
+            on_result: Optional[OnResult] = None) -> TreeSummary:
+    """Adds the results of submitted groups to summary as they complete, and hands each to
+    on_result; a task that failed as a whole (its workers lost, the package missing there)
+    fails each of its files. With client, a run that has had no worker for timeout seconds
+    stops: its tasks are cancelled, their files failed, and RunStoppedError raised with the
+    summary."""
     from distributed import as_completed
 
     total = sum(len(group) for group in futures.values())
@@ -452,7 +457,7 @@ def collect(futures: Dict[Any, List[str]], summary: TreeSummary, *,
         for future in batch:
             pending.discard(future)
             done += len(futures[future])
-            _add_results(future, futures[future], summary)
+            _add_results(future, futures[future], summary, on_result)
             future.release()
         if progress:
             progress(done, total)
@@ -460,14 +465,16 @@ def collect(futures: Dict[Any, List[str]], summary: TreeSummary, *,
     return summary
 
 
-def _add_results(future: Any, group: List[str], summary: TreeSummary) -> None:
+def _add_results(future: Any, group: List[str], summary: TreeSummary,
+                 on_result: Optional[OnResult]) -> None:
     try:
         results = future.result()
     except Exception as e:
         reason = f"task failed: {type(e).__name__}: {e}"
-        summary.failed.extend((rel, reason) for rel in group)
-        return
+        results = [(rel, "failed", reason) for rel in group]
     for rel, status, detail in results:
+        if on_result:
+            on_result(rel, status, detail)
         if status == "converted":
             summary.converted.append((rel, detail))
         elif status == "skipped":
@@ -583,7 +590,8 @@ def convert_tree(src_dir: str, dst_dir: Optional[str], src: TypeLike = "auto",
                  processes: Optional[bool] = None, in_place: bool = False,
                  skip_existing: bool = False, preserve_times: bool = False,
                  dry_run: bool = False, timeout: float = TIMEOUT,
-                 check: bool = True, **options: Any) -> TreeSummary:
+                 check: bool = True, on_result: Optional[OnResult] = None,
+                 **options: Any) -> TreeSummary:
     """Converts every file below src_dir into the same relative path below dst_dir.
 
     Each file is converted as :func:`zarvendi.convert_file` does it (written whole or not at
@@ -627,6 +635,8 @@ def convert_tree(src_dir: str, dst_dir: Optional[str], src: TypeLike = "auto",
             tell what a run would do.
         timeout: seconds to wait for the first worker, and to go on while no worker is left.
         check: check every worker first (see :func:`check_workers`).
+        on_result: a callable(path, status, detail) for each file as its task completes
+            (see :func:`collect`); the summary has them all in the end, sorted.
         **options: capitals, keep_words, swiss, errors, letters_only, repair, as
             :func:`zarvendi.convert` takes them.
 
@@ -655,7 +665,8 @@ def convert_tree(src_dir: str, dst_dir: Optional[str], src: TypeLike = "auto",
             return convert_tree(src_dir, dst_dir, src, dst, own, progress=progress,
                                 in_place=in_place, skip_existing=skip_existing,
                                 preserve_times=preserve_times, dry_run=dry_run,
-                                timeout=timeout, check=check, **options)
+                                timeout=timeout, check=check, on_result=on_result,
+                                **options)
         finally:
             own.close()
             own.cluster.close()
@@ -672,7 +683,8 @@ def convert_tree(src_dir: str, dst_dir: Optional[str], src: TypeLike = "auto",
     futures, summary = submit_tree(client, src_dir, dst_dir, src, dst, settings=settings,
                                    **options)
     try:
-        collect(futures, summary, client=client, timeout=timeout, progress=progress or None)
+        collect(futures, summary, client=client, timeout=timeout, progress=progress or None,
+                on_result=on_result)
     finally:
         if not dry_run:
             dst_root = os.path.abspath(dst_dir)
