@@ -26,6 +26,7 @@
 #include "engine/restore/KeepWords.h"
 #include "engine/restore/RestoreOptions.h"
 #include "platform/PosixEndpointFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/TargetFile.h"
 
 // The version that the build names, and the one the header tells its callers, are one.
@@ -589,6 +590,8 @@ int zarvendi_convert_file(const char* src_path, const char* dest_path,
     return rc;
   });
 }
+
+void zarvendi_remove_temporaries_on_signals(void) { zv::AtomicFile::RemoveOnSignals(true); }
 
 void zarvendi_last_position(zarvendi_position* position) {
   if (position) *position = t_lastPosition;

@@ -248,6 +248,12 @@ ZARVENDI_API int zarvendi_convert_file(const char* src_path, const char* dest_pa
                                        const zarvendi_conversion* conversion,
                                        zarvendi_file_result* result);
 
+/* Has SIGTERM, SIGHUP and SIGINT, where the calling program left them at their default
+ * (ending the program), first remove the temporaries of the zarvendi_convert_file calls that
+ * are running, then end the program as the default would. A signal that the program handles
+ * or ignores is left as it is. Without this call the library installs no handler. */
+ZARVENDI_API void zarvendi_remove_temporaries_on_signals(void);
+
 /* What detection found: both questions answered. */
 enum zarvendi_kind {
   ZARVENDI_KIND_TEXT = 0,   /* type and encoding hold */

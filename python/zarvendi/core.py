@@ -679,6 +679,10 @@ def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
     # The same name twice converts in place; another name of the same file is refused.
     in_place = os.path.abspath(source) == os.path.abspath(target)
     result = FileResult()
+    # SIGTERM and SIGHUP, which end Python without a word, remove the temporary first; a
+    # signal with a Python handler (SIGINT's KeyboardInterrupt) comes after the call, which
+    # then has renamed or removed it.
+    library().zarvendi_remove_temporaries_on_signals()
     rc = library().zarvendi_convert_file(source, None if in_place else target,
                                          ctypes.byref(job.conversion), ctypes.byref(result))
     if rc == _FILE_ERROR:
