@@ -25,8 +25,8 @@
 #include "engine/TextTypes.h"
 #include "engine/restore/KeepWords.h"
 #include "engine/restore/RestoreOptions.h"
-#include "platform/PosixEndpointFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/PosixEndpointFile.h"
 #include "platform/TargetFile.h"
 
 // The version that the build names, and the one the header tells its callers, are one.
