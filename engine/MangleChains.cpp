@@ -72,14 +72,19 @@ const MangleChains& MangleChains::Get() {
 
 MangleChains::MangleChains() : m_count(std::size(kChains)), m_rows(kChains) {
   m_single.resize(m_count);
+  m_letterForms.assign(m_count, 0);
   for (std::size_t k = 0; k < m_count; ++k) {
     m_single[k] = m_rows[k].written != TextTypes::UTF8;
     for (std::size_t o = 0; o < kCharacters; ++o) {
       std::u32string damaged;
       const char32_t original = kOriginals[o];
       if (!Damage(k, std::u32string_view(&original, 1), &damaged)) continue;
-      // One of the seven letters as the damaged form is far likelier meant as itself.
-      if (damaged.size() == 1 && IsLetter(damaged[0])) continue;
+      // One of the seven letters as the damaged form is far likelier meant as itself: it is
+      // no evidence, only noted.
+      if (damaged.size() == 1 && IsLetter(damaged[0])) {
+        m_letterForms[k] |= 1u << LetterIndex(damaged[0]);
+        continue;
+      }
       m_sequences.push_back(
           {ToUtf8(damaged), static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(o)});
     }
@@ -118,8 +123,10 @@ MangleChains::MangleChains() : m_count(std::size(kChains)), m_rows(kChains) {
   }
 }
 
-bool MangleChains::IsLetter(char32_t cp) {
-  return std::find(kOriginals, kOriginals + kLetters, cp) != kOriginals + kLetters;
+bool MangleChains::IsLetter(char32_t cp) { return LetterIndex(cp) < kLetters; }
+
+std::size_t MangleChains::LetterIndex(char32_t cp) {
+  return static_cast<std::size_t>(std::find(kOriginals, kOriginals + kLetters, cp) - kOriginals);
 }
 
 MangleChains::Range MangleChains::StartingWith(char32_t cp) const {

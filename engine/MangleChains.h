@@ -26,6 +26,14 @@ class MangleChains {
   static const char32_t kOriginals[kCharacters];
   // Whether cp is one of the seven letters.
   static bool IsLetter(char32_t cp);
+  // Its index in kOriginals, kLetters for a character that is none of the seven letters.
+  static std::size_t LetterIndex(char32_t cp);
+  // Whether the letter cp is what chain k makes of another character (a chain of single
+  // characters): then it may be meant as itself or be damage.
+  bool LetterIsForm(std::size_t k, char32_t cp) const {
+    const std::size_t i = LetterIndex(cp);
+    return i < kLetters && ((m_letterForms[k] >> i) & 1u);
+  }
 
   struct Chain {
     std::string_view name;    // "utf8>windows"
@@ -80,6 +88,7 @@ class MangleChains {
   const Chain* m_rows = nullptr;
   std::vector<bool> m_single;
   std::vector<std::uint32_t> m_agree;
+  std::vector<std::uint32_t> m_letterForms;
   std::vector<Sequence> m_sequences;   // by first character, longest first
   std::vector<std::uint32_t> m_first;  // first character -> start in m_sequences + 1 (0: none)
   std::vector<std::uint32_t> m_end;

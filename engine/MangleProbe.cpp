@@ -59,7 +59,8 @@ std::size_t MangleProbe::Scan(const std::uint8_t* p, std::size_t n, std::size_t 
       i += static_cast<std::size_t>(d.length);
       continue;
     }
-    if (MangleChains::IsLetter(d.cp)) ++m_letters;
+    if (const std::size_t l = MangleChains::LetterIndex(d.cp); l < MangleChains::kLetters)
+      ++m_letters[l];
     const Match m = MatchAt(p + i, n - i);
     if (m.length == 0) {
       i += static_cast<std::size_t>(d.length);
@@ -140,7 +141,13 @@ void MangleProbe::Decide() {
         if ((f.mask >> k) & 1u) alone[k] += f.count;
   const std::uint64_t rival = *std::max_element(alone.begin(), alone.end());
   const bool single = m_chains->SingleCharacter(best);
-  const std::uint64_t total = hits[best] + rival + (single ? m_letters : 0);
+  // The seven letters as themselves speak against single damaged characters, unless the chain
+  // makes that letter of another character.
+  std::uint64_t letters = 0;
+  for (std::size_t l = 0; l < MangleChains::kLetters; ++l)
+    if (single && !m_chains->LetterIsForm(best, MangleChains::kOriginals[l]))
+      letters += m_letters[l];
+  const std::uint64_t total = hits[best] + rival + letters;
   const auto characters = static_cast<std::uint32_t>(std::popcount(m_seen[best]));
   const std::uint64_t confidence = total == 0 ? 0 : 100 * hits[best] / total;
   if (m_invalid > 0 || hits[best] < kMinSequences || confidence < kMajority ||

@@ -51,9 +51,9 @@ class MangleProbe {
   void Count(std::uint32_t mask);
   std::vector<Forms> m_masks;
   std::size_t m_last = 0;
-  std::vector<std::uint32_t> m_seen;  // per chain, bit o for kOriginals[o]
-  std::uint64_t m_letters = 0;        // the seven letters as themselves
-  std::uint64_t m_invalid = 0;        // bytes that are not UTF-8
+  std::vector<std::uint32_t> m_seen;                     // per chain, bit o for kOriginals[o]
+  std::uint64_t m_letters[MangleChains::kLetters] = {};  // the seven letters as themselves
+  std::uint64_t m_invalid = 0;                           // bytes that are not UTF-8
   Verdict m_verdict;
 };
 

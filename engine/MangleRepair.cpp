@@ -36,10 +36,12 @@ void MangleRepair::Run(const std::uint8_t* p, std::size_t n, std::vector<std::ui
 }
 
 // Whether the line holds a damaged form of the chain (or of one that damages the letters
-// alike). A chain of single characters also needs the line to hold none of the seven letters
-// as themselves: such a line is good text.
+// alike). In a chain of single characters the line must also hold none of the seven letters
+// as themselves (unless the chain makes that letter of another character): such a line is
+// good text, in which a character of a damaged form stands in good use.
 bool MangleRepair::Damaged(const std::uint8_t* p, std::size_t n) const {
   const MangleChains& chains = MangleChains::Get();
+  const bool single = chains.SingleCharacter(m_chain);
   bool found = false;
   for (std::size_t i = 0; i < n;) {
     if (p[i] < 0x80) {
@@ -49,10 +51,12 @@ bool MangleRepair::Damaged(const std::uint8_t* p, std::size_t n) const {
     const utf8::Decoded d = utf8::Decode(p + i, n - i);
     if (!d.valid) return false;
     const MangleProbe::Match m = MangleProbe::MatchAt(p + i, n - i);
-    found = found || (m.chains & chains.AgreeMask(m_chain)) != 0;
-    if (m.length == 0 && MangleChains::IsLetter(d.cp) && chains.SingleCharacter(m_chain))
+    if ((m.chains & chains.AgreeMask(m_chain)) != 0) {
+      if (!single) return true;
+      found = true;
+    } else if (single && MangleChains::IsLetter(d.cp) && !chains.LetterIsForm(m_chain, d.cp)) {
       return false;
-    if (found && !chains.SingleCharacter(m_chain)) return true;
+    }
     i += m.length > 0 ? m.length : static_cast<std::size_t>(d.length);
   }
   return found;
