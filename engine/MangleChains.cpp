@@ -83,6 +83,7 @@ MangleChains::MangleChains() : m_count(std::size(kChains)), m_rows(kChains) {
       // no evidence, only noted.
       if (damaged.size() == 1 && IsLetter(damaged[0])) {
         m_letterForms[k] |= 1u << LetterIndex(damaged[0]);
+        if (o < kLetters) m_letterForms[k] |= 1u << (kLetters + LetterIndex(damaged[0]));
         continue;
       }
       m_sequences.push_back(

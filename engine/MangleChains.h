@@ -34,6 +34,11 @@ class MangleChains {
     const std::size_t i = LetterIndex(cp);
     return i < kLetters && ((m_letterForms[k] >> i) & 1u);
   }
+  // Whether the letter cp is what chain k makes of another of the seven letters.
+  bool LetterIsLetterForm(std::size_t k, char32_t cp) const {
+    const std::size_t i = LetterIndex(cp);
+    return i < kLetters && ((m_letterForms[k] >> (kLetters + i)) & 1u);
+  }
 
   struct Chain {
     std::string_view name;    // "utf8>windows"

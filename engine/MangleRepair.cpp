@@ -35,14 +35,21 @@ void MangleRepair::Run(const std::uint8_t* p, std::size_t n, std::vector<std::ui
   }
 }
 
-// Whether the line holds a damaged form of the chain (or of one that damages the letters
-// alike). In a chain of single characters the line must also hold none of the seven letters
-// as themselves (unless the chain makes that letter of another character): such a line is
-// good text, in which a character of a damaged form stands in good use.
+// Whether the line is damaged by the chain: it holds a damaged form of the chain (or of one
+// that damages the letters alike), or, for a chain of UTF-8, each of its runs of characters
+// that are not ASCII reads back through the chain (good text seldom does: "ä" alone is no
+// UTF-8 in any code page, "Â°" is). In a chain of single characters the line must hold none of
+// the seven letters as themselves: such a line is good text, in which a character of a damaged
+// form stands in good use. A letter that the chain makes of another of the seven letters
+// counts as damage inside a word (after a small letter), as itself elsewhere.
 bool MangleRepair::Damaged(const std::uint8_t* p, std::size_t n) const {
   const MangleChains& chains = MangleChains::Get();
   const bool single = chains.SingleCharacter(m_chain);
   bool found = false;
+  bool allReadBack = !single;
+  bool anyRun = false;
+  std::u32string run;
+  std::u32string back;
   for (std::size_t i = 0; i < n;) {
     if (p[i] < 0x80) {
       ++i;
@@ -54,12 +61,26 @@ bool MangleRepair::Damaged(const std::uint8_t* p, std::size_t n) const {
     if ((m.chains & chains.AgreeMask(m_chain)) != 0) {
       if (!single) return true;
       found = true;
-    } else if (single && MangleChains::IsLetter(d.cp) && !chains.LetterIsForm(m_chain, d.cp)) {
-      return false;
+    } else if (single && MangleChains::IsLetter(d.cp)) {
+      if (!chains.LetterIsForm(m_chain, d.cp)) return false;
+      if (i > 0 && p[i - 1] >= 'a' && p[i - 1] <= 'z' && chains.LetterIsLetterForm(m_chain, d.cp))
+        found = true;
+    }
+    if (allReadBack && (i == 0 || p[i - 1] < 0x80)) {
+      // A run starts here: does it read back?
+      run.clear();
+      for (std::size_t j = i; j < n && p[j] >= 0x80;) {
+        const utf8::Decoded c = utf8::Decode(p + j, n - j);
+        if (!c.valid) return false;
+        run.push_back(c.cp);
+        j += static_cast<std::size_t>(c.length);
+      }
+      anyRun = true;
+      allReadBack = chains.Reverse(m_chain, run, &back);
     }
     i += m.length > 0 ? m.length : static_cast<std::size_t>(d.length);
   }
-  return found;
+  return found || (allReadBack && anyRun);
 }
 
 // One line without its newline: read back run by run of characters that are not ASCII (in a
