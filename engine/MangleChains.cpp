@@ -127,6 +127,7 @@ MangleChains::MangleChains() : m_count(std::size(kChains)), m_rows(kChains) {
 bool MangleChains::IsLetter(char32_t cp) { return LetterIndex(cp) < kLetters; }
 
 std::size_t MangleChains::LetterIndex(char32_t cp) {
+  if (cp < 0xC4 || cp > 0xFC) return kLetters;
   return static_cast<std::size_t>(std::find(kOriginals, kOriginals + kLetters, cp) - kOriginals);
 }
 

@@ -6,6 +6,10 @@
 
 #include "engine/Utf8.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zv {
 
 namespace {
@@ -21,10 +25,13 @@ constexpr std::uint32_t kMinSingleCharacters = 3;
 }  // namespace
 
 MangleProbe::Match MangleProbe::MatchAt(const std::uint8_t* p, std::size_t n) {
-  Match m;
   const utf8::Decoded d = utf8::Decode(p, n);
-  if (!d.valid) return m;
-  const MangleChains::Range r = MangleChains::Get().StartingWith(d.cp);
+  return d.valid ? MatchAt(p, n, MangleChains::Get().StartingWith(d.cp)) : Match();
+}
+
+MangleProbe::Match MangleProbe::MatchAt(const std::uint8_t* p, std::size_t n,
+                                        MangleChains::Range r) {
+  Match m;
   for (const MangleChains::Sequence* s = r.begin; s != r.end; ++s) {
     const std::size_t len = s->bytes.size();
     if (m.length > len) break;  // longest first: the rest are shorter
@@ -36,22 +43,54 @@ MangleProbe::Match MangleProbe::MatchAt(const std::uint8_t* p, std::size_t n) {
   return m;
 }
 
-MangleProbe::MangleProbe() : m_chains(&MangleChains::Get()), m_seen(m_chains->Count()) {}
+MangleProbe::MangleProbe() : m_chains(&MangleChains::Get()), m_seen(m_chains->Count()) {
+  for (std::size_t l = 0; l < MangleChains::kLetters; ++l) {
+    const MangleChains::Range r = m_chains->StartingWith(MangleChains::kOriginals[l]);
+    if (r.begin != r.end) m_lettersStartNoForm = false;
+  }
+}
 
 // Looks at the characters that start at i up to limit, each with all its bytes before n.
 // Returns where it stopped (at or after limit, or where a character runs past n).
 std::size_t MangleProbe::Scan(const std::uint8_t* p, std::size_t n, std::size_t i,
                               std::size_t limit) {
   while (i < limit) {
-    // ASCII eight bytes at a time.
+    // ASCII sixteen bytes at a time, straight to the first byte that is not.
+#if defined(__SSE2__)
+    while (i + 64 <= limit) {
+      const auto* q = reinterpret_cast<const __m128i*>(p + i);
+      const __m128i any =
+          _mm_or_si128(_mm_or_si128(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
+                       _mm_or_si128(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3)));
+      if (_mm_movemask_epi8(any) != 0) break;
+      i += 64;
+    }
+    while (i + 16 <= limit) {
+      const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+      if (high != 0) {
+        i += static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(high)));
+        break;
+      }
+      i += 16;
+    }
+#else
     while (i + 8 <= limit) {
       std::uint64_t w;
       std::memcpy(&w, p + i, 8);
       if (w & 0x8080808080808080ull) break;
       i += 8;
     }
+#endif
     while (i < limit && p[i] < 0x80) ++i;
     if (i >= limit) break;
+    // The seven letters as themselves, the most common characters beyond ASCII in good text.
+    if (p[i] == 0xC3 && m_lettersStartNoForm && i + 1 < n) {
+      if (const int l = utf8::LetterAfterC3(p[i + 1]); l >= 0) {
+        ++m_letters[l];
+        i += 2;
+        continue;
+      }
+    }
     const utf8::Decoded d = utf8::Decode(p + i, n - i);
     if (d.length == 0) break;  // cut off: the next piece completes it
     if (!d.valid) {
@@ -59,9 +98,17 @@ std::size_t MangleProbe::Scan(const std::uint8_t* p, std::size_t n, std::size_t 
       i += static_cast<std::size_t>(d.length);
       continue;
     }
+    const MangleChains::Range r = m_chains->StartingWith(d.cp);
+    if (r.begin == r.end) {
+      // The common case in good text: a character that starts no form, often a letter.
+      if (const std::size_t l = MangleChains::LetterIndex(d.cp); l < MangleChains::kLetters)
+        ++m_letters[l];
+      i += static_cast<std::size_t>(d.length);
+      continue;
+    }
     if (const std::size_t l = MangleChains::LetterIndex(d.cp); l < MangleChains::kLetters)
       ++m_letters[l];
-    const Match m = MatchAt(p + i, n - i);
+    const Match m = MatchAt(p + i, n - i, r);
     if (m.length == 0) {
       i += static_cast<std::size_t>(d.length);
       continue;

@@ -30,6 +30,8 @@ class MangleProbe {
     std::uint32_t chains = 0;
   };
   static Match MatchAt(const std::uint8_t* p, std::size_t n);
+  // The same among the forms r that start with the character at p.
+  static Match MatchAt(const std::uint8_t* p, std::size_t n, MangleChains::Range r);
 
   MangleProbe();
   void Feed(const std::uint8_t* p, std::size_t n);
@@ -42,6 +44,9 @@ class MangleProbe {
   void Decide();
 
   const MangleChains* m_chains;
+  // No damaged form starts with one of the seven letters (the order of kOriginals is that of
+  // utf8::LetterAfterC3): a letter is counted without a look for forms.
+  bool m_lettersStartNoForm = true;
   std::vector<std::uint8_t> m_carry;  // the end of the last piece, not looked at yet
   // How many forms were found in exactly the chains of a mask (bit k for row k).
   struct Forms {
