@@ -157,26 +157,28 @@ bool MangleChains::Damage(std::size_t k, std::u32string_view text, std::u32strin
 bool MangleChains::Reverse(std::size_t k, std::u32string_view run, std::u32string* out) const {
   const Chain& c = m_rows[k];
   const CodePageTable* shown = CodePageTable::For(c.shownAs, c.shownDos);
-  std::u32string now(run);
+  const CodePageTable* written =
+      c.written == TextTypes::UTF8 ? nullptr : CodePageTable::For(c.written, c.writtenDos);
+  // Called for every run of a damaged text: the buffers stay from call to call.
+  thread_local std::string bytes;
+  out->assign(run);
   for (std::int32_t round = 0; round < c.times; ++round) {
-    std::string bytes;
-    for (char32_t cp : now)
+    bytes.clear();
+    for (char32_t cp : *out)
       if (cp < 0x80 || !Write(cp, shown, &bytes)) return false;
-    now.clear();
-    if (c.written != TextTypes::UTF8) {
-      const CodePageTable* written = CodePageTable::For(c.written, c.writtenDos);
-      for (char b : bytes) now.push_back(written->ToUnicode(static_cast<std::uint8_t>(b)));
+    out->clear();
+    if (written) {
+      for (char b : bytes) out->push_back(written->ToUnicode(static_cast<std::uint8_t>(b)));
       continue;
     }
     const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
     for (std::size_t i = 0; i < bytes.size();) {
       const utf8::Decoded d = utf8::Decode(p + i, bytes.size() - i);
       if (!d.valid) return false;
-      now.push_back(d.cp);
+      out->push_back(d.cp);
       i += static_cast<std::size_t>(d.length);
     }
   }
-  *out = std::move(now);
   return true;
 }
 

@@ -26,11 +26,13 @@ bool RepairedSource::Load() {
   m_loaded = true;
   constexpr std::uint32_t kPiece = 1 << 16;
   std::vector<std::uint8_t> raw;
+  // The length the source tells is a hint: the text is read to its real end.
+  const std::int64_t told = m_inner->Length();
+  if (told > 0) raw.reserve(static_cast<std::size_t>(told) + 1);
+  std::vector<std::uint8_t> piece(kPiece);
   for (;;) {
-    const std::size_t had = raw.size();
-    raw.resize(had + kPiece);
-    const std::uint32_t got = m_inner->Read(raw.data() + had, kPiece);
-    raw.resize(had + got);
+    const std::uint32_t got = m_inner->Read(piece.data(), kPiece);
+    raw.insert(raw.end(), piece.data(), piece.data() + got);
     if (got == kPiece) continue;
     m_failed = m_inner->ReadFailed();
     break;
