@@ -28,6 +28,7 @@ struct DialogSettings {
   std::int32_t overwrite = 0;          // an existing target: 0 ask, 1 overwrite, 2 skip
   std::string keepWords;               // words that keep their pairs, one a line
   std::vector<std::string> listFiles;  // the list of source files, kept across starts
+  bool repair = false;                 // damage from a reading in the wrong encoding undone first
   bool operator==(const DialogSettings&) const = default;
 };
 

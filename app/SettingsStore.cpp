@@ -46,6 +46,7 @@ DialogSettings SettingsStore::Load() {
   s.windowHeight = number("nWindowHeight", 0);
   s.capitals = number("bCapitals", 0) != 0;
   s.swiss = number("bSwiss", 0) != 0;
+  s.repair = number("bRepair", 0) != 0;
   s.sourceEncoding = number("iSourceEncoding", 0);
   s.targetEncoding = number("iTargetEncoding", 0);
   s.overwrite = number("iOverwrite", 0);
@@ -66,6 +67,7 @@ void SettingsStore::Store(const DialogSettings& s) {
   m_settings->setValue("nWindowHeight", s.windowHeight);
   m_settings->setValue("bCapitals", s.capitals ? 1 : 0);
   m_settings->setValue("bSwiss", s.swiss ? 1 : 0);
+  m_settings->setValue("bRepair", s.repair ? 1 : 0);
   m_settings->setValue("iSourceEncoding", s.sourceEncoding);
   m_settings->setValue("iTargetEncoding", s.targetEncoding);
   m_settings->setValue("iOverwrite", s.overwrite);

@@ -8,6 +8,7 @@
 #include "cli/ProgressBar.h"
 #include "cli/SpoolFile.h"
 #include "engine/ConversionJob.h"
+#include "engine/RepairedSource.h"
 #include "engine/WordChanges.h"
 
 namespace zv::cli {
@@ -56,6 +57,21 @@ void StartChanges(WordChanges& c, const Settings& s, TextType from, TextType rea
     c.Start(from, s.to, s.dosCodePage, read, written);
 }
 
+// What a repair had to leave as it was, each place on a line of its own.
+void SayUnrepaired(const std::string& name, const RepairedSource& repaired) {
+  const std::string chain = MangleChainName(repaired.Found().chain);
+  for (const MangleRepair::Unrepaired& u : repaired.Left())
+    Say(name + ":" + std::to_string(u.line) + ":" + std::to_string(u.column) +
+        ": cannot repair (no " + chain + " damage), left as it was");
+}
+
+// A text that looks damaged by a wrong reading, converted without --repair.
+void SayDamaged(const std::string& name, const Detection& found) {
+  if (found.mangleChain < 0) return;
+  Say(name + ": looks damaged by a wrong reading (" + MangleChainName(found.mangleChain) + " " +
+      std::to_string(found.mangleConfidence) + "%); --repair mends it");
+}
+
 }  // namespace
 
 void SayBinarySkipped(const std::string& name) {
@@ -92,6 +108,18 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
   }
   ConversionJob* running = nullptr;
   std::unique_ptr<IEndpointFile> src = std::move(in.file);
+  // Repair first: the text is read whole and its damage from a wrong reading undone before
+  // the look at what changed sees it; --changes lists the repaired words first.
+  RepairedSource* repaired = nullptr;
+  if (s.repair) {
+    auto r = std::make_unique<RepairedSource>(std::move(src));
+    if (s.changes)
+      r->SetListener([&in](std::uint64_t line, const std::string& from, const std::string& to) {
+        Print(in.name + ":" + std::to_string(line) + ": " + from + " \xE2\x86\x92 " + to);
+      });
+    repaired = r.get();
+    src = std::move(r);
+  }
   std::unique_ptr<IEndpointFile> target;
   if (destFd >= 0) target = std::make_unique<PosixEndpointFile>(destFd, false);
   if (changes) {
@@ -153,6 +181,8 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
     return false;
   }
   if (changes) changes->Finish();
+  if (repaired) SayUnrepaired(in.name, *repaired);
+  if (!s.repair) SayDamaged(in.name, job.LastDetection());
   outcome->from = job.GetSrcType();
   outcome->letters = changes ? changes->LettersChanged() : 0;
   return true;

@@ -30,6 +30,7 @@ class ObservedEndpoint final : public IEndpointFile {
   bool Rewind() override;
   bool ReadFailed() const override { return m_inner && m_inner->ReadFailed(); }
   std::int64_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::uint32_t n) const override;
+  bool Repairs() const override { return m_inner && m_inner->Repairs(); }
 
  private:
   std::unique_ptr<IEndpointFile> m_inner;

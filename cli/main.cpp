@@ -135,7 +135,13 @@ std::string DetectionLine(const Detection& d) {
   // A text of ASCII alone (with pairs or letters of no code page) fits every encoding.
   const std::string encoding =
       d.encoding == TextTypes::Autodetect ? "ascii" : std::string(TypeShortName(d.encoding));
-  return line + encoding + " " + std::to_string(d.confidence) + "%";
+  line += encoding + " " + std::to_string(d.confidence) + "%";
+  // A UTF-8 text damaged by a wrong reading: the chain and how sure ("mangled utf8>windows
+  // 97%").
+  if (d.mangleChain >= 0)
+    line += " mangled " + MangleChainName(d.mangleChain) + " " +
+            std::to_string(d.mangleConfidence) + "%";
+  return line;
 }
 
 // The line of --stats that follows the statistics text: what the pass saw of UTF-8.

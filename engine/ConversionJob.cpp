@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/CountNewlines.h"
+#include "engine/RepairedSource.h"
 #include "engine/restore/PairSteps.h"
 #include "engine/restore/RuleContext.h"
 
@@ -273,6 +274,58 @@ RuleContext ConversionJob::Context() const {
 std::int32_t ConversionJob::Convert() {
   if (m_mode == Mode::Push) return 0;
   m_status = {};
+  if (m_repair && bReady == 1) {
+    RepairSource();
+    const std::int32_t ok = Converted();
+    RestoreSource();
+    return ok;
+  }
+  return Converted();
+}
+
+// Repair first: the source endpoint is read through a RepairedSource (unless the caller's
+// already is one), a memory source is repaired into a text of the job's own.
+void ConversionJob::RepairSource() {
+  m_repairedChain = -1;
+  m_repairedLines = 0;
+  m_unrepaired.clear();
+  if (m_mode == Mode::Memory) {
+    MangleProbe probe;
+    probe.Feed(pSrcBase, static_cast<std::size_t>(nSrcLength));
+    probe.Finish();
+    m_repairedChain = probe.Result().chain;
+    if (m_repairedChain < 0) return;
+    MangleRepair repair(static_cast<std::size_t>(m_repairedChain));
+    repair.Run(pSrcBase, static_cast<std::size_t>(nSrcLength), m_repairedText);
+    m_repairedLines = repair.LinesRepaired();
+    m_unrepaired = repair.Left();
+    m_unrepairedBase = pSrcBase;
+    m_unrepairedLength = nSrcLength;
+    pSrcBase = pSrcCursor = m_repairedText.data();
+    nSrcLength = static_cast<std::int32_t>(m_repairedText.size());
+    return;
+  }
+  if (fileSrc && !fileSrc->Repairs())
+    fileSrc = std::make_unique<RepairedSource>(std::move(fileSrc));
+}
+
+void ConversionJob::RestoreSource() {
+  if (m_mode == Mode::Memory) {
+    if (m_unrepairedBase) {
+      pSrcBase = pSrcCursor = m_unrepairedBase;
+      nSrcLength = m_unrepairedLength;
+      m_unrepairedBase = nullptr;
+    }
+    return;
+  }
+  const auto* repaired = dynamic_cast<const RepairedSource*>(fileSrc.get());
+  if (!repaired) return;
+  m_repairedChain = repaired->Found().chain;
+  m_repairedLines = repaired->LinesRepaired();
+  m_unrepaired = repaired->Left();
+}
+
+std::int32_t ConversionJob::Converted() {
   m_shownSrcType = TextTypes::Autodetect;
   const std::int32_t wasReady = bReady;
   bool probed = false;
@@ -296,7 +349,7 @@ std::int32_t ConversionJob::Convert() {
     probed = true;
     // What the look found, as detection tells it (the form is the one given).
     m_detection = Detection();
-    m_probe.FillEvidence(m_detection);
+    FillEvidence(m_detection);
     m_detection.type = iSrcType;
     if (m_probe.Binary()) {
       m_detection.kind = Detection::Kind::Binary;
@@ -343,16 +396,20 @@ std::int32_t ConversionJob::ProbePass() {
   m_probe.UsePlainScan(m_referencePath || PortableScans());
   m_tally = bulk::PairTally();
   m_tally.UsePlainScan(m_referencePath || PortableScans());
+  m_mangle = MangleProbe();
+  // Damage is looked for only in UTF-8 (FillEvidence): once a byte is not, the look ends.
   auto look = [&](const std::uint8_t* p, std::size_t n) {
     m_probe.Feed(p, n);
+    if (m_probe.Valid()) m_mangle.Feed(p, n);
     if (m_settle) m_tally.Feed(p, n);
   };
   if (m_mode == Mode::Memory) {
-    // In pieces that stay in the cache between the two looks.
+    // In pieces that stay in the cache between the looks.
     const auto length = static_cast<std::size_t>(nSrcLength);
     for (std::size_t at = 0; at < length; at += kMaxTransfer)
       look(pSrcBase + at, std::min<std::size_t>(kMaxTransfer, length - at));
     m_probe.Finish();
+    m_mangle.Finish();
     return 1;
   }
   if (!OpenEndpoints(1)) return 0;
@@ -369,6 +426,7 @@ std::int32_t ConversionJob::ProbePass() {
     break;
   }
   m_probe.Finish();
+  m_mangle.Finish();
   if (m_mode == Mode::File) fileSrc->Close();
   return ok;
 }
@@ -1030,12 +1088,20 @@ std::int32_t ConversionJob::Detect(Detection* pDetection) {
   return result;
 }
 
+// What the look at the encoding found, and the damage of a wrong reading in a UTF-8 text.
+void ConversionJob::FillEvidence(Detection& d) const {
+  m_probe.FillEvidence(d);
+  if (!m_probe.Utf8()) return;
+  d.mangleChain = m_mangle.Result().chain;
+  d.mangleConfidence = m_mangle.Result().confidence;
+}
+
 // Both answers from the counts and the encoding evidence. Where the text is no UTF-8 and the
 // letters of a code page outnumber the pairs, the counting rule decides as it always did;
 // otherwise the encoding of the other characters comes from the evidence.
 void ConversionJob::Decide() {
   Detection& d = m_detection;
-  m_probe.FillEvidence(d);
+  FillEvidence(d);
   const std::uint32_t halfSs = nCountSs / 2;
   const std::uint32_t halfSz = nCountSz / 2;
   const TextType pairs = nCountSz > nCountSs ? TextTypes::StandardSz : TextTypes::StandardSs;

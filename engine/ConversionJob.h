@@ -18,6 +18,8 @@
 #include "engine/EncodingProbe.h"
 #include "engine/EndpointFile.h"
 #include "engine/EnginePath.h"
+#include "engine/MangleProbe.h"
+#include "engine/MangleRepair.h"
 #include "engine/StepRecord.h"
 #include "engine/TextTypes.h"
 #include "engine/Transcoder.h"
@@ -109,9 +111,17 @@ class ConversionJob : private bulk::PairJudge {
   // Only the seven letters change and every other byte passes unchanged, as before the
   // program knew encodings. Encodings are then not looked at.
   void SetLettersOnly(bool on) { m_lettersOnly = on; }
-  // A source that mixes lines of valid UTF-8 with 8-bit lines converts each line from the
-  // encoding it is valid in, instead of failing.
+  // Repair: a UTF-8 source that a program damaged by reading it in the wrong encoding
+  // (MangleChains) has that damage undone, line by line, before anything else; and a source
+  // that mixes lines of valid UTF-8 with 8-bit lines converts each line from the encoding it
+  // is valid in, instead of failing. A caller that wants to see the repair wraps the source
+  // endpoint in a RepairedSource itself.
   void SetRepair(bool on) { m_repair = on; }
+  // What the repair of the last conversion found and did: the chain (-1: none), the lines it
+  // repaired, and what it had to leave as it was.
+  std::int32_t RepairedChain() const { return m_repairedChain; }
+  std::uint64_t RepairedLines() const { return m_repairedLines; }
+  const std::vector<MangleRepair::Unrepaired>& LeftUnrepaired() const { return m_unrepaired; }
   // Both questions at once: the statistics pass and the encoding evidence of the source.
   // 1 when the pass succeeded; *pDetection is filled in either way.
   std::int32_t Detect(Detection* pDetection);
@@ -200,6 +210,8 @@ class ConversionJob : private bulk::PairJudge {
   RuleContext Context() const;
 
   std::int32_t Init(TextType src, TextType dest);
+  std::int32_t Converted();
+  void FillEvidence(Detection& d) const;
   std::int32_t Push(const std::uint8_t* p, std::size_t n, bool finishing, std::uint8_t* out,
                     std::size_t room, std::size_t* written);
   void SendStartMessages();
@@ -229,6 +241,8 @@ class ConversionJob : private bulk::PairJudge {
   std::int32_t PlanStages(bool probed);
   void PreparePush();
   void BeginTranscoding(TextType from, TextType to, TextType repairCodePage);
+  void RepairSource();
+  void RestoreSource();
 
   // Restoring into UTF-8: the rules see the text around each pair in its Windows form.
   WindowsFormView m_windowsView;
@@ -250,6 +264,15 @@ class ConversionJob : private bulk::PairJudge {
   bool m_settle = false;
   bulk::PairTally m_tally;
   std::uint64_t m_countedBytes = 0;
+  // The same look for the damage of a wrong reading.
+  MangleProbe m_mangle;
+  // A repaired memory source, and the source it stands in for during the run.
+  std::vector<std::uint8_t> m_repairedText;
+  const std::uint8_t* m_unrepairedBase = nullptr;
+  std::int32_t m_unrepairedLength = 0;
+  std::int32_t m_repairedChain = -1;
+  std::uint64_t m_repairedLines = 0;
+  std::vector<MangleRepair::Unrepaired> m_unrepaired;
   // A conversion that changes the encoding as well as the form: the source goes through the
   // transcoder first, and the steps see it in the target's encoding.
   bool m_transcoding = false;

@@ -29,6 +29,10 @@ struct Detection {
   std::int32_t confidence = 0;
   // Mixed: the first line (1-based) at which the text's two encodings part.
   std::uint64_t mixedLine = 0;
+  // A UTF-8 text damaged by a wrong reading: the chain (a row of MangleChains, -1 for none)
+  // and how sure that is, 0-100.
+  std::int32_t mangleChain = -1;
+  std::int32_t mangleConfidence = 0;
 
   // The evidence about the encoding.
   std::uint64_t utf8Sequences = 0;  // valid multi-byte UTF-8 sequences
@@ -41,7 +45,10 @@ struct Detection {
 };
 
 // The evidence as one line, for the statistics output: "UTF-8: 12 sequences, 5 letters,
-// 0 invalid # 8-bit: 14 bytes # DOS: -3 # Windows: 14 # Mac-OS: 2 ##".
+// 0 invalid # 8-bit: 14 bytes # DOS: -3 # Windows: 14 # Mac-OS: 2 ##", with
+// " # mangled: utf8>windows 97%" before the "##" for a damaged text.
 std::string EncodingEvidenceText(const Detection& d);
+// The name of a damage chain ("utf8>windows"); empty for -1.
+std::string MangleChainName(std::int32_t chain);
 
 }  // namespace zv

@@ -358,6 +358,9 @@ std::string EncodingEvidenceText(const Detection& d) {
   s += " # DOS: " + std::to_string(d.plausibility[0]);
   s += " # Windows: " + std::to_string(d.plausibility[1]);
   s += " # Mac-OS: " + std::to_string(d.plausibility[2]);
+  if (d.mangleChain >= 0)
+    s += " # mangled: " + MangleChainName(d.mangleChain) + " " +
+         std::to_string(d.mangleConfidence) + "%";
   s += " ##";
   return s;
 }

@@ -51,6 +51,9 @@ class IEndpointFile {
     (void)n;
     return -1;
   }
+  // Whether the text read from here has had its damage from wrong readings undone already
+  // (RepairedSource), so that a repairing job need not wrap it again.
+  virtual bool Repairs() const { return false; }
 };
 
 using EndpointFileFactory = std::unique_ptr<IEndpointFile> (*)();

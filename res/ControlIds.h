@@ -48,6 +48,8 @@ inline constexpr int IDC_SOURCE_ENCODING = 1015;
 inline constexpr int IDC_TARGET_ENCODING = 1016;
 inline constexpr int IDC_OVERWRITE = 1017;
 inline constexpr int IDC_KEEP_WORDS = 1018;
+// Undo the damage of a program that read a text in the wrong encoding.
+inline constexpr int IDC_REPAIR = 1019;
 
 // About box (IDD_ABOUTBOX).
 inline constexpr int IDC_VERSION = 1004;

@@ -69,24 +69,26 @@ constexpr std::array kOptionsControls{
                     7, 149, 150, 10, Group | TabStop},
     ControlTemplate{IDC_SWISS, K::AutoCheckBox, "Schweizer &Text (kein ß)",
                     7, 163, 150, 10, TabStop},
+    ControlTemplate{IDC_REPAIR, K::AutoCheckBox, "Verstümmelte Umlaute re&parieren",
+                    7, 177, 150, 10, TabStop},
     // The encoding of a transliteration's other characters, where the user names it.
     ControlTemplate{IDC_STATIC, K::Static, "&Kodierung der Quelle (ae, ss, sz):",
-                    7, 181, 150, 8, AlignLeft | Group},
+                    7, 195, 150, 8, AlignLeft | Group},
     ControlTemplate{IDC_SOURCE_ENCODING, K::ComboBox, "Automatisch|DOS|Windows|Mac-OS|UTF-8",
-                    160, 179, 123, 60, TabStop},
+                    160, 193, 123, 60, TabStop},
     ControlTemplate{IDC_STATIC, K::Static, "Kodie&rung des Ziels (ae, ss, sz):",
-                    7, 197, 150, 8, AlignLeft},
+                    7, 211, 150, 8, AlignLeft},
     ControlTemplate{IDC_TARGET_ENCODING, K::ComboBox, "wie Quelle|DOS|Windows|Mac-OS|UTF-8",
-                    160, 195, 123, 60, TabStop},
-    ControlTemplate{IDC_STATIC, K::Static, "&Vorhandene Zieldateien:", 7, 213, 150, 8, AlignLeft},
+                    160, 209, 123, 60, TabStop},
+    ControlTemplate{IDC_STATIC, K::Static, "&Vorhandene Zieldateien:", 7, 227, 150, 8, AlignLeft},
     ControlTemplate{IDC_OVERWRITE, K::ComboBox, "Nachfragen|Überschreiben|Überspringen",
-                    160, 211, 123, 60, TabStop},
+                    160, 225, 123, 60, TabStop},
     ControlTemplate{IDC_STATIC, K::Static, "&Beibehaltene Wörter (eines pro Zeile):",
-                    7, 229, 276, 8, AlignLeft},
-    ControlTemplate{IDC_KEEP_WORDS, K::Edit, "", 7, 239, 276, 36,
+                    7, 243, 276, 8, AlignLeft},
+    ControlTemplate{IDC_KEEP_WORDS, K::Edit, "", 7, 253, 276, 36,
                     Multiline | Border | VScroll | TabStop},
-    ControlTemplate{IDOK, K::DefPushButton, "OK", 87, 283, 50, 14, Group | TabStop},
-    ControlTemplate{IDCANCEL, K::PushButton, "Abbrechen", 153, 283, 50, 14, TabStop},
+    ControlTemplate{IDOK, K::DefPushButton, "OK", 87, 297, 50, 14, Group | TabStop},
+    ControlTemplate{IDCANCEL, K::PushButton, "Abbrechen", 153, 297, 50, 14, TabStop},
 };
 // clang-format on
 
@@ -123,7 +125,7 @@ constexpr DialogTemplate kTemplates[] = {
     {IDD_ABOUTBOX, "Info über Zarvendi", 263, 208, "MS Sans Serif", 8, false, kAboutControls},
     {IDD_HLINK_PAGE, "General", 207, 169, "MS Sans Serif", 8, true, kHLinkPageControls},
     {IDD_ZARVENDI_DIALOG, "Zarvendi", 256, 158, "MS Sans Serif", 8, false, kMainControls},
-    {IDD_OPTIONS, "Zarvendi: Optionen", 290, 304, "MS Sans Serif", 8, false, kOptionsControls},
+    {IDD_OPTIONS, "Zarvendi: Optionen", 290, 318, "MS Sans Serif", 8, false, kOptionsControls},
 };
 
 }  // namespace

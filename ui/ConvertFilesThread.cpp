@@ -103,6 +103,7 @@ std::int32_t ConvertFilesThread::Run(CZarvendiDlg* dlg) {
       // The restore choices act only where the source is a transliteration, chosen or detected;
       // so does the encoding of a transliteration.
       converter.SetRestoreOptions(dlg->RunRestoreOptions());
+      converter.SetRepair(dlg->m_repair);
       if (*from == TextTypes::Autodetect || IsTransliterationType(*from))
         converter.SetSourceEncoding(EncodingOf(dlg->m_sourceEncoding));
       if (IsTransliterationType(*to))

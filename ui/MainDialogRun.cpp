@@ -34,6 +34,7 @@ void RunMainDialog(DialogSettings& settings, const std::vector<std::string>& fil
   dlg.m_nTargetIndex = settings.targetIndex;
   dlg.m_capitals = settings.capitals;
   dlg.m_swiss = settings.swiss;
+  dlg.m_repair = settings.repair;
   dlg.m_sourceEncoding = settings.sourceEncoding;
   dlg.m_targetEncoding = settings.targetEncoding;
   dlg.m_overwrite = settings.overwrite;
@@ -73,6 +74,7 @@ void RunMainDialog(DialogSettings& settings, const std::vector<std::string>& fil
   settings.targetIndex = dlg.m_nTargetIndex;
   settings.capitals = dlg.m_capitals;
   settings.swiss = dlg.m_swiss;
+  settings.repair = dlg.m_repair;
   settings.sourceEncoding = dlg.m_sourceEncoding;
   settings.targetEncoding = dlg.m_targetEncoding;
   settings.overwrite = dlg.m_overwrite;

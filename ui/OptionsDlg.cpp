@@ -30,6 +30,7 @@ void COptionsDlg::DoDataExchange(bool save) {
   ExchangeRadio(save, kSourceGroup, m_nSourceIndex);
   ExchangeCheck(save, res::IDC_CAPITALS, m_capitals);
   ExchangeCheck(save, res::IDC_SWISS, m_swiss);
+  ExchangeCheck(save, res::IDC_REPAIR, m_repair);
   ExchangeCombo(save, ItemAs<QComboBox>(res::IDC_SOURCE_ENCODING), m_sourceEncoding);
   ExchangeCombo(save, ItemAs<QComboBox>(res::IDC_TARGET_ENCODING), m_targetEncoding);
   ExchangeCombo(save, ItemAs<QComboBox>(res::IDC_OVERWRITE), m_overwrite);

@@ -29,6 +29,8 @@ class COptionsDlg : public TemplateDialog {
   bool m_capitals = false;
   // Swiss text: ß is never written, "ss" and "sz" stay.
   bool m_swiss = false;
+  // Text that a program read in the wrong encoding is repaired first (GrÃ¼ÃŸe -> Grüße).
+  bool m_repair = false;
   // The encoding of a transliterated source (0 Automatisch) and target (0 wie Quelle), then
   // 1 DOS, 2 Windows, 3 Mac-OS, 4 UTF-8.
   std::int32_t m_sourceEncoding = 0;

@@ -499,6 +499,7 @@ bool CZarvendiDlg::AskOptions() {
   dlg.m_nTargetIndex = m_nTargetIndex;
   dlg.m_capitals = m_capitals;
   dlg.m_swiss = m_swiss;
+  dlg.m_repair = m_repair;
   dlg.m_sourceEncoding = m_sourceEncoding;
   dlg.m_targetEncoding = m_targetEncoding;
   dlg.m_overwrite = m_overwrite;
@@ -508,6 +509,7 @@ bool CZarvendiDlg::AskOptions() {
   m_nTargetIndex = dlg.m_nTargetIndex;
   m_capitals = dlg.m_capitals;
   m_swiss = dlg.m_swiss;
+  m_repair = dlg.m_repair;
   m_sourceEncoding = dlg.m_sourceEncoding;
   m_targetEncoding = dlg.m_targetEncoding;
   m_overwrite = dlg.m_overwrite;

@@ -59,6 +59,8 @@ class CZarvendiDlg : public TemplateDialog {
   // The options dialog's choices for restoring a transliterated source, for every file of a run.
   bool m_capitals = false;
   bool m_swiss = false;
+  // Every file of a run is repaired first where a program read it in the wrong encoding.
+  bool m_repair = false;
   // The encoding of a transliterated source and target (0 found from the text / as the
   // source, 1 DOS, 2 Windows, 3 Mac-OS, 4 UTF-8), what to do with an existing target
   // (RunHost::Overwrite) and the words that keep their pairs, one a line.

@@ -153,6 +153,15 @@ int Apply(const Choices& c, zv::KeepWords& keep, ConversionJob& job) {
 }
 
 // The return code of a job that failed, with the position of a character it failed on.
+// The most an n-byte text can become with the choices c. A repair may make a text half as
+// long again first: a character that a wrong reading showed in two UTF-8 bytes may be one of
+// three.
+std::size_t Worst(const Choices& c, std::size_t n) {
+  const std::size_t worst =
+      ConversionJob::OutputBound(c.srcType, c.destType, c.lettersOnly, c.unconvertible, n);
+  return c.repair ? worst + (worst + 1) / 2 : worst;
+}
+
 int Failure(const ConversionJob& job) {
   const zv::ConversionStatus& f = job.Status();
   t_lastFailure.system_error = f.error;
@@ -180,8 +189,7 @@ int ConvertImpl(const void* src, std::size_t src_len, const Choices& c, bool ref
 
   // A caller's buffer as large as the most the text can become takes the result directly;
   // otherwise it goes through a region of the library's own.
-  const std::size_t worst =
-      ConversionJob::OutputBound(c.srcType, c.destType, c.lettersOnly, c.unconvertible, src_len);
+  const std::size_t worst = Worst(c, src_len);
   std::unique_ptr<std::uint8_t[]> own;
   std::uint8_t spare[2];
   std::uint8_t* region = nullptr;
@@ -404,8 +412,7 @@ int SettleSource(const FileBytes& text, zarvendi_conversion* conversion,
 int ConvertWholeInto(const FileBytes& text, const Choices& c, int fd,
                      zarvendi_file_result* result) {
   if (text.Size() > kMaxSource) return ZARVENDI_ERROR_TOO_LARGE;
-  const std::size_t worst = ConversionJob::OutputBound(c.srcType, c.destType, c.lettersOnly,
-                                                       c.unconvertible, text.Size());
+  const std::size_t worst = Worst(c, text.Size());
   std::unique_ptr<std::uint8_t[]> out(new (std::nothrow)
                                           std::uint8_t[std::max<std::size_t>(worst, 1)]);
   if (!out) return ZARVENDI_ERROR_NO_MEMORY;

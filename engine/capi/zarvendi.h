@@ -164,9 +164,11 @@ enum zarvendi_unconvertible {
  *   unconvertible: an enum zarvendi_unconvertible.
  *   letters_only:  nonzero: only the seven letters change and every other byte passes
  *                  unchanged, as before encodings were known (encodings are then ignored).
- *   repair:        nonzero: a source that mixes valid UTF-8 lines with 8-bit lines converts
- *                  each line from the encoding it is valid in, instead of failing with
- *                  ZARVENDI_ERROR_MIXED.
+ *   repair:        nonzero: a UTF-8 source damaged by a program that read it in the wrong
+ *                  encoding ("GrÃ¼ÃŸe", "M„rz"; the chains are listed in zarvendi(3)) has
+ *                  that damage undone line by line first, and a source that mixes valid
+ *                  UTF-8 lines with 8-bit lines converts each line from the encoding it is
+ *                  valid in, instead of failing with ZARVENDI_ERROR_MIXED.
  *   restore:       the restore options, or null. */
 typedef struct zarvendi_conversion {
   int src_type;

@@ -109,7 +109,7 @@ TEST_F(App, DialogSettingsFirstStartThenRoundTrip) {
   // What the dialog leaves behind at its end, and the next start must be given.
   // clang-format off
   const DialogSettings saved{"/daten/quellen", "/daten/\xC3\x9C" "bersetzt", 5, 4, 640, 410, true, false, 4, 1, 2,
-                             "Strasse\nMasse\n", {"/daten/quellen/a.txt", "/daten/b.txt"}};
+                             "Strasse\nMasse\n", {"/daten/quellen/a.txt", "/daten/b.txt"}, true};
   // clang-format on
   std::vector<DialogSettings> seen;
   app.SetDialogRun([&](DialogSettings& s, const std::vector<std::string>&) {
@@ -124,7 +124,7 @@ TEST_F(App, DialogSettingsFirstStartThenRoundTrip) {
   EXPECT_EQ(seen[0], (DialogSettings{homeDir, homeDir, 0, 1, 0, 0, false, false, 0, 0, 0, {}, {}}));
   EXPECT_EQ(seen[1], saved);
 
-  // Thirteen values in the group, the program path beside it.
+  // Fourteen values in the group, the program path beside it.
   QSettings raw(QString::fromStdString(settingsFile), QSettings::NativeFormat);
   EXPECT_EQ(raw.childGroups(), QStringList{"Settings"});
   EXPECT_EQ(raw.childKeys(), QStringList{"szProgPath"});
@@ -132,12 +132,14 @@ TEST_F(App, DialogSettingsFirstStartThenRoundTrip) {
   raw.beginGroup("Settings");
   QStringList keys = raw.childKeys();
   keys.sort();
-  EXPECT_EQ(keys, (QStringList{"aListFiles", "bCapitals", "bSwiss", "cstrDestPath", "cstrSrcPath",
-                               "iDestinationType", "iOverwrite", "iSourceEncoding", "iSourceType",
-                               "iTargetEncoding", "nWindowHeight", "nWindowWidth", "szKeepWords"}));
+  EXPECT_EQ(keys, (QStringList{"aListFiles", "bCapitals", "bRepair", "bSwiss", "cstrDestPath",
+                               "cstrSrcPath", "iDestinationType", "iOverwrite", "iSourceEncoding",
+                               "iSourceType", "iTargetEncoding", "nWindowHeight", "nWindowWidth",
+                               "szKeepWords"}));
   // The check boxes as 0 and 1, like the indexes.
   EXPECT_EQ(raw.value("bCapitals").toString(), QStringLiteral("1"));
   EXPECT_EQ(raw.value("bSwiss").toString(), QStringLiteral("0"));
+  EXPECT_EQ(raw.value("bRepair").toString(), QStringLiteral("1"));
   EXPECT_EQ(raw.value("nWindowWidth").toInt(), 640);
   EXPECT_EQ(raw.value("nWindowHeight").toInt(), 410);
   EXPECT_EQ(raw.value("iSourceType").toInt(), 5);

@@ -73,6 +73,7 @@ class OptionsDlgTest : public QObject {
   void encodingsOverwriteAndKeepWords();
   void alt_U_belongsToTheUtf8ButtonsOnly();
   void mnemonicsOfTheWholeDialog();
+  void repairBoxShowsAndReturnsItsState();
   void checkBoxesShowAndReturnTheirState_data();
   void checkBoxesShowAndReturnTheirState();
   void openingSelectsTheButtonsOfTheIndexes_data();
@@ -113,17 +114,22 @@ void OptionsDlgTest::textsOfBothGroups() {
   QVERIFY(qobject_cast<QCheckBox*>(Button(&dlg, kSwiss)));
   QCOMPARE(Button(&dlg, kCapitals)->text(), QStringLiteral("&Großbuchstaben wiederherstellen"));
   QCOMPARE(Button(&dlg, kSwiss)->text(), QStringLiteral("Schweizer &Text (kein ß)"));
+  QVERIFY(qobject_cast<QCheckBox*>(Button(&dlg, res::IDC_REPAIR)));
+  QCOMPARE(Button(&dlg, res::IDC_REPAIR)->text(),
+           QStringLiteral("Verstümmelte Umlaute re&parieren"));
   QCOMPARE(Button(&dlg, res::IDOK)->text(), QStringLiteral("OK"));
   QCOMPARE(Button(&dlg, res::IDCANCEL)->text(), QStringLiteral("Abbrechen"));
 
   // Below both groups and above the buttons, inside the dialog.
-  for (int id : {kCapitals, kSwiss}) {
+  for (int id : {kCapitals, kSwiss, res::IDC_REPAIR}) {
     const QRect box = Button(&dlg, id)->geometry();
     QVERIFY(dlg.rect().contains(box));
     for (QGroupBox* g : boxes) QVERIFY(box.top() >= g->geometry().bottom());
     QVERIFY(box.bottom() < Button(&dlg, res::IDOK)->geometry().top());
   }
   QVERIFY(Button(&dlg, kCapitals)->geometry().bottom() < Button(&dlg, kSwiss)->geometry().top());
+  QVERIFY(Button(&dlg, kSwiss)->geometry().bottom() <
+          Button(&dlg, res::IDC_REPAIR)->geometry().top());
 }
 
 void OptionsDlgTest::alt_U_belongsToTheUtf8ButtonsOnly() {
@@ -164,7 +170,8 @@ void OptionsDlgTest::mnemonicsOfTheWholeDialog() {
       {"U", Names({res::IDC_SOURCE_UTF8, res::IDC_TARGET_UTF8})},
       {"I", {"ctlStatic8"}},
       {"G", Names({res::IDC_CAPITALS})},
-      {"T", Names({res::IDC_SWISS})}};
+      {"T", Names({res::IDC_SWISS})},
+      {"P", Names({res::IDC_REPAIR})}};
   QCOMPARE(Mnemonics(&dlg), expected);
 
   // A check box's own letter switches it, as a click does, and the focus goes to it.
@@ -345,17 +352,40 @@ void OptionsDlgTest::cancelKeepsTheCallersValues() {
   QCOMPARE(dlg.m_swiss, false);
 }
 
+// The repair box shows the state it is given and returns the one the user leaves, without
+// touching the other boxes.
+void OptionsDlgTest::repairBoxShowsAndReturnsItsState() {
+  for (const bool given : {false, true}) {
+    COptionsDlg dlg;
+    dlg.m_repair = given;
+    bool shown = !given;
+    bool capitals = true;
+    const int result = Run(dlg, 6, 5, [&](COptionsDlg* d) {
+      shown = Button(d, res::IDC_REPAIR)->isChecked();
+      QTest::mouseClick(Button(d, res::IDC_REPAIR), Qt::LeftButton);
+      capitals = Button(d, kCapitals)->isChecked();
+      QTest::mouseClick(Button(d, res::IDOK), Qt::LeftButton);
+    });
+    QCOMPARE(result, res::IDOK);
+    QCOMPARE(shown, given);
+    QCOMPARE(dlg.m_repair, !given);
+    QCOMPARE(capitals, false);
+    QCOMPARE(dlg.m_capitals, false);
+  }
+}
+
 void OptionsDlgTest::tabEntersEachGroupOnItsCheckedButton_data() {
   QTest::addColumn<int>("source");
   QTest::addColumn<int>("target");
   QTest::addColumn<QList<int>>("stops");  // the tab stops from the source group on
-  // After the groups the two check boxes, the three lists and the word list, then the
+  // After the groups the three check boxes, the three lists and the word list, then the
   // buttons.
   const auto stops = [](int source, int target) {
     return QList<int>{source,
                       target,
                       kCapitals,
                       kSwiss,
+                      res::IDC_REPAIR,
                       kSourceEncoding,
                       kTargetEncoding,
                       res::IDC_OVERWRITE,

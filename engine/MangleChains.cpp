@@ -1,0 +1,191 @@
+#include "engine/MangleChains.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/Detection.h"
+#include "engine/Utf8.h"
+
+namespace zv {
+
+namespace {
+
+namespace T = TextTypes;
+constexpr std::int32_t k850 = CodePageTable::kDos850;
+constexpr std::int32_t k437 = CodePageTable::kDos437;
+
+// The chains, most common first: where two explain a text equally well, the earlier wins.
+// clang-format off
+constexpr MangleChains::Chain kChains[] = {
+    //  name                    written      dos    shown as     dos   times
+    {"utf8>windows",            T::UTF8,     k850,  T::Windows,  k850, 1},
+    {"utf8>dos",                T::UTF8,     k850,  T::DOS,      k850, 1},
+    {"utf8>cp437",              T::UTF8,     k850,  T::DOS,      k437, 1},
+    {"utf8>mac",                T::UTF8,     k850,  T::MacOS,    k850, 1},
+    {"utf8>windows>windows",    T::UTF8,     k850,  T::Windows,  k850, 2},
+    {"utf8>dos>dos",            T::UTF8,     k850,  T::DOS,      k850, 2},
+    {"utf8>cp437>cp437",        T::UTF8,     k850,  T::DOS,      k437, 2},
+    {"utf8>mac>mac",            T::UTF8,     k850,  T::MacOS,    k850, 2},
+    {"dos>windows",             T::DOS,      k850,  T::Windows,  k850, 1},
+    {"windows>dos",             T::Windows,  k850,  T::DOS,      k850, 1},
+    {"mac>windows",             T::MacOS,    k850,  T::Windows,  k850, 1},
+    {"windows>mac",             T::Windows,  k850,  T::MacOS,    k850, 1},
+    {"dos>mac",                 T::DOS,      k850,  T::MacOS,    k850, 1},
+    {"mac>dos",                 T::MacOS,    k850,  T::DOS,      k850, 1},
+};
+// clang-format on
+
+// The bytes of cp in `encoding` (UTF-8 or a code page's table); false when it has none.
+bool Write(char32_t cp, const CodePageTable* table, std::string* bytes) {
+  if (!table) {
+    std::uint8_t u[4];
+    bytes->append(reinterpret_cast<const char*>(u), static_cast<std::size_t>(utf8::Encode(cp, u)));
+    return true;
+  }
+  const std::int32_t b = table->FromUnicode(cp);
+  if (b < 0) return false;
+  bytes->push_back(static_cast<char>(b));
+  return true;
+}
+
+std::string ToUtf8(std::u32string_view text) {
+  std::string s;
+  for (char32_t c : text) Write(c, nullptr, &s);
+  return s;
+}
+
+}  // namespace
+
+// clang-format off
+const char32_t MangleChains::kOriginals[kCharacters] = {
+    0x00E4, 0x00C4, 0x00F6, 0x00D6, 0x00FC, 0x00DC, 0x00DF,  // ä Ä ö Ö ü Ü ß
+    0x20AC, 0x201E, 0x201C, 0x201D, 0x201A, 0x2018, 0x2019,  // € „ “ ” ‚ ‘ ’
+    0x2013, 0x2014, 0x2026, 0x00AB, 0x00BB,                  // – — … « »
+    0x00E9, 0x00E8, 0x00E0, 0x00E7,                          // é è à ç
+};
+// clang-format on
+
+const MangleChains& MangleChains::Get() {
+  static const MangleChains chains;
+  return chains;
+}
+
+MangleChains::MangleChains() : m_count(std::size(kChains)), m_rows(kChains) {
+  m_single.resize(m_count);
+  m_letterForms.assign(m_count, 0);
+  for (std::size_t k = 0; k < m_count; ++k) {
+    m_single[k] = m_rows[k].written != TextTypes::UTF8;
+    for (std::size_t o = 0; o < kCharacters; ++o) {
+      std::u32string damaged;
+      const char32_t original = kOriginals[o];
+      if (!Damage(k, std::u32string_view(&original, 1), &damaged)) continue;
+      // One of the seven letters as the damaged form is far likelier meant as itself: it is
+      // no evidence, only noted.
+      if (damaged.size() == 1 && IsLetter(damaged[0])) {
+        m_letterForms[k] |= 1u << LetterIndex(damaged[0]);
+        if (o < kLetters) m_letterForms[k] |= 1u << (kLetters + LetterIndex(damaged[0]));
+        continue;
+      }
+      m_sequences.push_back(
+          {ToUtf8(damaged), static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(o)});
+    }
+  }
+  auto first = [](const Sequence& s) {
+    return utf8::Decode(reinterpret_cast<const std::uint8_t*>(s.bytes.data()), s.bytes.size()).cp;
+  };
+  std::stable_sort(m_sequences.begin(), m_sequences.end(),
+                   [&](const Sequence& a, const Sequence& b) {
+                     const char32_t fa = first(a);
+                     const char32_t fb = first(b);
+                     return fa != fb ? fa < fb : a.bytes.size() > b.bytes.size();
+                   });
+  // Chains that damage the seven letters alike.
+  std::vector<std::u32string> letters(m_count);
+  for (std::size_t k = 0; k < m_count; ++k) {
+    for (std::size_t o = 0; o < kLetters; ++o) {
+      std::u32string damaged;
+      if (!Damage(k, std::u32string_view(&kOriginals[o], 1), &damaged)) damaged.assign(1, U'?');
+      letters[k].append(damaged);
+      letters[k].push_back(U'|');
+    }
+  }
+  m_agree.assign(m_count, 0);
+  for (std::size_t a = 0; a < m_count; ++a)
+    for (std::size_t b = 0; b < m_count; ++b)
+      if (m_single[a] == m_single[b] && letters[a] == letters[b]) m_agree[a] |= 1u << b;
+  for (const Sequence& s : m_sequences) m_longest = std::max(m_longest, s.bytes.size());
+  m_first.assign(kIndexedBelow, 0);
+  m_end.assign(kIndexedBelow, 0);
+  for (std::size_t i = 0; i < m_sequences.size(); ++i) {
+    const char32_t f = first(m_sequences[i]);
+    if (f >= kIndexedBelow) continue;
+    if (m_first[f] == 0) m_first[f] = static_cast<std::uint32_t>(i + 1);
+    m_end[f] = static_cast<std::uint32_t>(i + 1);
+  }
+}
+
+bool MangleChains::IsLetter(char32_t cp) { return LetterIndex(cp) < kLetters; }
+
+std::size_t MangleChains::LetterIndex(char32_t cp) {
+  if (cp < 0xC4 || cp > 0xFC) return kLetters;
+  return static_cast<std::size_t>(std::find(kOriginals, kOriginals + kLetters, cp) - kOriginals);
+}
+
+MangleChains::Range MangleChains::StartingWith(char32_t cp) const {
+  if (cp >= kIndexedBelow || m_first[cp] == 0) return {nullptr, nullptr};
+  const Sequence* base = m_sequences.data();
+  return {base + m_first[cp] - 1, base + m_end[cp]};
+}
+
+bool MangleChains::Damage(std::size_t k, std::u32string_view text, std::u32string* out) const {
+  const Chain& c = m_rows[k];
+  const CodePageTable* written =
+      c.written == TextTypes::UTF8 ? nullptr : CodePageTable::For(c.written, c.writtenDos);
+  const CodePageTable* shown = CodePageTable::For(c.shownAs, c.shownDos);
+  std::u32string now(text);
+  for (std::int32_t round = 0; round < c.times; ++round) {
+    std::string bytes;
+    for (char32_t cp : now)
+      if (!Write(cp, round == 0 ? written : nullptr, &bytes)) return false;
+    now.clear();
+    for (char b : bytes) now.push_back(shown->ToUnicode(static_cast<std::uint8_t>(b)));
+  }
+  *out = std::move(now);
+  return true;
+}
+
+bool MangleChains::Reverse(std::size_t k, std::u32string_view run, std::u32string* out) const {
+  const Chain& c = m_rows[k];
+  const CodePageTable* shown = CodePageTable::For(c.shownAs, c.shownDos);
+  const CodePageTable* written =
+      c.written == TextTypes::UTF8 ? nullptr : CodePageTable::For(c.written, c.writtenDos);
+  // Called for every run of a damaged text: the buffers stay from call to call.
+  thread_local std::string bytes;
+  out->assign(run);
+  for (std::int32_t round = 0; round < c.times; ++round) {
+    bytes.clear();
+    for (char32_t cp : *out)
+      if (cp < 0x80 || !Write(cp, shown, &bytes)) return false;
+    out->clear();
+    if (written) {
+      for (char b : bytes) out->push_back(written->ToUnicode(static_cast<std::uint8_t>(b)));
+      continue;
+    }
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    for (std::size_t i = 0; i < bytes.size();) {
+      const utf8::Decoded d = utf8::Decode(p + i, bytes.size() - i);
+      if (!d.valid) return false;
+      out->push_back(d.cp);
+      i += static_cast<std::size_t>(d.length);
+    }
+  }
+  return true;
+}
+
+std::string MangleChainName(std::int32_t chain) {
+  const MangleChains& chains = MangleChains::Get();
+  if (chain < 0 || static_cast<std::size_t>(chain) >= chains.Count()) return {};
+  return std::string(chains.At(static_cast<std::size_t>(chain)).name);
+}
+
+}  // namespace zv

@@ -1,0 +1,102 @@
+// The ways a program damages German text by reading it in the wrong encoding and saving what
+// it saw in UTF-8: one row per chain ("utf8>windows": UTF-8 bytes shown as Windows-1252
+// characters; "utf8>windows>windows": the same damage done twice; "dos>windows": a DOS text
+// shown as Windows characters). For every chain the sequences that the seven letters and the
+// common punctuation turn into are computed from the code-page tables when the table is first
+// used, and one index over all of them lets one matcher find them in a text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/CodePageTable.h"
+#include "engine/TextTypes.h"
+
+namespace zv {
+
+class MangleChains {
+ public:
+  // The characters whose damage is looked for: the seven letters first (kLetters of them),
+  // then punctuation and the accented letters German text borrows.
+  static constexpr std::size_t kLetters = 7;
+  static constexpr std::size_t kCharacters = 23;
+  static const char32_t kOriginals[kCharacters];
+  // Whether cp is one of the seven letters.
+  static bool IsLetter(char32_t cp);
+  // Its index in kOriginals, kLetters for a character that is none of the seven letters.
+  static std::size_t LetterIndex(char32_t cp);
+  // Whether the letter cp is what chain k makes of another character (a chain of single
+  // characters): then it may be meant as itself or be damage.
+  bool LetterIsForm(std::size_t k, char32_t cp) const {
+    const std::size_t i = LetterIndex(cp);
+    return i < kLetters && ((m_letterForms[k] >> i) & 1u);
+  }
+  // Whether the letter cp is what chain k makes of another of the seven letters.
+  bool LetterIsLetterForm(std::size_t k, char32_t cp) const {
+    const std::size_t i = LetterIndex(cp);
+    return i < kLetters && ((m_letterForms[k] >> (kLetters + i)) & 1u);
+  }
+
+  struct Chain {
+    std::string_view name;    // "utf8>windows"
+    TextType written;         // the encoding the text was in: UTF8, DOS, Windows or MacOS
+    std::int32_t writtenDos;  // 850 or 437 for DOS
+    TextType shownAs;         // the code page it was read in: DOS, Windows or MacOS
+    std::int32_t shownDos;
+    std::int32_t times;  // 1, or 2 for UTF-8 read wrongly twice
+  };
+  // One damaged form of one character in one chain, as UTF-8 bytes.
+  struct Sequence {
+    std::string bytes;
+    std::uint8_t chain;
+    std::uint8_t original;  // index into kOriginals
+  };
+
+  static const MangleChains& Get();
+  std::size_t Count() const { return m_count; }
+  const Chain& At(std::size_t k) const { return m_rows[k]; }
+  // Whether every damaged form of chain k is a single character (a code page seen through
+  // another): one such character may well be meant as it is, so these chains need more
+  // evidence.
+  bool SingleCharacter(std::size_t k) const { return m_single[k]; }
+  // Whether chains a and b damage the seven letters alike (code pages 850 and 437 agree on
+  // them): they are no rivals in detection, and either repairs the letters.
+  bool Agree(std::size_t a, std::size_t b) const { return (m_agree[a] >> b) & 1u; }
+  // The chains that agree with chain k, bit j for row j (k's own among them).
+  std::uint32_t AgreeMask(std::size_t k) const { return m_agree[k]; }
+
+  // The sequences whose first character is cp, longest first; empty when none starts so.
+  struct Range {
+    const Sequence* begin;
+    const Sequence* end;
+  };
+  Range StartingWith(char32_t cp) const;
+  // Characters at or above this are the first of no sequence.
+  static constexpr char32_t kIndexedBelow = 0x10000;
+  // The longest sequence in bytes.
+  std::size_t Longest() const { return m_longest; }
+
+  // The damaged form of `text` (UTF-8) in chain k, or false when some character cannot be
+  // written in the chain's encoding.
+  bool Damage(std::size_t k, std::u32string_view text, std::u32string* out) const;
+  // The chain's reversal of one run of characters that are not ASCII, or false when the run
+  // is no damaged text of that chain.
+  bool Reverse(std::size_t k, std::u32string_view run, std::u32string* out) const;
+
+ private:
+  MangleChains();
+  std::size_t m_count = 0;
+  std::size_t m_longest = 0;
+  const Chain* m_rows = nullptr;
+  std::vector<bool> m_single;
+  std::vector<std::uint32_t> m_agree;
+  std::vector<std::uint32_t> m_letterForms;
+  std::vector<Sequence> m_sequences;   // by first character, longest first
+  std::vector<std::uint32_t> m_first;  // first character -> start in m_sequences + 1 (0: none)
+  std::vector<std::uint32_t> m_end;
+};
+
+}  // namespace zv

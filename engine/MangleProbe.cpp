@@ -1,0 +1,209 @@
+#include "engine/MangleProbe.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "engine/Utf8.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zv {
+
+namespace {
+
+// A chain wins by at least this share of the evidence for and against it.
+constexpr std::uint64_t kMajority = 67;
+// The fewest damaged forms, and the fewest distinct characters among them.
+constexpr std::uint64_t kMinSequences = 3;
+constexpr std::uint32_t kMinCharacters = 2;
+// A chain whose forms are single characters needs one more distinct character.
+constexpr std::uint32_t kMinSingleCharacters = 3;
+
+}  // namespace
+
+MangleProbe::Match MangleProbe::MatchAt(const std::uint8_t* p, std::size_t n) {
+  const utf8::Decoded d = utf8::Decode(p, n);
+  return d.valid ? MatchAt(p, n, MangleChains::Get().StartingWith(d.cp)) : Match();
+}
+
+MangleProbe::Match MangleProbe::MatchAt(const std::uint8_t* p, std::size_t n,
+                                        MangleChains::Range r) {
+  Match m;
+  for (const MangleChains::Sequence* s = r.begin; s != r.end; ++s) {
+    const std::size_t len = s->bytes.size();
+    if (m.length > len) break;  // longest first: the rest are shorter
+    if (len > n || std::memcmp(p, s->bytes.data(), len) != 0) continue;
+    m.length = len;
+    m.original = s->original;
+    m.chains |= 1u << s->chain;
+  }
+  return m;
+}
+
+MangleProbe::MangleProbe() : m_chains(&MangleChains::Get()), m_seen(m_chains->Count()) {
+  for (std::size_t l = 0; l < MangleChains::kLetters; ++l) {
+    const MangleChains::Range r = m_chains->StartingWith(MangleChains::kOriginals[l]);
+    if (r.begin != r.end) m_lettersStartNoForm = false;
+  }
+}
+
+// Looks at the characters that start at i up to limit, each with all its bytes before n.
+// Returns where it stopped (at or after limit, or where a character runs past n).
+std::size_t MangleProbe::Scan(const std::uint8_t* p, std::size_t n, std::size_t i,
+                              std::size_t limit) {
+  while (i < limit) {
+    // ASCII sixteen bytes at a time, straight to the first byte that is not.
+#if defined(__SSE2__)
+    while (i + 64 <= limit) {
+      const auto* q = reinterpret_cast<const __m128i*>(p + i);
+      const __m128i any =
+          _mm_or_si128(_mm_or_si128(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
+                       _mm_or_si128(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3)));
+      if (_mm_movemask_epi8(any) != 0) break;
+      i += 64;
+    }
+    while (i + 16 <= limit) {
+      const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+      if (high != 0) {
+        i += static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(high)));
+        break;
+      }
+      i += 16;
+    }
+#else
+    while (i + 8 <= limit) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (w & 0x8080808080808080ull) break;
+      i += 8;
+    }
+#endif
+    while (i < limit && p[i] < 0x80) ++i;
+    if (i >= limit) break;
+    // The seven letters as themselves, the most common characters beyond ASCII in good text.
+    if (p[i] == 0xC3 && m_lettersStartNoForm && i + 1 < n) {
+      if (const int l = utf8::LetterAfterC3(p[i + 1]); l >= 0) {
+        ++m_letters[l];
+        i += 2;
+        continue;
+      }
+    }
+    const utf8::Decoded d = utf8::Decode(p + i, n - i);
+    if (d.length == 0) break;  // cut off: the next piece completes it
+    if (!d.valid) {
+      m_invalid += static_cast<std::uint64_t>(d.length);
+      i += static_cast<std::size_t>(d.length);
+      continue;
+    }
+    const MangleChains::Range r = m_chains->StartingWith(d.cp);
+    if (r.begin == r.end) {
+      // The common case in good text: a character that starts no form, often a letter.
+      if (const std::size_t l = MangleChains::LetterIndex(d.cp); l < MangleChains::kLetters)
+        ++m_letters[l];
+      i += static_cast<std::size_t>(d.length);
+      continue;
+    }
+    if (const std::size_t l = MangleChains::LetterIndex(d.cp); l < MangleChains::kLetters)
+      ++m_letters[l];
+    const Match m = MatchAt(p + i, n - i, r);
+    if (m.length == 0) {
+      i += static_cast<std::size_t>(d.length);
+      continue;
+    }
+    for (std::uint32_t bits = m.chains; bits != 0; bits &= bits - 1)
+      m_seen[static_cast<std::size_t>(std::countr_zero(bits))] |= 1u << m.original;
+    Count(m.chains);
+    i += m.length;
+  }
+  return i;
+}
+
+// A character or damaged form cut off by a piece's end is looked at with the next piece: the
+// last `margin` bytes of a piece wait in m_carry.
+void MangleProbe::Feed(const std::uint8_t* p, std::size_t n) {
+  const std::size_t margin = m_chains->Longest() + 4;
+  std::size_t start = 0;
+  if (!m_carry.empty()) {
+    const std::size_t carried = m_carry.size();
+    const std::size_t take = std::min(n, margin);
+    m_carry.insert(m_carry.end(), p, p + take);
+    if (take < margin) {
+      // A short piece: what is far enough from the end now, the rest waits.
+      const std::size_t limit = m_carry.size() > margin ? m_carry.size() - margin : 0;
+      const std::size_t at = Scan(m_carry.data(), m_carry.size(), 0, limit);
+      m_carry.erase(m_carry.begin(), m_carry.begin() + static_cast<std::ptrdiff_t>(at));
+      return;
+    }
+    start = Scan(m_carry.data(), m_carry.size(), 0, carried) - carried;
+    m_carry.clear();
+  }
+  const std::size_t limit = n > margin ? n - margin : 0;
+  const std::size_t at = start < limit ? Scan(p, n, start, limit) : start;
+  if (at < n) m_carry.assign(p + at, p + n);
+}
+
+// One more form found in exactly the chains of `mask`.
+void MangleProbe::Count(std::uint32_t mask) {
+  if (!m_masks.empty() && m_masks[m_last].mask == mask) {
+    ++m_masks[m_last].count;
+    return;
+  }
+  for (std::size_t k = 0; k < m_masks.size(); ++k) {
+    if (m_masks[k].mask != mask) continue;
+    ++m_masks[k].count;
+    m_last = k;
+    return;
+  }
+  m_last = m_masks.size();
+  m_masks.push_back({mask, 1});
+}
+
+void MangleProbe::Finish() {
+  Scan(m_carry.data(), m_carry.size(), 0, m_carry.size());
+  m_carry.clear();
+  Decide();
+}
+
+// The chain with the most damaged forms wins when the text is UTF-8 throughout, the evidence
+// is broad enough, and the forms outweigh those of any rival chain (and, for single-character
+// forms, the seven letters met as themselves) by a clear majority.
+void MangleProbe::Decide() {
+  m_verdict = Verdict();
+  const std::size_t chains = m_chains->Count();
+  std::vector<std::uint64_t> hits(chains);
+  for (const Forms& f : m_masks)
+    for (std::size_t k = 0; k < chains; ++k)
+      if ((f.mask >> k) & 1u) hits[k] += f.count;
+  std::size_t best = 0;
+  for (std::size_t k = 1; k < chains; ++k)
+    if (hits[k] > hits[best]) best = k;
+  // A rival's evidence is what it explains and the winner does not.
+  std::vector<std::uint64_t> alone(chains);
+  for (const Forms& f : m_masks)
+    if (((f.mask >> best) & 1u) == 0)
+      for (std::size_t k = 0; k < chains; ++k)
+        if ((f.mask >> k) & 1u) alone[k] += f.count;
+  const std::uint64_t rival = *std::max_element(alone.begin(), alone.end());
+  const bool single = m_chains->SingleCharacter(best);
+  // The seven letters as themselves speak against single damaged characters, unless the chain
+  // makes that letter of another character.
+  std::uint64_t letters = 0;
+  for (std::size_t l = 0; l < MangleChains::kLetters; ++l)
+    if (single && !m_chains->LetterIsForm(best, MangleChains::kOriginals[l]))
+      letters += m_letters[l];
+  const std::uint64_t total = hits[best] + rival + letters;
+  const auto characters = static_cast<std::uint32_t>(std::popcount(m_seen[best]));
+  const std::uint64_t confidence = total == 0 ? 0 : 100 * hits[best] / total;
+  if (m_invalid > 0 || hits[best] < kMinSequences || confidence < kMajority ||
+      characters < (single ? kMinSingleCharacters : kMinCharacters))
+    return;
+  m_verdict.chain = static_cast<std::int32_t>(best);
+  m_verdict.confidence = static_cast<std::int32_t>(confidence);
+  m_verdict.sequences = hits[best];
+  m_verdict.characters = characters;
+}
+
+}  // namespace zv

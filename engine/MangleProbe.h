@@ -1,0 +1,65 @@
+// Looks at a UTF-8 text for the damage of a program that read it in the wrong encoding and
+// saved what it saw (MangleChains): which chain explains the text, and how sure that is. A
+// text is called damaged only on evidence of several distinct characters and a clear
+// majority: a quotation mark, "São João" or "x³" in good use are not enough.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/MangleChains.h"
+
+namespace zv {
+
+class MangleProbe {
+ public:
+  // What the look found.
+  struct Verdict {
+    std::int32_t chain = -1;       // row of MangleChains, -1: no damage found
+    std::int32_t confidence = 0;   // 0-100
+    std::uint64_t sequences = 0;   // damaged forms of the chain found
+    std::uint32_t characters = 0;  // distinct characters among them
+  };
+  // The damaged form at the front of p[0, n) that is longest over all chains: its length in
+  // bytes (0: none), which character it stands for, and the chains (bit k for row k) whose
+  // form it is.
+  struct Match {
+    std::size_t length = 0;
+    std::uint8_t original = 0;
+    std::uint32_t chains = 0;
+  };
+  static Match MatchAt(const std::uint8_t* p, std::size_t n);
+  // The same among the forms r that start with the character at p.
+  static Match MatchAt(const std::uint8_t* p, std::size_t n, MangleChains::Range r);
+
+  MangleProbe();
+  void Feed(const std::uint8_t* p, std::size_t n);
+  void Finish();
+  // After Finish.
+  const Verdict& Result() const { return m_verdict; }
+
+ private:
+  std::size_t Scan(const std::uint8_t* p, std::size_t n, std::size_t i, std::size_t limit);
+  void Decide();
+
+  const MangleChains* m_chains;
+  // No damaged form starts with one of the seven letters (the order of kOriginals is that of
+  // utf8::LetterAfterC3): a letter is counted without a look for forms.
+  bool m_lettersStartNoForm = true;
+  std::vector<std::uint8_t> m_carry;  // the end of the last piece, not looked at yet
+  // How many forms were found in exactly the chains of a mask (bit k for row k).
+  struct Forms {
+    std::uint32_t mask;
+    std::uint64_t count;
+  };
+  void Count(std::uint32_t mask);
+  std::vector<Forms> m_masks;
+  std::size_t m_last = 0;
+  std::vector<std::uint32_t> m_seen;                     // per chain, bit o for kOriginals[o]
+  std::uint64_t m_letters[MangleChains::kLetters] = {};  // the seven letters as themselves
+  std::uint64_t m_invalid = 0;                           // bytes that are not UTF-8
+  Verdict m_verdict;
+};
+
+}  // namespace zv

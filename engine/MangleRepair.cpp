@@ -1,0 +1,152 @@
+#include "engine/MangleRepair.h"
+
+#include <cstring>
+#include <string>
+
+#include "engine/MangleChains.h"
+#include "engine/MangleProbe.h"
+#include "engine/Utf8.h"
+
+namespace zv {
+
+namespace {
+
+void Append(std::vector<std::uint8_t>& out, const std::uint8_t* p, std::size_t n) {
+  out.insert(out.end(), p, p + n);
+}
+
+bool Space(std::uint8_t b) { return b == ' ' || b == '\t' || b == '\r'; }
+
+}  // namespace
+
+void MangleRepair::Run(const std::uint8_t* p, std::size_t n, std::vector<std::uint8_t>& out) {
+  out.clear();
+  out.reserve(n);
+  m_lines = 0;
+  m_left.clear();
+  std::uint64_t line = 1;
+  for (std::size_t at = 0; at < n; ++line) {
+    const void* nl = std::memchr(p + at, '\n', n - at);
+    const std::size_t end =
+        nl ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nl) - p) : n;
+    Line(p + at, end - at, line, out);
+    if (end < n) out.push_back('\n');
+    at = end + 1;
+  }
+}
+
+// Whether the line is damaged by the chain: it holds a damaged form of the chain (or of one
+// that damages the letters alike), or, for a chain of UTF-8, each of its runs of characters
+// that are not ASCII reads back through the chain (good text seldom does: "ä" alone is no
+// UTF-8 in any code page, "Â°" is). In a chain of single characters the line must hold none of
+// the seven letters as themselves: such a line is good text, in which a character of a damaged
+// form stands in good use. A letter that the chain makes of another of the seven letters
+// counts as damage inside a word (after a small letter), as itself elsewhere.
+bool MangleRepair::Damaged(const std::uint8_t* p, std::size_t n) const {
+  const MangleChains& chains = MangleChains::Get();
+  const bool single = chains.SingleCharacter(m_chain);
+  bool found = false;
+  bool allReadBack = !single;
+  bool anyRun = false;
+  std::u32string run;
+  std::u32string back;
+  for (std::size_t i = 0; i < n;) {
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const utf8::Decoded d = utf8::Decode(p + i, n - i);
+    if (!d.valid) return false;
+    const MangleProbe::Match m = MangleProbe::MatchAt(p + i, n - i);
+    if ((m.chains & chains.AgreeMask(m_chain)) != 0) {
+      if (!single) return true;
+      found = true;
+    } else if (single && MangleChains::IsLetter(d.cp)) {
+      if (!chains.LetterIsForm(m_chain, d.cp)) return false;
+      if (i > 0 && p[i - 1] >= 'a' && p[i - 1] <= 'z' && chains.LetterIsLetterForm(m_chain, d.cp))
+        found = true;
+    }
+    if (allReadBack && (i == 0 || p[i - 1] < 0x80)) {
+      // A run starts here: does it read back?
+      run.clear();
+      for (std::size_t j = i; j < n && p[j] >= 0x80;) {
+        const utf8::Decoded c = utf8::Decode(p + j, n - j);
+        if (!c.valid) return false;
+        run.push_back(c.cp);
+        j += static_cast<std::size_t>(c.length);
+      }
+      anyRun = true;
+      allReadBack = chains.Reverse(m_chain, run, &back);
+    }
+    i += m.length > 0 ? m.length : static_cast<std::size_t>(d.length);
+  }
+  return found || (allReadBack && anyRun);
+}
+
+// One line without its newline: read back run by run of characters that are not ASCII (in a
+// chain of single characters, character by character).
+void MangleRepair::Line(const std::uint8_t* p, std::size_t n, std::uint64_t line,
+                        std::vector<std::uint8_t>& out) {
+  if (!Damaged(p, n)) {
+    Append(out, p, n);
+    return;
+  }
+  const MangleChains& chains = MangleChains::Get();
+  const bool single = chains.SingleCharacter(m_chain);
+  const std::size_t lineStart = out.size();
+  std::uint64_t column = 1;
+  std::u32string run;
+  std::u32string back;
+  bool changed = false;
+  for (std::size_t i = 0; i < n;) {
+    if (p[i] < 0x80) {
+      out.push_back(p[i++]);
+      ++column;
+      continue;
+    }
+    // The run: characters that are not ASCII (valid UTF-8: Damaged said so).
+    const std::size_t runStart = i;
+    run.clear();
+    while (i < n && p[i] >= 0x80 && !(single && !run.empty())) {
+      const utf8::Decoded d = utf8::Decode(p + i, n - i);
+      run.push_back(d.cp);
+      i += static_cast<std::size_t>(d.length);
+    }
+    if (chains.Reverse(m_chain, run, &back)) {
+      for (char32_t c : back) {
+        std::uint8_t u[4];
+        Append(out, u, static_cast<std::size_t>(utf8::Encode(c, u)));
+      }
+      changed = true;
+    } else {
+      Append(out, p + runStart, i - runStart);
+      m_left.push_back({line, column});
+    }
+    column += run.size();
+  }
+  if (!changed) return;
+  ++m_lines;
+  if (m_listener) TellWords(line, p, n, out.data() + lineStart, out.size() - lineStart);
+}
+
+// The words of the damaged line and of its repair, pair by pair (the repair changes no ASCII
+// byte, so the words stay in step), and each pair that differs to the listener.
+void MangleRepair::TellWords(std::uint64_t line, const std::uint8_t* from, std::size_t fromLength,
+                             const std::uint8_t* to, std::size_t toLength) const {
+  std::size_t a = 0;
+  std::size_t b = 0;
+  for (;;) {
+    while (a < fromLength && Space(from[a])) ++a;
+    while (b < toLength && Space(to[b])) ++b;
+    if (a >= fromLength || b >= toLength) return;
+    const std::size_t wa = a;
+    const std::size_t wb = b;
+    while (a < fromLength && !Space(from[a])) ++a;
+    while (b < toLength && !Space(to[b])) ++b;
+    if (a - wa != b - wb || std::memcmp(from + wa, to + wb, a - wa) != 0)
+      m_listener(line, std::string(reinterpret_cast<const char*>(from + wa), a - wa),
+                 std::string(reinterpret_cast<const char*>(to + wb), b - wb));
+  }
+}
+
+}  // namespace zv

@@ -1,0 +1,240 @@
+// Text damaged by a program that read it in the wrong encoding and saved what it saw: every
+// chain is found in a German text damaged through it, and repaired to the original byte for
+// byte; good text that merely holds a character of a damaged form is neither called damaged
+// nor changed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/CodePageTable.h"
+#include "engine/ConversionJob.h"
+#include "engine/Detection.h"
+#include "engine/MangleProbe.h"
+#include "engine/MangleRepair.h"
+#include "engine/Utf8.h"
+
+namespace zv {
+namespace {
+
+// Every letter and punctuation mark whose damage is looked for.
+const std::string kSample =
+    "Grüße aus Köln: Ärger über Öl, Übung für Bäume – 5 € — „Zitat“ ‚x‘ ”y’ … «ja» "
+    "Café, Crème, à la façon\n"
+    "Die Straße ist schön, die Tür öffnet sich.\n";
+
+std::u32string Decode(const std::string& s) {
+  std::u32string out;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
+  for (std::size_t i = 0; i < s.size();) {
+    const utf8::Decoded d = utf8::Decode(p + i, s.size() - i);
+    out.push_back(d.cp);
+    i += static_cast<std::size_t>(d.length);
+  }
+  return out;
+}
+
+std::string Encode(const std::u32string& s) {
+  std::string out;
+  for (char32_t c : s) {
+    std::uint8_t u[4];
+    out.append(reinterpret_cast<const char*>(u), static_cast<std::size_t>(utf8::Encode(c, u)));
+  }
+  return out;
+}
+
+// What a program shows of `text` written in `written` (nullptr: UTF-8) and read in `shown`;
+// characters that `written` lacks are dropped first, as the sample could not hold them.
+std::u32string Show(const std::u32string& text, const CodePageTable* written,
+                    const CodePageTable& shown) {
+  std::u32string out;
+  for (char32_t c : text) {
+    if (c < 0x80) {
+      out.push_back(c);
+      continue;
+    }
+    std::string bytes;
+    if (written) {
+      const std::int32_t b = written->FromUnicode(c);
+      if (b < 0) continue;
+      bytes.push_back(static_cast<char>(b));
+    } else {
+      bytes = Encode(std::u32string(1, c));
+    }
+    for (char b : bytes) out.push_back(shown.ToUnicode(static_cast<std::uint8_t>(b)));
+  }
+  return out;
+}
+
+// The characters of `text` that `table` has (all for nullptr).
+std::string Writable(const std::string& text, const CodePageTable* table) {
+  std::u32string kept;
+  for (char32_t c : Decode(text))
+    if (!table || table->FromUnicode(c) >= 0) kept.push_back(c);
+  return Encode(kept);
+}
+
+struct Chain {
+  const char* name;
+  TextType written;  // UTF8 or a code page
+  std::int32_t writtenDos;
+  TextType shown;
+  std::int32_t shownDos;
+  int times;
+};
+
+// clang-format off
+const Chain kChains[] = {
+    {"utf8>windows",         TextTypes::UTF8,    850, TextTypes::Windows, 850, 1},
+    {"utf8>dos",             TextTypes::UTF8,    850, TextTypes::DOS,     850, 1},
+    {"utf8>cp437",           TextTypes::UTF8,    850, TextTypes::DOS,     437, 1},
+    {"utf8>mac",             TextTypes::UTF8,    850, TextTypes::MacOS,   850, 1},
+    {"utf8>windows>windows", TextTypes::UTF8,    850, TextTypes::Windows, 850, 2},
+    {"utf8>dos>dos",         TextTypes::UTF8,    850, TextTypes::DOS,     850, 2},
+    {"utf8>cp437>cp437",     TextTypes::UTF8,    850, TextTypes::DOS,     437, 2},
+    {"utf8>mac>mac",         TextTypes::UTF8,    850, TextTypes::MacOS,   850, 2},
+    {"dos>windows",          TextTypes::DOS,     850, TextTypes::Windows, 850, 1},
+    {"windows>dos",          TextTypes::Windows, 850, TextTypes::DOS,     850, 1},
+    {"mac>windows",          TextTypes::MacOS,   850, TextTypes::Windows, 850, 1},
+    {"windows>mac",          TextTypes::Windows, 850, TextTypes::MacOS,   850, 1},
+    {"dos>mac",              TextTypes::DOS,     850, TextTypes::MacOS,   850, 1},
+    {"mac>dos",              TextTypes::MacOS,   850, TextTypes::DOS,     850, 1},
+};
+// clang-format on
+
+struct Damaged {
+  std::string original;  // the sample as the chain's first encoding can hold it
+  std::string damaged;
+};
+
+Damaged DamageSample(const Chain& c, const std::string& text) {
+  const CodePageTable* written =
+      c.written == TextTypes::UTF8 ? nullptr : CodePageTable::For(c.written, c.writtenDos);
+  const CodePageTable& shown = *CodePageTable::For(c.shown, c.shownDos);
+  Damaged d{Writable(text, written), {}};
+  std::u32string now = Decode(d.original);
+  for (int k = 0; k < c.times; ++k) now = Show(now, k == 0 ? written : nullptr, shown);
+  d.damaged = Encode(now);
+  return d;
+}
+
+MangleProbe::Verdict Probe(const std::string& text, std::size_t piece) {
+  MangleProbe probe;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+  for (std::size_t at = 0; at < text.size(); at += piece)
+    probe.Feed(p + at, std::min(piece, text.size() - at));
+  probe.Finish();
+  return probe.Result();
+}
+
+// A UTF-8 text through a job with --repair, into UTF-8; what detection found before.
+struct JobRun {
+  std::string text;
+  Detection found;
+  std::vector<MangleRepair::Unrepaired> left;
+};
+
+JobRun Repaired(const std::string& text, bool repair = true) {
+  std::vector<std::uint8_t> out(text.size() * 4 + 16);
+  ConversionJob job(reinterpret_cast<const std::uint8_t*>(text.data()),
+                    static_cast<std::int32_t>(text.size()), TextTypes::Autodetect, out.data(),
+                    TextTypes::UTF8);
+  job.SetDestCapacity(out.size());
+  job.SetRepair(repair);
+  JobRun r;
+  EXPECT_EQ(job.Convert(), 1);
+  r.text.assign(reinterpret_cast<const char*>(out.data()), job.BytesWritten());
+  r.found = job.LastDetection();
+  r.left = job.LeftUnrepaired();
+  return r;
+}
+
+TEST(MangleRepair, EveryChainIsFoundAndRepairedByteForByte) {
+  for (const Chain& c : kChains) {
+    SCOPED_TRACE(c.name);
+    const Damaged d = DamageSample(c, kSample);
+    ASSERT_NE(d.damaged, d.original);
+    // Found whole and in pieces of every size that cuts a form apart.
+    for (std::size_t piece : {d.damaged.size(), std::size_t{1}, std::size_t{7}, std::size_t{40}}) {
+      const MangleProbe::Verdict v = Probe(d.damaged, piece);
+      EXPECT_EQ(MangleChainName(v.chain), c.name) << "pieces of " << piece;
+      EXPECT_GE(v.confidence, 67);
+    }
+    const JobRun r = Repaired(d.damaged);
+    EXPECT_EQ(r.text, d.original);
+    EXPECT_TRUE(r.left.empty());
+    // The repaired text is found undamaged.
+    EXPECT_EQ(Probe(r.text, r.text.size()).chain, -1);
+  }
+}
+
+// Good lines stay, damaged ones are repaired. A damaged form of UTF-8 is plain to see among
+// any number of good lines; single damaged characters are found where they outweigh the
+// letters of the good lines.
+TEST(MangleRepair, GoodAndDamagedLinesComeOutGood) {
+  for (const Chain& c : kChains) {
+    SCOPED_TRACE(c.name);
+    const Damaged d = DamageSample(c, kSample);
+    const std::string good = kSample + kSample;
+    const JobRun r = c.written == TextTypes::UTF8
+                         ? Repaired(good + d.damaged + good + d.damaged + good)
+                         : Repaired(d.damaged + d.damaged + kSample + d.damaged);
+    EXPECT_EQ(r.text, c.written == TextTypes::UTF8
+                          ? good + d.original + good + d.original + good
+                          : d.original + d.original + kSample + d.original);
+  }
+}
+
+TEST(MangleRepair, GoodTextIsNotCalledDamagedNorChanged) {
+  const std::string texts[] = {
+      kSample,
+      "São João e Conceição, Ã é a letra; Straße, schön, Bäume, Öl, Übung\n",
+      "„Zitat“ und „noch eins” und „drei”, sagte er: „Grüße aus Köln.”\n",
+      "x³ + y³ = z³ und a² · b³ für größere Bäume\n",
+      "„Anführung” „zwei” „drei” – Ende\n",  // „ and ” are DOS ä and ö seen as Windows
+      "Einmal GrÃ¼ÃŸe, sonst alles gut: Bäume, Öl, Übung, schön, Straße, Tür\n",
+      "Ã¤\n",
+  };
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(Probe(t, t.size()).chain, -1);
+    const JobRun r = Repaired(t);
+    EXPECT_EQ(r.text, t);
+    EXPECT_EQ(r.found.mangleChain, -1);
+  }
+}
+
+TEST(MangleRepair, WithoutRepairDetectionTellsButNothingChanges) {
+  const Damaged d = DamageSample(kChains[0], kSample);
+  const JobRun r = Repaired(d.damaged, false);
+  EXPECT_EQ(r.text, d.damaged);
+  EXPECT_EQ(MangleChainName(r.found.mangleChain), "utf8>windows");
+  EXPECT_GE(r.found.mangleConfidence, 90);
+}
+
+TEST(MangleRepair, WhatCannotBeReadBackStaysAndIsTold) {
+  // Line 2: "Grüße" damaged, then "°" in good use and a damaged "ü" whose last byte a program
+  // replaced; both stay, each told with its line and column.
+  const std::string damaged = DamageSample(kChains[0], kSample).damaged;
+  const std::string text = damaged + "GrÃ¼ÃŸe ° und fÃ?r\n";
+  MangleRepair repair(0);
+  std::vector<std::string> words;
+  repair.SetListener([&](std::uint64_t line, const std::string& from, const std::string& to) {
+    words.push_back(std::to_string(line) + " " + from + " " + to);
+  });
+  std::vector<std::uint8_t> out;
+  repair.Run(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), out);
+  const std::string repaired(out.begin(), out.end());
+  EXPECT_EQ(repaired, kSample + "Grüße ° und fÃ?r\n");
+  ASSERT_EQ(repair.Left().size(), 2u);
+  EXPECT_EQ(repair.Left()[0].line, 3u);
+  EXPECT_EQ(repair.Left()[0].column, 9u);
+  EXPECT_EQ(repair.Left()[1].column, 16u);
+  EXPECT_EQ(repair.LinesRepaired(), 3u);
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words.front(), "1 GrÃ¼ÃŸe Grüße");
+  EXPECT_EQ(words.back(), "3 GrÃ¼ÃŸe Grüße");
+}
+
+}  // namespace
+}  // namespace zv
