@@ -22,6 +22,9 @@ constexpr std::uint32_t kMinCharacters = 2;
 // A chain whose forms are single characters needs one more distinct character.
 constexpr std::uint32_t kMinSingleCharacters = 3;
 
+// A letter or a byte of a character beyond ASCII: what a word is made of.
+bool WordByte(std::uint8_t b) { return b >= 0x80 || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z'); }
+
 }  // namespace
 
 MangleProbe::Match MangleProbe::MatchAt(const std::uint8_t* p, std::size_t n) {
@@ -113,11 +116,21 @@ std::size_t MangleProbe::Scan(const std::uint8_t* p, std::size_t n, std::size_t 
       i += static_cast<std::size_t>(d.length);
       continue;
     }
+    // A form of one character counts only inside a word: what one code page has where another
+    // has a letter is punctuation there („ where DOS has ä, ” for ö, – for û), and stands
+    // between words in good text.
+    const std::uint8_t before = i > 0 ? p[i - 1] : m_before;
+    const bool insideWord = WordByte(before) && i + m.length < n && WordByte(p[i + m.length]);
+    if (m.length == static_cast<std::size_t>(d.length) && !insideWord) {
+      i += m.length;
+      continue;
+    }
     for (std::uint32_t bits = m.chains; bits != 0; bits &= bits - 1)
       m_seen[static_cast<std::size_t>(std::countr_zero(bits))] |= 1u << m.original;
     Count(m.chains);
     i += m.length;
   }
+  if (i > 0 && i <= n) m_before = p[i - 1];
   return i;
 }
 
