@@ -373,19 +373,21 @@ bool EncodingProbe::Utf16() const {
   return more >= 2 && fewer * 20 <= more;
 }
 
-// Unknown when every code page reads at least half of the 8-bit bytes it judges (at least
-// kFewest of them) as German text would not have them: letters of another Latin alphabet
-// (Czech or Polish in ISO 8859-2 or Windows-1250) or of another alphabet (Cyrillic in KOI8-R
-// or Windows-1251, whose few letters that read as ä, ö, ü or ß are far outnumbered). The
-// figure is the smallest of the three shares against.
+// Unknown when the text holds at least kFewest 8-bit bytes that are no UTF-8 and every code
+// page reads more of them as German text would not have them than as it would: letters of
+// another Latin alphabet (Czech or Polish in ISO 8859-2 or Windows-1250) or of another
+// alphabet (Cyrillic in KOI8-R or Windows-1251, whose few letters that read as ä, ö, ü or ß
+// are far outnumbered). The figure is the smallest of the three shares against among the
+// bytes each reading judges.
 std::int32_t EncodingProbe::Foreign() const {
   constexpr std::uint64_t kFewest = 8;
+  if (m_invalid < kFewest) return -1;
   std::int32_t least = 100;
   for (TextType t : {TextTypes::DOS, TextTypes::Windows, TextTypes::MacOS}) {
     std::uint64_t yes = 0;
     std::uint64_t no = 0;
     Readings(t, &yes, &no);
-    if (yes + no < kFewest || 2 * no < yes + no) return -1;
+    if (no <= yes) return -1;
     least = std::min(least, static_cast<std::int32_t>((100 * no + (yes + no) / 2) / (yes + no)));
   }
   return least;

@@ -24,7 +24,7 @@ struct KeepOfReplaced {
 class AtomicFile {
  public:
   // How many temporaries of the process a signal can remove.
-  static constexpr int kMaxPending = 256;
+  static constexpr int kMaxPending = 1024;
 
   // What a temporary that replaces an existing file takes over from it (see KeepOfReplaced).
   using Keep = KeepOfReplaced;

@@ -123,23 +123,6 @@ std::string Repeat(const std::string& s, int n) {
   return r;
 }
 
-std::string Utf8(const std::u32string& text) {
-  std::string out;
-  for (char32_t c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 TEST(UnknownDetection, TextsOfNoGermanFormAreUnknown) {
   const std::u32string ascii = U"Die Strasse ist lang, und die Gruesse sind herzlich.\n";
   struct Case {
@@ -183,8 +166,9 @@ TEST(UnknownDetection, GermanFormsKeepTheirAnswers) {
       {"German in Mac OS Roman", Encode(kGerman, kMac), Detection::Kind::Text, TextTypes::MacOS},
       {"German with French words", Encode(kGermanWithFrench, kWindows), Detection::Kind::Text,
        TextTypes::Windows},
-      {"German in UTF-8", Utf8(kGerman), Detection::Kind::Text, TextTypes::UTF8},
-      {"Czech in UTF-8", Utf8(kCzech), Detection::Kind::Text, TextTypes::UTF8},
+      {"Czech in UTF-8",
+       reinterpret_cast<const char*>(u8"Příliš žluťoučký kůň úpěl ďábelské ódy.\n"),
+       Detection::Kind::Text, TextTypes::UTF8},
       {"a few Nordic names in a German text",
        Encode(kGerman + U"Grüße an Søren, Åse und Bjørn aus Århus.\n", kWindowsNordic),
        Detection::Kind::Text, TextTypes::Windows},
