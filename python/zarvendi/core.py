@@ -576,7 +576,7 @@ def is_binary(path: PathLike) -> bool:
     with open(path, "rb", buffering=0) as f:
         n = f.readinto(memoryview(head)[:_BINARY_PROBE])
     kind = KINDS[_detect(memoryview(head)[:n]).kind]
-    return kind == "binary" or (kind == "unknown" and b"\0" in memoryview(head)[:n])
+    return kind == "binary" or (kind == "unknown" and 0 in memoryview(head)[:n])
 
 
 def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",

@@ -3,6 +3,7 @@
 // it holds, wherever the pieces are cut.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,28 @@ TEST(AddressToken, TokensPastTheReachKeepTheirPairs) {
     EXPECT_EQ(Restore(src, TextTypes::UTF8, false, reference), expected);
   for (std::size_t piece : {1u, 3u, 50u, 101u})
     EXPECT_EQ(RestoreInPieces(src, piece), expected) << "pieces of " << piece;
+}
+
+// Holds looks sixteen bytes at a time where it can: on random texts of spaces, letters and
+// marks, at every place and with every amount in view, it answers as the token's own look.
+TEST(AddressToken, HoldsAnswersAsTheWholeToken) {
+  std::mt19937 random(7);
+  const std::string alphabet = "  \tab.@:/wxyz0\xE4\xFCm";
+  for (int round = 0; round < 300; ++round) {
+    std::string text(static_cast<std::size_t>(random() % 150), ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto n = static_cast<std::int32_t>(text.size());
+    for (std::int32_t at = 0; at < n; ++at) {
+      std::int32_t start = at, end = at;
+      while (start > 0 && p[start - 1] > 0x20) --start;
+      while (end < n && p[end] > 0x20) ++end;
+      const bool expected =
+          end - start > AddressToken::kReach || AddressToken::IsAddress(p + start, end - start);
+      EXPECT_EQ(AddressToken::Holds(p + at, at, p + at, n - at), expected)
+          << "at " << at << " in \"" << text << "\"";
+    }
+  }
 }
 
 }  // namespace
