@@ -279,8 +279,11 @@ std::int32_t ConversionJob::Convert() {
   bool probed = false;
   if (iSrcType == TextTypes::Autodetect) {
     // The detection passes consume bReady; the conversion pass gets it back. A job that was
-    // never ready stays so (it has no endpoints to open).
+    // never ready stays so (it has no endpoints to open). With nobody watching the passes,
+    // the statistics pass ends as soon as the decision is settled.
+    m_settle = !m_events->WantsProgress() && !m_events->QueriesEveryStep();
     DetectSourceType(&iSrcType);
+    m_settle = false;
     bReady = wasReady;
     if (iSrcType == TextTypes::Autodetect) return 0;
     m_shownSrcType = iSrcType;
@@ -339,8 +342,17 @@ bool ConversionJob::NeedsProbe() const {
 std::int32_t ConversionJob::ProbePass() {
   m_probe = EncodingProbe();
   m_probe.UsePlainScan(m_referencePath || PortableScans());
+  m_tally = bulk::PairTally();
+  m_tally.UsePlainScan(m_referencePath || PortableScans());
+  auto look = [&](const std::uint8_t* p, std::size_t n) {
+    m_probe.Feed(p, n);
+    if (m_settle) m_tally.Feed(p, n);
+  };
   if (m_mode == Mode::Memory) {
-    m_probe.Feed(pSrcBase, static_cast<std::size_t>(nSrcLength));
+    // In pieces that stay in the cache between the two looks.
+    const auto length = static_cast<std::size_t>(nSrcLength);
+    for (std::size_t at = 0; at < length; at += kMaxTransfer)
+      look(pSrcBase + at, std::min<std::size_t>(kMaxTransfer, length - at));
     m_probe.Finish();
     return 1;
   }
@@ -349,7 +361,7 @@ std::int32_t ConversionJob::ProbePass() {
   std::int32_t ok = 1;
   for (;;) {
     const std::uint32_t got = fileSrc->Read(buffer.data(), kMaxTransfer);
-    m_probe.Feed(buffer.data(), got);
+    look(buffer.data(), got);
     if (got == static_cast<std::uint32_t>(kMaxTransfer)) continue;
     if (fileSrc->ReadFailed()) {
       Fail(ConversionStatus::Kind::Read, fileSrc->LastError());
@@ -481,15 +493,49 @@ std::int32_t ConversionJob::RunPass(bool counting, std::int32_t ok) {
     const bool bulk = !m_referencePath && !m_events->QueriesEveryStep() &&
                       (counting || (IsValidType(iDestType) && IsValidType(iSrcType)));
 
+    // Detection for a conversion that nobody watches stops once the rest of the text cannot
+    // change the decision: at most as many pairs as begin in it can still count. The pairs
+    // that begin in the bytes read so far are tallied as they come; of them, those in inQueue
+    // (fewer than its bytes) are not judged yet.
+    const bool settling = counting && m_settle && !m_transcoding;
+    bulk::PairTally seen;
+    seen.UsePlainScan(m_referencePath || PortableScans());
+    auto settled = [&] {
+      const bulk::PairTally::Tally& whole = m_tally.Counted();
+      const bulk::PairTally::Tally& judged = seen.Counted();
+      const auto held = static_cast<std::uint64_t>(inQueue.GetCount());
+      auto left = [held](std::uint64_t all, std::uint64_t done) {
+        return (all > done ? all - done : 0) + held;
+      };
+      bulk::PairTally::Tally rest;
+      rest.vowels = left(whole.vowels, judged.vowels);
+      rest.ss = left(whole.ss, judged.ss);
+      rest.sz = left(whole.sz, judged.sz);
+      return Settled(rest);
+    };
+    bool stopped = false;
+    if (counting) m_countedBytes = 0;
+
     // With no percentages wanted, a large source that can be read at any offset is counted in
     // parts on two threads, and the loop below is not needed.
     const std::int32_t inParts =
-        (counting && bulk && !m_events->WantsProgress() && known) ? CountInParts(total) : -1;
+        (counting && bulk && !settling && !m_events->WantsProgress() && known) ? CountInParts(total)
+                                                                               : -1;
     if (inParts >= 0) {
       ok = inParts;
+      m_countedBytes = total;
+    } else if (settling && settled()) {
+      // Settled by the letters alone: nothing to judge.
     } else {
       auto refill = [&] {
         if (endOfInput && inQueue.IsEmpty()) return true;
+        if (settling && !endOfInput && settled()) {
+          stopped = true;
+          m_countedBytes = m_sourceRead - static_cast<std::uint64_t>(inQueue.GetCount());
+          inQueue.Clear();
+          endOfInput = true;
+          return true;
+        }
         const auto room = static_cast<std::uint32_t>(kInQueueCapacity - inQueue.GetCount());
         // A percentage at every refill while announced bytes are still to come.
         if (known && m_events->WantsProgress() && (read < total || !inQueue.IsEmpty()))
@@ -503,6 +549,7 @@ std::int32_t ConversionJob::RunPass(bool counting, std::int32_t ok) {
                                        : room;
         remaining -= std::min<std::uint64_t>(remaining, want);
         const std::uint32_t got = ReadChunk(want);
+        if (settling) seen.Feed(inQueue.Front() + inQueue.GetCount() - got, got);
         read = m_sourceRead;
         if (got < want) {
           if (fileSrc && fileSrc->ReadFailed()) return false;
@@ -518,6 +565,14 @@ std::int32_t ConversionJob::RunPass(bool counting, std::int32_t ok) {
       ok = Drive(
           counting, bulk, false, refill, [&] { return endOfInput; }, flush,
           [&] { return CancelRequested(); });
+      if (counting && !stopped) m_countedBytes = m_sourceRead;
+    }
+    if (settling && ok == 1) {
+      // The letters of the whole text, as a pass to its end counts them.
+      const bulk::PairTally::Tally& whole = m_tally.Counted();
+      nCountDos = static_cast<std::uint32_t>(whole.rows[0]);
+      nCountWindows = static_cast<std::uint32_t>(whole.rows[1]);
+      nCountMac = static_cast<std::uint32_t>(whole.rows[2]);
     }
   }
 
@@ -1052,6 +1107,40 @@ void ConversionJob::Decide() {
     d.encoding = TextTypes::Autodetect;
     d.confidence = foreign;
   }
+}
+
+// Whether the counts so far, with the code-page letters of the whole text, lead to the
+// decision that the whole text leads to, however many of at most `rest` further pairs count:
+// the vowel pairs for both transliterations, "ss" and "sz" for one each.
+bool ConversionJob::Settled(const bulk::PairTally::Tally& rest) const {
+  const std::uint64_t ss = nCountSs;
+  const std::uint64_t sz = nCountSz;
+  const std::uint64_t mostSs = ss + rest.vowels + rest.ss;
+  const std::uint64_t mostSz = sz + rest.vowels + rest.sz;
+  // A text without 8-bit bytes is plain ASCII only while no pair counts at all.
+  if (m_probe.Ascii() && ss == 0 && sz == 0 && mostSs + mostSz > 0) return false;
+  // Between the transliterations, "sz" wins with more hits than "ss".
+  const bool pairsSettled = sz > ss + rest.ss || sz + rest.sz <= ss;
+  // Letters win when they outnumber half of each count, and can no longer once they do not
+  // outnumber half of what is counted already.
+  auto letters = [&](std::uint64_t n) {
+    if (n > mostSs / 2 && n > mostSz / 2) return true;
+    if (n <= ss / 2 || n <= sz / 2) return pairsSettled;
+    return false;
+  };
+  if (m_detectUtf8 && m_probe.Utf8()) {
+    if (mostSs == 0 && mostSz == 0) return true;
+    if (ss == 0 && sz == 0 &&
+        !(m_probe.Utf8Letters() > mostSs / 2 && m_probe.Utf8Letters() > mostSz / 2))
+      return false;
+    return letters(m_probe.Utf8Letters());
+  }
+  // The code page with the most letters, if one has more than each other.
+  const std::uint64_t* rows = m_tally.Counted().rows;
+  for (int row = 0; row < 3; ++row)
+    if (rows[row] > rows[(row + 1) % 3] && rows[row] > rows[(row + 2) % 3])
+      return letters(rows[row]);
+  return pairsSettled;
 }
 
 std::string ConversionJob::StatisticsText() const {

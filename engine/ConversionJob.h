@@ -26,6 +26,7 @@
 #include "engine/Utf8Emitter.h"
 #include "engine/Utf8Validator.h"
 #include "engine/bulk/BulkRuns.h"
+#include "engine/bulk/PairTally.h"
 #include "engine/restore/CapitalsView.h"
 #include "engine/restore/PairSteps.h"
 #include "engine/restore/RestoreOptions.h"
@@ -130,6 +131,10 @@ class ConversionJob : private bulk::PairJudge {
   // The UTF-8 evidence of the last statistics pass (complete only after a pass that
   // succeeded).
   const Utf8Validator& Utf8Evidence() const { return m_utf8Evidence; }
+  // The bytes of the source that the last statistics pass judged: all of them, unless it ran
+  // for a conversion that nobody watches and stopped where the rest of the text could no
+  // longer change the decision (its counts of pairs are then those of the part it judged).
+  std::uint64_t CountedBytes() const { return m_countedBytes; }
 
   // Why and where the last run failed (kind None after one that succeeded).
   const ConversionStatus& Status() const { return m_status; }
@@ -220,6 +225,7 @@ class ConversionJob : private bulk::PairJudge {
   void PositionInSource(ConversionStatus* status) const;
   std::int32_t ProbePass();
   void Decide();
+  bool Settled(const bulk::PairTally::Tally& rest) const;
   bool NeedsProbe() const;
   std::int32_t PlanStages(bool probed);
   void PreparePush();
@@ -239,6 +245,12 @@ class ConversionJob : private bulk::PairJudge {
   bool m_trackPosition = false;
   // The text's encoding as a whole-text look found it (before a conversion that needs it).
   EncodingProbe m_probe;
+  // Detection for a conversion that nobody watches: the look at the encoding tallies the
+  // places of pairs and the code-page letters of the whole text as well, so that the
+  // statistics pass can stop (or not start) once the decision is settled.
+  bool m_settle = false;
+  bulk::PairTally m_tally;
+  std::uint64_t m_countedBytes = 0;
   // A conversion that changes the encoding as well as the form: the source goes through the
   // transcoder first, and the steps see it in the target's encoding.
   bool m_transcoding = false;

@@ -90,12 +90,14 @@ std::atomic<bool> g_handled{false};
 
 }  // namespace
 
-void AtomicFile::RemoveOnSignals() {
-  static const bool installed = [] {
+void AtomicFile::RemoveOnSignals(bool onlyWhereDefault) {
+  static const bool installed = [onlyWhereDefault] {
     for (int s : kSignals) {
       struct sigaction old {};
       ::sigaction(s, nullptr, &old);
       if (old.sa_handler == SIG_IGN) continue;  // ignored by whoever started us: stays so
+      if (onlyWhereDefault && ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL))
+        continue;
       struct sigaction sa {};
       sa.sa_handler = &OnSignal;
       sigemptyset(&sa.sa_mask);

@@ -31,8 +31,10 @@ class AtomicFile {
 
   // Has SIGINT, SIGTERM and SIGHUP remove every pending temporary before they end the
   // program (a signal that the program's starter ignores stays ignored). For a program that
-  // owns its signals; a library leaves them to its caller.
-  static void RemoveOnSignals();
+  // owns its signals; inside another program (a library's caller), onlyWhereDefault leaves
+  // every signal that already has a handler to it, and takes only those that would end the
+  // program anyway. The first call decides.
+  static void RemoveOnSignals(bool onlyWhereDefault = false);
 
   AtomicFile() = default;
   ~AtomicFile();

@@ -10,7 +10,7 @@ ZV_PACKAGES=(
   qt6-base-dev libgl-dev qt6-translations-l10n
   dbus-daemon dbus-bin libglib2.0-bin
   desktop-file-utils appstream mandoc
-  python3-pytest python3-dask python3-distributed acl
+  python3-pytest python3-dask python3-distributed python3-mypy acl
 )
 
 zv_install_packages() {

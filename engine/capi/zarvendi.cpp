@@ -16,6 +16,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/BinaryProbe.h"
@@ -24,6 +25,7 @@
 #include "engine/TextTypes.h"
 #include "engine/restore/KeepWords.h"
 #include "engine/restore/RestoreOptions.h"
+#include "platform/AtomicFile.h"
 #include "platform/PosixEndpointFile.h"
 #include "platform/TargetFile.h"
 
@@ -508,6 +510,29 @@ int ConvertFileImpl(const char* src_path, const char* dest_path,
   return ZARVENDI_OK;
 }
 
+int ReadKeepWordsImpl(const void* text, std::size_t text_len, char* out, std::size_t out_cap,
+                      std::size_t* out_len, std::size_t* count) {
+  if (!out_len || !count || (!text && text_len > 0) || (!out && out_cap > 0))
+    return ZARVENDI_ERROR_NULL_POINTER;
+  zv::KeepWords keep;
+  std::size_t badLine = 0;
+  const std::string_view list(static_cast<const char*>(text), text ? text_len : 0);
+  if (!keep.AddList(list, &badLine)) {
+    t_lastFailure.line = badLine;
+    return ZARVENDI_ERROR_BAD_OPTION;
+  }
+  std::size_t need = 0;
+  for (const std::string& w : keep.Words()) need += w.size() + 1;
+  *out_len = need;
+  *count = keep.Size();
+  if (need > out_cap) return ZARVENDI_ERROR_OUTPUT_TOO_SMALL;
+  for (const std::string& w : keep.Words()) {
+    std::memcpy(out, w.c_str(), w.size() + 1);
+    out += w.size() + 1;
+  }
+  return ZARVENDI_OK;
+}
+
 // Runs f and turns anything thrown into a return code.
 // The call's failure, if any, is the thread's last one.
 template <typename F>
@@ -565,6 +590,8 @@ int zarvendi_convert_file(const char* src_path, const char* dest_path,
     return rc;
   });
 }
+
+void zarvendi_remove_temporaries_on_signals(void) { zv::AtomicFile::RemoveOnSignals(true); }
 
 void zarvendi_last_position(zarvendi_position* position) {
   if (position) *position = t_lastPosition;
@@ -627,6 +654,11 @@ int zarvendi_detect(const void* src, size_t src_len, int* type) {
 int zarvendi_statistics(const void* src, size_t src_len, char* out, size_t out_cap,
                         size_t* out_len) {
   return Guarded([&] { return StatisticsImpl(src, src_len, out, out_cap, out_len); });
+}
+
+int zarvendi_read_keep_words(const void* text, size_t text_len, char* out, size_t out_cap,
+                             size_t* out_len, size_t* count) {
+  return Guarded([&] { return ReadKeepWordsImpl(text, text_len, out, out_cap, out_len, count); });
 }
 
 int zarvendi_stream_open(int src_type, int dest_type, zarvendi_stream** stream) {

@@ -110,6 +110,17 @@ typedef struct zarvendi_options {
   int rules_only;
 } zarvendi_options;
 
+/* Reads a list of words to keep as zarvendi-convert --keep-words reads its file: one word a
+ * line, compared as written; '#' begins a comment, blanks around a word and empty lines are
+ * ignored, and so is a UTF-8 byte-order mark at the start. Writes the words, each closed by a
+ * NUL, to out (sorted, each once) and their number to *count; *out_len is the room they take,
+ * on ZARVENDI_OK and on ZARVENDI_ERROR_OUTPUT_TOO_SMALL alike (never more than text_len + 1).
+ * ZARVENDI_ERROR_BAD_OPTION when a line holds something that is not one word (two words, a
+ * digit, a hyphen), with that line (1-based) in zarvendi_last_failure's line; nothing is
+ * written then. */
+ZARVENDI_API int zarvendi_read_keep_words(const void* text, size_t text_len, char* out,
+                                          size_t out_cap, size_t* out_len, size_t* count);
+
 /* zarvendi_convert with restore options (null: none). ZARVENDI_ERROR_BAD_OPTION when a word
  * to keep is not one word. Detection is not affected by the options. */
 ZARVENDI_API int zarvendi_convert_with_options(const void* src, size_t src_len, int src_type,
@@ -242,6 +253,12 @@ typedef struct zarvendi_file_result {
 ZARVENDI_API int zarvendi_convert_file(const char* src_path, const char* dest_path,
                                        const zarvendi_conversion* conversion,
                                        zarvendi_file_result* result);
+
+/* Has SIGTERM, SIGHUP and SIGINT, where the calling program left them at their default
+ * (ending the program), first remove the temporaries of the zarvendi_convert_file calls that
+ * are running, then end the program as the default would. A signal that the program handles
+ * or ignores is left as it is. Without this call the library installs no handler. */
+ZARVENDI_API void zarvendi_remove_temporaries_on_signals(void);
 
 /* What detection found: both questions answered. */
 enum zarvendi_kind {

@@ -25,6 +25,8 @@ class KeepWords {
   bool Contains(std::string_view word) const { return m_words.find(word) != m_words.end(); }
   bool Empty() const { return m_words.empty(); }
   std::size_t Size() const { return m_words.size(); }
+  // The words, sorted bytewise.
+  const std::set<std::string, std::less<>>& Words() const { return m_words; }
 
  private:
   std::set<std::string, std::less<>> m_words;

@@ -1,4 +1,4 @@
-"""Runs one suite of the Python tests for CTest: run_suite.py core|files|dask|tree [pytest
+"""Runs one suite of the Python tests for CTest: run_suite.py core|files|dask|tree|cluster [pytest
 arguments].
 
 Exits 77 (CTest's SKIP_RETURN_CODE) with the reason when pytest, or for the dask and tree
@@ -10,7 +10,7 @@ import os
 import sys
 
 NEEDS = {"core": ["pytest"], "files": ["pytest"], "dask": ["pytest", "dask", "dask.bag", "distributed"]}
-NEEDS["tree"] = NEEDS["dask"]
+NEEDS["tree"] = NEEDS["cluster"] = NEEDS["dask"]
 PACKAGES = {"pytest": "python3-pytest", "dask": "python3-dask", "dask.bag": "python3-dask",
             "distributed": "python3-distributed"}
 

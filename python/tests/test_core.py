@@ -195,7 +195,6 @@ def test_addresses_stay_unless_rules_only(tmp_path):
     (lambda: zarvendi.convert(b"Gr\xfc\xdf", "utf8", "dos"), zarvendi.UnconvertibleError, -7),
     (lambda: zarvendi.convert(b"x", "ss", "utf8", keep_words=["zwei Worte"]),
      zarvendi.BadOptionError, -9),
-    (lambda: zarvendi.Stream("auto", "utf8"), zarvendi.BadTypeError, -2),
     (lambda: zarvendi.Stream("dos", 7), zarvendi.BadTypeError, -2),
 ])
 def test_errors_carry_code_and_text(call, error, code):
@@ -627,3 +626,112 @@ def test_examples_in_the_docstrings_hold():
 
     for module in (zarvendi, core):
         assert doctest.testmod(module).failed == 0, module.__name__
+
+
+def test_type_name_literal_lists_every_name_of_the_type_table():
+    import typing
+
+    names = {name for row in zarvendi.type_table()
+             for name in (row.name, *(alias for alias, _ in row.aliases))}
+    assert set(typing.get_args(zarvendi.TypeName)) == names
+    for name in names:  # each one read as a source
+        zarvendi.parse_type(name)
+
+
+def test_keep_word_lists_read_by_the_library(tmp_path):
+    text = b"\xef\xbb\xbf# Orte\n  Zuerich  \n\nMichael # Name\nZuerich\nM\xfcller\n"
+    assert zarvendi.parse_keep_words(text) == ["Michael", b"M\xfcller", "Zuerich"]
+    assert zarvendi.parse_keep_words(b"") == []
+    for bad, line in [(b"Zuerich\nzwei Worte\n", 2), (b"A4\n", 1), (b"\n\n# x\nBad-Ems", 4)]:
+        with pytest.raises(zarvendi.BadOptionError) as caught:
+            zarvendi.parse_keep_words(bad, "orte.txt")
+        assert (str(caught.value), caught.value.line) == (f"orte.txt:{line}: not one word (-9)",
+                                                          line)
+    (tmp_path / "orte.txt").write_bytes(text)
+    words = zarvendi.read_keep_words(tmp_path / "orte.txt")
+    assert zarvendi.convert(b"Zuerich Kapitaen", "ss", "utf8", keep_words=words) == \
+        "Zuerich Kapitän".encode()
+    with pytest.raises(TypeError):
+        zarvendi.parse_keep_words("Zuerich")  # type: ignore[arg-type]
+
+
+# A text whose pairs need their words, with UTF-8 beside them and a long line: pieces of any
+# size cut pairs, words and UTF-8 sequences.
+SS_TEXT = ("Gruesse aus Koeln vom Kapitaen MUELLER; Café – Quelle, Poesie, Michael. Strasse\n"
+           * 40 + "Ende Aerger")
+
+
+@pytest.mark.parametrize("encoding,form", [("zarvendi-ss", "ss"), ("zarvendi_SZ", "sz")])
+def test_text_files_in_a_transliteration_read_in_pieces_and_written(tmp_path, encoding, form):
+    source = SS_TEXT.replace("ss", "sz") if form == "sz" else SS_TEXT
+    path = tmp_path / "brief.txt"
+    path.write_bytes(source.encode())
+    want = zarvendi.convert(source.encode(), f"{form}:utf8", "utf8").decode()
+    assert "Grüße" in want and "Kapitän" in want and "Café" in want
+    for size in (1, 7, 100):
+        text = ""
+        with open(path, encoding=encoding) as f:
+            while True:
+                piece = f.read(size)
+                if not piece:
+                    break
+                text += piece
+        assert text == want, size
+    with open(path, encoding=encoding) as f:
+        assert f.readlines() == want.splitlines(keepends=True)
+    with open(tmp_path / "neu.txt", "w", encoding=encoding) as f:
+        for line in want.splitlines(keepends=True):
+            f.write(line)
+    assert (tmp_path / "neu.txt").read_bytes() == zarvendi.convert(want, "utf8",
+                                                                   f"{form}:utf8").encode()
+
+
+def test_codec_pieces_errors_and_code_pages():
+    import codecs
+
+    data = SS_TEXT.encode()
+    decoder = codecs.getincrementaldecoder("zarvendi-ss")()
+    text = "".join(decoder.decode(data[i:i + 1]) for i in range(len(data)))
+    assert text + decoder.decode(b"", final=True) == data.decode("zarvendi-ss") == \
+        zarvendi.convert(data, "ss:utf8", "utf8").decode()
+    with pytest.raises(UnicodeError):
+        b"Gruesse \xff".decode("zarvendi-ss")
+    assert b"Gruesse \xff".decode("zarvendi-ss", "ignore") == "Grüße "
+    with pytest.raises(ValueError):
+        b"x".decode("zarvendi-ss", "backslashreplace")
+    assert "Grüße 5 €".encode("zarvendi-dos", "replace") == b"Gr\x81\xe1e 5 EUR"
+    with pytest.raises(UnicodeError):
+        "5 €".encode("zarvendi-dos")
+    assert b"Gr\x9f\xa7e".decode("zarvendi-mac") == "Grüße"
+    assert "Grüße".encode("zarvendi-windows") == b"Gr\xfc\xdfe"
+    with pytest.raises(LookupError):
+        b"x".decode("zarvendi-klingon")
+
+
+@pytest.mark.parametrize("src,options,data", [
+    ("ss:utf8", dict(capitals=True, keep_words=["Zuerich"]), "MUELLER aus Zuerich, Kapitaen"),
+    ("ss", dict(swiss=True), "Strasse und Gruesse"),
+    ("auto", {}, "Gruesse, Café"),
+    ("auto", dict(capitals=True), "MUELLER " * 20000 + "Kapitaen"),  # past the first block
+    ("auto", {}, "Grüße " * 15000),
+])
+def test_stream_restore_options_and_auto(src, options, data):
+    raw = data.encode()
+    want = zarvendi.convert(raw, src, "utf8", **options)
+    for size in (5, 4096, len(raw)):
+        with zarvendi.Stream(src, "utf8", **options) as s:
+            out = b"".join(s.feed(raw[i:i + size]) for i in range(0, len(raw), size))
+            assert out + s.finish() == want, size
+            if src == "auto":
+                assert s.detected == zarvendi.detect_text(raw[:65536]).name
+
+
+def test_stream_auto_refuses_binary_and_mixed_text():
+    with zarvendi.Stream("auto", "utf8") as s:
+        assert s.feed(b"Gr\xfc\xdfe\0") == b""  # held back for detection
+        with pytest.raises(zarvendi.BinaryInputError):
+            s.finish()
+    with zarvendi.Stream("auto", "utf8") as s:
+        with pytest.raises(zarvendi.MixedInputError) as caught:
+            s.feed("Grüße\n".encode() * 10000 + "Öl\n".encode("cp1252") * 10000)
+        assert caught.value.line == 10001

@@ -175,12 +175,13 @@ def test_shell_command_with_a_scheduler_address(client, tmp_path):
     make_tree(src, 12)
     os.symlink("/proc/self/mem", src / "mem.txt")
     run = subprocess.run([sys.executable, "-m", "zarvendi.dask", "--scheduler",
-                          client.scheduler.address, "-f", "auto", "-t", "windows", str(src),
-                          str(dst)], capture_output=True, text=True, timeout=120)
+                          client.scheduler.address, "-f", "auto", "-t", "windows", "--progress",
+                          str(src), str(dst)], capture_output=True, text=True, timeout=120)
     assert run.returncode == 1, run.stderr
     assert "zarvendi.dask: mem.txt: Input/output error" in run.stderr
     assert "12 converted, 0 skipped, 1 failed" in run.stdout
-    assert "100% Completed" in run.stdout
+    # progress counted in files, on standard error (no terminal: a line every tenth)
+    assert run.stderr.startswith("0/13 files\n") and "13/13 files\n" in run.stderr
     assert len(files_below(dst)) == 12
     os.unlink(src / "mem.txt")
     # a mixed file fails with its line unless repaired; a binary one is skipped
@@ -189,7 +190,7 @@ def test_shell_command_with_a_scheduler_address(client, tmp_path):
     command = [sys.executable, "-m", "zarvendi.dask", "--scheduler", client.scheduler.address,
                "--no-progress", str(src), str(dst)]
     run = subprocess.run(command, capture_output=True, text=True, timeout=120)
-    assert run.returncode == 1 and "Completed" not in run.stdout, run.stderr
+    assert run.returncode == 1 and "files\n" not in run.stderr, run.stderr
     assert "zarvendi.dask: gemischt.txt: the source mixes UTF-8 with 8-bit text: line 2" \
         in run.stderr
     assert "bild.bin: the source is binary, skipped" in run.stderr
@@ -200,3 +201,34 @@ def test_shell_command_with_a_scheduler_address(client, tmp_path):
     bad = subprocess.run([sys.executable, "-m", "zarvendi.dask", "-t", "klingon", str(src),
                           str(dst)], capture_output=True, text=True, timeout=120)
     assert bad.returncode == 2 and "klingon" in bad.stderr
+
+
+def test_a_task_tried_again_converts_nothing_twice_and_clears_its_temporaries(tmp_path):
+    from zarvendi.dask import RunSettings, convert_group
+
+    src = tmp_path / "src"
+    src.mkdir()
+    for name in ("a.txt", "b.txt"):
+        (src / name).write_bytes(b"Gruesse vom Kapitaen\n")
+    stamps = {n: (os.stat(src / n).st_ino, os.stat(src / n).st_mtime_ns)
+              for n in ("a.txt", "b.txt")}
+    # An earlier attempt converted a.txt in place and was killed while it wrote b.txt; a
+    # temporary of a file of another task stays.
+    zarvendi.convert_file(src / "a.txt", src / "a.txt", "ss", "utf8")
+    (src / ".b.txt.zarvendi-x1Y2z3").write_bytes(b"half")
+    (src / ".c.txt.zarvendi-x1Y2z3").write_bytes(b"other task")
+    (src / ".b.txt.zarvendi-old").write_bytes(b"not a temporary of the library")
+
+    results = convert_group(["a.txt", "b.txt"], str(src), str(src), "ss", "utf8", {},
+                            RunSettings(in_place=True), stamps)
+
+    assert results[0] == (".b.txt.zarvendi-x1Y2z3", "removed", "")
+    assert results[1][:2] == ("a.txt", "failed") and "changed since the run began" in \
+        results[1][2]
+    assert results[2] == ("b.txt", "converted", "ss")
+    assert (src / "a.txt").read_text() == (src / "b.txt").read_text() == "Grüße vom Kapitän\n"
+    assert sorted(os.listdir(src)) == [".b.txt.zarvendi-old", ".c.txt.zarvendi-x1Y2z3",
+                                       "a.txt", "b.txt"]
+    with pytest.raises(zarvendi.LibraryNotFoundError, match="the client has 0.9"):
+        convert_group(["b.txt"], str(src), str(tmp_path / "out"), "ss", "utf8", {},
+                      RunSettings(library_version="0.9"))

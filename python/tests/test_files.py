@@ -9,9 +9,12 @@ import ctypes
 import errno
 import os
 import shutil
+import signal
 import stat
 import subprocess
+import sys
 import threading
+import time
 from typing import Any, Callable, Dict, List, Optional, Tuple
 
 import pytest
@@ -311,3 +314,23 @@ def test_failures_name_the_file_and_its_errno_and_touch_nothing(cli, c_library, 
 
     assert run_cli(cli, src_path, dst_path).startswith("failed")
     assert snapshot(d) == before
+
+
+@pytest.mark.parametrize("signum", [signal.SIGTERM, signal.SIGHUP])
+def test_a_signal_removes_the_temporary_of_convert_file(tmp_path, signum):
+    # A text that takes a while to restore, converted by another Python process that the
+    # signal ends while the temporary exists.
+    src, dst = tmp_path / "in.txt", tmp_path / "out" / "out.txt"
+    dst.parent.mkdir()
+    src.write_bytes(b"Die Strasse fuehrt ueber die Bruecke nach Muenchen.\n" * 2_000_000)
+    child = subprocess.Popen(
+        [sys.executable, "-c",
+         "import sys, zarvendi; zarvendi.convert_file(sys.argv[1], sys.argv[2], 'ss', 'utf8')",
+         str(src), str(dst)], env=os.environ.copy())
+    deadline = time.monotonic() + 30
+    while not any(dst.parent.iterdir()) and child.poll() is None:
+        assert time.monotonic() < deadline, "no temporary appeared"
+        time.sleep(0.002)
+    child.send_signal(signum)
+    assert child.wait(30) in (-signum, 0)  # 0: it had finished before the signal came
+    assert [p.name for p in dst.parent.iterdir()] in ([], ["out.txt"])

@@ -4,7 +4,7 @@
 
 Makes a tree of many small files and one of a few large ones (mixed types, converted from
 auto to utf8), then times: the Dask job on a local cluster of two worker processes (the
-cluster's start apart), zarvendi-convert over the tree (with -r --output-dir -j 2 when the
+cluster's start apart), the whole command python3 -m zarvendi.dask with its start, zarvendi-convert over the tree (with -r --output-dir -j 2 when the
 program has them, otherwise two processes per file through xargs -P 2), and the files one
 after the other in this process (convert_file, no Dask). Also the cost of an empty Dask task.
 Needs PYTHONPATH to name python/ and ZARVENDI_LIBRARY the library, as for the tests.
@@ -19,7 +19,7 @@ import sys
 import tempfile
 import time
 
-SMALL_FILES = int(os.environ.get("BENCH_SMALL_FILES", "3000"))
+SMALL_FILES = int(os.environ.get("BENCH_SMALL_FILES", "5000"))
 LARGE_FILES = int(os.environ.get("BENCH_LARGE_FILES", "3"))
 LARGE_MB = int(os.environ.get("BENCH_LARGE_MB", "100"))
 
@@ -133,6 +133,13 @@ def main() -> None:
             summary = convert_tree(src, dst, "auto", "utf8", client)
             print(f"  dask, 2 workers, {label}: {summary.seconds:.2f} s ({summary})")
         tree.GROUP_FILES = 64
+        whole = os.path.join(work, name + "-command")
+        shutil.rmtree(whole, ignore_errors=True)
+        start = time.perf_counter()
+        subprocess.run([sys.executable, "-m", "zarvendi.dask", "--workers", "2", "-q",
+                        "--no-progress", "-f", "auto", "-t", "utf8", src, whole], check=True)
+        print(f"  python3 -m zarvendi.dask --workers 2, start-up counted (Python, cluster, "
+              f"worker check): {time.perf_counter() - start:.2f} s")
         cli_dst = os.path.join(work, name + "-cli")
         seconds, how = time_cli(program, src, cli_dst)
         print(f"  zarvendi-convert ({how}): {seconds:.2f} s; same output: "

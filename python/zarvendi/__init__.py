@@ -29,25 +29,31 @@ from .errors import (BadOptionError, BadTypeError, BinaryInputError, ConversionF
                      EnginePathError, Error, FileChangedError, LibraryNotFoundError, MixedInputError,
                      NullPointerError, OutOfMemoryError, OutputTooSmallError, OverlapError,
                      SameFileError, TooLargeError, UnconvertibleError)
-from .texttypes import (SHORT_NAMES, Encoding, NamedType, TextType, TypeKind, TypeRow,
-                        parse_type, type_number, type_table)
+from .keepwords import parse_keep_words, read_keep_words
+from .texttypes import (SHORT_NAMES, Encoding, NamedType, TextType, TypeKind, TypeLike,
+                        TypeName, TypeRow, parse_type, type_number, type_table)
+
+from .codecs import register as _register_codecs
 
 __version__ = "1.6"
+_register_codecs()  # open(path, encoding="zarvendi-ss") and the others of zarvendi.codecs
 
 
 def library_version() -> str:
     """The version of the loaded libzarvendi, "major.minor"."""
     from ._library import library
-    return library().zarvendi_version().decode()
+    version: bytes = library().zarvendi_version()
+    return version.decode()
 
 
 __all__ = [
     "convert", "convert_file", "detect", "detect_type", "detect_text", "Detection", "ERRORS",
     "statistics", "statistics_text", "Stream", "is_binary", "TextType", "Encoding", "NamedType",
-    "SHORT_NAMES", "TypeKind", "TypeRow", "type_table", "parse_type", "type_number",
+    "SHORT_NAMES", "TypeKind", "TypeName", "TypeLike", "TypeRow", "type_table", "parse_type",
+    "type_number",
     "library_path", "library_version", "Error", "BadOptionError", "BadTypeError",
     "BinaryInputError", "ConversionFailedError", "EnginePathError",
     "LibraryNotFoundError", "MixedInputError", "NullPointerError", "OutOfMemoryError",
     "OutputTooSmallError", "OverlapError", "TooLargeError", "UnconvertibleError",
-    "SameFileError", "FileChangedError",
+    "SameFileError", "FileChangedError", "read_keep_words", "parse_keep_words",
 ]

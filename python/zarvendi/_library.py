@@ -106,7 +106,7 @@ def _candidates() -> List[str]:
     found = [os.path.join(here, name) for name in ("libzarvendi.so.1", "libzarvendi.so",
                                                     "libzarvendi.dylib", "zarvendi.dll")]
     try:
-        from . import _installed  # written by cmake --install
+        from . import _installed  # type: ignore[attr-defined]  # written by cmake --install
         found.append(os.path.normpath(os.path.join(here, _installed.LIBRARY)))
     except ImportError:
         pass
@@ -141,6 +141,9 @@ def _declare(lib: ctypes.CDLL) -> None:
     lib.zarvendi_stream_finish.argtypes = [vp, vp, sz, size_p]
     lib.zarvendi_stream_close.argtypes = [vp]
     lib.zarvendi_stream_close.restype = None
+    lib.zarvendi_read_keep_words.argtypes = [vp, sz, vp, sz, size_p, size_p]
+    lib.zarvendi_remove_temporaries_on_signals.argtypes = []
+    lib.zarvendi_remove_temporaries_on_signals.restype = None
     lib.zarvendi_error_text.argtypes = [i]
     lib.zarvendi_error_text.restype = ctypes.c_char_p
     lib.zarvendi_version.argtypes = []
@@ -148,7 +151,7 @@ def _declare(lib: ctypes.CDLL) -> None:
     for name in ("zarvendi_convert_text", "zarvendi_convert_file", "zarvendi_detect", "zarvendi_detect_text",
                  "zarvendi_statistics", "zarvendi_parse_type", "zarvendi_type_at",
                  "zarvendi_type_alias", "zarvendi_stream_open_text",
-                 "zarvendi_stream_feed", "zarvendi_stream_finish"):
+                 "zarvendi_stream_feed", "zarvendi_stream_finish", "zarvendi_read_keep_words"):
         getattr(lib, name).restype = ctypes.c_int
 
 

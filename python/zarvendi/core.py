@@ -31,7 +31,7 @@ import mmap
 import os
 import re
 import threading
-from typing import Any, Dict, Iterable, Optional, Tuple, TypeVar, Union
+from typing import Any, Dict, Iterable, Optional, Tuple, TypeVar, Union, overload
 
 from ._library import Conversion, DetectionResult, FileResult, Options, check, library
 from .errors import BadOptionError, BadTypeError, ConversionFailedError, UnconvertibleError
@@ -249,10 +249,24 @@ def _run(data: Any, conversion: Conversion, source_object: Any = None) -> bytes:
         source.release()
 
 
+@overload
+def convert(data: str, src: TypeLike, dst: TypeLike, *, capitals: bool = ...,
+            keep_words: Iterable[Union[str, bytes]] = ..., swiss: bool = ...,
+            errors: str = ..., letters_only: bool = ..., repair: bool = ...,
+            rules_only: bool = ...) -> str: ...
+
+
+@overload
+def convert(data: BytesLike, src: TypeLike, dst: TypeLike, *, capitals: bool = ...,
+            keep_words: Iterable[Union[str, bytes]] = ..., swiss: bool = ...,
+            errors: str = ..., letters_only: bool = ..., repair: bool = ...,
+            rules_only: bool = ...) -> bytes: ...
+
+
 def convert(data: Union[str, BytesLike], src: TypeLike, dst: TypeLike, *, capitals: bool = False,
             keep_words: Iterable[Union[str, bytes]] = (), swiss: bool = False,
             errors: str = "strict", letters_only: bool = False, repair: bool = False,
-            rules_only: bool = False) -> Any:
+            rules_only: bool = False) -> Union[str, bytes]:
     """Converts a text from type src to type dst.
 
     Args:
@@ -444,20 +458,57 @@ class Stream:
     The bytes of all feed() calls and finish() together are exactly those of :func:`convert`
     over the whole text, wherever it was cut. A feed may hold back some source bytes, which
     finish() gives: up to 99, or the first 65536 of a transliteration whose encoding is to be
-    found from the text. The stream needs a known source type (detect a sample first, not
-    "auto"), takes errors and letters_only as :func:`convert` does, but neither repair (a
-    line may be as long as the text) nor restore options. A binary text (a NUL byte among
-    the first 65536 bytes fed) raises :class:`BinaryInputError`. A stream belongs to one
-    thread at a time.
+    found from the text. The stream takes errors, letters_only and the restore options
+    (capitals, keep_words, swiss) as :func:`convert` does, but not repair (a line may be as
+    long as the text). A binary text (a NUL byte among the first 65536 bytes fed) raises
+    :class:`BinaryInputError`. A stream belongs to one thread at a time.
+
+    With src "auto" the stream holds the text back until it has the first DETECT_BYTES
+    (65536) bytes, or the whole text when finish() comes sooner, and detects the type and
+    encoding on them as :func:`detect_text` does (``detected`` then names it, "ss:utf8"); a
+    text detected as mixed raises :class:`MixedInputError`, as :func:`convert` does. What
+    comes after that block does not change the type: a text whose first 65536 bytes are plain
+    ASCII is read as "ss", where later bytes that are not UTF-8 count as Windows-1252.
 
     >>> with Stream("dos", "utf8") as s:
     ...     s.feed(b"Gr\\x81") + s.feed(b"\\xe1e") + s.finish()
     b'Gr\\xc3\\xbc\\xc3\\x9fe'
     """
 
-    def __init__(self, src: TypeLike, dst: TypeLike, *, errors: str = "strict",
-                 letters_only: bool = False) -> None:
-        self._open(_Job(src, dst, errors=errors, letters_only=letters_only))
+    #: With src "auto": the bytes that detection looks at before anything is converted.
+    DETECT_BYTES = 65536
+
+    def __init__(self, src: TypeLike, dst: TypeLike, *, capitals: bool = False,
+                 keep_words: Iterable[Union[str, bytes]] = (), swiss: bool = False,
+                 errors: str = "strict", letters_only: bool = False,
+                 rules_only: bool = False) -> None:
+        self._handle = ctypes.c_void_p()
+        self._pending: Optional[bytearray] = None
+        self.detected: Optional[str] = None
+        job = _Job(src, dst, capitals=capitals, keep_words=keep_words, swiss=swiss,
+                   errors=errors, letters_only=letters_only, rules_only=rules_only)
+        if job.conversion.src_type == 255:  # detected on the first block
+            self._choices: Dict[str, Any] = dict(
+                dst=dst, capitals=capitals, keep_words=list(keep_words) if not isinstance(
+                    keep_words, (str, bytes, bytearray)) else keep_words,
+                swiss=swiss, errors=errors, letters_only=letters_only, rules_only=rules_only)
+            self._pending = bytearray()
+            self._lib = library()
+            return
+        self._open(job)
+
+    def _settle(self) -> None:
+        """Detects the type on the bytes held back and opens the stream for it."""
+        assert self._pending is not None
+        found = detect_text(self._pending)
+        if found.kind == "binary":
+            check(-10)
+        if found.kind == "mixed":
+            from .errors import MixedInputError
+            raise MixedInputError(self._lib.zarvendi_error_text(-11).decode(), -11, found.line)
+        self.detected = found.name
+        choices = dict(self._choices)
+        self._open(_Job(self.detected, choices.pop("dst"), **choices))
 
     def _open(self, job: _Job) -> None:
         self._handle = ctypes.c_void_p()
@@ -473,6 +524,20 @@ class Stream:
         self._tail = bytearray()
         self._lib = library()
         check(self._lib.zarvendi_stream_open_text(ctypes.byref(c), ctypes.byref(self._handle)))
+
+    def _detecting(self, data: Any, finish: bool) -> Optional[bytes]:
+        """With src "auto" before detection: holds data back; returns None while it does,
+        else what the stream gives for the bytes held back (and finishes it with finish)."""
+        if self._pending is None:
+            return None
+        if data is not None:
+            self._pending += memoryview(data).cast("B")
+        if len(self._pending) < self.DETECT_BYTES and not finish:
+            return b""
+        self._settle()
+        held, self._pending = bytes(self._pending), None
+        out = self._push(held)
+        return out + self._push(b"", finish=True) if finish else out
 
     def _push(self, data: Any, finish: bool = False) -> bytes:
         """One feed of data, or the finish; returns the bytes."""
@@ -535,11 +600,20 @@ class Stream:
         if isinstance(data, str) or data is None:
             raise TypeError(f"Stream.feed takes bytes, not {type(data).__name__} (finish() "
                             f"ends the text)")
+        if self._pending is not None:
+            try:
+                memoryview(data)
+            except TypeError:
+                raise TypeError(f"Stream.feed takes bytes, not {type(data).__name__}") from None
+            held = self._detecting(data, finish=False)
+            assert held is not None
+            return held
         return self._push(data)
 
     def finish(self) -> bytes:
         """Ends the text and returns the bytes held back; the stream takes nothing more."""
-        return self._push(b"", finish=True)
+        held = self._detecting(None, finish=True)
+        return held if held is not None else self._push(b"", finish=True)
 
     def close(self) -> None:
         """Frees the stream (again: nothing happens)."""
@@ -617,6 +691,10 @@ def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
     # The same name twice converts in place; another name of the same file is refused.
     in_place = os.path.abspath(source) == os.path.abspath(target)
     result = FileResult()
+    # SIGTERM and SIGHUP, which end Python without a word, remove the temporary first; a
+    # signal with a Python handler (SIGINT's KeyboardInterrupt) comes after the call, which
+    # then has renamed or removed it.
+    library().zarvendi_remove_temporaries_on_signals()
     rc = library().zarvendi_convert_file(source, None if in_place else target,
                                          ctypes.byref(job.conversion), ctypes.byref(result))
     if rc == _FILE_ERROR:

@@ -160,7 +160,7 @@ class EnginePathError(Error):
 
 
 _BY_CODE: Dict[int, Type[Error]] = {
-    cls.code: cls  # type: ignore[misc]
+    getattr(cls, "code"): cls
     for cls in (NullPointerError, BadTypeError, OutputTooSmallError, ConversionFailedError,
                 TooLargeError, OutOfMemoryError, UnconvertibleError, OverlapError, BadOptionError,
                 BinaryInputError, MixedInputError, SameFileError, FileChangedError, EnginePathError)

@@ -5,7 +5,7 @@ from __future__ import annotations
 import enum
 import functools
 from collections.abc import Mapping
-from typing import Dict, Iterator, NamedTuple, Tuple, Union
+from typing import Dict, Iterator, Literal, NamedTuple, Tuple, Union
 
 from .errors import BadTypeError, error_for
 
@@ -71,10 +71,14 @@ def type_table() -> Tuple[TypeRow, ...]:
         for k in range(info.alias_count):
             name, cp = ctypes.c_char_p(), ctypes.c_int(0)
             _check(lib.zarvendi_type_alias(index, k, ctypes.byref(name), ctypes.byref(cp)))
-            aliases.append((name.value.decode(), cp.value))
-        rows.append(TypeRow(info.type, info.kind, info.encoding, info.name.decode(),
-                            info.label.decode(), tuple(aliases)))
+            aliases.append((_text(name.value), cp.value))
+        rows.append(TypeRow(info.type, info.kind, info.encoding, _text(info.name),
+                            _text(info.label), tuple(aliases)))
     return tuple(rows)
+
+
+def _text(value: "bytes | None") -> str:
+    return (value or b"").decode()
 
 
 def _check(rc: int) -> None:
@@ -88,7 +92,7 @@ def _rows() -> Dict[int, TypeRow]:
     return {row.type: row for row in type_table()}
 
 
-class _ShortNames(Mapping):
+class _ShortNames(Mapping[int, str]):
     """The short name of each type number, read from the library when first used (importing
     the package does not load it)."""
 
@@ -109,7 +113,15 @@ class _ShortNames(Mapping):
 #: from the library's type table.
 SHORT_NAMES: Mapping[int, str] = _ShortNames()
 
-TypeLike = Union[str, int]
+#: The names of the types as zarvendi-convert --list shows them: each short name and its other
+#: names (read without regard to case), "auto" as a source only. :func:`type_table` is the
+#: library's list; a test keeps the two equal.
+TypeName = Literal["dos", "cp850", "ibm850", "cp437", "ibm437",
+                   "windows", "cp1252", "windows-1252", "latin1", "iso-8859-1",
+                   "sz", "ss", "mac", "macintosh", "macroman", "utf8", "utf-8", "auto"]
+#: A type: a :data:`TypeName`, any other spelling that :func:`parse_type` reads (another case, a
+#: transliteration with its encoding, "ss:utf8"), or a number (0-5, 255).
+TypeLike = Union[TypeName, str, int]
 
 
 class NamedType(NamedTuple):

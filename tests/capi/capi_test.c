@@ -107,6 +107,35 @@ static void conversions(void) {
   }
 }
 
+/* A list of words to keep, read as zarvendi-convert --keep-words reads its file. */
+static void keep_word_lists(void) {
+  static const char list[] = "\xEF\xBB\xBF# Orte\n  Zuerich \t\n\nOelde # Stadt\nZuerich";
+  char out[sizeof list + 1];
+  size_t out_len = 0, count = 0;
+  memset(out, 0x55, sizeof out);
+  CHECK_RC(zarvendi_read_keep_words(list, sizeof list - 1, out, 3, &out_len, &count),
+           ZARVENDI_ERROR_OUTPUT_TOO_SMALL);
+  CHECK(out_len == 14 && count == 2 && (unsigned char)out[0] == 0x55);
+  CHECK_RC(zarvendi_read_keep_words(list, sizeof list - 1, out, sizeof out, &out_len, &count),
+           ZARVENDI_OK);
+  CHECK(out_len == 14 && count == 2 && memcmp(out, "Oelde\0Zuerich\0", 14) == 0);
+  CHECK((unsigned char)out[14] == 0x55);
+  CHECK_RC(zarvendi_read_keep_words(NULL, 0, NULL, 0, &out_len, &count), ZARVENDI_OK);
+  CHECK(out_len == 0 && count == 0);
+  {
+    static const char bad[] = "Zuerich\n# gut\nBad-Ems\n";
+    zarvendi_failure why;
+    memset(out, 0x55, sizeof out);
+    CHECK_RC(zarvendi_read_keep_words(bad, sizeof bad - 1, out, sizeof out, &out_len, &count),
+             ZARVENDI_ERROR_BAD_OPTION);
+    zarvendi_last_failure(&why);
+    CHECK(why.code == ZARVENDI_ERROR_BAD_OPTION && why.line == 3);
+    CHECK((unsigned char)out[0] == 0x55);
+  }
+  CHECK_RC(zarvendi_read_keep_words(list, 3, out, sizeof out, NULL, &count),
+           ZARVENDI_ERROR_NULL_POINTER);
+}
+
 static void detection_and_statistics(void) {
   // clang-format off
   static const struct {
@@ -551,6 +580,7 @@ int main(int argc, char** argv) {
   conversions();
   forms_and_encodings();
   options();
+  keep_word_lists();
   detection_and_statistics();
   errors();
   if (failures) {

@@ -12,8 +12,12 @@ distributed, this package and libzarvendi (installed with cmake --install, or
 ZARVENDI_LIBRARY set in the worker's environment).
 """
 
-from ._tree import (TreeSummary, collect, convert_bag, convert_group, convert_tree,
-                    local_client, plan_groups, submit_tree)
+from ._tree import (FileBar, RunSettings, RunStoppedError, TreeSummary, WorkerCheckError,
+                    check_workers, collect, convert_bag, convert_group, convert_tree,
+                    local_client, main_module_is_safe, plan_groups, submit_tree,
+                    sweep_temporaries)
 
 __all__ = ["convert_tree", "convert_bag", "TreeSummary", "submit_tree", "collect",
-           "convert_group", "plan_groups", "local_client"]
+           "convert_group", "plan_groups", "local_client", "check_workers", "WorkerCheckError",
+           "RunStoppedError", "RunSettings", "FileBar", "main_module_is_safe",
+           "sweep_temporaries"]
