@@ -22,6 +22,7 @@ enum class Opt : int {
   Capitals,
   KeepWords,
   Swiss,
+  RulesOnly,
   Output,
   InPlace,
   OutputDir,
@@ -29,6 +30,8 @@ enum class Opt : int {
   Jobs,
   PreserveTimes,
   DryRun,
+  Sync,
+  NoSync,
   Changes,
   Verbose,
   Quiet,
@@ -53,10 +56,13 @@ constexpr bool Has(OptSet set, Opt o) { return (set >> static_cast<int>(o)) & 1;
 // What only a conversion takes: --detect and --stats take none of it. --progress and
 // --no-progress are not among it: a script may give either to every run.
 constexpr OptSet kConverting =
-    Set({Opt::From,    Opt::To,        Opt::Omit,      Opt::Substitute, Opt::LettersOnly,
-         Opt::Repair,  Opt::Capitals,  Opt::KeepWords, Opt::Swiss,      Opt::Output,
-         Opt::InPlace, Opt::OutputDir, Opt::Recursive, Opt::Jobs,       Opt::PreserveTimes,
-         Opt::DryRun,  Opt::Changes,   Opt::Verbose,   Opt::Quiet,      Opt::Binary});
+    Set({Opt::From,      Opt::To,        Opt::Omit,      Opt::Substitute, Opt::LettersOnly,
+         Opt::Repair,    Opt::Capitals,  Opt::KeepWords, Opt::Swiss,      Opt::Output,
+         Opt::InPlace,   Opt::OutputDir, Opt::Recursive, Opt::Jobs,       Opt::PreserveTimes,
+         Opt::DryRun,    Opt::Changes,   Opt::Verbose,   Opt::Quiet,      Opt::Binary,
+         Opt::RulesOnly, Opt::Sync,      Opt::NoSync});
+// What --detect takes besides: -r, with several files and folders.
+constexpr OptSet kDetecting = kConverting & ~Set({Opt::Recursive});
 
 struct OptionRow {
   Opt id;
@@ -103,6 +109,10 @@ constexpr OptionRow kOptions[] = {
      "written; # begins a comment); may be given several times"},
     {Opt::Swiss, 0, "swiss", nullptr, &CommandLine::swiss, 0, 0,
      "never write \xC3\x9F: ss and sz stay (Swiss texts)"},
+    {Opt::RulesOnly, 0, "rules-only", nullptr, &CommandLine::rulesOnly, 0, 0,
+     "let the rules decide in e-mail addresses, URLs and file names\n"
+     "too (by default a run of characters without blanks that holds\n"
+     "one, such as michael@guug.de or aerger.html, stays as written)"},
     {Opt::Output, 'o', "output", "OUT", nullptr, 0, 0,
      "write to OUT (\"-\": standard output); a regular file is written\n"
      "into a temporary file beside it, which replaces it (keeping its\n"
@@ -119,7 +129,7 @@ constexpr OptionRow kOptions[] = {
      "convert each FILE into DIR under its own name, written as\n"
      "-o writes a file (made whole or not at all)"},
     {Opt::Recursive, 'r', "recursive", nullptr, &CommandLine::recursive, 0,
-     Set({Opt::OutputDir, Opt::InPlace, Opt::DryRun}),
+     Set({Opt::OutputDir, Opt::InPlace, Opt::DryRun, Opt::Detect}),
      "a folder stands for the files below it, which keep their paths\n"
      "under DIR; links to folders are not followed, and pipes,\n"
      "sockets and devices are skipped with a line"},
@@ -132,6 +142,14 @@ constexpr OptionRow kOptions[] = {
     {Opt::DryRun, 'n', "dry-run", nullptr, &CommandLine::dryRun, 0, 0,
      "write nothing; print what each file would become, e.g.\n"
      "\"brief.txt: ss \xE2\x86\x92 utf8, 4 letters changed\""},
+    {Opt::Sync, 0, "sync", nullptr, &CommandLine::syncEach, Set({Opt::NoSync}), 0,
+     "flush every written file to the disk on its own before it\n"
+     "takes its name (slow with many small files)"},
+    {Opt::NoSync, 0, "no-sync", nullptr, &CommandLine::noSync, 0, 0,
+     "flush nothing: a crash may leave a replaced file empty; by\n"
+     "default, files that replace others are flushed together in\n"
+     "groups before they take their names (old or new text after a\n"
+     "crash, never an empty file), new files once at the end"},
     {Opt::Changes, 0, "changes", nullptr, &CommandLine::changes, 0,
      Set({Opt::Output, Opt::InPlace, Opt::OutputDir, Opt::DryRun}),
      "print every changed word with its file and line, e.g.\n"
@@ -150,8 +168,10 @@ constexpr OptionRow kOptions[] = {
      "no progress bar; without either option a bar is drawn when\n"
      "standard error is a terminal, standard output is not, and the\n"
      "input is a file over 4 MiB"},
-    {Opt::Detect, 0, "detect", nullptr, &CommandLine::detect, kConverting, 0,
-     "print the detected type of each input, e.g. \"ss 3\" or \"utf8 5\""},
+    {Opt::Detect, 0, "detect", nullptr, &CommandLine::detect, kDetecting, 0,
+     "print the detected type of each input, e.g. \"ss 3 utf8 87%\",\n"
+     "or \"unknown 90%\" for a text that no German form explains;\n"
+     "with a name first (\"brief.txt: ...\") for every named input"},
     {Opt::Stats, 0, "stats", nullptr, &CommandLine::stats, kConverting, 0,
      "print the statistics text of each input, then a line with its\n"
      "UTF-8 evidence: \"UTF-8: valid, 12 multi-byte sequences\",\n"
@@ -459,8 +479,10 @@ std::string UsageText() {
       "German text. The form: decided by counting the letters and pairs of each type.\n"
       "--detect prints \"ss 3 utf8 87%\" (type, number, encoding, how sure the form is;\n"
       "the encoding ascii for pairs in plain ASCII), \"ascii\" for a text without 8-bit\n"
-      "bytes, letters or pairs, \"binary\", or \"ss 3 mixed utf8+windows line 12\" for a\n"
-      "mixed text. A byte-order mark passes unchanged, except into a character set, where\n"
+      "bytes, letters or pairs, \"binary\", \"ss 3 mixed utf8+windows line 12\" for a\n"
+      "mixed text, or \"unknown 90%\" for one that no German form explains (UTF-16,\n"
+      "another alphabet such as Latin-2 or Cyrillic); a named input's line begins with\n"
+      "its name. A byte-order mark passes unchanged, except into a character set, where\n"
       "a leading one is dropped.\n"
       "\n"
       "Examples:\n"

@@ -46,6 +46,11 @@ struct CommandLine {
   bool capitals = false;
   bool swiss = false;
   std::vector<std::string> keepWordFiles;
+  bool rulesOnly = false;  // --rules-only: addresses and file names are restored too
+  // Flushing written files to the disk: --sync each one, --no-sync none; by default replacing
+  // files in groups, new files once at the end.
+  bool syncEach = false;
+  bool noSync = false;
 
   static constexpr int kMaxJobs = 128;
 

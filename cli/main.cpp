@@ -25,6 +25,7 @@
 #include "cli/Console.h"
 #include "cli/Conversion.h"
 #include "cli/FileByFile.h"
+#include "cli/FileList.h"
 #include "cli/InputFile.h"
 #include "cli/ProgressBar.h"
 #include "cli/SpoolFile.h"
@@ -123,10 +124,12 @@ bool InspectInput(Input& in, Detection* detection, std::string* text, Utf8Valida
 // The line of --detect: the type's name and number first, as scripts read them, then the
 // encoding and how sure the form is ("ss 3 utf8 87%", "ss 3 ascii 100%"); "ascii" and
 // "binary" for a text that any type reads alike and for no text at all; where UTF-8 and 8-bit
-// lines meet, the line ("ss 3 mixed utf8+windows line 12").
+// lines meet, the line ("ss 3 mixed utf8+windows line 12"); "unknown 90%" for a text that no
+// German form explains.
 std::string DetectionLine(const Detection& d) {
   using Kind = Detection::Kind;
   if (d.kind == Kind::Binary) return "binary";
+  if (d.kind == Kind::Unknown) return "unknown " + std::to_string(d.confidence) + "%";
   if (d.kind == Kind::Ascii) return "ascii";
   std::string line = std::string(TypeShortName(d.type)) + " " + std::to_string(d.type) + " ";
   if (d.kind == Kind::Mixed)
@@ -243,8 +246,20 @@ int Run(int argc, char** argv) {
   if (names.empty()) names.push_back("-");
 
   if (cl->action == CommandLine::Action::Inspect) {
+    // --detect -r: a folder stands for the files below it, as for -i.
     int status = kOk;
-    for (const auto& name : names) {
+    for (const FileTask& task : ListFiles(names, cl->recursive, std::nullopt)) {
+      const std::string& name = task.path;
+      if (!task.refusal.empty()) {
+        if (task.refusalFails) status = kFailed;
+        Say(task.refusal);
+        continue;
+      }
+      struct stat st {};
+      if (task.found && ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        Say(name + ": not a regular file, skipped");
+        continue;
+      }
       Input in;
       Detection detection;
       std::string text;
@@ -255,7 +270,10 @@ int Run(int argc, char** argv) {
         continue;
       }
       const std::string prefix = names.size() > 1 ? in.name + ": " : "";
-      if (cl->detect) std::printf("%s%s\n", prefix.c_str(), DetectionLine(detection).c_str());
+      // --detect names every named input, also a single one; standard input has no name.
+      if (cl->detect)
+        std::printf("%s%s\n", name == "-" ? "" : (in.name + ": ").c_str(),
+                    DetectionLine(detection).c_str());
       if (cl->stats) {
         std::printf("%s%s\n", prefix.c_str(), text.c_str());
         std::printf("%s%s\n", prefix.c_str(), Utf8EvidenceText(utf8).c_str());
@@ -276,7 +294,7 @@ int Run(int argc, char** argv) {
   }
 
   Settings settings;
-  settings.restore = {cl->capitals, cl->swiss, &keep};
+  settings.restore = {cl->capitals, cl->swiss, &keep, cl->rulesOnly};
   settings.from = *cl->from;
   settings.to = *cl->to;
   settings.fromEncoding = cl->fromEncoding;
@@ -321,6 +339,7 @@ int Run(int argc, char** argv) {
   }
 
   TargetFile out;
+  out.SetFlush(!cl->noSync);
   if (cl->output && *cl->output != "-") {
     if (!out.Open(*cl->output, ReadFiles(inputs.data(), inputs.size()), &error))
       return Fail(kFailed, error);

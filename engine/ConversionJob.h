@@ -228,6 +228,7 @@ class ConversionJob : private bulk::PairJudge {
   PairVerdict JudgeConvertPair() override;
   PairCount JudgeCountPair() override;
   bool WordIsKept() const;
+  bool PairInAddress() const;
   void FailOnCharacter(ConversionStatus::Kind kind, char32_t cp);
   void Fail(ConversionStatus status);
   void Fail(ConversionStatus::Kind kind, int error = 0) { Fail(ConversionStatus{kind, error}); }

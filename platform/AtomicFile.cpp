@@ -286,7 +286,7 @@ bool AtomicFile::CopyAttributes(int from, std::string* error) {
   return true;
 }
 
-bool AtomicFile::Commit(std::string* error) {
+bool AtomicFile::Commit(std::string* error, bool flush) {
   if (m_fd < 0) {
     m_lastError = EBADF;
     *error = "no temporary file";
@@ -294,7 +294,7 @@ bool AtomicFile::Commit(std::string* error) {
   }
   const int fd = m_fd;
   m_fd = -1;
-  if (::fsync(fd) != 0) {
+  if (flush && ::fsync(fd) != 0) {
     m_lastError = errno;
     *error = m_temp + ": " + std::strerror(m_lastError);
     ::close(fd);

@@ -24,7 +24,7 @@ struct KeepOfReplaced {
 class AtomicFile {
  public:
   // How many temporaries of the process a signal can remove.
-  static constexpr int kMaxPending = 128;
+  static constexpr int kMaxPending = 1024;
 
   // What a temporary that replaces an existing file takes over from it (see KeepOfReplaced).
   using Keep = KeepOfReplaced;
@@ -49,8 +49,9 @@ class AtomicFile {
               const Keep& keep = {});
   int Descriptor() const { return m_fd; }
   const std::string& Path() const { return m_temp; }
-  // Flushes the temporary to the disk, closes it and renames it over the target.
-  bool Commit(std::string* error);
+  // Flushes the temporary to the disk (unless `flush` is false: the caller has made its text
+  // durable, or chose not to), closes it and renames it over the target.
+  bool Commit(std::string* error, bool flush = true);
   // Closes and removes the temporary (done by the destructor too).
   void Discard();
   // errno of the last failure.

@@ -24,7 +24,8 @@ _zarvendi_convert_word() {
   local options='-f --from -t --to -c --substitute --letters-only --repair --binary -o --output
     --output-dir -i --in-place -r --recursive -j --jobs -n --dry-run --changes -p
     --preserve-timestamps -q --quiet -v --verbose --progress --no-progress --detect --stats
-    -l --list -h --help --version --capitals --swiss --keep-words'
+    -l --list -h --help --version --capitals --swiss --keep-words --rules-only --sync
+    --no-sync'
 
   # "--from=X": bash splits the word at "=", so the option is one or two words back.
   local option=$prev

@@ -140,7 +140,7 @@ int Apply(const Choices& c, zv::KeepWords& keep, ConversionJob& job) {
       if (!options->keep_words[i]) return ZARVENDI_ERROR_NULL_POINTER;
       if (!keep.Add(options->keep_words[i])) return ZARVENDI_ERROR_BAD_OPTION;
     }
-    restore = {options->capitals != 0, options->swiss != 0, &keep};
+    restore = {options->capitals != 0, options->swiss != 0, &keep, options->rules_only != 0};
   }
   job.SetRestoreOptions(restore);
   job.SetSourceEncoding(c.srcEncoding);

@@ -96,12 +96,18 @@ ZARVENDI_API int zarvendi_convert(const void* src, size_t src_len, int src_type,
  *   swiss:      nonzero: ß is never written; "ss" and "sz" stay.
  *   keep_words: keep_count NUL-terminated words that keep every pair they hold, compared as
  *               written (a word is a run of ASCII letters and bytes from 0x80 up); may be null
- *               when keep_count is 0. */
+ *               when keep_count is 0.
+ *   rules_only: nonzero: the rules decide the pairs of e-mail addresses, URLs and file names
+ *               with an extension too. By default (0) those stay as written: every pair in a
+ *               run of bytes above 0x20 that holds '@' between two letters or digits, "://",
+ *               "www." or a name with an extension such as ".html", and every pair in such a
+ *               run longer than 64 bytes (see zarvendi-convert(1), --rules-only). */
 typedef struct zarvendi_options {
   int capitals;
   int swiss;
   const char* const* keep_words;
   size_t keep_count;
+  int rules_only;
 } zarvendi_options;
 
 /* Reads a list of words to keep as zarvendi-convert --keep-words reads its file: one word a
@@ -261,7 +267,9 @@ enum zarvendi_kind {
   ZARVENDI_KIND_TEXT = 0,   /* type and encoding hold */
   ZARVENDI_KIND_ASCII = 1,  /* no 8-bit byte and no letters or pairs: any type reads it */
   ZARVENDI_KIND_BINARY = 2, /* a NUL byte among the first 65536 bytes */
-  ZARVENDI_KIND_MIXED = 3   /* valid UTF-8 and other 8-bit text; line says where they part */
+  ZARVENDI_KIND_MIXED = 3,  /* valid UTF-8 and other 8-bit text; line says where they part */
+  ZARVENDI_KIND_UNKNOWN = 4 /* no German form explains it: UTF-16 (also with NUL bytes), another
+                               Latin alphabet (Latin-2), Cyrillic; confidence says how sure */
 };
 typedef struct zarvendi_detection {
   int kind;                /* an enum zarvendi_kind */

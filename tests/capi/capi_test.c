@@ -181,10 +181,14 @@ static void options(void) {
     zarvendi_options opts;
     const char* expected;
   } cases[] = {
-      {"none", "MUELLER Daemon Strasse", {0, 0, NULL, 0}, "MUELLER D\xC3\xA4mon Stra\xC3\x9F" "e"},
-      {"capitals", "MUELLER GROESSE", {1, 0, NULL, 0}, "M\xC3\x9CLLER GR\xC3\x96SSE"},
-      {"swiss", "Strasse Gruesse", {0, 1, NULL, 0}, "Strasse Gr\xC3\xBCsse"},
-      {"keep", "Daemon Oelde Kaese", {0, 0, keep, 2}, "Daemon Oelde K\xC3\xA4se"},
+      {"none", "MUELLER Daemon Strasse", {0, 0, NULL, 0, 0}, "MUELLER D\xC3\xA4mon Stra\xC3\x9F" "e"},
+      {"capitals", "MUELLER GROESSE", {1, 0, NULL, 0, 0}, "M\xC3\x9CLLER GR\xC3\x96SSE"},
+      {"swiss", "Strasse Gruesse", {0, 1, NULL, 0, 0}, "Strasse Gr\xC3\xBCsse"},
+      {"keep", "Daemon Oelde Kaese", {0, 0, keep, 2, 0}, "Daemon Oelde K\xC3\xA4se"},
+      {"addresses stay", "michael@guug.de aerger.html Aerger", {0, 0, NULL, 0, 0},
+       "michael@guug.de aerger.html \xC3\x84rger"},
+      {"rules only", "michael@guug.de aerger.html", {0, 0, NULL, 0, 1},
+       "mich\xC3\xA4l@guug.de \xC3\xA4rger.html"},
   };
   // clang-format on
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
@@ -201,7 +205,7 @@ static void options(void) {
   }
   {
     static const char* const bad[] = {"zwei Woerter"};
-    const zarvendi_options opts = {0, 0, bad, 1};
+    const zarvendi_options opts = {0, 0, bad, 1, 0};
     char out[64];
     size_t out_len = 0;
     CHECK_RC(zarvendi_convert_with_options("Kaese", 5, ZARVENDI_STANDARD_SS, ZARVENDI_UTF8, &opts,

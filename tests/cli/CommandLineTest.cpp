@@ -131,7 +131,9 @@ TEST(CommandLine, BadUsageIsOneLine) {
       {with({"--letters-only", "--repair"}), "--letters-only cannot be combined with --repair"},
       {with({"-io", "b", "a"}), "-i cannot be combined with -o"},
       {with({"--output-dir", "d", "-i", "a"}), "--output-dir cannot be combined with -i"},
-      {with({"-r", "a"}), "-r needs -i, --output-dir or -n"},
+      {with({"-r", "a"}), "-r needs -i, --output-dir, -n or --detect"},
+      {with({"--sync", "--no-sync", "a"}), "--sync cannot be combined with --no-sync"},
+      {{"--detect", "--rules-only", "a"}, "--detect cannot be combined with --rules-only"},
       {with({"-p", "-n", "a"}), "-p needs -i or --output-dir"},
       {with({"--changes", "a"}), "--changes needs -o, -i, --output-dir or -n"},
       // What depends on the values.

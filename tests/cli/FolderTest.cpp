@@ -444,5 +444,38 @@ TEST_F(FolderTool, SignalRemovesEveryPendingTemporary) {
   EXPECT_TRUE(caught) << "never two temporaries at once";
 }
 
+// -r -i flushes the files it replaces in groups by default, each one with --sync, none with
+// --no-sync: all three leave every file converted and no temporary behind. So does --detect
+// -r, which names every file it looks at.
+TEST_F(FolderTool, EveryWayOfFlushingReplacesEveryFile) {
+  const Tree t = MakeTree(dir);
+  fs::remove(t.root + "/" + t.bad);
+  fs::remove(t.root + "/d7/pipe");
+  fs::remove(t.root + "/d2/link");
+  const auto before = Files(t.root);
+  const auto reference =
+      RunTool({"-r", "--output-dir", dir.File("ref"), "-f", "utf8", "-t", "windows", t.root});
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  const auto expected = Files(dir.File("ref"));
+  for (const std::string way : {"--sync", "--no-sync", ""}) {
+    fs::remove_all(dir.File("copy"));
+    fs::copy(t.root, dir.File("copy"), fs::copy_options::recursive);
+    std::vector<std::string> args = {"-r", "-i", "-j2", "-f", "utf8", "-t", "windows"};
+    if (!way.empty()) args.push_back(way);
+    args.push_back(dir.File("copy"));
+    const auto r = RunTool(args);
+    EXPECT_EQ(r.status, 0) << way << ": " << r.err;
+    EXPECT_NE(r.err.find("300 converted, 0 skipped, 0 failed"), std::string::npos) << r.err;
+    EXPECT_TRUE(Files(dir.File("copy")) == expected) << way;
+    EXPECT_TRUE(Temporaries(dir.File("copy")).empty()) << way;
+  }
+  const auto detect = RunTool({"--detect", "-r", t.root});
+  EXPECT_EQ(detect.status, 0) << detect.err;
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = detect.out.find('\n', at)) != std::string::npos; ++at) ++lines;
+  EXPECT_EQ(lines, before.size());
+  EXPECT_EQ(detect.out.rfind(t.root + "/", 0), 0u) << detect.out;
+}
+
 }  // namespace
 }  // namespace zv

@@ -201,7 +201,7 @@ class EarlierTraps(Fixture):
                          "".join(lines).encode("cp1252"))
         status, out, _ = run(["--detect", path])
         self.assertEqual(status, 0)
-        self.assertRegex(out.decode(), r"^\w+ \d mixed utf8\+windows line 2\n$")
+        self.assertRegex(out.decode(), "^" + re.escape(path) + r": \w+ \d mixed utf8\+windows line 2\n$")
 
     def test_binary_files_are_skipped_one_by_one(self):
         text = self.file("brief.txt", b"Gr\x81\xe1e\n")
@@ -215,7 +215,7 @@ class EarlierTraps(Fixture):
         with open(text, "rb") as f:
             self.assertEqual(f.read(), b"Gr\xfc\xdfe\n")
         status, out, _ = run(["--detect", binary])
-        self.assertEqual((status, out), (0, b"binary\n"))
+        self.assertEqual((status, out), (0, f"{binary}: binary\n".encode()))
 
     def test_ascii_is_told_apart(self):
         status, out, _ = run(["--detect"], b"Hallo Welt\n")
