@@ -51,9 +51,9 @@ bool MayReadTwice(const Settings& s) {
 void StartChanges(WordChanges& c, const Settings& s, TextType from, TextType read,
                   TextType written) {
   if (s.lettersOnly)
-    c.Start(from, s.to, s.dosCodePage);
+    c.Start(from, s.to, s.codePage);
   else
-    c.Start(from, s.to, s.dosCodePage, read, written);
+    c.Start(from, s.to, s.codePage, read, written);
 }
 
 }  // namespace
@@ -124,7 +124,7 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
   if (bar) job.SetEvents(s.bar);
   running = &job;
   job.SetEndpointNames(in.name, destName);
-  job.SetDosCodePage(s.dosCodePage);
+  job.SetCodePage(s.codePage);
   job.SetUnconvertible(s.unconvertible);
   job.SetLettersOnly(s.lettersOnly);
   job.SetRepair(s.repair);

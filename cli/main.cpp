@@ -152,8 +152,8 @@ std::string Utf8EvidenceText(const Utf8Validator& v) {
   return line;
 }
 
-// The type table: each type with its number, then its other names, grouped by the DOS table
-// they ask for, and the transliterations with each encoding.
+// The type table: each type with its number, then its other names, grouped by the table of
+// the code page they ask for, and the transliterations with each encoding.
 void PrintList() {
   for (const TypeInfo& info : TypeTable())
     std::printf("%-4d %-8s %s\n", info.type, std::string(info.name).c_str(),
@@ -162,15 +162,17 @@ void PrintList() {
   for (const TypeInfo& info : TypeTable()) {
     const auto aliases = info.aliases;
     const bool severalPages = std::any_of(aliases.begin(), aliases.end(), [&](const TypeAlias& a) {
-      return a.dosCodePage != aliases.front().dosCodePage;
+      return a.codePage != aliases.front().codePage;
     });
     for (std::size_t i = 0; i < aliases.size();) {
       std::string names, note(info.name);
-      const std::int32_t page = aliases[i].dosCodePage;
-      for (; i < aliases.size() && aliases[i].dosCodePage == page; ++i)
+      const std::int32_t page = aliases[i].codePage;
+      for (; i < aliases.size() && aliases[i].codePage == page; ++i)
         names.append(names.empty() ? "" : " ").append(aliases[i].name);
       if (severalPages)
-        note += ", code page " + std::to_string(page) + (page == 850 ? " (the default)" : "");
+        note.append(", ")
+            .append(CodePageTable::Name(info.type, page))
+            .append(page == CodePageTable::kDefault ? " (the default)" : "");
       else if (!info.charset.empty())
         note.append(" (").append(info.charset).append(")");
       std::printf("  %-41s %s\n", names.c_str(), note.c_str());
@@ -275,7 +277,7 @@ int Run(int argc, char** argv) {
   settings.to = *cl->to;
   settings.fromEncoding = cl->fromEncoding;
   settings.toEncoding = cl->toEncoding;
-  settings.dosCodePage = cl->DosCodePage();
+  settings.codePage = cl->CodePage();
   settings.unconvertible = cl->substitute          ? ConversionJob::Unconvertible::Substitute
                            : cl->omitUnconvertible ? ConversionJob::Unconvertible::Omit
                                                    : ConversionJob::Unconvertible::Fail;
