@@ -10,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/AtomicFile.h"
+
 namespace zv::cli {
 
 namespace fs = std::filesystem;
@@ -76,6 +78,10 @@ class Lister {
             st.st_dev == m_outputFolder->st_dev && st.st_ino == m_outputFolder->st_ino)
           continue;
         Walk(path, under);
+      } else if (AtomicFile::IsTemporaryName(name)) {
+        // Another run's temporary, or one that a killed run left: never an input. It is not
+        // removed: that it is stale cannot be known (a run may still be writing it).
+        Refuse(path, path + ": leftover temporary, not converted", false);
       } else if (type == fs::file_type::symlink) {
         std::error_code linkError;
         const fs::file_type to = fs::status(path, linkError).type();

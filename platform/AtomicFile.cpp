@@ -6,6 +6,7 @@
 
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -17,6 +18,9 @@
 namespace zv {
 
 namespace {
+
+// What a temporary's name ends in before the six characters that mkostemp picks.
+constexpr std::string_view kTemporaryMark = ".zarvendi-";
 
 // The temporaries that a signal must remove, one slot each. A slot's name is written only
 // while its sequence number is odd; the handler copies a name and uses the copy only when the
@@ -182,7 +186,7 @@ bool AtomicFile::Create(const std::string& target, const struct stat* existing, 
   }
   // The temporary's name: the target's with a mark, or the mark alone for a name so long
   // that the two would not fit.
-  const std::string mark = ".zarvendi-XXXXXX";
+  const std::string mark = std::string(kTemporaryMark) + "XXXXXX";
   const std::string temp = base.size() + 1 + mark.size() <= NAME_MAX ? "." + base + mark : mark;
   std::string pattern = (slash == std::string::npos ? std::string() : folder) + temp;
   std::vector<char> name(pattern.begin(), pattern.end());
@@ -326,6 +330,19 @@ void AtomicFile::Discard() {
   }
   RemovePending(m_slot);
   m_slot = -1;
+}
+
+bool AtomicFile::IsTemporaryName(std::string_view name) {
+  constexpr std::size_t kRandom = 6;  // the XXXXXX of mkostemp: letters and digits
+  if (name.size() < kTemporaryMark.size() + kRandom || name.front() != '.') return false;
+  const std::string_view end = name.substr(name.size() - kRandom);
+  const bool random = std::all_of(end.begin(), end.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+  const std::string_view before = name.substr(0, name.size() - kRandom);
+  return random && before.size() >= kTemporaryMark.size() &&
+         before.substr(before.size() - kTemporaryMark.size()) == kTemporaryMark &&
+         (before.size() == kTemporaryMark.size() || before.size() > kTemporaryMark.size() + 1);
 }
 
 }  // namespace zv

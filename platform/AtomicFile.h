@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
 
 namespace zv {
 
@@ -33,6 +34,12 @@ class AtomicFile {
   // program (a signal that the program's starter ignores stays ignored). For a program that
   // owns its signals; a library leaves them to its caller.
   static void RemoveOnSignals();
+
+  // Whether a file name (without its folder) is one that Create gives a temporary: the
+  // target's name after a dot, then ".zarvendi-" and six letters or digits, or that mark
+  // alone (".brief.txt.zarvendi-a8Xk2Q", ".zarvendi-a8Xk2Q"). A folder walk leaves such
+  // files alone: they are a run's temporaries, or left over by one that was killed.
+  static bool IsTemporaryName(std::string_view name);
 
   AtomicFile() = default;
   ~AtomicFile();

@@ -202,6 +202,43 @@ TEST_F(FolderTool, NamesInTheOutputFolder) {
   EXPECT_EQ(ReadFile(dir.File("a/y.txt")), "Strasse");
 }
 
+// A folder walk takes no temporary of this program as an input: each is told on one line and
+// left as it is, and a name only like one is converted.
+TEST_F(FolderTool, TemporariesAreNeverInputs) {
+  struct Case {
+    const char* name;
+    bool temporary;
+  };
+  const Case cases[] = {
+      {".brief.txt.zarvendi-Ab12cD", true},  {".zarvendi-zz09ZZ", true},
+      {"sub/.a.zarvendi-000000", true},      {".zarvendi-notes.txt", false},
+      {"brief.txt.zarvendi-Ab12cD", false},  {".brief.txt.zarvendi-Ab1", false},
+      {".brief.txt.zarvendi-Ab1-cD", false}, {"brief.txt", false},
+  };
+  const std::string root = dir.File("tree");
+  fs::create_directories(root + "/sub");
+  for (const Case& c : cases) WriteFile(root + "/" + c.name, "Strasse\n");
+  for (const std::string mode : {"-i", "-n"}) {
+    const auto r = RunTool({"-r", mode, "-f", "ss", "-t", "utf8", root});
+    EXPECT_EQ(r.status, 0) << mode << r.err;
+    for (const Case& c : cases) {
+      const std::string path = root + "/" + c.name;
+      const std::string told =
+          "zarvendi-convert: " + path + ": leftover temporary, not converted\n";
+      EXPECT_EQ(r.err.find(told) != std::string::npos, c.temporary) << mode << " " << c.name;
+      EXPECT_EQ(r.out.find(path + ":") != std::string::npos, !c.temporary && mode == "-n")
+          << c.name;
+      if (mode == "-i") {
+        const bool converted = !c.temporary;
+        EXPECT_EQ(ReadFile(path), converted ? "Stra\xC3\x9F"
+                                              "e\n"
+                                            : "Strasse\n")
+            << c.name;
+      }
+    }
+  }
+}
+
 // --dry-run writes nothing, in every mode, and tells per file what would happen.
 TEST_F(FolderTool, DryRunLeavesEveryFileUntouched) {
   const Tree t = MakeTree(dir);
