@@ -204,6 +204,7 @@ bool AtomicFile::Create(const std::string& target, const struct stat* existing, 
     m_fd = fd;
     m_temp = name.data();
     m_target = target;
+    m_folder = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const bool handled = g_handled.load();
     if (handled) m_slot = AddPending(m_temp);
     if (handled && m_slot < 0) {
@@ -298,26 +299,28 @@ bool AtomicFile::Commit(std::string* error) {
   m_fd = -1;
   if (::fsync(fd) != 0) {
     m_lastError = errno;
-    *error = m_temp + ": " + std::strerror(m_lastError);
+    *error = std::string("cannot write the temporary file: ") + std::strerror(m_lastError);
     ::close(fd);
     Discard();
     return false;
   }
   if (::close(fd) != 0) {
     m_lastError = errno;
-    *error = m_temp + ": " + std::strerror(m_lastError);
+    *error = std::string("cannot write the temporary file: ") + std::strerror(m_lastError);
     Discard();
     return false;
   }
   if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
     m_lastError = errno;
-    *error = m_target + ": cannot replace: " + std::strerror(m_lastError);
+    *error = std::string("cannot replace: ") + std::strerror(m_lastError);
     Discard();
     return false;
   }
   m_temp.clear();
   RemovePending(m_slot);
   m_slot = -1;
+  if (m_folder >= 0) ::close(m_folder);
+  m_folder = -1;
   return true;
 }
 
@@ -325,9 +328,14 @@ void AtomicFile::Discard() {
   if (m_fd >= 0) ::close(m_fd);
   m_fd = -1;
   if (!m_temp.empty()) {
-    ::unlink(m_temp.c_str());
+    // By its name in its folder: the folder may have been moved since.
+    const std::size_t slash = m_temp.rfind('/');
+    if (m_folder < 0 || ::unlinkat(m_folder, m_temp.c_str() + (slash + 1), 0) != 0)
+      ::unlink(m_temp.c_str());
     m_temp.clear();
   }
+  if (m_folder >= 0) ::close(m_folder);
+  m_folder = -1;
   RemovePending(m_slot);
   m_slot = -1;
 }

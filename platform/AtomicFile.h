@@ -54,9 +54,12 @@ class AtomicFile {
               const Keep& keep = {});
   int Descriptor() const { return m_fd; }
   const std::string& Path() const { return m_temp; }
-  // Flushes the temporary to the disk, closes it and renames it over the target.
+  // Flushes the temporary to the disk, closes it and renames it over the target. On a failure
+  // the temporary is removed and *error says why without naming the target ("cannot replace:
+  // No such file or directory"): the caller names it.
   bool Commit(std::string* error);
-  // Closes and removes the temporary (done by the destructor too).
+  // Closes and removes the temporary (done by the destructor too), also when its folder was
+  // moved or renamed meanwhile.
   void Discard();
   // errno of the last failure.
   int LastError() const { return m_lastError; }
@@ -67,7 +70,8 @@ class AtomicFile {
   std::string m_target;
   std::string m_temp;
   int m_fd = -1;
-  int m_slot = -1;  // where a signal finds the temporary's name
+  int m_folder = -1;  // the temporary's folder (O_PATH), wherever it has gone since
+  int m_slot = -1;    // where a signal finds the temporary's name
   int m_lastError = 0;
 };
 
