@@ -94,11 +94,11 @@ class FileConverter {
     // Before anything is read: reading may set the access time that -p keeps.
     struct stat st {};
     if (::fstat(in.file->Descriptor(), &st) != 0) {
-      *error = name + ": " + ErrnoText(errno);
+      *error = in.name + ": " + ErrnoText(errno);
       return Result::Failed;
     }
     if (!m_s.binary && IsBinaryFile(in)) {
-      if (!m_cl.quiet) SayBinarySkipped(name);
+      if (!m_cl.quiet) SayBinarySkipped(in.name);
       return Result::Skipped;
     }
     Outcome outcome;
@@ -110,10 +110,11 @@ class FileConverter {
     else
       ok = ConvertInto(in, task.target, st, &outcome, error);
     if (!ok) return Result::Failed;
+    // Named as every message names it: "standard input" for "-".
     if (m_cl.dryRun)
-      Print(OutcomeLine(name, outcome, m_s.to));
+      Print(OutcomeLine(in.name, outcome, m_s.to));
     else if (m_cl.verbose)
-      Say(OutcomeLine(name, outcome, m_s.to));
+      Say(OutcomeLine(in.name, outcome, m_s.to));
     return Result::Converted;
   }
 

@@ -239,6 +239,33 @@ TEST_F(FolderTool, TemporariesAreNeverInputs) {
   }
 }
 
+// Standard input has one name in every line that tells of it: "standard input".
+TEST_F(ChangeReview, StandardInputHasOneName) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out, err;
+  };
+  const std::string out = dir.File("out.txt");
+  const std::string changed =
+      "standard input:1: Strasse \xE2\x86\x92 Stra\xC3\x9F"
+      "e\n";
+  const std::string counted = "standard input: ss \xE2\x86\x92 utf8, 1 letter changed\n";
+  const std::vector<Case> cases = {
+      {{"-n", "-"}, counted, ""},
+      {{"-n", "--changes"}, changed + counted, ""},
+      {{"-v", "-o", out, "--changes", "-"}, changed, "zarvendi-convert: " + counted},
+      {{"-n", "-q", "-"}, counted, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"-f", "ss", "-t", "utf8"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = RunTool(args, "Strasse\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out) << c.args[0];
+    EXPECT_EQ(r.err.substr(0, r.err.find("zarvendi-convert: 1 to convert")), c.err) << c.args[0];
+  }
+}
+
 // --dry-run writes nothing, in every mode, and tells per file what would happen.
 TEST_F(FolderTool, DryRunLeavesEveryFileUntouched) {
   const Tree t = MakeTree(dir);
