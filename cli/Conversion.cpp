@@ -59,11 +59,11 @@ void StartChanges(WordChanges& c, const Settings& s, TextType from, TextType rea
 }  // namespace
 
 void SayBinarySkipped(const std::string& name) {
-  Say(name + ": binary file, skipped (use --binary to convert it)");
+  Say(Shown(name) + ": binary file, skipped (use --binary to convert it)");
 }
 
 std::string OutcomeLine(const std::string& name, const Outcome& o, TextType to) {
-  return name + ": " + std::string(TypeShortName(o.from)) + " \xE2\x86\x92 " +
+  return Shown(name) + ": " + std::string(TypeShortName(o.from)) + " \xE2\x86\x92 " +
          std::string(TypeShortName(to)) + ", " + std::to_string(o.letters) +
          (o.letters == 1 ? " letter changed" : " letters changed");
 }
@@ -145,7 +145,7 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
     if (status.OnCharacter())
       *error = in.name + CharFailureText(status, TypeName(s.to, job.TargetEncoding()));
     else if (status.kind == Kind::Write)
-      *error = destName + ": write error: " + ErrnoText(status.error);
+      *error = Shown(destName) + ": write error: " + ErrnoText(status.error);
     else if (status.kind == Kind::Read || status.kind == Kind::OpenSource)
       *error = in.name + ": " + ErrnoText(status.error);
     else

@@ -32,7 +32,7 @@ bool MakeFolders(const std::string& file, std::string* error) {
     const std::string part = folder.substr(0, next);
     // Another thread may make it at the same moment.
     if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
-      *error = part + ": cannot create the folder: " + ErrnoText(errno);
+      *error = Shown(part) + ": cannot create the folder: " + ErrnoText(errno);
       return false;
     }
     if (next == std::string::npos) return true;
@@ -64,13 +64,14 @@ class FileConverter {
       return Result::Failed;
     }
     const std::string& name = task.path;
+    const std::string shown = Shown(name);  // in messages
     // Looked at before opening: opening a named pipe would wait for a writer.
     struct stat before {};
     if (name != "-" && ::stat(name.c_str(), &before) == 0 && !S_ISREG(before.st_mode) &&
         !S_ISDIR(before.st_mode)) {
-      if (task.found) return Skip(name + ": not a regular file, skipped");
+      if (task.found) return Skip(shown + ": not a regular file, skipped");
       if (m_cl.inPlace || m_cl.outputDir) {
-        *error = name + ": not a regular file; " + (m_cl.inPlace ? "-i" : "--output-dir") +
+        *error = shown + ": not a regular file; " + (m_cl.inPlace ? "-i" : "--output-dir") +
                  " converts regular files only";
         return Result::Failed;
       }
@@ -80,7 +81,7 @@ class FileConverter {
     if (m_cl.inPlace) {
       char resolved[PATH_MAX];
       if (!::realpath(name.c_str(), resolved)) {
-        *error = name + ": cannot open: " + ErrnoText(errno);
+        *error = shown + ": cannot open: " + ErrnoText(errno);
         return Result::Failed;
       }
       path = resolved;
@@ -88,7 +89,7 @@ class FileConverter {
     Input in;
     if (!OpenInput(path, name, &in, error)) return Result::Failed;
     if (m_cl.inPlace && !in.regular) {
-      *error = name + ": not a regular file; -i converts regular files only";
+      *error = shown + ": not a regular file; -i converts regular files only";
       return Result::Failed;
     }
     // Before anything is read: reading may set the access time that -p keeps.

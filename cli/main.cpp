@@ -56,7 +56,7 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* erro
   constexpr std::size_t kLargest = 64u << 20;
   std::FILE* f = std::fopen(path.c_str(), "rbe");
   if (!f) {
-    *error = path + ": " + ErrnoText(errno);
+    *error = Shown(path) + ": " + ErrnoText(errno);
     return false;
   }
   char buffer[65536];
@@ -67,7 +67,7 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* erro
   const int err = errno;
   std::fclose(f);
   if (failed || text->size() > kLargest) {
-    *error = path + ": " + (failed ? ErrnoText(err) : std::string("larger than 64 MiB"));
+    *error = Shown(path) + ": " + (failed ? ErrnoText(err) : std::string("larger than 64 MiB"));
     return false;
   }
   return true;
@@ -268,7 +268,7 @@ int Run(int argc, char** argv) {
     if (!ReadWholeFile(file, &text, &error)) return Fail(kUsage, error);
     std::size_t line = 0;
     if (!keep.AddList(text, &line))
-      return Fail(kUsage, file + ":" + std::to_string(line) + ": not one word");
+      return Fail(kUsage, Shown(file) + ":" + std::to_string(line) + ": not one word");
   }
 
   Settings settings;

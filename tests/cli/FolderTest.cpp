@@ -9,6 +9,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -237,6 +238,40 @@ TEST_F(FolderTool, TemporariesAreNeverInputs) {
       }
     }
   }
+}
+
+// A file name with control characters is quoted as the shell reads it back, as coreutils
+// quotes it, in every line that names it: one line stays one line. Other names stay as
+// they are.
+TEST_F(ChangeReview, ControlCharactersInNamesAreQuoted) {
+  struct Case {
+    std::string name, shown;
+  };
+  const std::vector<Case> cases = {
+      {"a\nb.txt", "'a'$'\\n''b.txt'"},       {"tab\there", "'tab'$'\\t''here'"},
+      {"esc\x1B[31m", "'esc'$'\\033''[31m'"}, {"del\x7F\x01", "'del'$'\\177\\001'"},
+      {"it's\r", "'it'\\''s'$'\\r'"},         {"mit leer's.txt", "mit leer's.txt"},
+  };
+  const std::string root = dir.File("names");
+  fs::create_directory(root);
+  for (const Case& c : cases) WriteFile(root + "/" + c.name, "Strasse \xFF\n");
+  // --changes and -n on standard output, the failures on standard error.
+  const auto r = RunTool({"-r", "-n", "--changes", "-f", "ss", "-t", "utf8", root});
+  const auto failed = RunTool({"-r", "-n", "-f", "utf8", "-t", "windows", root});
+  for (const Case& c : cases) {
+    const std::string shown =
+        c.shown.front() == '\'' ? "'" + root + "/" + c.shown.substr(1) : root + "/" + c.shown;
+    EXPECT_NE(("\n" + r.out).find("\n" + shown + ":1: Strasse \xE2\x86\x92"), std::string::npos)
+        << shown << "\n"
+        << r.out;
+    EXPECT_NE(failed.err.find("zarvendi-convert: " + shown + ":1:9: invalid UTF-8\n"),
+              std::string::npos)
+        << shown << "\n"
+        << failed.err;
+  }
+  // Every line is a line of the run: 2 for each file, and 1 for each failure plus the sum.
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2 * 6);
+  EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 6 + 1);
 }
 
 // Standard input has one name in every line that tells of it: "standard input".
