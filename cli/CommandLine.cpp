@@ -127,7 +127,8 @@ constexpr OptionRow kOptions[] = {
      Set({Opt::OutputDir, Opt::InPlace, Opt::DryRun}),
      "a folder stands for the files below it, which keep their paths\n"
      "under DIR; links to folders are not followed, and pipes,\n"
-     "sockets and devices are skipped with a line"},
+     "sockets, devices and leftover temporaries of this program\n"
+     "(.NAME.zarvendi-XXXXXX) are skipped with a line"},
     {Opt::Jobs, 'j', "jobs", "N", nullptr, 0, 0,
      "convert N files at once (default: one per processor; no bar)"},
     {Opt::PreserveTimes, 'p', "preserve-timestamps", nullptr, &CommandLine::preserveTimes, 0,
