@@ -35,7 +35,7 @@ bool MakeFolders(const std::string& file, std::string* error) {
     const std::string part = folder.substr(0, next);
     // Another thread may make it at the same moment.
     if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
-      *error = part + ": cannot create the folder: " + ErrnoText(errno);
+      *error = Shown(part) + ": cannot create the folder: " + ErrnoText(errno);
       return false;
     }
     if (next == std::string::npos) return true;
@@ -70,13 +70,14 @@ class FileConverter {
       return Result::Failed;
     }
     const std::string& name = task.path;
+    const std::string shown = Shown(name);  // in messages
     // Looked at before opening: opening a named pipe would wait for a writer.
     struct stat before {};
     if (name != "-" && ::stat(name.c_str(), &before) == 0 && !S_ISREG(before.st_mode) &&
         !S_ISDIR(before.st_mode)) {
-      if (task.found) return Skip(name + ": not a regular file, skipped");
+      if (task.found) return Skip(shown + ": not a regular file, skipped");
       if (m_cl.inPlace || m_cl.outputDir) {
-        *error = name + ": not a regular file; " + (m_cl.inPlace ? "-i" : "--output-dir") +
+        *error = shown + ": not a regular file; " + (m_cl.inPlace ? "-i" : "--output-dir") +
                  " converts regular files only";
         return Result::Failed;
       }
@@ -86,7 +87,7 @@ class FileConverter {
     if (m_cl.inPlace) {
       char resolved[PATH_MAX];
       if (!::realpath(name.c_str(), resolved)) {
-        *error = name + ": cannot open: " + ErrnoText(errno);
+        *error = shown + ": cannot open: " + ErrnoText(errno);
         return Result::Failed;
       }
       path = resolved;
@@ -94,23 +95,23 @@ class FileConverter {
     Input in;
     if (!OpenInput(path, name, &in, error)) return Result::Failed;
     if (m_cl.inPlace && !in.regular) {
-      *error = name + ": not a regular file; -i converts regular files only";
+      *error = shown + ": not a regular file; -i converts regular files only";
       return Result::Failed;
     }
     // Before anything is read: reading may set the access time that -p keeps.
     struct stat st {};
     if (::fstat(in.file->Descriptor(), &st) != 0) {
-      *error = name + ": " + ErrnoText(errno);
+      *error = in.name + ": " + ErrnoText(errno);
       return Result::Failed;
     }
     if (!m_s.binary && IsBinaryFile(in)) {
-      if (!m_cl.quiet) SayBinarySkipped(name);
+      if (!m_cl.quiet) SayBinarySkipped(in.name);
       return Result::Skipped;
     }
     Outcome outcome;
     if (m_cl.dryRun) {
       if (!ConvertInput(in, -1, "", m_s, &outcome, error)) return Result::Failed;
-      Print(OutcomeLine(name, outcome, m_s.to));
+      Print(OutcomeLine(in.name, outcome, m_s.to));
       return Result::Converted;
     }
     // -i: into a temporary beside the file, renamed over it unless the file changed meanwhile;
@@ -124,7 +125,7 @@ class FileConverter {
       return Result::Failed;
     if (m_cl.preserveTimes) out->KeepTimes(st);
     if (!ConvertInput(in, out->Descriptor(), target, m_s, &outcome, error)) return Result::Failed;
-    const std::string line = m_cl.verbose ? OutcomeLine(name, outcome, m_s.to) : "";
+    const std::string line = m_cl.verbose ? OutcomeLine(in.name, outcome, m_s.to) : "";
     return Finish(std::move(out), line, error);
   }
 

@@ -57,7 +57,7 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* erro
   constexpr std::size_t kLargest = 64u << 20;
   std::FILE* f = std::fopen(path.c_str(), "rbe");
   if (!f) {
-    *error = path + ": " + ErrnoText(errno);
+    *error = Shown(path) + ": " + ErrnoText(errno);
     return false;
   }
   char buffer[65536];
@@ -68,7 +68,7 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* erro
   const int err = errno;
   std::fclose(f);
   if (failed || text->size() > kLargest) {
-    *error = path + ": " + (failed ? ErrnoText(err) : std::string("larger than 64 MiB"));
+    *error = Shown(path) + ": " + (failed ? ErrnoText(err) : std::string("larger than 64 MiB"));
     return false;
   }
   return true;
@@ -161,8 +161,8 @@ std::string Utf8EvidenceText(const Utf8Validator& v) {
   return line;
 }
 
-// The type table: each type with its number, then its other names, grouped by the DOS table
-// they ask for, and the transliterations with each encoding.
+// The type table: each type with its number, then its other names, grouped by the table of
+// the code page they ask for, and the transliterations with each encoding.
 void PrintList() {
   for (const TypeInfo& info : TypeTable())
     std::printf("%-4d %-8s %s\n", info.type, std::string(info.name).c_str(),
@@ -171,15 +171,17 @@ void PrintList() {
   for (const TypeInfo& info : TypeTable()) {
     const auto aliases = info.aliases;
     const bool severalPages = std::any_of(aliases.begin(), aliases.end(), [&](const TypeAlias& a) {
-      return a.dosCodePage != aliases.front().dosCodePage;
+      return a.codePage != aliases.front().codePage;
     });
     for (std::size_t i = 0; i < aliases.size();) {
       std::string names, note(info.name);
-      const std::int32_t page = aliases[i].dosCodePage;
-      for (; i < aliases.size() && aliases[i].dosCodePage == page; ++i)
+      const std::int32_t page = aliases[i].codePage;
+      for (; i < aliases.size() && aliases[i].codePage == page; ++i)
         names.append(names.empty() ? "" : " ").append(aliases[i].name);
       if (severalPages)
-        note += ", code page " + std::to_string(page) + (page == 850 ? " (the default)" : "");
+        note.append(", ")
+            .append(CodePageTable::Name(info.type, page))
+            .append(page == CodePageTable::kDefault ? " (the default)" : "");
       else if (!info.charset.empty())
         note.append(" (").append(info.charset).append(")");
       std::printf("  %-41s %s\n", names.c_str(), note.c_str());
@@ -290,7 +292,7 @@ int Run(int argc, char** argv) {
     if (!ReadWholeFile(file, &text, &error)) return Fail(kUsage, error);
     std::size_t line = 0;
     if (!keep.AddList(text, &line))
-      return Fail(kUsage, file + ":" + std::to_string(line) + ": not one word");
+      return Fail(kUsage, Shown(file) + ":" + std::to_string(line) + ": not one word");
   }
 
   Settings settings;
@@ -299,7 +301,7 @@ int Run(int argc, char** argv) {
   settings.to = *cl->to;
   settings.fromEncoding = cl->fromEncoding;
   settings.toEncoding = cl->toEncoding;
-  settings.dosCodePage = cl->DosCodePage();
+  settings.codePage = cl->CodePage();
   settings.unconvertible = cl->substitute          ? ConversionJob::Unconvertible::Substitute
                            : cl->omitUnconvertible ? ConversionJob::Unconvertible::Omit
                                                    : ConversionJob::Unconvertible::Fail;

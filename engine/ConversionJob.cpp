@@ -500,7 +500,7 @@ std::int32_t ConversionJob::PlanStages(bool probed) {
 // the letters in `to`.
 void ConversionJob::BeginTranscoding(TextType from, TextType to, TextType repairCodePage) {
   m_transcoding = true;
-  m_transcoder.Begin(from, to, m_dosCodePage, m_unconvertible, repairCodePage);
+  m_transcoder.Begin(from, to, m_codePage, m_unconvertible, repairCodePage);
   if (m_shownSrcType == TextTypes::Autodetect) m_shownSrcType = iSrcType;
   if (!IsTransliterationType(iSrcType)) iSrcType = to;
 }
@@ -831,14 +831,14 @@ std::int32_t ConversionJob::CountInParts(std::uint64_t total) {
 // to or from UTF-8, the forms of a code-page source's bytes, and the runs' forms for this pair
 // of types. Between two code pages every character converts, unless only the letters are to.
 void ConversionJob::BeginConversion() {
-  m_table = CodePageTable::For(iSrcType == TextTypes::UTF8 ? iDestType : iSrcType, m_dosCodePage);
+  m_table = CodePageTable::For(iSrcType == TextTypes::UTF8 ? iDestType : iSrcType, m_codePage);
   m_emitter.Begin(iDestType, m_table, m_unconvertible);
   m_trackPosition = false;
   if (IsCodePageType(iSrcType)) {
     const bool reencode = iDestType == TextTypes::UTF8 ||
                           (IsCodePageType(iDestType) && iDestType != iSrcType && !m_lettersOnly);
-    const CodePageTable* srcTable = CodePageTable::For(iSrcType, m_dosCodePage);
-    m_formEncoder.Begin(iDestType, CodePageTable::For(iDestType, m_dosCodePage), m_unconvertible);
+    const CodePageTable* srcTable = CodePageTable::For(iSrcType, m_codePage);
+    m_formEncoder.Begin(iDestType, CodePageTable::For(iDestType, m_codePage), m_unconvertible);
     m_forms.Build(iSrcType, iDestType, srcTable, reencode ? &m_formEncoder : nullptr);
     // The position of a byte that fails is found by reading the source again where it can be
     // read again; otherwise the runs follow it.
@@ -1002,7 +1002,7 @@ std::int32_t ConversionJob::ConvertStep() {
       return 0;
     }
     if (f.fails) {
-      const char32_t cp = CodePageTable::For(iSrcType, m_dosCodePage)->ToUnicode(b);
+      const char32_t cp = CodePageTable::For(iSrcType, m_codePage)->ToUnicode(b);
       if (m_trackPosition) {
         FailOnCharacter(ConversionStatus::Kind::Unmappable, cp);
       } else {

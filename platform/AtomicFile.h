@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
 
 namespace zv {
 
@@ -36,6 +37,12 @@ class AtomicFile {
   // program anyway. The first call decides.
   static void RemoveOnSignals(bool onlyWhereDefault = false);
 
+  // Whether a file name (without its folder) is one that Create gives a temporary: the
+  // target's name after a dot, then ".zarvendi-" and six letters or digits, or that mark
+  // alone (".brief.txt.zarvendi-a8Xk2Q", ".zarvendi-a8Xk2Q"). A folder walk leaves such
+  // files alone: they are a run's temporaries, or left over by one that was killed.
+  static bool IsTemporaryName(std::string_view name);
+
   AtomicFile() = default;
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
@@ -50,9 +57,12 @@ class AtomicFile {
   int Descriptor() const { return m_fd; }
   const std::string& Path() const { return m_temp; }
   // Flushes the temporary to the disk (unless `flush` is false: the caller has made its text
-  // durable, or chose not to), closes it and renames it over the target.
+  // durable, or chose not to), closes it and renames it over the target. On a failure the
+  // temporary is removed and *error says why without naming the target ("cannot replace: No
+  // such file or directory"): the caller names it.
   bool Commit(std::string* error, bool flush = true);
-  // Closes and removes the temporary (done by the destructor too).
+  // Closes and removes the temporary (done by the destructor too), also when its folder was
+  // moved or renamed meanwhile.
   void Discard();
   // errno of the last failure.
   int LastError() const { return m_lastError; }
@@ -63,7 +73,8 @@ class AtomicFile {
   std::string m_target;
   std::string m_temp;
   int m_fd = -1;
-  int m_slot = -1;  // where a signal finds the temporary's name
+  int m_folder = -1;  // the temporary's folder (O_PATH), wherever it has gone since
+  int m_slot = -1;    // where a signal finds the temporary's name
   int m_lastError = 0;
 };
 

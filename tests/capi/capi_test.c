@@ -404,6 +404,43 @@ static void forms_and_encodings(void) {
     }
   }
 
+  /* The table that a name asks for, as zarvendi_parse_type gives it: the euro sign into
+   * Windows-1252, ISO-8859-15, ISO-8859-1 (which lacks it) and code page 858; an unknown
+   * table is refused. */
+  {
+    static const struct {
+      const char* name;
+      int rc;
+      const char* out;
+    } tables[] = {{"windows", ZARVENDI_OK, "\x80"},
+                  {"ISO-8859-15", ZARVENDI_OK, "\xA4"},
+                  {"latin1", ZARVENDI_ERROR_UNCONVERTIBLE, ""},
+                  {"cp858", ZARVENDI_OK, "\xD5"}};
+    for (size_t i = 0; i < sizeof tables / sizeof tables[0]; ++i) {
+      zarvendi_conversion c;
+      memset(&c, 0, sizeof c);
+      int encoding = 0;
+      c.src_type = ZARVENDI_UTF8;
+      CHECK_RC(zarvendi_parse_type(tables[i].name, 0, &c.dest_type, &encoding, &c.dos_code_page),
+               ZARVENDI_OK);
+      unsigned char out[8];
+      size_t out_len = 0;
+      CHECK_RC(zarvendi_convert_text("\xe2\x82\xac", 3, &c, out, sizeof out, &out_len),
+               tables[i].rc);
+      if (tables[i].rc == ZARVENDI_OK)
+        CHECK(out_len == 1 && out[0] == (unsigned char)tables[i].out[0]);
+    }
+    zarvendi_conversion c;
+    memset(&c, 0, sizeof c);
+    c.src_type = ZARVENDI_UTF8;
+    c.dest_type = ZARVENDI_WINDOWS;
+    c.dos_code_page = 1252;
+    unsigned char out[8];
+    size_t out_len = 0;
+    CHECK_RC(zarvendi_convert_text("a", 1, &c, out, sizeof out, &out_len),
+             ZARVENDI_ERROR_BAD_OPTION);
+  }
+
   /* Where a conversion failed: line and column of the character. */
   {
     zarvendi_conversion c;
