@@ -735,3 +735,19 @@ def test_stream_auto_refuses_binary_and_mixed_text():
         with pytest.raises(zarvendi.MixedInputError) as caught:
             s.feed("Grüße\n".encode() * 10000 + "Öl\n".encode("cp1252") * 10000)
         assert caught.value.line == 10001
+
+
+@pytest.mark.parametrize("data, src, dst, codec", [
+    (b"Gr\xfc\xdfe \x80 \xa4", "latin1", "utf8", "latin-1"),       # no euro sign in Latin-1
+    (b"Gr\xfc\xdfe \xa4", "iso-8859-15", "utf8", "iso8859-15"),     # its euro sign at 0xA4
+    (b"Gr\x81\xe1e \xd5", "cp858", "utf8", "cp858"),                # code page 850 with the euro
+    (b"Gr\xfc\xdfe \x80", "1252", "utf8", "cp1252"),
+])
+def test_code_pages_of_their_own_convert_as_python_codecs_do(data, src, dst, codec):
+    assert zarvendi.convert(data, src, dst) == data.decode(codec).encode()
+    assert zarvendi.convert(data.decode(codec).encode(), "utf8", src) == data
+
+
+def test_two_different_tables_are_refused():
+    with pytest.raises(zarvendi.BadTypeError, match="through utf8"):
+        zarvendi.convert(b"x", "cp858", "latin9")

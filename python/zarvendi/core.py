@@ -35,7 +35,8 @@ from typing import Any, Dict, Iterable, Optional, Tuple, TypeVar, Union, overloa
 
 from ._library import Conversion, DetectionResult, FileResult, Options, check, library
 from .errors import BadOptionError, BadTypeError, ConversionFailedError, UnconvertibleError
-from .texttypes import Encoding, TypeLike, encoding_name, parse_type, short_name, type_name
+from .texttypes import (Encoding, NamedType, TypeLike, encoding_name, parse_type, short_name,
+                        type_name)
 
 BytesLike = Union[bytes, bytearray, memoryview]
 AnyStr_ = TypeVar("AnyStr_", str, bytes)
@@ -153,6 +154,22 @@ def _options(capitals: bool, keep_words: Iterable[Union[str, bytes]],
                    int(bool(rules_only))), array
 
 
+# The dos_code_page that stands for each type's own table.
+_OWN_TABLE = 850
+
+
+def _one_table(s: NamedType, d: NamedType) -> int:
+    """The code-page table of a conversion: the one that either side names (850 stands for
+    each type's own), as zarvendi-convert takes it; two different ones are refused."""
+    a, b = s.dos_code_page, d.dos_code_page
+    if a == _OWN_TABLE or a == b:
+        return b
+    if b == _OWN_TABLE:
+        return a
+    raise BadTypeError(f"the source and the target name two different tables ({a}, {b}): "
+                       "convert through utf8")
+
+
 class _Job:
     """One conversion's choices as a struct zarvendi_conversion (``conversion``), with what it
     points to kept alive."""
@@ -169,7 +186,7 @@ class _Job:
         self.options, self._keep = _options(capitals, keep_words, swiss, rules_only)
         self.conversion = Conversion(
             s.type, d.type, s.encoding, d.encoding,
-            437 if 437 in (s.dos_code_page, d.dos_code_page) else 850, ERRORS[errors],
+            _one_table(s, d), ERRORS[errors],
             int(bool(letters_only)), int(bool(repair)),
             ctypes.pointer(self.options) if self.options is not None else None)
 

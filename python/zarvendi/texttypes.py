@@ -116,8 +116,11 @@ SHORT_NAMES: Mapping[int, str] = _ShortNames()
 #: The names of the types as zarvendi-convert --list shows them: each short name and its other
 #: names (read without regard to case), "auto" as a source only. :func:`type_table` is the
 #: library's list; a test keeps the two equal.
-TypeName = Literal["dos", "cp850", "ibm850", "cp437", "ibm437",
-                   "windows", "cp1252", "windows-1252", "latin1", "iso-8859-1",
+TypeName = Literal["dos", "cp850", "ibm850", "850", "cp437", "ibm437", "437",
+                   "cp858", "ibm858", "858",
+                   "windows", "cp1252", "windows-1252", "1252",
+                   "latin1", "iso-8859-1", "iso8859-1", "l1",
+                   "latin9", "iso-8859-15", "iso8859-15", "l9",
                    "sz", "ss", "mac", "macintosh", "macroman", "utf8", "utf-8", "auto"]
 #: A type: a :data:`TypeName`, any other spelling that :func:`parse_type` reads (another case, a
 #: transliteration with its encoding, "ss:utf8"), or a number (0-5, 255).
