@@ -63,9 +63,8 @@ void KeepWords::Reserve(std::size_t more) {
 }
 
 // False when the words would pass 4 GiB.
-bool KeepWords::Insert(std::string_view word) {
+bool KeepWords::Insert(std::string_view word, std::uint64_t hash) {
   Reserve(1);
-  const std::uint64_t hash = Hash(word);
   const std::size_t i = SlotOf(word, hash);
   if (m_slots[i] != kEmpty) return true;
   if (m_text.size() + word.size() > 0xFFFFFFFF) return false;
@@ -80,7 +79,7 @@ bool KeepWords::Contains(std::string_view word) const {
   return m_count != 0 && m_slots[SlotOf(word, Hash(word))] != kEmpty;
 }
 
-bool KeepWords::Add(std::string_view word) { return IsWord(word) && Insert(word); }
+bool KeepWords::Add(std::string_view word) { return IsWord(word) && Insert(word, Hash(word)); }
 
 std::vector<std::string_view> KeepWords::Words() const {
   std::vector<std::string_view> words;
@@ -119,7 +118,26 @@ bool KeepWords::AddList(std::string_view text, std::size_t* badLine) {
     return false;
   Reserve(words);
   m_text.reserve(m_text.size() + text.size());
-  return EachWord(text, badLine, [this](std::size_t, std::string_view w) { return Insert(w); });
+  // A long list makes a table far larger than the cache: each word is inserted kAhead words
+  // after the look-up of its slot began, so that the fetches from memory overlap.
+  constexpr std::size_t kAhead = 8;
+  std::string_view waiting[kAhead];
+  std::uint64_t hashes[kAhead] = {};
+  std::size_t seen = 0;
+  const std::size_t mask = m_slots.size() - 1;
+  const bool added = EachWord(text, badLine, [&](std::size_t, std::string_view w) {
+    const std::uint64_t hash = Hash(w);
+    __builtin_prefetch(&m_slots[static_cast<std::size_t>(hash) & mask]);
+    const std::size_t k = seen++ % kAhead;
+    const bool ok = seen <= kAhead || Insert(waiting[k], hashes[k]);
+    waiting[k] = w;
+    hashes[k] = hash;
+    return ok;
+  });
+  if (!added) return false;
+  for (std::size_t n = seen > kAhead ? seen - kAhead : 0; n < seen; ++n)
+    if (!Insert(waiting[n % kAhead], hashes[n % kAhead])) return false;
+  return true;
 }
 
 }  // namespace zv
