@@ -122,6 +122,22 @@ MangleChains::MangleChains() : m_count(std::size(kChains)), m_rows(kChains) {
     if (m_first[f] == 0) m_first[f] = static_cast<std::uint32_t>(i + 1);
     m_end[f] = static_cast<std::uint32_t>(i + 1);
   }
+  for (std::size_t k = 0; k < m_count; ++k) {
+    const Chain& c = m_rows[k];
+    const CodePageTable* shown = CodePageTable::For(c.shownAs, c.shownDos);
+    m_written.push_back(c.written == TextTypes::UTF8 ? nullptr
+                                                     : CodePageTable::For(c.written, c.writtenDos));
+    const auto known = std::find(m_shownTables.begin(), m_shownTables.end(), shown);
+    m_shownIndex.push_back(static_cast<std::size_t>(known - m_shownTables.begin()));
+    if (known != m_shownTables.end()) continue;
+    m_shownTables.push_back(shown);
+    std::vector<std::int16_t>& byteOf = m_byteOf.emplace_back(kIndexedBelow, std::int16_t{-1});
+    for (std::uint32_t b = 0x80; b < 0x100; ++b) {
+      const char32_t cp = shown->ToUnicode(static_cast<std::uint8_t>(b));
+      if (cp >= 0x80 && cp < kIndexedBelow)
+        byteOf[cp] = static_cast<std::int16_t>(shown->FromUnicode(cp));
+    }
+  }
 }
 
 bool MangleChains::IsLetter(char32_t cp) { return LetterIndex(cp) < kLetters; }
@@ -179,6 +195,47 @@ bool MangleChains::Reverse(std::size_t k, std::u32string_view run, std::u32strin
       i += static_cast<std::size_t>(d.length);
     }
   }
+  return true;
+}
+
+bool MangleChains::ReverseBytes(std::size_t k, const std::uint8_t* p, std::size_t n,
+                                std::vector<std::uint8_t>& out) const {
+  const std::int16_t* byteOf = m_byteOf[m_shownIndex[k]].data();
+  const CodePageTable* written = m_written[k];
+  thread_local std::vector<std::uint8_t> bytes;
+  thread_local std::vector<std::uint8_t> next;
+  const std::uint8_t* in = p;
+  std::size_t length = n;
+  for (std::int32_t round = 0; round < m_rows[k].times; ++round) {
+    // The bytes the characters were shown for.
+    bytes.clear();
+    for (std::size_t i = 0; i < length;) {
+      const utf8::Decoded d = utf8::Decode(in + i, length - i);
+      if (!d.valid || d.cp < 0x80 || d.cp >= kIndexedBelow || byteOf[d.cp] < 0) return false;
+      bytes.push_back(static_cast<std::uint8_t>(byteOf[d.cp]));
+      i += static_cast<std::size_t>(d.length);
+    }
+    // Read as the first encoding: a code page's characters, or UTF-8 as it is when valid.
+    // (`in` may point into `next`: it is read no more.)
+    next.clear();
+    if (written) {
+      for (std::uint8_t b : bytes) {
+        std::uint8_t u[4];
+        const int w = utf8::Encode(written->ToUnicode(b), u);
+        next.insert(next.end(), u, u + w);
+      }
+    } else {
+      for (std::size_t i = 0; i < bytes.size();) {
+        const utf8::Decoded d = utf8::Decode(bytes.data() + i, bytes.size() - i);
+        if (!d.valid) return false;
+        i += static_cast<std::size_t>(d.length);
+      }
+      next.swap(bytes);
+    }
+    in = next.data();
+    length = next.size();
+  }
+  out.insert(out.end(), in, in + length);
   return true;
 }
 

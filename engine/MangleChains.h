@@ -85,6 +85,11 @@ class MangleChains {
   // The chain's reversal of one run of characters that are not ASCII, or false when the run
   // is no damaged text of that chain.
   bool Reverse(std::size_t k, std::u32string_view run, std::u32string* out) const;
+  // The same reversal for a run given as its UTF-8 bytes, appended to `out` as UTF-8, by
+  // tables made once: the repair of whole texts goes this way, Reverse stays the plain
+  // account of what it must do. On false `out` is as it was.
+  bool ReverseBytes(std::size_t k, const std::uint8_t* p, std::size_t n,
+                    std::vector<std::uint8_t>& out) const;
 
  private:
   MangleChains();
@@ -97,6 +102,13 @@ class MangleChains {
   std::vector<Sequence> m_sequences;   // by first character, longest first
   std::vector<std::uint32_t> m_first;  // first character -> start in m_sequences + 1 (0: none)
   std::vector<std::uint32_t> m_end;
+  // For ReverseBytes: per code page a chain shows its text in, the byte of each character
+  // below kIndexedBelow (-1: none); per chain, which of them, and its first encoding
+  // (nullptr: UTF-8).
+  std::vector<const CodePageTable*> m_shownTables;
+  std::vector<std::vector<std::int16_t>> m_byteOf;
+  std::vector<std::size_t> m_shownIndex;
+  std::vector<const CodePageTable*> m_written;
 };
 
 }  // namespace zv

@@ -48,8 +48,6 @@ bool MangleRepair::Damaged(const std::uint8_t* p, std::size_t n) const {
   bool found = false;
   bool allReadBack = !single;
   bool anyRun = false;
-  std::u32string run;
-  std::u32string back;
   for (std::size_t i = 0; i < n;) {
     if (p[i] < 0x80) {
       ++i;
@@ -68,15 +66,11 @@ bool MangleRepair::Damaged(const std::uint8_t* p, std::size_t n) const {
     }
     if (allReadBack && (i == 0 || p[i - 1] < 0x80)) {
       // A run starts here: does it read back?
-      run.clear();
-      for (std::size_t j = i; j < n && p[j] >= 0x80;) {
-        const utf8::Decoded c = utf8::Decode(p + j, n - j);
-        if (!c.valid) return false;
-        run.push_back(c.cp);
-        j += static_cast<std::size_t>(c.length);
-      }
+      std::size_t j = i;
+      while (j < n && p[j] >= 0x80) ++j;
+      m_scratch.clear();
       anyRun = true;
-      allReadBack = chains.Reverse(m_chain, run, &back);
+      allReadBack = chains.ReverseBytes(m_chain, p + i, j - i, m_scratch);
     }
     i += m.length > 0 ? m.length : static_cast<std::size_t>(d.length);
   }
@@ -95,34 +89,31 @@ void MangleRepair::Line(const std::uint8_t* p, std::size_t n, std::uint64_t line
   const bool single = chains.SingleCharacter(m_chain);
   const std::size_t lineStart = out.size();
   std::uint64_t column = 1;
-  std::u32string run;
-  std::u32string back;
   bool changed = false;
   for (std::size_t i = 0; i < n;) {
     if (p[i] < 0x80) {
-      out.push_back(p[i++]);
-      ++column;
+      std::size_t j = i + 1;
+      while (j < n && p[j] < 0x80) ++j;
+      Append(out, p + i, j - i);
+      column += j - i;
+      i = j;
       continue;
     }
-    // The run: characters that are not ASCII (valid UTF-8: Damaged said so).
+    // The run: characters that are not ASCII (in a chain of single characters, one).
     const std::size_t runStart = i;
-    run.clear();
-    while (i < n && p[i] >= 0x80 && !(single && !run.empty())) {
+    std::uint64_t characters = 0;
+    do {
       const utf8::Decoded d = utf8::Decode(p + i, n - i);
-      run.push_back(d.cp);
-      i += static_cast<std::size_t>(d.length);
-    }
-    if (chains.Reverse(m_chain, run, &back)) {
-      for (char32_t c : back) {
-        std::uint8_t u[4];
-        Append(out, u, static_cast<std::size_t>(utf8::Encode(c, u)));
-      }
+      i += d.length > 0 ? static_cast<std::size_t>(d.length) : n - i;
+      ++characters;
+    } while (!single && i < n && p[i] >= 0x80);
+    if (chains.ReverseBytes(m_chain, p + runStart, i - runStart, out)) {
       changed = true;
     } else {
       Append(out, p + runStart, i - runStart);
       m_left.push_back({line, column});
     }
-    column += run.size();
+    column += characters;
   }
   if (!changed) return;
   ++m_lines;

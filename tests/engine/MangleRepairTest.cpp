@@ -4,12 +4,14 @@
 // nor changed.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/CodePageTable.h"
 #include "engine/ConversionJob.h"
 #include "engine/Detection.h"
+#include "engine/MangleChains.h"
 #include "engine/MangleProbe.h"
 #include "engine/MangleRepair.h"
 #include "engine/Utf8.h"
@@ -234,6 +236,61 @@ TEST(MangleRepair, WhatCannotBeReadBackStaysAndIsTold) {
   ASSERT_FALSE(words.empty());
   EXPECT_EQ(words.front(), "1 GrÃ¼ÃŸe Grüße");
   EXPECT_EQ(words.back(), "3 GrÃ¼ÃŸe Grüße");
+}
+
+// The repair's reversal by tables agrees with the plain one, on the runs of real damaged
+// text and on random runs of what the chain shows (and of characters it never shows), in
+// success and in every byte; bytes that are no UTF-8 never read back.
+TEST(MangleRepair, ReversalByTablesAgreesWithThePlainOne) {
+  const MangleChains& chains = MangleChains::Get();
+  ASSERT_EQ(chains.Count(), std::size(kChains));
+  auto agree = [&](std::size_t k, const std::string& run) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(run.data());
+    std::vector<std::uint8_t> fast{'x'};
+    const bool fastOk = chains.ReverseBytes(k, p, run.size(), fast);
+    std::u32string plain;
+    const bool plainOk = chains.Reverse(k, Decode(run), &plain);
+    EXPECT_EQ(fastOk, plainOk) << run;
+    const std::string got(fast.begin() + 1, fast.end());
+    EXPECT_EQ(got, plainOk ? Encode(plain) : std::string()) << run;
+  };
+  std::mt19937 random(20261218);
+  for (std::size_t k = 0; k < chains.Count(); ++k) {
+    SCOPED_TRACE(kChains[k].name);
+    ASSERT_EQ(chains.At(k).name, kChains[k].name);
+    // Real: every run of the damaged sample.
+    const std::string damaged = DamageSample(kChains[k], kSample).damaged;
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < damaged.size();) {
+      std::size_t j = i;
+      while (j < damaged.size() && static_cast<std::uint8_t>(damaged[j]) >= 0x80) ++j;
+      if (j > i) {
+        agree(k, damaged.substr(i, j - i));
+        ++runs;
+      }
+      i = j > i ? j : i + 1;
+    }
+    EXPECT_GT(runs, 15u);
+    // Random: runs of one to six characters, most of them what the chain's code page shows.
+    const CodePageTable* shown = CodePageTable::For(chains.At(k).shownAs, chains.At(k).shownDos);
+    const char32_t others[] = {0x00E4, 0x0100, 0x20AC, 0x2500, 0xFFFD, 0x1F600};
+    for (int n = 0; n < 3000; ++n) {
+      std::u32string run;
+      const std::size_t length = 1 + random() % 6;
+      for (std::size_t c = 0; c < length; ++c)
+        run.push_back(random() % 8 == 0
+                          ? others[random() % std::size(others)]
+                          : shown->ToUnicode(static_cast<std::uint8_t>(0x80 + random() % 0x80)));
+      std::string bytes = Encode(run);
+      agree(k, bytes);
+      // Cut short, no UTF-8: no reversal, and nothing written.
+      bytes.back() = static_cast<char>(0xC3);
+      std::vector<std::uint8_t> out;
+      EXPECT_FALSE(chains.ReverseBytes(k, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                       bytes.size(), out));
+      EXPECT_TRUE(out.empty());
+    }
+  }
 }
 
 }  // namespace
