@@ -73,6 +73,7 @@ const MangleChains& MangleChains::Get() {
 MangleChains::MangleChains() : m_count(std::size(kChains)), m_rows(kChains) {
   m_single.resize(m_count);
   m_letterForms.assign(m_count, 0);
+  m_letterOrigins.assign(m_count * kLetters, 0);
   for (std::size_t k = 0; k < m_count; ++k) {
     m_single[k] = m_rows[k].written != TextTypes::UTF8;
     for (std::size_t o = 0; o < kCharacters; ++o) {
@@ -83,7 +84,10 @@ MangleChains::MangleChains() : m_count(std::size(kChains)), m_rows(kChains) {
       // no evidence, only noted.
       if (damaged.size() == 1 && IsLetter(damaged[0])) {
         m_letterForms[k] |= 1u << LetterIndex(damaged[0]);
-        if (o < kLetters) m_letterForms[k] |= 1u << (kLetters + LetterIndex(damaged[0]));
+        if (o < kLetters) m_letterOrigins[k * kLetters + LetterIndex(damaged[0])] = original;
+        // Made of a small letter (ä ö ü ß, the even rows), it may tell damage inside a word.
+        if (o < kLetters && o % 2 == 0)
+          m_letterForms[k] |= 1u << (kLetters + LetterIndex(damaged[0]));
         continue;
       }
       m_sequences.push_back(

@@ -34,10 +34,18 @@ class MangleChains {
     const std::size_t i = LetterIndex(cp);
     return i < kLetters && ((m_letterForms[k] >> i) & 1u);
   }
-  // Whether the letter cp is what chain k makes of another of the seven letters.
+  // Whether the letter cp is what chain k makes of a small one of the seven letters (ä ö ü
+  // ß): inside a word the small letter is the likelier reading ("kÜnnen" is "können"), while
+  // a letter made of a capital one ("ö" of "Ü") is far likelier meant as itself there.
   bool LetterIsLetterForm(std::size_t k, char32_t cp) const {
     const std::size_t i = LetterIndex(cp);
     return i < kLetters && ((m_letterForms[k] >> (kLetters + i)) & 1u);
+  }
+
+  // The one of the seven letters that chain k makes the letter cp of, 0 for none.
+  char32_t LetterOrigin(std::size_t k, char32_t cp) const {
+    const std::size_t i = LetterIndex(cp);
+    return i < kLetters ? m_letterOrigins[k * kLetters + i] : 0;
   }
 
   struct Chain {
@@ -99,8 +107,9 @@ class MangleChains {
   std::vector<bool> m_single;
   std::vector<std::uint32_t> m_agree;
   std::vector<std::uint32_t> m_letterForms;
-  std::vector<Sequence> m_sequences;   // by first character, longest first
-  std::vector<std::uint32_t> m_first;  // first character -> start in m_sequences + 1 (0: none)
+  std::vector<char32_t> m_letterOrigins;  // per chain and letter, as LetterOrigin
+  std::vector<Sequence> m_sequences;      // by first character, longest first
+  std::vector<std::uint32_t> m_first;     // first character -> start in m_sequences + 1 (0: none)
   std::vector<std::uint32_t> m_end;
   // For ReverseBytes: per code page a chain shows its text in, the byte of each character
   // below kIndexedBelow (-1: none); per chain, which of them, and its first encoding

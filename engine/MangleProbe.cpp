@@ -22,6 +22,13 @@ constexpr std::uint32_t kMinCharacters = 2;
 // A chain whose forms are single characters needs one more distinct character.
 constexpr std::uint32_t kMinSingleCharacters = 3;
 
+// A form is a few bytes: compared in place, without a call per form.
+bool SameBytes(const std::uint8_t* p, const char* form, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (p[i] != static_cast<std::uint8_t>(form[i])) return false;
+  return true;
+}
+
 }  // namespace
 
 MangleProbe::Match MangleProbe::MatchAt(const std::uint8_t* p, std::size_t n) {
@@ -35,7 +42,7 @@ MangleProbe::Match MangleProbe::MatchAt(const std::uint8_t* p, std::size_t n,
   for (const MangleChains::Sequence* s = r.begin; s != r.end; ++s) {
     const std::size_t len = s->bytes.size();
     if (m.length > len) break;  // longest first: the rest are shorter
-    if (len > n || std::memcmp(p, s->bytes.data(), len) != 0) continue;
+    if (len > n || !SameBytes(p, s->bytes.data(), len)) continue;
     m.length = len;
     m.original = s->original;
     m.chains |= 1u << s->chain;
