@@ -62,6 +62,7 @@ const char32_t MangleChains::kOriginals[kCharacters] = {
     0x20AC, 0x201E, 0x201C, 0x201D, 0x201A, 0x2018, 0x2019,  // € „ “ ” ‚ ‘ ’
     0x2013, 0x2014, 0x2026, 0x00AB, 0x00BB,                  // – — … « »
     0x00E9, 0x00E8, 0x00E0, 0x00E7,                          // é è à ç
+    0x00B0,                                                  // °
 };
 // clang-format on
 

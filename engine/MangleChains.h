@@ -20,9 +20,9 @@ namespace zv {
 class MangleChains {
  public:
   // The characters whose damage is looked for: the seven letters first (kLetters of them),
-  // then punctuation and the accented letters German text borrows.
+  // then punctuation, the accented letters German text borrows and the degree sign.
   static constexpr std::size_t kLetters = 7;
-  static constexpr std::size_t kCharacters = 23;
+  static constexpr std::size_t kCharacters = 24;
   static const char32_t kOriginals[kCharacters];
   // Whether cp is one of the seven letters.
   static bool IsLetter(char32_t cp);

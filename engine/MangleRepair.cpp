@@ -73,8 +73,9 @@ void MangleRepair::Run(const std::uint8_t* p, std::size_t n, std::vector<std::ui
 // the seven letters as themselves: such a line is good text, in which a character of a damaged
 // form stands in good use. A letter that the chain makes of a small one of the seven letters
 // counts as damage inside a word (InsideWord); one made of any of them counts at a word's
-// start when only the letter it is made of starts a word with what follows ("Üffnen"); as
-// itself elsewhere.
+// start when only the letter it is made of starts a word with what follows ("Üffnen"); a
+// capital one between a letter and a small one ("BÄzier", "WÜrter") always; as itself
+// elsewhere.
 bool MangleRepair::Damaged(const std::uint8_t* p, std::size_t n) const {
   const MangleChains& chains = MangleChains::Get();
   const bool single = chains.SingleCharacter(m_chain);
@@ -96,6 +97,10 @@ bool MangleRepair::Damaged(const std::uint8_t* p, std::size_t n) const {
       if (!chains.LetterIsForm(m_chain, d.cp)) return false;
       const auto length = static_cast<std::size_t>(d.length);
       if (InsideWord(p, n, i, length) && chains.LetterIsLetterForm(m_chain, d.cp)) found = true;
+      // A capital between a letter and a small one ("BÄzier") is no German word.
+      if (MangleChains::LetterIndex(d.cp) % 2 == 1 && i > 0 && Letter(p[i - 1]) && i + length < n &&
+          Small(p[i + length]))
+        found = true;
       // At a word's start, damage when only the letter it is made of starts a word there.
       const char32_t origin = chains.LetterOrigin(m_chain, d.cp);
       if (origin != 0 && (i == 0 || !Letter(p[i - 1])) && i + length < n && Small(p[i + length]) &&

@@ -22,7 +22,7 @@ namespace {
 // Every letter and punctuation mark whose damage is looked for.
 const std::string kSample =
     "Grüße aus Köln: Ärger über Öl, Übung für Bäume – 5 € — „Zitat“ ‚x‘ ”y’ … «ja» "
-    "Café, Crème, à la façon\n"
+    "Café, Crème, à la façon, 90°\n"
     "Die Straße ist schön, die Tür öffnet sich.\n";
 
 std::u32string Decode(const std::string& s) {
@@ -203,6 +203,41 @@ TEST(MangleRepair, GoodTextIsNotCalledDamagedNorChanged) {
     const JobRun r = Repaired(t);
     EXPECT_EQ(r.text, t);
     EXPECT_EQ(r.found.mangleChain, -1);
+  }
+}
+
+// In a chain of single characters a line is damaged or good as a whole, told by where its
+// letters stand when nothing else tells: one line in, the repaired line out.
+TEST(MangleRepair, LettersTellDamageByWhereTheyStand) {
+  struct Case {
+    const char* chain;
+    const char* line;
+    const char* repaired;
+  };
+  // clang-format off
+  const Case cases[] = {
+      // mac>dos: Mac "ö" shows as "Ü", "é" as "Ä", "°" as "í".
+      {"mac>dos", "Datei Üffnen",               "Datei öffnen"},
+      {"mac>dos", "25 WÜrter",                  "25 Wörter"},
+      {"mac>dos", "BÄzierkurve",                "Bézierkurve"},
+      {"mac>dos", "um 90í drehen",              "um 90° drehen"},
+      {"mac>dos", "Über MÜNCHEN",               "Über MÜNCHEN"},  // good: word start, capitals
+      // dos>mac: DOS "Ü" shows as "ö".
+      {"dos>mac", "die öbertragung",            "die Übertragung"},
+      {"dos>mac", "Sie können öffnen",          "Sie können öffnen"},  // good
+  };
+  // clang-format on
+  const MangleChains& chains = MangleChains::Get();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::size_t k = 0;
+    while (k < chains.Count() && chains.At(k).name != c.chain) ++k;
+    ASSERT_LT(k, chains.Count());
+    MangleRepair repair(k);
+    const std::string line = c.line;
+    std::vector<std::uint8_t> out;
+    repair.Run(reinterpret_cast<const std::uint8_t*>(line.data()), line.size(), out);
+    EXPECT_EQ(std::string(out.begin(), out.end()), c.repaired);
   }
 }
 
