@@ -57,73 +57,75 @@ MangleProbe::MangleProbe() : m_chains(&MangleChains::Get()), m_seen(m_chains->Co
   }
 }
 
+// The character or damaged form at i, counted: where the next one starts, or i when it runs
+// past n (the next piece completes it).
+std::size_t MangleProbe::Character(const std::uint8_t* p, std::size_t n, std::size_t i) {
+  // The seven letters as themselves, the most common characters beyond ASCII in good text.
+  if (p[i] == 0xC3 && m_lettersStartNoForm && i + 1 < n) {
+    if (const int l = utf8::LetterAfterC3(p[i + 1]); l >= 0) {
+      ++m_letters[l];
+      return i + 2;
+    }
+  }
+  const utf8::Decoded d = utf8::Decode(p + i, n - i);
+  if (d.length == 0) return i;
+  if (!d.valid) {
+    m_invalid += static_cast<std::uint64_t>(d.length);
+    return i + static_cast<std::size_t>(d.length);
+  }
+  if (const std::size_t l = MangleChains::LetterIndex(d.cp); l < MangleChains::kLetters)
+    ++m_letters[l];
+  const MangleChains::Range r = m_chains->StartingWith(d.cp);
+  // The common case in good text: a character that starts no form, often a letter.
+  if (r.begin == r.end) return i + static_cast<std::size_t>(d.length);
+  const Match m = MatchAt(p + i, n - i, r);
+  if (m.length == 0) return i + static_cast<std::size_t>(d.length);
+  for (std::uint32_t bits = m.chains; bits != 0; bits &= bits - 1)
+    m_seen[static_cast<std::size_t>(std::countr_zero(bits))] |= 1u << m.original;
+  Count(m.chains);
+  return i + m.length;
+}
+
 // Looks at the characters that start at i up to limit, each with all its bytes before n.
 // Returns where it stopped (at or after limit, or where a character runs past n).
 std::size_t MangleProbe::Scan(const std::uint8_t* p, std::size_t n, std::size_t i,
                               std::size_t limit) {
-  while (i < limit) {
-    // ASCII sixteen bytes at a time, straight to the first byte that is not.
 #if defined(__SSE2__)
-    while (i + 64 <= limit) {
-      const auto* q = reinterpret_cast<const __m128i*>(p + i);
-      const __m128i any =
-          _mm_or_si128(_mm_or_si128(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
-                       _mm_or_si128(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3)));
-      if (_mm_movemask_epi8(any) != 0) break;
-      i += 64;
+  // Sixty-four bytes at a time: the bytes from 0x80 up, one bit each, and a look only at
+  // those where a character starts (German prose holds one in most blocks).
+  while (i + 64 <= limit) {
+    const auto* q = reinterpret_cast<const __m128i*>(p + i);
+    const auto mask = [&](int k) {
+      return static_cast<std::uint64_t>(
+                 static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(q + k))))
+             << (16 * k);
+    };
+    const std::uint64_t high = mask(0) | mask(1) | mask(2) | mask(3);
+    std::size_t at = i;
+    for (std::uint64_t bits = high; bits != 0; bits &= bits - 1) {
+      const std::size_t pos = i + static_cast<std::size_t>(std::countr_zero(bits));
+      if (pos < at) continue;  // inside the last character
+      at = Character(p, n, pos);
+      if (at == pos) return pos;
     }
-    while (i + 16 <= limit) {
-      const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
-      if (high != 0) {
-        i += static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(high)));
-        break;
-      }
-      i += 16;
-    }
+    i = std::max(at, i + 64);
+  }
 #else
-    while (i + 8 <= limit) {
-      std::uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      if (w & 0x8080808080808080ull) break;
-      i += 8;
-    }
+  while (i + 8 <= limit) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (w & 0x8080808080808080ull) break;
+    i += 8;
+  }
 #endif
-    while (i < limit && p[i] < 0x80) ++i;
-    if (i >= limit) break;
-    // The seven letters as themselves, the most common characters beyond ASCII in good text.
-    if (p[i] == 0xC3 && m_lettersStartNoForm && i + 1 < n) {
-      if (const int l = utf8::LetterAfterC3(p[i + 1]); l >= 0) {
-        ++m_letters[l];
-        i += 2;
-        continue;
-      }
-    }
-    const utf8::Decoded d = utf8::Decode(p + i, n - i);
-    if (d.length == 0) break;  // cut off: the next piece completes it
-    if (!d.valid) {
-      m_invalid += static_cast<std::uint64_t>(d.length);
-      i += static_cast<std::size_t>(d.length);
+  while (i < limit) {
+    if (p[i] < 0x80) {
+      ++i;
       continue;
     }
-    const MangleChains::Range r = m_chains->StartingWith(d.cp);
-    if (r.begin == r.end) {
-      // The common case in good text: a character that starts no form, often a letter.
-      if (const std::size_t l = MangleChains::LetterIndex(d.cp); l < MangleChains::kLetters)
-        ++m_letters[l];
-      i += static_cast<std::size_t>(d.length);
-      continue;
-    }
-    if (const std::size_t l = MangleChains::LetterIndex(d.cp); l < MangleChains::kLetters)
-      ++m_letters[l];
-    const Match m = MatchAt(p + i, n - i, r);
-    if (m.length == 0) {
-      i += static_cast<std::size_t>(d.length);
-      continue;
-    }
-    for (std::uint32_t bits = m.chains; bits != 0; bits &= bits - 1)
-      m_seen[static_cast<std::size_t>(std::countr_zero(bits))] |= 1u << m.original;
-    Count(m.chains);
-    i += m.length;
+    const std::size_t next = Character(p, n, i);
+    if (next == i) break;
+    i = next;
   }
   return i;
 }

@@ -241,6 +241,20 @@ TEST(MangleRepair, LettersTellDamageByWhereTheyStand) {
   }
 }
 
+// A byte that is no UTF-8 anywhere (inside a long stretch, after a letter, at a piece's
+// end) takes the verdict away: the look reads the text as characters, not as blocks.
+TEST(MangleRepair, ABrokenByteAnywhereMeansNoVerdict) {
+  const std::string damaged = DamageSample(kChains[0], kSample).damaged;
+  ASSERT_EQ(Probe(damaged, damaged.size()).chain, 0);
+  const std::string ascii(100, 'x');
+  for (const std::string& broken : {ascii + "\x80" + ascii, ascii + "\xC3\xA4\xA4" + ascii,
+                                    ascii + "\xE2\x82" + ascii, std::string("\xFF")}) {
+    const std::string text = damaged + broken + damaged;
+    for (std::size_t piece : {text.size(), std::size_t{64}, std::size_t{101}})
+      EXPECT_EQ(Probe(text, piece).chain, -1) << "pieces of " << piece;
+  }
+}
+
 TEST(MangleRepair, WithoutRepairDetectionTellsButNothingChanges) {
   const Damaged d = DamageSample(kChains[0], kSample);
   const JobRun r = Repaired(d.damaged, false);
