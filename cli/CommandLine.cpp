@@ -22,6 +22,7 @@ enum class Opt : int {
   Capitals,
   KeepWords,
   Swiss,
+  RulesOnly,
   Output,
   InPlace,
   OutputDir,
@@ -29,6 +30,8 @@ enum class Opt : int {
   Jobs,
   PreserveTimes,
   DryRun,
+  Sync,
+  NoSync,
   Changes,
   Verbose,
   Quiet,
@@ -53,10 +56,13 @@ constexpr bool Has(OptSet set, Opt o) { return (set >> static_cast<int>(o)) & 1;
 // What only a conversion takes: --detect and --stats take none of it. --progress and
 // --no-progress are not among it: a script may give either to every run.
 constexpr OptSet kConverting =
-    Set({Opt::From,    Opt::To,        Opt::Omit,      Opt::Substitute, Opt::LettersOnly,
-         Opt::Repair,  Opt::Capitals,  Opt::KeepWords, Opt::Swiss,      Opt::Output,
-         Opt::InPlace, Opt::OutputDir, Opt::Recursive, Opt::Jobs,       Opt::PreserveTimes,
-         Opt::DryRun,  Opt::Changes,   Opt::Verbose,   Opt::Quiet,      Opt::Binary});
+    Set({Opt::From,      Opt::To,        Opt::Omit,      Opt::Substitute, Opt::LettersOnly,
+         Opt::Repair,    Opt::Capitals,  Opt::KeepWords, Opt::Swiss,      Opt::Output,
+         Opt::InPlace,   Opt::OutputDir, Opt::Recursive, Opt::Jobs,       Opt::PreserveTimes,
+         Opt::DryRun,    Opt::Changes,   Opt::Verbose,   Opt::Quiet,      Opt::Binary,
+         Opt::RulesOnly, Opt::Sync,      Opt::NoSync});
+// What --detect takes besides: -r, with several files and folders.
+constexpr OptSet kDetecting = kConverting & ~Set({Opt::Recursive});
 
 struct OptionRow {
   Opt id;
@@ -67,17 +73,22 @@ struct OptionRow {
   OptSet excludes;          // options that may not be given with this one
   OptSet needsOneOf;        // when not empty: this one needs one of these as well
   const char* help;         // its text in --help; lines after the first are indented by it
+  // Other names that iconv's users type: a letter, a long name (or '\0', nullptr).
+  char otherShortName = '\0';
+  const char* otherLongName = nullptr;
 };
 
 constexpr OptionRow kOptions[] = {
     {Opt::From, 'f', "from", "FROM", nullptr, 0, 0,
      "source type: a name or number from --list, FORM:ENCODING\n"
-     "(ss:utf8), or auto (255): form and encoding found from the text"},
+     "(ss:utf8), or auto (255): form and encoding found from the text",
+     '\0', "from-code"},
     {Opt::To, 't', "to", "TO", nullptr, 0, 0,
      "target type: a name or number from --list, or FORM:ENCODING;\n"
      "the same type and encoding as FROM is allowed and\n"
      "copies the text unchanged, as iconv does (UTF-8 into UTF-8\n"
-     "writes a vowel + U+0308 as its one letter)"},
+     "writes a vowel + U+0308 as its one letter)",
+     '\0', "to-code"},
     {Opt::Omit, 'c', nullptr, nullptr, &CommandLine::omitUnconvertible, Set({Opt::Substitute}), 0,
      "leave out the characters that the target lacks and bytes that\n"
      "are not UTF-8, instead of failing (as iconv -c does)"},
@@ -103,6 +114,10 @@ constexpr OptionRow kOptions[] = {
      "written; # begins a comment); may be given several times"},
     {Opt::Swiss, 0, "swiss", nullptr, &CommandLine::swiss, 0, 0,
      "never write \xC3\x9F: ss and sz stay (Swiss texts)"},
+    {Opt::RulesOnly, 0, "rules-only", nullptr, &CommandLine::rulesOnly, 0, 0,
+     "let the rules decide in e-mail addresses, URLs and file names\n"
+     "too (by default a run of characters without blanks that holds\n"
+     "one, such as michael@guug.de or aerger.html, stays as written)"},
     {Opt::Output, 'o', "output", "OUT", nullptr, 0, 0,
      "write to OUT (\"-\": standard output); a regular file is written\n"
      "into a temporary file beside it, which replaces it (keeping its\n"
@@ -119,10 +134,11 @@ constexpr OptionRow kOptions[] = {
      "convert each FILE into DIR under its own name, written as\n"
      "-o writes a file (made whole or not at all)"},
     {Opt::Recursive, 'r', "recursive", nullptr, &CommandLine::recursive, 0,
-     Set({Opt::OutputDir, Opt::InPlace, Opt::DryRun}),
+     Set({Opt::OutputDir, Opt::InPlace, Opt::DryRun, Opt::Detect}),
      "a folder stands for the files below it, which keep their paths\n"
      "under DIR; links to folders are not followed, and pipes,\n"
-     "sockets and devices are skipped with a line"},
+     "sockets, devices and leftover temporaries of this program\n"
+     "(.NAME.zarvendi-XXXXXX) are skipped with a line"},
     {Opt::Jobs, 'j', "jobs", "N", nullptr, 0, 0,
      "convert N files at once (default: one per processor; no bar)"},
     {Opt::PreserveTimes, 'p', "preserve-timestamps", nullptr, &CommandLine::preserveTimes, 0,
@@ -132,6 +148,14 @@ constexpr OptionRow kOptions[] = {
     {Opt::DryRun, 'n', "dry-run", nullptr, &CommandLine::dryRun, 0, 0,
      "write nothing; print what each file would become, e.g.\n"
      "\"brief.txt: ss \xE2\x86\x92 utf8, 4 letters changed\""},
+    {Opt::Sync, 0, "sync", nullptr, &CommandLine::syncEach, Set({Opt::NoSync}), 0,
+     "flush every written file to the disk on its own before it\n"
+     "takes its name (slow with many small files)"},
+    {Opt::NoSync, 0, "no-sync", nullptr, &CommandLine::noSync, 0, 0,
+     "flush nothing: a crash may leave a replaced file empty; by\n"
+     "default, files that replace others are flushed together in\n"
+     "groups before they take their names (old or new text after a\n"
+     "crash, never an empty file), new files once at the end"},
     {Opt::Changes, 0, "changes", nullptr, &CommandLine::changes, 0,
      Set({Opt::Output, Opt::InPlace, Opt::OutputDir, Opt::DryRun}),
      "print every changed word with its file and line, e.g.\n"
@@ -141,7 +165,7 @@ constexpr OptionRow kOptions[] = {
     {Opt::Verbose, 'v', "verbose", nullptr, &CommandLine::verbose, 0, 0,
      "tell each file's type and how many letters changed"},
     {Opt::Quiet, 'q', "quiet", nullptr, &CommandLine::quiet, 0, 0,
-     "no summary and no lines for skipped files"},
+     "no summary and no lines for skipped files", 's', "silent"},
     {Opt::Binary, 0, "binary", nullptr, &CommandLine::binary, 0, 0,
      "convert binary files too (see below)"},
     {Opt::Progress, 0, "progress", nullptr, nullptr, 0, 0,
@@ -150,8 +174,10 @@ constexpr OptionRow kOptions[] = {
      "no progress bar; without either option a bar is drawn when\n"
      "standard error is a terminal, standard output is not, and the\n"
      "input is a file over 4 MiB"},
-    {Opt::Detect, 0, "detect", nullptr, &CommandLine::detect, kConverting, 0,
-     "print the detected type of each input, e.g. \"ss 3\" or \"utf8 5\""},
+    {Opt::Detect, 0, "detect", nullptr, &CommandLine::detect, kDetecting, 0,
+     "print the detected type of each input, e.g. \"ss 3 utf8 87%\",\n"
+     "or \"unknown 90%\" for a text that no German form explains;\n"
+     "with a name first (\"brief.txt: ...\") for every named input"},
     {Opt::Stats, 0, "stats", nullptr, &CommandLine::stats, kConverting, 0,
      "print the statistics text of each input, then a line with its\n"
      "UTF-8 evidence: \"UTF-8: valid, 12 multi-byte sequences\",\n"
@@ -180,6 +206,22 @@ std::string ShownList(OptSet set) {
   return text;
 }
 
+// The option as the user chose it, for messages: "--to-code" or "-s" when one of those was
+// typed. longName is what getopt_long took, typedLong the argument when it began with "--"
+// (an option lacking its value), letter what getopt_long returned.
+std::string TypedName(const OptionRow& o, const char* longName, std::string_view typedLong,
+                      int letter) {
+  if (longName) return "--" + std::string(longName);
+  if (!typedLong.empty()) {
+    const std::string_view typed = typedLong.substr(2, typedLong.find('=') - 2);
+    const bool other = o.otherLongName && std::string_view(o.otherLongName).starts_with(typed) &&
+                       !std::string_view(o.longName).starts_with(typed);
+    return "--" + std::string(other ? o.otherLongName : o.longName);
+  }
+  if (o.otherShortName && letter == o.otherShortName) return std::string{'-', o.otherShortName};
+  return Shown(o);
+}
+
 // What getopt_long returns for an option: its letter, or a number above every byte.
 constexpr int kLongOnly = 256;
 int Code(const OptionRow& o) {
@@ -188,7 +230,7 @@ int Code(const OptionRow& o) {
 
 const OptionRow* ByCode(int code) {
   for (const OptionRow& o : kOptions)
-    if (Code(o) == code) return &o;
+    if (Code(o) == code || (o.otherShortName && o.otherShortName == code)) return &o;
   return nullptr;
 }
 
@@ -199,10 +241,12 @@ struct GetoptTables {
   std::vector<option> longOptions;
   GetoptTables() {
     for (const OptionRow& o : kOptions) {
-      if (o.shortName) shortOptions.append(1, o.shortName).append(o.argName ? ":" : "");
-      if (o.longName)
-        longOptions.push_back(
-            {o.longName, o.argName ? required_argument : no_argument, nullptr, Code(o)});
+      for (const char letter : {o.shortName, o.otherShortName})
+        if (letter) shortOptions.append(1, letter).append(o.argName ? ":" : "");
+      for (const char* name : {o.longName, o.otherLongName})
+        if (name)
+          longOptions.push_back(
+              {name, o.argName ? required_argument : no_argument, nullptr, Code(o)});
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
   }
@@ -214,11 +258,12 @@ std::string Refusal(std::string_view arg, int optopt) {
   if (arg.substr(0, 2) == "--") {
     const std::string_view name = arg.substr(2, arg.find('=') - 2);
     if (const OptionRow* o = ByCode(optopt))
-      return "option --" + std::string(o->longName) + " takes no value";
+      return "option " + TypedName(*o, nullptr, arg, 0) + " takes no value";
     std::string matches;
     for (const OptionRow& o : kOptions)
-      if (o.longName && std::string_view(o.longName).substr(0, name.size()) == name)
-        matches.append(matches.empty() ? "" : ", ").append("--").append(o.longName);
+      for (const char* longName : {o.longName, o.otherLongName})
+        if (longName && std::string_view(longName).substr(0, name.size()) == name)
+          matches.append(matches.empty() ? "" : ", ").append("--").append(longName);
     if (!name.empty() && matches.find(',') != std::string::npos)
       return "option '--" + std::string(name) + "' is ambiguous (" + matches + ")";
     return "unknown option '--" + std::string(name) + "' (see --help)";
@@ -257,10 +302,16 @@ bool TakeValue(Opt id, const std::string& shown, const std::string& value, Comma
       }
       (source ? cl.from : cl.to) = named->type;
       (source ? cl.fromEncoding : cl.toEncoding) = named->encoding;
-      (source ? cl.fromDosCodePage : cl.toDosCodePage) = named->dosCodePage;
+      (source ? cl.fromCodePage : cl.toCodePage) = named->codePage;
       return true;
     }
-    case Opt::KeepWords: cl.keepWordFiles.push_back(value); return true;
+    case Opt::KeepWords:
+      if (value == "-") {
+        *error = shown + " needs a file: standard input is the text";
+        return false;
+      }
+      cl.keepWordFiles.push_back(value);
+      break;
     case Opt::Output:
       if (cl.output) {
         *error = "only one output file may be given";
@@ -325,7 +376,9 @@ std::string OptionsHelp() {
   for (const OptionRow& o : kOptions) {
     std::string left =
         o.shortName ? std::string("  -") + o.shortName + (o.longName ? ", " : "") : "      ";
+    if (o.otherShortName) left.append("-").append(1, o.otherShortName).append(", ");
     if (o.longName) left.append("--").append(o.longName);
+    if (o.otherLongName) left.append(", --").append(o.otherLongName);
     if (o.argName) left.append(" ").append(o.argName);
     left += left.size() < kColumn ? std::string(kColumn - left.size(), ' ') : "  ";
     text += left;
@@ -363,9 +416,10 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
     }
     const OptionRow* row = ByCode(code == ':' ? optopt : code);
     // The option as the user chose it: "--to" or "-t".
-    const std::string shown = longIndex >= 0 || (code == ':' && typedLong)
-                                  ? "--" + std::string(row->longName)
-                                  : Shown(*row);
+    const std::string shown = TypedName(
+        *row,
+        longIndex >= 0 ? tables.longOptions[static_cast<std::size_t>(longIndex)].name : nullptr,
+        typedLong ? last : std::string_view(), code == ':' ? optopt : code);
     if (code == ':') {
       *error = "option " + shown + " needs " + ValueWord(row->id);
       return std::nullopt;
@@ -394,6 +448,12 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
   }
   if (!cl.from || !cl.to) {
     *error = !cl.from ? "missing source type (-f)" : "missing target type (-t)";
+    return std::nullopt;
+  }
+  if (!CodePageTable::Join(cl.fromCodePage, cl.toCodePage)) {
+    *error = "the source and the target name two different tables (" +
+             std::string(CodePageTable::Name(*cl.from, cl.fromCodePage)) + ", " +
+             std::string(CodePageTable::Name(*cl.to, cl.toCodePage)) + "): convert through utf8";
     return std::nullopt;
   }
   if (cl.lettersOnly &&
@@ -451,7 +511,10 @@ std::string UsageText() {
       "\n"
       "Type names are read without regard to case; --list shows them all with their other\n"
       "names. DOS text is read and written through the whole table of code page 850, or of\n"
-      "437 when cp437 or ibm437 names one of the two sides.\n"
+      "437 or 858 (850 with \xE2\x82\xAC at 0xD5) when a name of the two sides asks for it\n"
+      "(cp437, cp858); Windows text through Windows-1252, or ISO-8859-1 (latin1: no \xE2\x82\xAC,\n"
+      "0x80-0x9F control characters) or ISO-8859-15 (latin9). The two sides may not ask for\n"
+      "two different tables.\n"
       "\n"
       "-f auto and --detect answer both questions. The encoding: a text that is valid\n"
       "UTF-8 and holds at least one multi-byte character (a byte-order mark counts) is\n"
@@ -459,8 +522,10 @@ std::string UsageText() {
       "German text. The form: decided by counting the letters and pairs of each type.\n"
       "--detect prints \"ss 3 utf8 87%\" (type, number, encoding, how sure the form is;\n"
       "the encoding ascii for pairs in plain ASCII), \"ascii\" for a text without 8-bit\n"
-      "bytes, letters or pairs, \"binary\", or \"ss 3 mixed utf8+windows line 12\" for a\n"
-      "mixed text. A byte-order mark passes unchanged, except into a character set, where\n"
+      "bytes, letters or pairs, \"binary\", \"ss 3 mixed utf8+windows line 12\" for a\n"
+      "mixed text, or \"unknown 90%\" for one that no German form explains (UTF-16,\n"
+      "another alphabet such as Latin-2 or Cyrillic); a named input's line begins with\n"
+      "its name. A byte-order mark passes unchanged, except into a character set, where\n"
       "a leading one is dropped.\n"
       "\n"
       "Examples:\n"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/CodePageTable.h"
 #include "engine/TextTypes.h"
 
 namespace zv::cli {
@@ -19,9 +20,10 @@ struct CommandLine {
   // names none: found from the text (source) or the source's (target).
   TextType fromEncoding = TextTypes::Autodetect;
   TextType toEncoding = TextTypes::Autodetect;
-  // The DOS table that each side's name asked for (cp437 and ibm437 ask for 437).
-  std::int32_t fromDosCodePage = 850;
-  std::int32_t toDosCodePage = 850;
+  // The table that each side's name asked for (cp437 asks for 437, latin1 for ISO-8859-1), a
+  // CodePageTable number.
+  std::int32_t fromCodePage = 850;
+  std::int32_t toCodePage = 850;
   bool omitUnconvertible = false;     // -c
   bool substitute = false;            // --substitute: a plain stand-in for what the target lacks
   bool lettersOnly = false;           // --letters-only: only the seven letters change
@@ -46,6 +48,11 @@ struct CommandLine {
   bool capitals = false;
   bool swiss = false;
   std::vector<std::string> keepWordFiles;
+  bool rulesOnly = false;  // --rules-only: addresses and file names are restored too
+  // Flushing written files to the disk: --sync each one, --no-sync none; by default replacing
+  // files in groups, new files once at the end.
+  bool syncEach = false;
+  bool noSync = false;
 
   static constexpr int kMaxJobs = 128;
 
@@ -53,9 +60,10 @@ struct CommandLine {
   // (--dry-run), instead of all joined into one output.
   bool FileByFile() const { return inPlace || outputDir.has_value() || dryRun; }
 
-  // The DOS table where DOS meets UTF-8: 437 when either side asked for it, else 850.
-  std::int32_t DosCodePage() const {
-    return fromDosCodePage == 437 || toDosCodePage == 437 ? 437 : 850;
+  // The table that the conversion reads and writes its code page with: the one that a side
+  // asked for (the parser refuses two different ones).
+  std::int32_t CodePage() const {
+    return CodePageTable::Join(fromCodePage, toCodePage).value_or(850);
   }
 };
 

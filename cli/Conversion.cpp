@@ -52,9 +52,9 @@ bool MayReadTwice(const Settings& s) {
 void StartChanges(WordChanges& c, const Settings& s, TextType from, TextType read,
                   TextType written) {
   if (s.lettersOnly)
-    c.Start(from, s.to, s.dosCodePage);
+    c.Start(from, s.to, s.codePage);
   else
-    c.Start(from, s.to, s.dosCodePage, read, written);
+    c.Start(from, s.to, s.codePage, read, written);
 }
 
 // What a repair had to leave as it was, each place on a line of its own.
@@ -75,11 +75,11 @@ void SayDamaged(const std::string& name, const Detection& found) {
 }  // namespace
 
 void SayBinarySkipped(const std::string& name) {
-  Say(name + ": binary file, skipped (use --binary to convert it)");
+  Say(Shown(name) + ": binary file, skipped (use --binary to convert it)");
 }
 
 std::string OutcomeLine(const std::string& name, const Outcome& o, TextType to) {
-  return name + ": " + std::string(TypeShortName(o.from)) + " \xE2\x86\x92 " +
+  return Shown(name) + ": " + std::string(TypeShortName(o.from)) + " \xE2\x86\x92 " +
          std::string(TypeShortName(to)) + ", " + std::to_string(o.letters) +
          (o.letters == 1 ? " letter changed" : " letters changed");
 }
@@ -152,7 +152,7 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
   if (bar) job.SetEvents(s.bar);
   running = &job;
   job.SetEndpointNames(in.name, destName);
-  job.SetDosCodePage(s.dosCodePage);
+  job.SetCodePage(s.codePage);
   job.SetUnconvertible(s.unconvertible);
   job.SetLettersOnly(s.lettersOnly);
   job.SetRepair(s.repair);
@@ -173,7 +173,7 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
     if (status.OnCharacter())
       *error = in.name + CharFailureText(status, TypeName(s.to, job.TargetEncoding()));
     else if (status.kind == Kind::Write)
-      *error = destName + ": write error: " + ErrnoText(status.error);
+      *error = Shown(destName) + ": write error: " + ErrnoText(status.error);
     else if (status.kind == Kind::Read || status.kind == Kind::OpenSource)
       *error = in.name + ": " + ErrnoText(status.error);
     else

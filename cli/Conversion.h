@@ -21,7 +21,7 @@ struct Settings {
   // A transliteration's encoding as named ("ss:utf8"), or Autodetect.
   TextType fromEncoding = TextTypes::Autodetect;
   TextType toEncoding = TextTypes::Autodetect;
-  std::int32_t dosCodePage = 850;
+  std::int32_t codePage = 850;
   ConversionJob::Unconvertible unconvertible = ConversionJob::Unconvertible::Fail;
   bool lettersOnly = false;  // --letters-only
   bool repair = false;       // --repair

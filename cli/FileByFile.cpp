@@ -7,18 +7,21 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "cli/Console.h"
 #include "cli/FileList.h"
+#include "platform/SyncGroup.h"
 #include "platform/TargetFile.h"
 
 namespace zv::cli {
 
 namespace {
 
-enum class Result { Converted, Skipped, Failed };
+// Waiting: in a SyncGroup, which tells later whether it was converted or failed.
+enum class Result { Converted, Skipped, Failed, Waiting };
 
 // Makes the folders that `file` lies in, as mkdir -p would.
 bool MakeFolders(const std::string& file, std::string* error) {
@@ -32,7 +35,7 @@ bool MakeFolders(const std::string& file, std::string* error) {
     const std::string part = folder.substr(0, next);
     // Another thread may make it at the same moment.
     if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
-      *error = part + ": cannot create the folder: " + ErrnoText(errno);
+      *error = Shown(part) + ": cannot create the folder: " + ErrnoText(errno);
       return false;
     }
     if (next == std::string::npos) return true;
@@ -42,7 +45,10 @@ bool MakeFolders(const std::string& file, std::string* error) {
 
 class FileConverter {
  public:
-  FileConverter(const CommandLine& cl, const Settings& s) : m_cl(cl), m_s(s) {}
+  // `counts` by Result, for the files that a SyncGroup finishes later.
+  FileConverter(const CommandLine& cl, const Settings& s, SyncGroup& group,
+                std::atomic<std::size_t>* counts)
+      : m_cl(cl), m_s(s), m_group(group), m_counts(counts) {}
 
   Result Convert(const FileTask& task) {
     std::string error;
@@ -64,13 +70,14 @@ class FileConverter {
       return Result::Failed;
     }
     const std::string& name = task.path;
+    const std::string shown = Shown(name);  // in messages
     // Looked at before opening: opening a named pipe would wait for a writer.
     struct stat before {};
     if (name != "-" && ::stat(name.c_str(), &before) == 0 && !S_ISREG(before.st_mode) &&
         !S_ISDIR(before.st_mode)) {
-      if (task.found) return Skip(name + ": not a regular file, skipped");
+      if (task.found) return Skip(shown + ": not a regular file, skipped");
       if (m_cl.inPlace || m_cl.outputDir) {
-        *error = name + ": not a regular file; " + (m_cl.inPlace ? "-i" : "--output-dir") +
+        *error = shown + ": not a regular file; " + (m_cl.inPlace ? "-i" : "--output-dir") +
                  " converts regular files only";
         return Result::Failed;
       }
@@ -80,7 +87,7 @@ class FileConverter {
     if (m_cl.inPlace) {
       char resolved[PATH_MAX];
       if (!::realpath(name.c_str(), resolved)) {
-        *error = name + ": cannot open: " + ErrnoText(errno);
+        *error = shown + ": cannot open: " + ErrnoText(errno);
         return Result::Failed;
       }
       path = resolved;
@@ -88,60 +95,63 @@ class FileConverter {
     Input in;
     if (!OpenInput(path, name, &in, error)) return Result::Failed;
     if (m_cl.inPlace && !in.regular) {
-      *error = name + ": not a regular file; -i converts regular files only";
+      *error = shown + ": not a regular file; -i converts regular files only";
       return Result::Failed;
     }
     // Before anything is read: reading may set the access time that -p keeps.
     struct stat st {};
     if (::fstat(in.file->Descriptor(), &st) != 0) {
-      *error = name + ": " + ErrnoText(errno);
+      *error = in.name + ": " + ErrnoText(errno);
       return Result::Failed;
     }
     if (!m_s.binary && IsBinaryFile(in)) {
-      if (!m_cl.quiet) SayBinarySkipped(name);
+      if (!m_cl.quiet) SayBinarySkipped(in.name);
       return Result::Skipped;
     }
     Outcome outcome;
-    bool ok;
-    if (m_cl.dryRun)
-      ok = ConvertInput(in, -1, "", m_s, &outcome, error);
-    else if (m_cl.inPlace)
-      ok = ConvertInPlace(in, path, st, &outcome, error);
-    else
-      ok = ConvertInto(in, task.target, st, &outcome, error);
-    if (!ok) return Result::Failed;
-    if (m_cl.dryRun)
-      Print(OutcomeLine(name, outcome, m_s.to));
-    else if (m_cl.verbose)
-      Say(OutcomeLine(name, outcome, m_s.to));
+    if (m_cl.dryRun) {
+      if (!ConvertInput(in, -1, "", m_s, &outcome, error)) return Result::Failed;
+      Print(OutcomeLine(in.name, outcome, m_s.to));
+      return Result::Converted;
+    }
+    // -i: into a temporary beside the file, renamed over it unless the file changed meanwhile;
+    // the temporary takes over the file's owner, mode, extended attributes and ACL, and with
+    // -p its times. --output-dir: into the task's target, written whole or not at all as -o
+    // writes.
+    auto out = std::make_unique<TargetFile>();
+    const std::string& target = m_cl.inPlace ? in.name : task.target;
+    if (m_cl.inPlace ? !out->OpenInPlace(in.name, path, in.file->Descriptor(), st, error)
+                     : !MakeFolders(target, error) || !out->Open(target, ReadFiles(&in, 1), error))
+      return Result::Failed;
+    if (m_cl.preserveTimes) out->KeepTimes(st);
+    if (!ConvertInput(in, out->Descriptor(), target, m_s, &outcome, error)) return Result::Failed;
+    const std::string line = m_cl.verbose ? OutcomeLine(in.name, outcome, m_s.to) : "";
+    return Finish(std::move(out), line, error);
+  }
+
+  // Gives the written target its name, flushed as the run asks (see SyncGroup): with --sync
+  // each file on its own, with --no-sync none, by default a replacement in a group and a new
+  // file once at the end. `line` is said once the file is converted.
+  Result Finish(std::unique_ptr<TargetFile> out, const std::string& line, std::string* error) {
+    const bool grouped = !m_cl.syncEach && !m_cl.noSync;
+    if (grouped && out->ReplacesExisting()) {
+      m_group.Add(std::move(out), [this, line](bool ok, const std::string& why) {
+        if (!ok || !line.empty()) Say(ok ? line : why);
+        ++m_counts[static_cast<int>(ok ? Result::Converted : Result::Failed)];
+      });
+      return Result::Waiting;
+    }
+    out->SetFlush(m_cl.syncEach);
+    if (grouped) m_group.Written(out->Descriptor());
+    if (!out->Finish(error)) return Result::Failed;
+    if (!line.empty()) Say(line);
     return Result::Converted;
-  }
-
-  // Into a temporary beside the file, renamed over it unless the file changed meanwhile. The
-  // temporary takes over the file's owner, mode, extended attributes and ACL, and with -p its
-  // times.
-  bool ConvertInPlace(Input& in, const std::string& path, const struct stat& st, Outcome* outcome,
-                      std::string* error) {
-    TargetFile out;
-    if (!out.OpenInPlace(in.name, path, in.file->Descriptor(), st, error)) return false;
-    if (m_cl.preserveTimes) out.KeepTimes(st);
-    if (!ConvertInput(in, out.Descriptor(), in.name, m_s, outcome, error)) return false;
-    return out.Finish(error);
-  }
-
-  // --output-dir: into `target`, written whole or not at all as -o writes.
-  bool ConvertInto(Input& in, const std::string& target, const struct stat& st, Outcome* outcome,
-                   std::string* error) {
-    if (!MakeFolders(target, error)) return false;
-    TargetFile out;
-    if (!out.Open(target, ReadFiles(&in, 1), error)) return false;
-    if (m_cl.preserveTimes) out.KeepTimes(st);
-    if (!ConvertInput(in, out.Descriptor(), target, m_s, outcome, error)) return false;
-    return out.Finish(error);
   }
 
   const CommandLine& m_cl;
   const Settings& m_s;
+  SyncGroup& m_group;
+  std::atomic<std::size_t>* m_counts;
 };
 
 }  // namespace
@@ -157,9 +167,10 @@ int ConvertFileByFile(const CommandLine& cl, const Settings& settings) {
   Settings s = settings;
   if (jobs > 1) s.bar = nullptr;  // bars of several files would overwrite each other
 
-  FileConverter converter(cl, s);
+  SyncGroup group;
+  std::atomic<std::size_t> counts[4] = {0, 0, 0, 0};
+  FileConverter converter(cl, s, group, counts);
   std::atomic<std::size_t> next{0};
-  std::atomic<std::size_t> counts[3] = {0, 0, 0};
   auto work = [&] {
     for (std::size_t i; (i = next.fetch_add(1)) < tasks.size();)
       ++counts[static_cast<int>(converter.Convert(tasks[i]))];
@@ -171,12 +182,15 @@ int ConvertFileByFile(const CommandLine& cl, const Settings& settings) {
     for (std::size_t i = 0; i < jobs; ++i) threads.emplace_back(work);
     for (auto& t : threads) t.join();
   }
+  std::string error;
+  const bool flushed = group.Finish(&error);
+  if (!flushed) Say(error);
   const std::size_t converted = counts[0], skipped = counts[1], failed = counts[2];
   if (tasks.size() > 1 && !cl.quiet)
     Say(std::to_string(converted) + (cl.dryRun ? " to convert, " : " converted, ") +
         std::to_string(skipped) + " skipped, " + std::to_string(failed) + " failed" +
         (cl.dryRun ? " (nothing written)" : ""));
-  return failed > 0 ? 1 : 0;
+  return failed > 0 || !flushed ? 1 : 0;
 }
 
 }  // namespace zv::cli

@@ -10,6 +10,9 @@
 #include <system_error>
 #include <utility>
 
+#include "cli/Console.h"
+#include "platform/AtomicFile.h"
+
 namespace zv::cli {
 
 namespace fs = std::filesystem;
@@ -37,7 +40,7 @@ class Lister {
     struct stat st {};
     if (name != "-" && ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       if (!recursive) {
-        Refuse(name, name + ": is a directory", true);
+        Refuse(name, Shown(name) + ": is a directory", true);
         return;
       }
       Walk(name, "");
@@ -62,7 +65,7 @@ class Lister {
       entries.emplace_back(it->path().filename().string(), it->symlink_status(typeError).type());
     }
     if (ec) {
-      Refuse(folder, folder + ": cannot read the folder: " + ec.message(), true);
+      Refuse(folder, Shown(folder) + ": cannot read the folder: " + ec.message(), true);
       return;
     }
     std::sort(entries.begin(), entries.end());
@@ -76,12 +79,16 @@ class Lister {
             st.st_dev == m_outputFolder->st_dev && st.st_ino == m_outputFolder->st_ino)
           continue;
         Walk(path, under);
+      } else if (AtomicFile::IsTemporaryName(name)) {
+        // Another run's temporary, or one that a killed run left: never an input. It is not
+        // removed: that it is stale cannot be known (a run may still be writing it).
+        Refuse(path, Shown(path) + ": leftover temporary, not converted", false);
       } else if (type == fs::file_type::symlink) {
         std::error_code linkError;
         const fs::file_type to = fs::status(path, linkError).type();
         if (to == fs::file_type::directory) continue;  // links to folders are not followed
         if (linkError || to == fs::file_type::not_found)
-          Refuse(path, path + ": broken symbolic link, skipped", false);
+          Refuse(path, Shown(path) + ": broken symbolic link, skipped", false);
         else
           Add(path, under, true);
       } else {
@@ -104,8 +111,8 @@ class Lister {
       const auto [at, added] = m_targets.emplace(task.target, std::make_pair(key, path));
       if (!added) {
         if (at->second.first == key) return;  // the same file again: converted once
-        task.refusal = path + ": " + task.target + " is also the output of " + at->second.second +
-                       "; not converted";
+        task.refusal = Shown(path) + ": " + Shown(task.target) + " is also the output of " +
+                       Shown(at->second.second) + "; not converted";
         task.refusalFails = true;
       }
     } else if (!key.empty() && !m_seen.emplace(key, path).second) {

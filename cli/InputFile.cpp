@@ -23,7 +23,7 @@ std::vector<ReadFile> ReadFiles(const Input* inputs, std::size_t count) {
 }
 
 bool OpenInput(const std::string& path, const std::string& name, Input* in, std::string* error) {
-  in->name = name;
+  in->name = Shown(name);
   in->named = path != "-";
   if (path == "-") {
     in->name = "standard input";
@@ -32,7 +32,7 @@ bool OpenInput(const std::string& path, const std::string& name, Input* in, std:
     in->file = std::make_unique<PosixEndpointFile>();
     if (!in->file->Open(path, OpenMode::Read)) {
       const int err = in->file->LastError();
-      *error = name + (err == EISDIR ? ": is a directory" : ": cannot open: " + ErrnoText(err));
+      *error = in->name + (err == EISDIR ? ": is a directory" : ": cannot open: " + ErrnoText(err));
       return false;
     }
   }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "cli/Console.h"
+
 namespace zv::cli {
 
 namespace {
@@ -39,7 +41,7 @@ std::unique_ptr<PosixEndpointFile> SpoolToTempFile(PosixEndpointFile& source,
   const std::string folder = SpoolFolder();
   const int fd = OpenAnonymous(folder);
   if (fd < 0) {
-    *error = name + ": cannot make a temporary copy in " + folder +
+    *error = Shown(name) + ": cannot make a temporary copy in " + Shown(folder) +
              " for -f auto: " + std::strerror(errno);
     return nullptr;
   }
@@ -49,17 +51,18 @@ std::unique_ptr<PosixEndpointFile> SpoolToTempFile(PosixEndpointFile& source,
     const std::uint32_t got = source.Read(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
     if (got == 0) break;
     if (spool->Write(buffer.data(), got) != got) {
-      *error = name + ": cannot make a temporary copy in " + folder +
+      *error = Shown(name) + ": cannot make a temporary copy in " + Shown(folder) +
                " for -f auto: " + std::strerror(spool->LastError());
       return nullptr;
     }
   }
   if (source.ReadError() != 0) {
-    *error = name + ": read error: " + std::strerror(source.ReadError());
+    *error = Shown(name) + ": read error: " + std::strerror(source.ReadError());
     return nullptr;
   }
   if (!spool->Rewind()) {
-    *error = name + ": cannot read back the temporary copy: " + std::strerror(spool->LastError());
+    *error =
+        Shown(name) + ": cannot read back the temporary copy: " + std::strerror(spool->LastError());
     return nullptr;
   }
   return spool;

@@ -25,6 +25,7 @@
 #include "cli/Console.h"
 #include "cli/Conversion.h"
 #include "cli/FileByFile.h"
+#include "cli/FileList.h"
 #include "cli/InputFile.h"
 #include "cli/ProgressBar.h"
 #include "cli/SpoolFile.h"
@@ -56,7 +57,7 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* erro
   constexpr std::size_t kLargest = 64u << 20;
   std::FILE* f = std::fopen(path.c_str(), "rbe");
   if (!f) {
-    *error = path + ": " + ErrnoText(errno);
+    *error = Shown(path) + ": " + ErrnoText(errno);
     return false;
   }
   char buffer[65536];
@@ -67,7 +68,7 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* erro
   const int err = errno;
   std::fclose(f);
   if (failed || text->size() > kLargest) {
-    *error = path + ": " + (failed ? ErrnoText(err) : std::string("larger than 64 MiB"));
+    *error = Shown(path) + ": " + (failed ? ErrnoText(err) : std::string("larger than 64 MiB"));
     return false;
   }
   return true;
@@ -123,10 +124,12 @@ bool InspectInput(Input& in, Detection* detection, std::string* text, Utf8Valida
 // The line of --detect: the type's name and number first, as scripts read them, then the
 // encoding and how sure the form is ("ss 3 utf8 87%", "ss 3 ascii 100%"); "ascii" and
 // "binary" for a text that any type reads alike and for no text at all; where UTF-8 and 8-bit
-// lines meet, the line ("ss 3 mixed utf8+windows line 12").
+// lines meet, the line ("ss 3 mixed utf8+windows line 12"); "unknown 90%" for a text that no
+// German form explains.
 std::string DetectionLine(const Detection& d) {
   using Kind = Detection::Kind;
   if (d.kind == Kind::Binary) return "binary";
+  if (d.kind == Kind::Unknown) return "unknown " + std::to_string(d.confidence) + "%";
   if (d.kind == Kind::Ascii) return "ascii";
   std::string line = std::string(TypeShortName(d.type)) + " " + std::to_string(d.type) + " ";
   if (d.kind == Kind::Mixed)
@@ -158,8 +161,8 @@ std::string Utf8EvidenceText(const Utf8Validator& v) {
   return line;
 }
 
-// The type table: each type with its number, then its other names, grouped by the DOS table
-// they ask for, and the transliterations with each encoding.
+// The type table: each type with its number, then its other names, grouped by the table of
+// the code page they ask for, and the transliterations with each encoding.
 void PrintList() {
   for (const TypeInfo& info : TypeTable())
     std::printf("%-4d %-8s %s\n", info.type, std::string(info.name).c_str(),
@@ -168,15 +171,17 @@ void PrintList() {
   for (const TypeInfo& info : TypeTable()) {
     const auto aliases = info.aliases;
     const bool severalPages = std::any_of(aliases.begin(), aliases.end(), [&](const TypeAlias& a) {
-      return a.dosCodePage != aliases.front().dosCodePage;
+      return a.codePage != aliases.front().codePage;
     });
     for (std::size_t i = 0; i < aliases.size();) {
       std::string names, note(info.name);
-      const std::int32_t page = aliases[i].dosCodePage;
-      for (; i < aliases.size() && aliases[i].dosCodePage == page; ++i)
+      const std::int32_t page = aliases[i].codePage;
+      for (; i < aliases.size() && aliases[i].codePage == page; ++i)
         names.append(names.empty() ? "" : " ").append(aliases[i].name);
       if (severalPages)
-        note += ", code page " + std::to_string(page) + (page == 850 ? " (the default)" : "");
+        note.append(", ")
+            .append(CodePageTable::Name(info.type, page))
+            .append(page == CodePageTable::kDefault ? " (the default)" : "");
       else if (!info.charset.empty())
         note.append(" (").append(info.charset).append(")");
       std::printf("  %-41s %s\n", names.c_str(), note.c_str());
@@ -243,8 +248,20 @@ int Run(int argc, char** argv) {
   if (names.empty()) names.push_back("-");
 
   if (cl->action == CommandLine::Action::Inspect) {
+    // --detect -r: a folder stands for the files below it, as for -i.
     int status = kOk;
-    for (const auto& name : names) {
+    for (const FileTask& task : ListFiles(names, cl->recursive, std::nullopt)) {
+      const std::string& name = task.path;
+      if (!task.refusal.empty()) {
+        if (task.refusalFails) status = kFailed;
+        Say(task.refusal);
+        continue;
+      }
+      struct stat st {};
+      if (task.found && ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        Say(name + ": not a regular file, skipped");
+        continue;
+      }
       Input in;
       Detection detection;
       std::string text;
@@ -255,7 +272,10 @@ int Run(int argc, char** argv) {
         continue;
       }
       const std::string prefix = names.size() > 1 ? in.name + ": " : "";
-      if (cl->detect) std::printf("%s%s\n", prefix.c_str(), DetectionLine(detection).c_str());
+      // --detect names every named input, also a single one; standard input has no name.
+      if (cl->detect)
+        std::printf("%s%s\n", name == "-" ? "" : (in.name + ": ").c_str(),
+                    DetectionLine(detection).c_str());
       if (cl->stats) {
         std::printf("%s%s\n", prefix.c_str(), text.c_str());
         std::printf("%s%s\n", prefix.c_str(), Utf8EvidenceText(utf8).c_str());
@@ -272,16 +292,16 @@ int Run(int argc, char** argv) {
     if (!ReadWholeFile(file, &text, &error)) return Fail(kUsage, error);
     std::size_t line = 0;
     if (!keep.AddList(text, &line))
-      return Fail(kUsage, file + ":" + std::to_string(line) + ": not one word");
+      return Fail(kUsage, Shown(file) + ":" + std::to_string(line) + ": not one word");
   }
 
   Settings settings;
-  settings.restore = {cl->capitals, cl->swiss, &keep};
+  settings.restore = {cl->capitals, cl->swiss, &keep, cl->rulesOnly};
   settings.from = *cl->from;
   settings.to = *cl->to;
   settings.fromEncoding = cl->fromEncoding;
   settings.toEncoding = cl->toEncoding;
-  settings.dosCodePage = cl->DosCodePage();
+  settings.codePage = cl->CodePage();
   settings.unconvertible = cl->substitute          ? ConversionJob::Unconvertible::Substitute
                            : cl->omitUnconvertible ? ConversionJob::Unconvertible::Omit
                                                    : ConversionJob::Unconvertible::Fail;
@@ -321,6 +341,7 @@ int Run(int argc, char** argv) {
   }
 
   TargetFile out;
+  out.SetFlush(!cl->noSync);
   if (cl->output && *cl->output != "-") {
     if (!out.Open(*cl->output, ReadFiles(inputs.data(), inputs.size()), &error))
       return Fail(kFailed, error);

@@ -1,12 +1,29 @@
 #include "engine/CodePageTable.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "engine/Utf8.h"
 
 namespace zv {
 
 namespace {
+
+// An upper half made from another (nullptr: Latin-1's, each byte its own code point) with
+// some bytes changed.
+struct HighHalf {
+  char16_t cp[128];
+};
+struct ByteChange {
+  std::uint8_t byte;
+  char16_t cp;
+};
+constexpr HighHalf WithChanges(const char16_t* base, std::initializer_list<ByteChange> changes) {
+  HighHalf h{};
+  for (int k = 0; k < 128; ++k) h.cp[k] = base ? base[k] : static_cast<char16_t>(0x80 + k);
+  for (const ByteChange& c : changes) h.cp[c.byte - 0x80] = c.cp;
+  return h;
+}
 
 // The upper halves, 0x80-0xFF, as the code pages' published tables give them.
 // Code page 437, the original IBM PC set with its line-drawing characters.
@@ -48,6 +65,19 @@ constexpr char16_t kCp850[128] = {
     0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,  // F0
     0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
+
+// Code page 858: code page 850 with the euro sign in place of the dotless i at 0xD5.
+constexpr auto kCp858 = WithChanges(kCp850, {{0xD5, 0x20AC}});
+
+// ISO-8859-1 (Latin-1): the first 256 code points, 0x80-0x9F the C1 controls; no euro sign.
+constexpr auto kLatin1High = WithChanges(nullptr, {});
+
+// ISO-8859-15 (Latin-9): Latin-1 with the euro sign and seven other letters in eight places.
+// clang-format off
+constexpr auto kLatin9High = WithChanges(nullptr, {
+    {0xA4, 0x20AC}, {0xA6, 0x0160}, {0xA8, 0x0161}, {0xB4, 0x017D},
+    {0xB8, 0x017E}, {0xBC, 0x0152}, {0xBD, 0x0153}, {0xBE, 0x0178}});
+// clang-format on
 
 // Windows-1252; its five undefined bytes 0x81 0x8D 0x8F 0x90 0x9D stand for U+0081 ... U+009D.
 constexpr char16_t kCp1252[128] = {
@@ -111,17 +141,43 @@ std::int32_t CodePageTable::FromUnicode(char32_t cp) const {
   return (e != end && e->cp == cp) ? e->byte : -1;
 }
 
-const CodePageTable* CodePageTable::For(TextType type, std::int32_t dosCodePage) {
+const CodePageTable* CodePageTable::For(TextType type, std::int32_t codePage) {
   static const CodePageTable cp437(kCp437);
   static const CodePageTable cp850(kCp850);
   static const CodePageTable cp1252(kCp1252);
   static const CodePageTable macRoman(kMacRoman);
+  static const CodePageTable cp858(kCp858.cp);
+  static const CodePageTable latin1(kLatin1High.cp);
+  static const CodePageTable latin9(kLatin9High.cp);
   switch (type) {
-    case TextTypes::DOS: return dosCodePage == kDos437 ? &cp437 : &cp850;
-    case TextTypes::Windows: return &cp1252;
+    case TextTypes::DOS:
+      return codePage == kDos437 ? &cp437 : codePage == kDos858 ? &cp858 : &cp850;
+    case TextTypes::Windows:
+      return codePage == kLatin1 ? &latin1 : codePage == kLatin9 ? &latin9 : &cp1252;
     case TextTypes::MacOS: return &macRoman;
     default: return nullptr;
   }
+}
+
+std::string_view CodePageTable::Name(TextType type, std::int32_t codePage) {
+  switch (type) {
+    case TextTypes::DOS:
+      return codePage == kDos437   ? "code page 437"
+             : codePage == kDos858 ? "code page 858"
+                                   : "code page 850";
+    case TextTypes::Windows:
+      return codePage == kLatin1   ? "ISO-8859-1"
+             : codePage == kLatin9 ? "ISO-8859-15"
+                                   : "Windows-1252";
+    case TextTypes::MacOS: return "Mac OS Roman";
+    default: return {};
+  }
+}
+
+std::optional<std::int32_t> CodePageTable::Join(std::int32_t a, std::int32_t b) {
+  if (a == kDefault || a == b) return b;
+  if (b == kDefault) return a;
+  return std::nullopt;
 }
 
 }  // namespace zv

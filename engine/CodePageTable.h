@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "engine/TextTypes.h"
 
@@ -11,13 +13,30 @@ namespace zv {
 
 class CodePageTable {
  public:
-  // The DOS type's two tables: 850 unless 437 is asked for (its line-drawing characters).
+  // The tables that a name may ask for in place of its type's own. A type's own table is
+  // kDefault (850 for DOS, Windows-1252 for Windows); the others are numbered as the code
+  // pages are: DOS 437 (its line-drawing characters) or 858 (850 with the euro sign), and
+  // for Windows ISO-8859-1 (28591) or ISO-8859-15 (28605). A number that is not its type's
+  // picks that type's own table.
   static constexpr std::int32_t kDos850 = 850;
+  static constexpr std::int32_t kDefault = kDos850;
   static constexpr std::int32_t kDos437 = 437;
+  static constexpr std::int32_t kDos858 = 858;
+  static constexpr std::int32_t kLatin1 = 28591;
+  static constexpr std::int32_t kLatin9 = 28605;
 
-  // The table of a code-page type (0, 1, 4); dosCodePage picks 437 or 850 for DOS. nullptr
-  // for any other type.
-  static const CodePageTable* For(TextType type, std::int32_t dosCodePage = kDos850);
+  // The table of a code-page type (0, 1, 4) as codePage asks for; nullptr for any other type.
+  static const CodePageTable* For(TextType type, std::int32_t codePage = kDefault);
+  // The name of that table: "code page 858", "ISO-8859-15"; "" for a type without one.
+  static std::string_view Name(TextType type, std::int32_t codePage = kDefault);
+  // The one table choice for a conversion whose source asked for a and target for b: the one
+  // that is not kDefault; std::nullopt when both ask for different tables.
+  static std::optional<std::int32_t> Join(std::int32_t a, std::int32_t b);
+  // Whether codePage is one of the numbers above.
+  static constexpr bool Known(std::int32_t codePage) {
+    return codePage == kDos850 || codePage == kDos437 || codePage == kDos858 ||
+           codePage == kLatin1 || codePage == kLatin9;
+  }
 
   // The character that byte b stands for.
   char32_t ToUnicode(std::uint8_t b) const { return b < 0x80 ? b : m_high[b - 0x80]; }

@@ -7,6 +7,7 @@
 
 #include "engine/CountNewlines.h"
 #include "engine/RepairedSource.h"
+#include "engine/restore/AddressToken.h"
 #include "engine/restore/PairSteps.h"
 #include "engine/restore/RuleContext.h"
 
@@ -499,7 +500,7 @@ std::int32_t ConversionJob::PlanStages(bool probed) {
 // the letters in `to`.
 void ConversionJob::BeginTranscoding(TextType from, TextType to, TextType repairCodePage) {
   m_transcoding = true;
-  m_transcoder.Begin(from, to, m_dosCodePage, m_unconvertible, repairCodePage);
+  m_transcoder.Begin(from, to, m_codePage, m_unconvertible, repairCodePage);
   if (m_shownSrcType == TextTypes::Autodetect) m_shownSrcType = iSrcType;
   if (!IsTransliterationType(iSrcType)) iSrcType = to;
 }
@@ -830,14 +831,14 @@ std::int32_t ConversionJob::CountInParts(std::uint64_t total) {
 // to or from UTF-8, the forms of a code-page source's bytes, and the runs' forms for this pair
 // of types. Between two code pages every character converts, unless only the letters are to.
 void ConversionJob::BeginConversion() {
-  m_table = CodePageTable::For(iSrcType == TextTypes::UTF8 ? iDestType : iSrcType, m_dosCodePage);
+  m_table = CodePageTable::For(iSrcType == TextTypes::UTF8 ? iDestType : iSrcType, m_codePage);
   m_emitter.Begin(iDestType, m_table, m_unconvertible);
   m_trackPosition = false;
   if (IsCodePageType(iSrcType)) {
     const bool reencode = iDestType == TextTypes::UTF8 ||
                           (IsCodePageType(iDestType) && iDestType != iSrcType && !m_lettersOnly);
-    const CodePageTable* srcTable = CodePageTable::For(iSrcType, m_dosCodePage);
-    m_formEncoder.Begin(iDestType, CodePageTable::For(iDestType, m_dosCodePage), m_unconvertible);
+    const CodePageTable* srcTable = CodePageTable::For(iSrcType, m_codePage);
+    m_formEncoder.Begin(iDestType, CodePageTable::For(iDestType, m_codePage), m_unconvertible);
     m_forms.Build(iSrcType, iDestType, srcTable, reencode ? &m_formEncoder : nullptr);
     // The position of a byte that fails is found by reading the source again where it can be
     // read again; otherwise the runs follow it.
@@ -848,7 +849,7 @@ void ConversionJob::BeginConversion() {
   m_sourceDone = false;
   m_transcodeFailed = false;
   m_bulk.BeginConversion(iSrcType, iDestType, IsCodePageType(iSrcType) ? &m_forms : nullptr,
-                         &m_emitter, m_trackPosition, m_restore.capitals);
+                         &m_emitter, m_trackPosition, m_restore.capitals, !m_restore.rulesOnly);
 }
 
 // Adds the counts of a bulk run or of the parts to the job's counters.
@@ -898,6 +899,17 @@ bool ConversionJob::WordIsKept() const {
   std::memcpy(word + before, in, static_cast<std::size_t>(after));
   return m_restore.keep->Contains(std::string_view(reinterpret_cast<const char*>(word),
                                                    static_cast<std::size_t>(before + after)));
+}
+
+// Whether the pair at the front of inQueue lies in an address or a file name, whose pairs stay
+// whatever the rules say. Not part of JudgeConvertPair: a remembered verdict holds for every
+// pair in the same word, and the token around it may differ.
+bool ConversionJob::PairInAddress() const {
+  static_assert(kRefillThreshold > AddressToken::kReach + 1 &&
+                    kFlushThreshold - kFlushSize > AddressToken::kReach + 1,
+                "the queues hold a token's reach on both sides of a pair");
+  const std::int32_t held = outQueue.GetCount();
+  return AddressToken::Holds(outQueue.Front() + held, held, inQueue.Front(), inQueue.GetCount());
 }
 
 PairCount ConversionJob::JudgeCountPair() { return OfferCountPair(Context()); }
@@ -990,7 +1002,7 @@ std::int32_t ConversionJob::ConvertStep() {
       return 0;
     }
     if (f.fails) {
-      const char32_t cp = CodePageTable::For(iSrcType, m_dosCodePage)->ToUnicode(b);
+      const char32_t cp = CodePageTable::For(iSrcType, m_codePage)->ToUnicode(b);
       if (m_trackPosition) {
         FailOnCharacter(ConversionStatus::Kind::Unmappable, cp);
       } else {
@@ -1011,7 +1023,7 @@ std::int32_t ConversionJob::ConvertStep() {
   if (IsTransliterationType(iSrcType)) {
     const PairVerdict v = JudgeConvertPair();
     index = v.index;
-    stands = v.stands;
+    stands = v.stands && !(!m_restore.rulesOnly && PairInAddress());
     capital = v.capital;
     if (stands) {
       inQueue.Pop();
@@ -1140,7 +1152,13 @@ void ConversionJob::Decide() {
       d.encoding = m_probe.CodePage();
   }
   d.kind = Detection::Kind::Text;
-  if (m_probe.Binary()) {
+  const std::int32_t foreign = utf8 || m_probe.Binary() ? -1 : m_probe.Foreign();
+  if (m_probe.Utf16()) {
+    // UTF-16 holds NUL bytes, but it is a text: of no form that this program reads.
+    d.kind = Detection::Kind::Unknown;
+    d.encoding = TextTypes::Autodetect;
+    d.confidence = 100;
+  } else if (m_probe.Binary()) {
     d.kind = Detection::Kind::Binary;
     d.encoding = TextTypes::Autodetect;
   } else if (m_detectUtf8 && m_probe.Mixed()) {
@@ -1150,6 +1168,10 @@ void ConversionJob::Decide() {
   } else if (m_probe.Ascii() && nCountSs == 0 && nCountSz == 0) {
     d.kind = Detection::Kind::Ascii;
     d.encoding = TextTypes::Autodetect;
+  } else if (foreign >= 0) {
+    d.kind = Detection::Kind::Unknown;
+    d.encoding = TextTypes::Autodetect;
+    d.confidence = foreign;
   }
 }
 

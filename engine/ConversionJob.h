@@ -91,8 +91,9 @@ class ConversionJob : private bulk::PairJudge {
   const std::string& SourceName() const { return cstrSrcFile; }
   const std::string& TargetName() const { return cstrDestFile; }
 
-  // The DOS type's full table: 850 (the default) or 437.
-  void SetDosCodePage(std::int32_t cp) { m_dosCodePage = cp; }
+  // The table of the code page on either side, a CodePageTable number (kDefault: each
+  // type's own; 437 or 858 for DOS, ISO-8859-1 or -15 for Windows).
+  void SetCodePage(std::int32_t cp) { m_codePage = cp; }
   // What becomes of a character that the target's encoding lacks, and of bytes that are not
   // UTF-8 in a UTF-8 source: the run fails on it with its position, leaves it out (as iconv
   // -c does), or writes a plain stand-in (Substitutes.h).
@@ -228,6 +229,7 @@ class ConversionJob : private bulk::PairJudge {
   PairVerdict JudgeConvertPair() override;
   PairCount JudgeCountPair() override;
   bool WordIsKept() const;
+  bool PairInAddress() const;
   void FailOnCharacter(ConversionStatus::Kind kind, char32_t cp);
   void Fail(ConversionStatus status);
   void Fail(ConversionStatus::Kind kind, int error = 0) { Fail(ConversionStatus{kind, error}); }
@@ -326,7 +328,7 @@ class ConversionJob : private bulk::PairJudge {
   std::size_t m_destCapacity = 0;
   bool m_writeFailed = false;
 
-  std::int32_t m_dosCodePage = 850;
+  std::int32_t m_codePage = 850;
   Unconvertible m_unconvertible = Unconvertible::Fail;
   TextType m_srcEncoding = TextTypes::Autodetect;
   TextType m_destEncoding = TextTypes::Autodetect;

@@ -1,6 +1,6 @@
 // What detection finds out about a text: the form of its seven letters (the letters, "ss" or
-// "sz") and the encoding of its characters, or that it is plain ASCII, binary, or mixes UTF-8
-// with 8-bit text.
+// "sz") and the encoding of its characters, or that it is plain ASCII, binary, mixes UTF-8
+// with 8-bit text, or is no German text this program reads.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,12 @@ struct Detection {
     Ascii,   // no 8-bit byte, and neither letters nor pairs: any type reads it alike
     Binary,  // not a text at all (a NUL byte near its start)
     Mixed,   // valid UTF-8 in some lines, 8-bit text that is no UTF-8 in others
+    // A text that no German form explains: UTF-16, another Latin alphabet (Czech, Polish in
+    // ISO 8859-2), another alphabet (Cyrillic in KOI8-R, Windows-1251); see
+    // EncodingProbe::Utf16 and EncodingProbe::Foreign. Its type is the counting rule's all
+    // the same, its encoding Autodetect, its confidence how sure detection is that no German
+    // form explains it.
+    Unknown,
   };
   Kind kind = Kind::Text;
   // The type as the counting rule (and UTF-8 evidence) decides it: 0-5. For Ascii the rule's

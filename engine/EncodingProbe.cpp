@@ -33,19 +33,24 @@ bool IsLowerLetter(char32_t cp) {
 // How much a character speaks for a reading of German text where it stands: a letter inside
 // a word, quotation marks before and after words, dashes, the ellipsis and the euro sign
 // between them; control characters, line drawing and letters of other alphabets against it.
+// The seven letters most, é well, the letters of French loan words a little more than the
+// rest of the Latin letters (1).
+std::int64_t LetterWeight(char32_t cp) {
+  // clang-format off
+  switch (cp) {
+    case 0xE4: case 0xC4: case 0xF6: case 0xD6: case 0xFC: case 0xDC: case 0xDF: return 4;
+    case 0xE9: return 3;
+    case 0xE0: case 0xE2: case 0xE7: case 0xE8: case 0xEA: case 0xEB: case 0xEE: case 0xEF: case 0xF4:
+    case 0xFB: case 0xC9: return 2;
+    default: return 1;
+  }
+  // clang-format on
+}
+
 std::int64_t GermanWeight(char32_t cp, Place place, bool upperAfter) {
   if (IsLatinLetter(cp)) {
-    // The seven letters most, é well, the letters of French loan words a little more than
-    // the rest.
-    std::int64_t letter = 1;
+    const std::int64_t letter = LetterWeight(cp);
     // clang-format off
-    switch (cp) {
-      case 0xE4: case 0xC4: case 0xF6: case 0xD6: case 0xFC: case 0xDC: case 0xDF: letter = 4; break;
-      case 0xE9: letter = 3; break;
-      case 0xE0: case 0xE2: case 0xE7: case 0xE8: case 0xEA: case 0xEB: case 0xEE: case 0xEF: case 0xF4:
-      case 0xFB: case 0xC9: letter = 2; break;
-      default: break;
-    }
     switch (place) {
       case kInWord: return letter;
       case kWordStart: return IsLowerLetter(cp) && upperAfter ? -2 : letter - 1;
@@ -243,9 +248,18 @@ void EncodingProbe::Invalid(const std::uint8_t* bytes, std::size_t n, std::size_
 void EncodingProbe::Feed(const std::uint8_t* p, std::size_t n) {
   m_cursor = 0;
   m_cursorLines = m_lines;
-  if (m_offset < kBinaryProbeBytes &&
-      LooksBinary(p, std::min<std::uint64_t>(n, kBinaryProbeBytes - m_offset)))
-    m_binary = true;
+  if (m_offset == 0 && n >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF)))
+    m_utf16Mark = true;
+  if (m_offset < kBinaryProbeBytes) {
+    const auto probed =
+        static_cast<std::size_t>(std::min<std::uint64_t>(n, kBinaryProbeBytes - m_offset));
+    if (LooksBinary(p, probed)) {
+      m_binary = true;
+      // Where the NUL bytes stand, for UTF-16.
+      for (std::size_t i = 0; i < probed; ++i)
+        if (p[i] == 0) ++m_nulAt[(m_offset + i) & 1];
+    }
+  }
   std::size_t i = 0;
   // A sequence that the last piece left open is completed first.
   while (m_openLength > 0 && i < n) {
@@ -323,6 +337,60 @@ std::int64_t EncodingProbe::Plausibility(TextType codePage) const {
       score += static_cast<std::int64_t>(m_beforeCapital[b]) * GermanWeight(cp, kWordStart, true);
   }
   return score;
+}
+
+// For or against German text, as Readings() counts: +1, -1, or 0 for neither.
+int GermanReading(char32_t cp, int place) {
+  // The seven letters for, é and the letters of French loan words for neither (a German text
+  // holds them, and so does a French one), every other letter against.
+  if (IsLatinLetter(cp)) return LetterWeight(cp) == 4 ? 1 : LetterWeight(cp) >= 2 ? 0 : -1;
+  if (cp >= 0x80 && cp <= 0x9F) return -1;                     // control characters
+  if (cp >= 0x0370 && cp <= 0x03FF) return -1;                 // Greek
+  if (cp >= 0x2200 && cp <= 0x22FF) return -1;                 // mathematical operators
+  if (cp > 0xA0 && cp <= 0xBF && place == kInWord) return -1;  // ± ³ ¶ ¿ ... inside a word
+  return 0;
+}
+
+void EncodingProbe::Readings(TextType codePage, std::uint64_t* german,
+                             std::uint64_t* against) const {
+  const CodePageTable* table = CodePageTable::For(codePage);
+  *german = *against = 0;
+  for (int b = 0; b < 128; ++b) {
+    const char32_t cp = table->ToUnicode(static_cast<std::uint8_t>(0x80 + b));
+    for (int place = 0; place <= kPlaces; ++place) {
+      const std::uint64_t n = place == kPlaces ? m_beforeCapital[b] : m_histogram[place][b];
+      const int r = GermanReading(cp, place == kPlaces ? kWordStart : place);
+      if (r > 0) *german += n;
+      if (r < 0) *against += n;
+    }
+  }
+}
+
+bool EncodingProbe::Utf16() const {
+  if (m_utf16Mark) return true;
+  const std::uint64_t more = std::max(m_nulAt[0], m_nulAt[1]);
+  const std::uint64_t fewer = std::min(m_nulAt[0], m_nulAt[1]);
+  return more >= 2 && fewer * 20 <= more;
+}
+
+// Unknown when the text holds at least kFewest 8-bit bytes that are no UTF-8 and every code
+// page reads more of them as German text would not have them than as it would: letters of
+// another Latin alphabet (Czech or Polish in ISO 8859-2 or Windows-1250) or of another
+// alphabet (Cyrillic in KOI8-R or Windows-1251, whose few letters that read as ä, ö, ü or ß
+// are far outnumbered). The figure is the smallest of the three shares against among the
+// bytes each reading judges.
+std::int32_t EncodingProbe::Foreign() const {
+  constexpr std::uint64_t kFewest = 8;
+  if (m_invalid < kFewest) return -1;
+  std::int32_t least = 100;
+  for (TextType t : {TextTypes::DOS, TextTypes::Windows, TextTypes::MacOS}) {
+    std::uint64_t yes = 0;
+    std::uint64_t no = 0;
+    Readings(t, &yes, &no);
+    if (no <= yes) return -1;
+    least = std::min(least, static_cast<std::int32_t>((100 * no + (yes + no) / 2) / (yes + no)));
+  }
+  return least;
 }
 
 TextType EncodingProbe::CodePage() const {

@@ -21,6 +21,14 @@ class EncodingProbe {
   void Finish();
 
   bool Binary() const { return m_binary; }
+  // UTF-16 (either byte order): a byte-order mark FF FE or FE FF at the start, or NUL bytes
+  // among the first kBinaryProbeBytes of which at least 95% stand at even offsets, or at odd
+  // ones (the high halves of Latin characters). The binary rule claims most such texts too;
+  // detection names them apart.
+  bool Utf16() const;
+  // How sure the look is that no German form explains the text, 0-100, or -1 when a German
+  // form may (see the definition). Only for a text that is no UTF-8 and no binary.
+  std::int32_t Foreign() const;
   bool Ascii() const { return m_highBytes == 0; }
   // Valid UTF-8 with a multi-byte sequence.
   bool Utf8() const { return m_invalid == 0 && m_sequences > 0; }
@@ -57,6 +65,11 @@ class EncodingProbe {
   void EndLine();
   std::uint64_t ColumnAt(const std::uint8_t* p, std::size_t at) const;
   std::int64_t Plausibility(TextType codePage) const;
+  // The 8-bit bytes that are no UTF-8 which a code page reads as German text would have them
+  // (the seven letters), and those it reads as German text would not (other letters than
+  // those and é and the letters of French loan words, control characters, Greek,
+  // mathematical signs, a sign such as ± ³ ¿ inside a word). The rest counts for neither.
+  void Readings(TextType codePage, std::uint64_t* german, std::uint64_t* against) const;
 
   bool m_plainScan = false;
   std::uint64_t m_offset = 0;  // bytes fed before the current piece
@@ -65,6 +78,8 @@ class EncodingProbe {
   std::uint8_t m_open[4] = {};
   std::size_t m_openLength = 0;
   bool m_binary = false;
+  bool m_utf16Mark = false;
+  std::uint64_t m_nulAt[2] = {0, 0};  // NUL bytes at even and odd offsets, in the probed start
   std::uint64_t m_highBytes = 0;
   std::uint64_t m_sequences = 0;
   std::uint64_t m_letters = 0;

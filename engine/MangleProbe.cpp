@@ -29,6 +29,9 @@ bool SameBytes(const std::uint8_t* p, const char* form, std::size_t n) {
   return true;
 }
 
+// A letter or a byte of a character beyond ASCII: what a word is made of.
+bool WordByte(std::uint8_t b) { return b >= 0x80 || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z'); }
+
 }  // namespace
 
 MangleProbe::Match MangleProbe::MatchAt(const std::uint8_t* p, std::size_t n) {
@@ -80,6 +83,12 @@ std::size_t MangleProbe::Character(const std::uint8_t* p, std::size_t n, std::si
   if (r.begin == r.end) return i + static_cast<std::size_t>(d.length);
   const Match m = MatchAt(p + i, n - i, r);
   if (m.length == 0) return i + static_cast<std::size_t>(d.length);
+  // A form of one character counts only inside a word: what one code page has where another
+  // has a letter is punctuation there („ where DOS has ä, ” for ö, – for û), and stands
+  // between words in good text.
+  const std::uint8_t before = i > 0 ? p[i - 1] : m_before;
+  const bool insideWord = WordByte(before) && i + m.length < n && WordByte(p[i + m.length]);
+  if (m.length == static_cast<std::size_t>(d.length) && !insideWord) return i + m.length;
   for (std::uint32_t bits = m.chains; bits != 0; bits &= bits - 1)
     m_seen[static_cast<std::size_t>(std::countr_zero(bits))] |= 1u << m.original;
   Count(m.chains);
@@ -93,7 +102,7 @@ std::size_t MangleProbe::Scan(const std::uint8_t* p, std::size_t n, std::size_t 
 #if defined(__SSE2__)
   // Sixty-four bytes at a time: the bytes from 0x80 up, one bit each, and a look only at
   // those where a character starts (German prose holds one in most blocks).
-  while (i + 64 <= limit) {
+  for (bool cut = false; !cut && i + 64 <= limit;) {
     const auto* q = reinterpret_cast<const __m128i*>(p + i);
     const auto mask = [&](int k) {
       return static_cast<std::uint64_t>(
@@ -105,10 +114,12 @@ std::size_t MangleProbe::Scan(const std::uint8_t* p, std::size_t n, std::size_t 
     for (std::uint64_t bits = high; bits != 0; bits &= bits - 1) {
       const std::size_t pos = i + static_cast<std::size_t>(std::countr_zero(bits));
       if (pos < at) continue;  // inside the last character
-      at = Character(p, n, pos);
-      if (at == pos) return pos;
+      const std::size_t next = Character(p, n, pos);
+      cut = next == pos;  // cut off: the next piece completes it (and the rest is left)
+      at = next;
+      if (cut) break;
     }
-    i = std::max(at, i + 64);
+    i = cut ? at : std::max(at, i + 64);
   }
 #else
   while (i + 8 <= limit) {
@@ -127,6 +138,7 @@ std::size_t MangleProbe::Scan(const std::uint8_t* p, std::size_t n, std::size_t 
     if (next == i) break;
     i = next;
   }
+  if (i > 0 && i <= n) m_before = p[i - 1];
   return i;
 }
 

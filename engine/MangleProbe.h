@@ -49,6 +49,7 @@ class MangleProbe {
   // utf8::LetterAfterC3): a letter is counted without a look for forms.
   bool m_lettersStartNoForm = true;
   std::vector<std::uint8_t> m_carry;  // the end of the last piece, not looked at yet
+  std::uint8_t m_before = ' ';        // the byte before the next one to look at
   // How many forms were found in exactly the chains of a mask (bit k for row k).
   struct Forms {
     std::uint32_t mask;

@@ -18,10 +18,20 @@ constexpr char kUtf8Letters[] = "\xC3\xA4\xC3\x84\xC3\xB6\xC3\x96\xC3\xBC\xC3\x9
 
 constexpr std::int32_t k850 = CodePageTable::kDos850;
 constexpr std::int32_t k437 = CodePageTable::kDos437;
+constexpr std::int32_t k858 = CodePageTable::kDos858;
+constexpr std::int32_t kLatin1 = CodePageTable::kLatin1;
+constexpr std::int32_t kLatin9 = CodePageTable::kLatin9;
+// Names that ask for the same table stand together (--list groups them so).
+// clang-format off
 constexpr TypeAlias kDosAliases[] = {
-    {"cp850", k850}, {"ibm850", k850}, {"cp437", k437}, {"ibm437", k437}};
+    {"cp850", k850}, {"ibm850", k850}, {"850", k850},
+    {"cp437", k437}, {"ibm437", k437}, {"437", k437},
+    {"cp858", k858}, {"ibm858", k858}, {"858", k858}};
 constexpr TypeAlias kWindowsAliases[] = {
-    {"cp1252", k850}, {"windows-1252", k850}, {"latin1", k850}, {"iso-8859-1", k850}};
+    {"cp1252", k850}, {"windows-1252", k850}, {"1252", k850},
+    {"latin1", kLatin1}, {"iso-8859-1", kLatin1}, {"iso8859-1", kLatin1}, {"l1", kLatin1},
+    {"latin9", kLatin9}, {"iso-8859-15", kLatin9}, {"iso8859-15", kLatin9}, {"l9", kLatin9}};
+// clang-format on
 constexpr TypeAlias kMacAliases[] = {{"macintosh", k850}, {"macroman", k850}};
 constexpr TypeAlias kUtf8Aliases[] = {{"utf-8", k850}};
 
@@ -103,9 +113,10 @@ std::optional<NamedType> ParseOneName(std::string_view name, bool allowAutodetec
   const std::optional<TextType> number = ParseNumber(name);
   for (const TypeInfo& info : kTypes) {
     if (info.kind == TypeKind::Autodetect && !allowAutodetect) continue;
-    if (number == info.type || SameIgnoringCase(name, info.name)) return NamedType{info.type, k850};
+    if (number == info.type || SameIgnoringCase(name, info.name))
+      return NamedType{info.type, CodePageTable::kDefault};
     for (const TypeAlias& alias : info.aliases)
-      if (SameIgnoringCase(name, alias.name)) return NamedType{info.type, alias.dosCodePage};
+      if (SameIgnoringCase(name, alias.name)) return NamedType{info.type, alias.codePage};
   }
   return std::nullopt;
 }
@@ -121,7 +132,7 @@ std::optional<NamedType> ParseNamedType(std::string_view name, bool allowAutodet
   if (SameIgnoringCase(encoding, "auto")) return form;
   const auto named = ParseOneName(encoding, false);
   if (!named || !IsEncodingType(named->type)) return std::nullopt;
-  return NamedType{form->type, named->dosCodePage, named->type};
+  return NamedType{form->type, named->codePage, named->type};
 }
 
 std::string TypeName(TextType type, TextType encoding) {

@@ -149,10 +149,11 @@ constexpr bool IsLetterOrUmlaut(std::uint8_t b) {
 // source only).
 enum class TypeKind : std::uint8_t { Encoding, Transliteration, Autodetect };
 
-// Another name of a type, and the DOS table that it asks for.
+// Another name of a type, and the table that it asks for (a CodePageTable number: cp437 asks
+// for 437, latin1 for ISO-8859-1; kDefault for the type's own).
 struct TypeAlias {
   std::string_view name;
-  std::int32_t dosCodePage;
+  std::int32_t codePage;
 };
 
 // A row of the type table: a type and every name it is known by. Every name is a string
@@ -180,12 +181,13 @@ std::string_view TypeShortName(TextType t);
 // type 0-5, or "".
 std::string_view TypeLabel(TextType t);
 
-// A type as a user names it, with the DOS table it asks for (cp437 picks 437; every other
-// name leaves the default, 850) and, for a transliteration, the encoding of its other
-// characters: DOS, Windows, MacOS or UTF8, or Autodetect when the name gives none.
+// A type as a user names it, with the table it asks for (a CodePageTable number: cp437 picks
+// 437, latin9 ISO-8859-15; a type's short name and its other names leave its own table) and, for a
+// transliteration, the encoding of its other characters: DOS, Windows, MacOS or UTF8, or Autodetect
+// when the name gives none.
 struct NamedType {
   TextType type;
-  std::int32_t dosCodePage;
+  std::int32_t codePage;
   TextType encoding = TextTypes::Autodetect;
 };
 // Parses a name of the type table, without regard to case, or a number of ASCII digits;

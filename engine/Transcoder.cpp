@@ -8,13 +8,13 @@
 
 namespace zv {
 
-void Transcoder::Begin(TextType from, TextType to, std::int32_t dosCodePage, Unconvertible policy,
+void Transcoder::Begin(TextType from, TextType to, std::int32_t codePage, Unconvertible policy,
                        TextType repairCodePage) {
-  m_encoder.Begin(to, CodePageTable::For(to, dosCodePage), policy);
+  m_encoder.Begin(to, CodePageTable::For(to, codePage), policy);
   m_fromUtf8 = from == TextTypes::UTF8 || from == TextTypes::Autodetect;
   m_repair = from == TextTypes::UTF8 && IsCodePageType(repairCodePage);
   m_fallback = from == TextTypes::Autodetect ? CodePageTable::For(TextTypes::Windows) : nullptr;
-  m_fromTable = CodePageTable::For(m_repair ? repairCodePage : from, dosCodePage);
+  m_fromTable = CodePageTable::For(m_repair ? repairCodePage : from, codePage);
   for (int b = 0; b < 256; ++b) {
     Form& f = m_forms[b];
     f.len = 1;

@@ -33,7 +33,7 @@ class Transcoder {
   // page: `from` is UTF8, and a line that is not valid UTF-8 is read in that code page. With
   // `from` Autodetect (a text that comes in pieces, with no whole to look at): valid UTF-8
   // is read as UTF-8, every other byte as Windows-1252.
-  void Begin(TextType from, TextType to, std::int32_t dosCodePage, Unconvertible policy,
+  void Begin(TextType from, TextType to, std::int32_t codePage, Unconvertible policy,
              TextType repairCodePage = TextTypes::Autodetect);
 
   // Appends the target bytes of p[0, n) to out (a UTF-8 sequence or, with repair, a line cut

@@ -14,11 +14,13 @@ void Utf8Emitter::Begin(TextType dest, const CodePageTable* table, Unconvertible
   m_encoder.Begin(IsCodePageType(dest) ? dest : TextTypes::UTF8, table, policy);
   m_line = 1;
   m_column = 0;
+  m_markDropped = false;
 }
 
 // Towards a transliteration or UTF-8 only the seven letters change; towards a code page every
 // character converts. A character the code page lacks, and bytes that are not UTF-8, go as the
-// encoder decides. A byte-order mark at the start of the text has no place in a code page.
+// encoder decides. A byte-order mark at the start of the text has no place in a code page; one
+// after it is a character like any other (the column does not count the first).
 std::int32_t Utf8Emitter::Emit(const std::uint8_t* p, const utf8::Unit& u, std::uint8_t* out) {
   if (p[0] == '\n') {
     ++m_line;
@@ -36,7 +38,8 @@ std::int32_t Utf8Emitter::Emit(const std::uint8_t* p, const utf8::Unit& u, std::
   } else if (!IsCodePageType(m_dest)) {
     std::memcpy(out, p, static_cast<std::size_t>(u.length));
     n = u.length;
-  } else if (u.cp == utf8::kByteOrderMark && m_line == 1 && m_column == 0) {
+  } else if (u.cp == utf8::kByteOrderMark && m_line == 1 && m_column == 0 && !m_markDropped) {
+    m_markDropped = true;
     return 0;
   } else {
     n = m_encoder.Encode(u.cp, out);

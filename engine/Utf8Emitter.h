@@ -35,6 +35,7 @@ class Utf8Emitter {
   CharacterEncoder m_encoder;
   std::uint64_t m_line = 1;
   std::uint64_t m_column = 0;
+  bool m_markDropped = false;  // the text's leading byte-order mark was left out
 };
 
 }  // namespace zv

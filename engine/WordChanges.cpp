@@ -51,7 +51,7 @@ bool WordChanges::IsWordByte(std::uint8_t b) const {
   return b >= 0x80 || IsLetter(b);
 }
 
-void WordChanges::Start(TextType from, TextType to, std::int32_t dosCodePage, TextType fromEncoding,
+void WordChanges::Start(TextType from, TextType to, std::int32_t codePage, TextType fromEncoding,
                         TextType toEncoding) {
   m_src = Side{};
   m_dest = Side{};
@@ -59,7 +59,7 @@ void WordChanges::Start(TextType from, TextType to, std::int32_t dosCodePage, Te
   m_dest.type = to;
   m_src.highBytes = fromEncoding != TextTypes::Autodetect ? fromEncoding : HighBytesOf(from, to);
   m_dest.highBytes = toEncoding != TextTypes::Autodetect ? toEncoding : HighBytesOf(to, from);
-  m_src.dosCodePage = m_dest.dosCodePage = dosCodePage;
+  m_src.codePage = m_dest.codePage = codePage;
   m_src.repair = m_dest.repair = m_repairCodePage;
   m_started = true;
   m_done = false;
@@ -124,9 +124,9 @@ bool WordChanges::Take(Side& s) {
 void WordChanges::Decode(Side& s, std::size_t end, bool final) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.pending.data());
   const CodePageTable* table =
-      IsCodePageType(s.highBytes) ? CodePageTable::For(s.highBytes, s.dosCodePage) : nullptr;
+      IsCodePageType(s.highBytes) ? CodePageTable::For(s.highBytes, s.codePage) : nullptr;
   const CodePageTable* repair =
-      IsCodePageType(s.repair) ? CodePageTable::For(s.repair, s.dosCodePage) : nullptr;
+      IsCodePageType(s.repair) ? CodePageTable::For(s.repair, s.codePage) : nullptr;
   while (s.at < end) {
     const std::uint8_t b = bytes[s.at];
     Unit u{b, {b, 0, 0, 0}, 1};

@@ -43,7 +43,7 @@ class WordChanges {
   // Starts over for a conversion from `from` into `to`; bytes given before are not looked at.
   // The encodings tell how each side's bytes from 0x80 up are read; Autodetect: as the type
   // itself, a transliteration as the other side (only the letters changed).
-  void Start(TextType from, TextType to, std::int32_t dosCodePage,
+  void Start(TextType from, TextType to, std::int32_t codePage,
              TextType fromEncoding = TextTypes::Autodetect,
              TextType toEncoding = TextTypes::Autodetect);
   void Source(const std::uint8_t* p, std::size_t n);
@@ -66,7 +66,7 @@ class WordChanges {
     TextType type = TextTypes::Windows;
     TextType highBytes = TextTypes::Windows;  // how bytes 0x80-0xFF are read
     TextType repair = TextTypes::Autodetect;  // how bytes that are not UTF-8 are read
-    std::int32_t dosCodePage = 850;
+    std::int32_t codePage = 850;
     std::string pending;  // bytes not yet taken
     std::size_t at = 0;
     bool wordDone = false;

@@ -6,6 +6,7 @@
 
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -17,6 +18,9 @@
 namespace zv {
 
 namespace {
+
+// What a temporary's name ends in before the six characters that mkostemp picks.
+constexpr std::string_view kTemporaryMark = ".zarvendi-";
 
 // The temporaries that a signal must remove, one slot each. A slot's name is written only
 // while its sequence number is odd; the handler copies a name and uses the copy only when the
@@ -184,7 +188,7 @@ bool AtomicFile::Create(const std::string& target, const struct stat* existing, 
   }
   // The temporary's name: the target's with a mark, or the mark alone for a name so long
   // that the two would not fit.
-  const std::string mark = ".zarvendi-XXXXXX";
+  const std::string mark = std::string(kTemporaryMark) + "XXXXXX";
   const std::string temp = base.size() + 1 + mark.size() <= NAME_MAX ? "." + base + mark : mark;
   std::string pattern = (slash == std::string::npos ? std::string() : folder) + temp;
   std::vector<char> name(pattern.begin(), pattern.end());
@@ -202,6 +206,7 @@ bool AtomicFile::Create(const std::string& target, const struct stat* existing, 
     m_fd = fd;
     m_temp = name.data();
     m_target = target;
+    m_folder = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const bool handled = g_handled.load();
     if (handled) m_slot = AddPending(m_temp);
     if (handled && m_slot < 0) {
@@ -286,7 +291,7 @@ bool AtomicFile::CopyAttributes(int from, std::string* error) {
   return true;
 }
 
-bool AtomicFile::Commit(std::string* error) {
+bool AtomicFile::Commit(std::string* error, bool flush) {
   if (m_fd < 0) {
     m_lastError = EBADF;
     *error = "no temporary file";
@@ -294,28 +299,30 @@ bool AtomicFile::Commit(std::string* error) {
   }
   const int fd = m_fd;
   m_fd = -1;
-  if (::fsync(fd) != 0) {
+  if (flush && ::fsync(fd) != 0) {
     m_lastError = errno;
-    *error = m_temp + ": " + std::strerror(m_lastError);
+    *error = std::string("cannot write the temporary file: ") + std::strerror(m_lastError);
     ::close(fd);
     Discard();
     return false;
   }
   if (::close(fd) != 0) {
     m_lastError = errno;
-    *error = m_temp + ": " + std::strerror(m_lastError);
+    *error = std::string("cannot write the temporary file: ") + std::strerror(m_lastError);
     Discard();
     return false;
   }
   if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
     m_lastError = errno;
-    *error = m_target + ": cannot replace: " + std::strerror(m_lastError);
+    *error = std::string("cannot replace: ") + std::strerror(m_lastError);
     Discard();
     return false;
   }
   m_temp.clear();
   RemovePending(m_slot);
   m_slot = -1;
+  if (m_folder >= 0) ::close(m_folder);
+  m_folder = -1;
   return true;
 }
 
@@ -323,11 +330,29 @@ void AtomicFile::Discard() {
   if (m_fd >= 0) ::close(m_fd);
   m_fd = -1;
   if (!m_temp.empty()) {
-    ::unlink(m_temp.c_str());
+    // By its name in its folder: the folder may have been moved since.
+    const std::size_t slash = m_temp.rfind('/');
+    if (m_folder < 0 || ::unlinkat(m_folder, m_temp.c_str() + (slash + 1), 0) != 0)
+      ::unlink(m_temp.c_str());
     m_temp.clear();
   }
+  if (m_folder >= 0) ::close(m_folder);
+  m_folder = -1;
   RemovePending(m_slot);
   m_slot = -1;
+}
+
+bool AtomicFile::IsTemporaryName(std::string_view name) {
+  constexpr std::size_t kRandom = 6;  // the XXXXXX of mkostemp: letters and digits
+  if (name.size() < kTemporaryMark.size() + kRandom || name.front() != '.') return false;
+  const std::string_view end = name.substr(name.size() - kRandom);
+  const bool random = std::all_of(end.begin(), end.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+  const std::string_view before = name.substr(0, name.size() - kRandom);
+  return random && before.size() >= kTemporaryMark.size() &&
+         before.substr(before.size() - kTemporaryMark.size()) == kTemporaryMark &&
+         (before.size() == kTemporaryMark.size() || before.size() > kTemporaryMark.size() + 1);
 }
 
 }  // namespace zv

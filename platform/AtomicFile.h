@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
 
 namespace zv {
 
@@ -24,7 +25,7 @@ struct KeepOfReplaced {
 class AtomicFile {
  public:
   // How many temporaries of the process a signal can remove.
-  static constexpr int kMaxPending = 128;
+  static constexpr int kMaxPending = 1024;
 
   // What a temporary that replaces an existing file takes over from it (see KeepOfReplaced).
   using Keep = KeepOfReplaced;
@@ -35,6 +36,12 @@ class AtomicFile {
   // every signal that already has a handler to it, and takes only those that would end the
   // program anyway. The first call decides.
   static void RemoveOnSignals(bool onlyWhereDefault = false);
+
+  // Whether a file name (without its folder) is one that Create gives a temporary: the
+  // target's name after a dot, then ".zarvendi-" and six letters or digits, or that mark
+  // alone (".brief.txt.zarvendi-a8Xk2Q", ".zarvendi-a8Xk2Q"). A folder walk leaves such
+  // files alone: they are a run's temporaries, or left over by one that was killed.
+  static bool IsTemporaryName(std::string_view name);
 
   AtomicFile() = default;
   ~AtomicFile();
@@ -49,9 +56,13 @@ class AtomicFile {
               const Keep& keep = {});
   int Descriptor() const { return m_fd; }
   const std::string& Path() const { return m_temp; }
-  // Flushes the temporary to the disk, closes it and renames it over the target.
-  bool Commit(std::string* error);
-  // Closes and removes the temporary (done by the destructor too).
+  // Flushes the temporary to the disk (unless `flush` is false: the caller has made its text
+  // durable, or chose not to), closes it and renames it over the target. On a failure the
+  // temporary is removed and *error says why without naming the target ("cannot replace: No
+  // such file or directory"): the caller names it.
+  bool Commit(std::string* error, bool flush = true);
+  // Closes and removes the temporary (done by the destructor too), also when its folder was
+  // moved or renamed meanwhile.
   void Discard();
   // errno of the last failure.
   int LastError() const { return m_lastError; }
@@ -62,7 +73,8 @@ class AtomicFile {
   std::string m_target;
   std::string m_temp;
   int m_fd = -1;
-  int m_slot = -1;  // where a signal finds the temporary's name
+  int m_folder = -1;  // the temporary's folder (O_PATH), wherever it has gone since
+  int m_slot = -1;    // where a signal finds the temporary's name
   int m_lastError = 0;
 };
 

@@ -154,12 +154,12 @@ bool TargetFile::Finish(std::string* error) {
     if (!m_inPlace.empty()) {
       // What another program wrote to the file meanwhile must not be lost. On the disk before
       // this last look, so that the look comes just before the rename.
-      if (::fsync(m_temp->Descriptor()) != 0) return FailSystem(m_name, error);
+      if (m_flush && ::fsync(m_temp->Descriptor()) != 0) return FailSystem(m_name, error);
       if (ChangedSince(m_inPlace, m_before))
         return Fail(Failure::Changed, 0,
                     m_name + ": changed while it was converted; left as it was", error);
     }
-    if (!m_temp->Commit(error))
+    if (!m_temp->Commit(error, m_flush))
       return Fail(Failure::System, m_temp->LastError(), m_name + ": " + *error, error);
     m_temp.reset();
     return true;

@@ -57,11 +57,20 @@ class TargetFile {
                    const struct stat& st, std::string* error);
   // Gives a replaced or new file these access and modification times when it is finished.
   void KeepTimes(const struct stat& from);
+  // Whether Finish flushes the temporary to the disk before it takes the target's name (the
+  // default). Without, a crash soon after may leave a replaced file empty, unless the caller
+  // made the text durable first (SyncGroup).
+  void SetFlush(bool flush) { m_flush = flush; }
 
   int Descriptor() const { return m_fd; }
   const std::string& Name() const { return m_name; }
   // Whether the target is replaced through a temporary (else written as it is).
   bool Replaces() const { return m_temp != nullptr; }
+  // Whether the temporary replaces a file that exists (in place, or a regular file at the
+  // target's name), rather than making a new one.
+  bool ReplacesExisting() const {
+    return m_temp != nullptr && (!m_inPlace.empty() || m_locked >= 0);
+  }
 
   // After everything was written: a temporary replaces the file, a device is closed.
   bool Finish(std::string* error);
@@ -84,6 +93,7 @@ class TargetFile {
   std::string m_inPlace;    // in place: the path of the file replaced
   struct stat m_before {};  // in place: the file as it was opened
   bool m_keepTimes = false;
+  bool m_flush = true;
   struct timespec m_times[2] = {};
   Failure m_failure = Failure::None;
   int m_lastError = 0;

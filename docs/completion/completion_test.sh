@@ -38,7 +38,8 @@ complete_words() {
 }
 
 # The options that --help describes: "  -f, --from FROM ..." and "      --stats ...".
-help_options=$("$tool" --help | grep -oE '^ +(-[a-z], )?--?[a-z][a-z-]*' | tr ', ' '\n\n' | set_of)
+help_options=$("$tool" --help | grep -oE '^ +(-[a-z], )*--?[a-z][a-z-]*(, --[a-z][a-z-]*)?' |
+  tr ', ' '\n\n' | set_of)
 # The type names of --list: the second column of the table, then the other names; and the
 # transliterations with their encoding ("ss:utf8"), on lines of their own at its end.
 list_types=$("$tool" --list | awk -F '  +' '
@@ -83,7 +84,7 @@ cases=(
   "zarvendi-convert|-f|;$list_types"
   "zarvendi-convert|--to|;$targets"
   "zarvendi-convert|-t|au;"
-  "zarvendi-convert|-f|CP;cp1252 cp437 cp850"
+  "zarvendi-convert|-f|CP;cp1252 cp437 cp850 cp858"
   "zarvendi-convert|--from|=|u;utf-8 utf8"
   "zarvendi-convert|--from|=;$list_types"
   "zarvendi-convert|-fmac;-fmac -fmacintosh -fmacroman"
@@ -94,9 +95,10 @@ cases=(
   "zarvendi-convert|-f|ss:x;"
   "zarvendi-convert|-fsz:mac;-fsz:mac -fsz:macintosh -fsz:macroman"
   "zarvendi-convert|-f|sz|:;$encodings"
-  "zarvendi-convert|-t|ss|:|cp;cp1252 cp437 cp850"
+  "zarvendi-convert|-t|ss|:|cp;cp1252 cp437 cp850 cp858"
   "zarvendi-convert|--from|=|ss|:|u;utf-8 utf8"
-  "zarvendi-convert|-fss|:|l;latin1"
+  "zarvendi-convert|-fss|:|l;l1 l9 latin1 latin9"
+  "zarvendi-convert|--to-code|=|iso;iso-8859-1 iso-8859-15 iso8859-1 iso8859-15"
   "zarvendi-convert|-o|a|:|bri;brief.txt"
   "zarvendi-convert|-f|dos|-t|windows|br;brief.d brief.txt brot.txt"
   "zarvendi-convert|-o|mi;mit leer"

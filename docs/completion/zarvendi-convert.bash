@@ -2,6 +2,12 @@
 # as a source) and a transliteration's encoding after its colon (ss:utf8), folders for
 # --output-dir, and file names for -o and the inputs. Needs nothing but bash itself.
 
+# The names of the types that are encodings, as --list shows them; they name a
+# transliteration's encoding after its colon as well.
+_zarvendi_convert_encodings='dos windows mac utf8 utf-8 cp850 ibm850 850 cp437 ibm437 437 cp858
+  ibm858 858 cp1252 windows-1252 1252 latin1 iso-8859-1 iso8859-1 l1 latin9 iso-8859-15
+  iso8859-15 l9 macintosh macroman'
+
 _zarvendi_convert() {
   local cur=${COMP_WORDS[COMP_CWORD]} k=$COMP_CWORD split=
   # "ss:utf8": bash splits a word at ":" as well. The word is completed whole, and what comes
@@ -19,12 +25,12 @@ _zarvendi_convert() {
 _zarvendi_convert_word() {
   local prev=
   ((k > 0)) && prev=${COMP_WORDS[k - 1]}
-  local types='dos windows sz ss mac utf8 utf-8 cp850 ibm850 cp437 ibm437 cp1252 windows-1252
-    latin1 iso-8859-1 macintosh macroman'
-  local options='-f --from -t --to -c --substitute --letters-only --repair --binary -o --output
-    --output-dir -i --in-place -r --recursive -j --jobs -n --dry-run --changes -p
-    --preserve-timestamps -q --quiet -v --verbose --progress --no-progress --detect --stats
-    -l --list -h --help --version --capitals --swiss --keep-words'
+  local types="sz ss $_zarvendi_convert_encodings"
+  local options='-f --from --from-code -t --to --to-code -c --substitute --letters-only --repair
+    --binary -o --output --output-dir -i --in-place -r --recursive -j --jobs -n --dry-run
+    --changes -p --preserve-timestamps -q -s --quiet --silent -v --verbose --progress
+    --no-progress --detect --stats -l --list -h --help --version --capitals --swiss --keep-words
+    --rules-only --sync --no-sync'
 
   # "--from=X": bash splits the word at "=", so the option is one or two words back.
   local option=$prev
@@ -44,11 +50,11 @@ _zarvendi_convert_word() {
   done
 
   case $option in
-    -f | --from)
+    -f | --from | --from-code)
       _zarvendi_convert_types "$types auto" "" "$cur"
       return
       ;;
-    -t | --to)
+    -t | --to | --to-code)
       _zarvendi_convert_types "$types" "" "$cur"
       return
       ;;
@@ -87,9 +93,8 @@ _zarvendi_convert_word() {
 _zarvendi_convert_types() {
   local names=$1 prefix=$2 word=${3,,}
   if [[ $word == s[sz]:* ]]; then
-    local encodings='dos windows mac utf8 utf-8 cp850 ibm850 cp437 ibm437 cp1252 windows-1252
-      latin1 iso-8859-1 macintosh macroman'
-    mapfile -t COMPREPLY < <(compgen -P "$prefix${word%%:*}:" -W "$encodings" -- "${word#*:}")
+    mapfile -t COMPREPLY < <(compgen -P "$prefix${word%%:*}:" -W "$_zarvendi_convert_encodings" \
+      -- "${word#*:}")
   else
     mapfile -t COMPREPLY < <(compgen -P "$prefix" -W "$names" -- "$word")
   fi

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/bulk/BulkScan.h"
+#include "engine/restore/AddressToken.h"
 
 namespace zv::bulk {
 
@@ -17,13 +18,15 @@ BulkRuns::BulkRuns(CByteQueue& in, CByteQueue& out, StepRecord& record, PairJudg
     : m_in(in), m_out(out), m_record(record), m_judge(judge), m_flushThreshold(flushThreshold) {}
 
 void BulkRuns::BeginConversion(TextType src, TextType dest, const CodePageForms* forms,
-                               Utf8Emitter* emitter, bool trackPosition, bool anyCase) {
+                               Utf8Emitter* emitter, bool trackPosition, bool anyCase,
+                               bool keepAddresses) {
   m_src = src;
   m_dest = dest;
   m_forms = forms;
   m_emitter = emitter;
   m_trackPosition = trackPosition;
   m_anyCase = anyCase;
+  m_keepAddresses = keepAddresses;
   m_convertVerdicts.Clear();
   m_repeats = 0;
   // The target bytes of a transliterated pair that stands, as written and in capitals.
@@ -183,6 +186,10 @@ std::int32_t BulkRuns::TransliterationRun(std::int32_t maxTake) {
         v = m_judge.JudgeConvertPair();
         if (keyed) m_convertVerdicts.Store(key, v.Packed());
       }
+      // The verdict is the word's; the token around it may make the pair stay.
+      if (v.stands && m_keepAddresses &&
+          AddressToken::Holds(out + o, outHeld + o, in + pair, inHeld - pair))
+        v.stands = false;
       record.Step(v.stands, v.index);
       if (v.stands) {
         const PairForm& form = m_pairForms[v.capital ? 1 : 0][v.index];

@@ -47,9 +47,10 @@ class BulkRuns {
   // bytes of a code-page source (else null); `emitter` writes the characters of a UTF-8
   // source and, with `trackPosition`, follows where a code-page source stands, for the
   // message about a character that the target lacks; `anyCase`: pairs in capitals are
-  // candidates too.
+  // candidates too; `keepAddresses`: the pairs of addresses and file names stay
+  // (AddressToken), whatever verdict their word has.
   void BeginConversion(TextType src, TextType dest, const CodePageForms* forms,
-                       Utf8Emitter* emitter, bool trackPosition, bool anyCase);
+                       Utf8Emitter* emitter, bool trackPosition, bool anyCase, bool keepAddresses);
   // Before a statistics pass.
   void BeginStatistics();
 
@@ -92,6 +93,7 @@ class BulkRuns {
   TextType m_src = TextTypes::Autodetect;
   TextType m_dest = TextTypes::Autodetect;
   bool m_anyCase = false;
+  bool m_keepAddresses = true;
   Utf8Emitter* m_emitter = nullptr;
   const CodePageForms* m_forms = nullptr;
   bool m_trackPosition = false;

@@ -76,7 +76,7 @@ struct Choices {
   int destType = 0;
   TextType srcEncoding = zv::TextTypes::Autodetect;
   TextType destEncoding = zv::TextTypes::Autodetect;
-  std::int32_t dosCodePage = zv::CodePageTable::kDos850;
+  std::int32_t codePage = zv::CodePageTable::kDos850;
   zv::Unconvertible unconvertible = zv::Unconvertible::Fail;
   bool lettersOnly = false;
   bool repair = false;
@@ -113,7 +113,7 @@ int ReadChoices(const zarvendi_conversion& c, bool allowAutodetect, Choices* out
   const TextType src = EncodingType(c.src_encoding);
   const TextType dest = EncodingType(c.dest_encoding);
   if (src < 0 || dest < 0) return ZARVENDI_ERROR_BAD_OPTION;
-  if (c.dos_code_page != 0 && c.dos_code_page != 850 && c.dos_code_page != 437)
+  if (c.dos_code_page != 0 && !zv::CodePageTable::Known(c.dos_code_page))
     return ZARVENDI_ERROR_BAD_OPTION;
   if (c.unconvertible < ZARVENDI_UNCONVERTIBLE_FAIL ||
       c.unconvertible > ZARVENDI_UNCONVERTIBLE_SUBSTITUTE)
@@ -122,8 +122,7 @@ int ReadChoices(const zarvendi_conversion& c, bool allowAutodetect, Choices* out
   out->destType = c.dest_type;
   out->srcEncoding = src;
   out->destEncoding = dest;
-  out->dosCodePage =
-      c.dos_code_page == 437 ? zv::CodePageTable::kDos437 : zv::CodePageTable::kDos850;
+  out->codePage = c.dos_code_page == 0 ? zv::CodePageTable::kDefault : c.dos_code_page;
   out->unconvertible = static_cast<zv::Unconvertible>(c.unconvertible);
   out->lettersOnly = c.letters_only != 0;
   out->repair = c.repair != 0;
@@ -140,12 +139,12 @@ int Apply(const Choices& c, zv::KeepWords& keep, ConversionJob& job) {
       if (!options->keep_words[i]) return ZARVENDI_ERROR_NULL_POINTER;
       if (!keep.Add(options->keep_words[i])) return ZARVENDI_ERROR_BAD_OPTION;
     }
-    restore = {options->capitals != 0, options->swiss != 0, &keep};
+    restore = {options->capitals != 0, options->swiss != 0, &keep, options->rules_only != 0};
   }
   job.SetRestoreOptions(restore);
   job.SetSourceEncoding(c.srcEncoding);
   job.SetTargetEncoding(c.destEncoding);
-  job.SetDosCodePage(c.dosCodePage);
+  job.SetCodePage(c.codePage);
   job.SetUnconvertible(c.unconvertible);
   job.SetLettersOnly(c.lettersOnly);
   job.SetRepair(c.repair);
@@ -528,13 +527,15 @@ int ReadKeepWordsImpl(const void* text, std::size_t text_len, char* out, std::si
     t_lastFailure.line = badLine;
     return ZARVENDI_ERROR_BAD_OPTION;
   }
+  const std::vector<std::string_view> words = keep.Words();
   std::size_t need = 0;
-  for (const std::string& w : keep.Words()) need += w.size() + 1;
+  for (const std::string_view w : words) need += w.size() + 1;
   *out_len = need;
   *count = keep.Size();
   if (need > out_cap) return ZARVENDI_ERROR_OUTPUT_TOO_SMALL;
-  for (const std::string& w : keep.Words()) {
-    std::memcpy(out, w.c_str(), w.size() + 1);
+  for (const std::string_view w : words) {
+    std::memcpy(out, w.data(), w.size());
+    out[w.size()] = '\0';
     out += w.size() + 1;
   }
   return ZARVENDI_OK;
@@ -621,7 +622,7 @@ int zarvendi_parse_type(const char* name, int allow_auto, int* type, int* encodi
     if (!named) return static_cast<int>(ZARVENDI_ERROR_BAD_TYPE);
     *type = named->type;
     *encoding = EncodingEnum(named->encoding);
-    *dos_code_page = named->dosCodePage;
+    *dos_code_page = named->codePage;
     return static_cast<int>(ZARVENDI_OK);
   });
 }
@@ -650,7 +651,7 @@ int zarvendi_type_alias(size_t index, size_t alias, const char** name, int* dos_
     return ZARVENDI_ERROR_BAD_TYPE;
   const zv::TypeAlias& a = zv::TypeTable()[index].aliases[alias];
   *name = a.name.data();
-  *dos_code_page = a.dosCodePage;
+  *dos_code_page = a.codePage;
   return ZARVENDI_OK;
 }
 

@@ -96,12 +96,18 @@ ZARVENDI_API int zarvendi_convert(const void* src, size_t src_len, int src_type,
  *   swiss:      nonzero: ß is never written; "ss" and "sz" stay.
  *   keep_words: keep_count NUL-terminated words that keep every pair they hold, compared as
  *               written (a word is a run of ASCII letters and bytes from 0x80 up); may be null
- *               when keep_count is 0. */
+ *               when keep_count is 0.
+ *   rules_only: nonzero: the rules decide the pairs of e-mail addresses, URLs and file names
+ *               with an extension too. By default (0) those stay as written: every pair in a
+ *               run of bytes above 0x20 that holds '@' between two letters or digits, "://",
+ *               "www." or a name with an extension such as ".html", and every pair in such a
+ *               run longer than 64 bytes (see zarvendi-convert(1), --rules-only). */
 typedef struct zarvendi_options {
   int capitals;
   int swiss;
   const char* const* keep_words;
   size_t keep_count;
+  int rules_only;
 } zarvendi_options;
 
 /* Reads a list of words to keep as zarvendi-convert --keep-words reads its file: one word a
@@ -137,13 +143,13 @@ ZARVENDI_API int zarvendi_statistics(const void* src, size_t src_len, char* out,
  * transliteration) and an encoding of all its characters. The types 0, 1, 4 and 5 are the
  * letters in that encoding; a transliterated type (2, 3) carries its encoding beside it. A
  * conversion keeps every character: the letters change form, every other character is
- * re-encoded (DOS as code page 850, or 437 when asked, Windows as Windows-1252, Mac-OS as Mac
- * OS Roman). A character the target encoding lacks fails the conversion
- * (ZARVENDI_ERROR_UNCONVERTIBLE) unless it is to be left out or substituted; no output mixes
- * two encodings. */
+ * re-encoded (DOS as code page 850, or 437 or 858 when asked, Windows as Windows-1252, or
+ * ISO-8859-1 or ISO-8859-15 when asked, Mac-OS as Mac OS Roman). A character the target encoding
+ * lacks fails the conversion (ZARVENDI_ERROR_UNCONVERTIBLE) unless it is to be left out or
+ * substituted; no output mixes two encodings. */
 enum zarvendi_encoding {
   ZARVENDI_ENCODING_AUTO = 0, /* a source: found from the text; a target: the source's */
-  ZARVENDI_ENCODING_DOS = 1,  /* code page 850 (437 with dos_code_page 437) */
+  ZARVENDI_ENCODING_DOS = 1,  /* code page 850 (437 or 858 with that dos_code_page) */
   ZARVENDI_ENCODING_WINDOWS = 2,
   ZARVENDI_ENCODING_MACOS = 3,
   ZARVENDI_ENCODING_UTF8 = 4
@@ -160,7 +166,9 @@ enum zarvendi_unconvertible {
  *                  8-bit text the code page whose reading is most plausible for German text,
  *                  Windows when nothing decides). Ignored for the other types.
  *   dest_encoding: for a transliterated target, the encoding to write (AUTO: the source's).
- *   dos_code_page: 0 or 850, or 437.
+ *   dos_code_page: the table of the code page (a name's, from zarvendi_parse_type): 0 or 850
+ *                  for each type's own, 437 or 858 for DOS, 28591 (ISO-8859-1) or 28605
+ *                  (ISO-8859-15) for Windows; one that is not its type's is ignored.
  *   unconvertible: an enum zarvendi_unconvertible.
  *   letters_only:  nonzero: only the seven letters change and every other byte passes
  *                  unchanged, as before encodings were known (encodings are then ignored).
@@ -261,7 +269,9 @@ enum zarvendi_kind {
   ZARVENDI_KIND_TEXT = 0,   /* type and encoding hold */
   ZARVENDI_KIND_ASCII = 1,  /* no 8-bit byte and no letters or pairs: any type reads it */
   ZARVENDI_KIND_BINARY = 2, /* a NUL byte among the first 65536 bytes */
-  ZARVENDI_KIND_MIXED = 3   /* valid UTF-8 and other 8-bit text; line says where they part */
+  ZARVENDI_KIND_MIXED = 3,  /* valid UTF-8 and other 8-bit text; line says where they part */
+  ZARVENDI_KIND_UNKNOWN = 4 /* no German form explains it: UTF-16 (also with NUL bytes), another
+                               Latin alphabet (Latin-2), Cyrillic; confidence says how sure */
 };
 typedef struct zarvendi_detection {
   int kind;                /* an enum zarvendi_kind */
@@ -333,15 +343,16 @@ ZARVENDI_API size_t zarvendi_type_count(void);
 /* Row index (0 to zarvendi_type_count() - 1) of the table; ZARVENDI_ERROR_BAD_TYPE beyond it.
  * The strings are the library's own and live as long as it is loaded. */
 ZARVENDI_API int zarvendi_type_at(size_t index, zarvendi_type_info* info);
-/* Another name of the type in row index ("cp437"), with the DOS code page that it asks for
- * (850, or 437); ZARVENDI_ERROR_BAD_TYPE when either number is out of range. */
+/* Another name of the type in row index ("cp437"), with the table that it asks for (850 for
+ * the type's own, 437, 858, 28591 or 28605: see dos_code_page); ZARVENDI_ERROR_BAD_TYPE when either
+ * number is out of range. */
 ZARVENDI_API int zarvendi_type_alias(size_t index, size_t alias, const char** name,
                                      int* dos_code_page);
 
 /* A type as a user names it: a short name or another name of the type table, without regard
  * to case, or its number in ASCII digits; a transliteration may name its encoding after a
  * colon ("ss:utf8", "sz:cp437"). Stores the type, the encoding (an enum zarvendi_encoding) and
- * the DOS code page (850 or 437). "auto" and 255 only with allow_auto.
+ * the table it asks for (as zarvendi_type_alias gives it). "auto" and 255 only with allow_auto.
  * ZARVENDI_ERROR_BAD_TYPE when unknown. */
 ZARVENDI_API int zarvendi_parse_type(const char* name, int allow_auto, int* type, int* encoding,
                                      int* dos_code_page);

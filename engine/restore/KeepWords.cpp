@@ -1,6 +1,6 @@
 #include "engine/restore/KeepWords.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "engine/restore/ContextTests.h"
 
@@ -8,12 +8,26 @@ namespace zv {
 
 namespace {
 
-bool IsWord(std::string_view w) {
-  if (w.empty()) return false;
+// FNV-1a over the word's bytes, its bits then mixed so that the low ones (the slot) depend on
+// every byte.
+std::uint64_t Hash(std::string_view w) {
+  std::uint64_t h = 0xCBF29CE484222325u;
+  for (const char ch : w) h = (h ^ static_cast<std::uint8_t>(ch)) * 0x100000001B3u;
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDu;
+  return h ^ (h >> 33);
+}
+
+}  // namespace
+
+bool KeepWords::IsWord(std::string_view w) {
+  if (w.empty() || w.size() > kLongestWord) return false;
   for (char ch : w)
     if (!IsWordByte(static_cast<std::uint8_t>(ch))) return false;
   return true;
 }
+
+namespace {
 
 std::string_view Trim(std::string_view s) {
   const auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r'; };
@@ -24,14 +38,63 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
-bool KeepWords::Add(std::string_view word) {
-  if (!IsWord(word)) return false;
-  m_words.emplace(word);
+// The slot that holds word, or the empty one where it would go.
+std::size_t KeepWords::SlotOf(std::string_view word, std::uint64_t hash) const {
+  const std::size_t mask = m_slots.size() - 1;
+  const std::uint64_t tag = (hash >> 48) | std::uint64_t{word.size()} << 16;
+  for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask)
+    if (m_slots[i] == kEmpty || ((m_slots[i] & 0xFFFFFFFF) == tag && WordAt(m_slots[i]) == word))
+      return i;
+}
+
+std::string_view KeepWords::WordAt(std::uint64_t slot) const {
+  return std::string_view(m_text).substr(static_cast<std::size_t>(slot >> 32),
+                                         static_cast<std::size_t>((slot >> 16) & 0xFFFF));
+}
+
+void KeepWords::Reserve(std::size_t more) {
+  std::size_t size = 64;
+  while (size < 2 * (m_count + more)) size *= 2;
+  if (size <= m_slots.size()) return;
+  std::vector<std::uint64_t> old(size, kEmpty);
+  old.swap(m_slots);
+  for (const std::uint64_t slot : old)
+    if (slot != kEmpty) m_slots[SlotOf(WordAt(slot), Hash(WordAt(slot)))] = slot;
+}
+
+// False when the words would pass 4 GiB.
+bool KeepWords::Insert(std::string_view word) {
+  Reserve(1);
+  const std::uint64_t hash = Hash(word);
+  const std::size_t i = SlotOf(word, hash);
+  if (m_slots[i] != kEmpty) return true;
+  if (m_text.size() + word.size() > 0xFFFFFFFF) return false;
+  m_slots[i] = static_cast<std::uint64_t>(m_text.size()) << 32 | std::uint64_t{word.size()} << 16 |
+               hash >> 48;
+  m_text.append(word);
+  ++m_count;
   return true;
 }
 
-bool KeepWords::AddList(std::string_view text, std::size_t* badLine) {
+bool KeepWords::Contains(std::string_view word) const {
+  return m_count != 0 && m_slots[SlotOf(word, Hash(word))] != kEmpty;
+}
+
+bool KeepWords::Add(std::string_view word) { return IsWord(word) && Insert(word); }
+
+std::vector<std::string_view> KeepWords::Words() const {
   std::vector<std::string_view> words;
+  words.reserve(m_count);
+  for (const std::uint64_t slot : m_slots)
+    if (slot != kEmpty) words.push_back(WordAt(slot));
+  std::sort(words.begin(), words.end());
+  return words;
+}
+
+// Each word line of a list, as Visit(line number, word) sees it; false at the first line that
+// holds something else or that Visit refuses, with *badLine set.
+template <typename Visit>
+bool KeepWords::EachWord(std::string_view text, std::size_t* badLine, Visit visit) {
   std::size_t line = 0;
   while (!text.empty()) {
     ++line;
@@ -41,14 +104,22 @@ bool KeepWords::AddList(std::string_view text, std::size_t* badLine) {
     if (line == 1 && l.substr(0, 3) == "\xEF\xBB\xBF") l.remove_prefix(3);  // byte-order mark
     l = Trim(l.substr(0, l.find('#')));
     if (l.empty()) continue;
-    if (!IsWord(l)) {
+    if (!IsWord(l) || !visit(line, l)) {
       if (badLine) *badLine = line;
       return false;
     }
-    words.push_back(l);
   }
-  for (std::string_view w : words) m_words.emplace(w);
   return true;
+}
+
+bool KeepWords::AddList(std::string_view text, std::size_t* badLine) {
+  // The whole list is checked before any word of it is added.
+  std::size_t words = 0;
+  if (!EachWord(text, badLine, [&](std::size_t, std::string_view) { return ++words; }))
+    return false;
+  Reserve(words);
+  m_text.reserve(m_text.size() + text.size());
+  return EachWord(text, badLine, [this](std::size_t, std::string_view w) { return Insert(w); });
 }
 
 }  // namespace zv

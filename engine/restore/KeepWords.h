@@ -5,10 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zv {
 
@@ -17,19 +16,36 @@ class KeepWords {
   // Adds the words of a list: one word a line; '#' begins a comment, blanks around a word
   // are ignored, and so are empty lines. False, with the 1-based line in *badLine, when a line
   // holds something that is not one word (two words, a digit, a hyphen); nothing of the list
-  // is added then.
+  // is added then. Time and memory grow with the list's length alone: a list of millions of
+  // words is read in about a second.
   bool AddList(std::string_view text, std::size_t* badLine);
   // Adds one word; false when it is not a word.
   bool Add(std::string_view word);
 
-  bool Contains(std::string_view word) const { return m_words.find(word) != m_words.end(); }
-  bool Empty() const { return m_words.empty(); }
-  std::size_t Size() const { return m_words.size(); }
+  bool Contains(std::string_view word) const;
+  bool Empty() const { return m_count == 0; }
+  std::size_t Size() const { return m_count; }
   // The words, sorted bytewise.
-  const std::set<std::string, std::less<>>& Words() const { return m_words; }
+  std::vector<std::string_view> Words() const;
 
  private:
-  std::set<std::string, std::less<>> m_words;
+  // The words one after the other in m_text (at most 4 GiB), found through an open-addressing
+  // hash table whose slots hold a word's offset in m_text (the upper 32 bits), its length (16
+  // bits) and 16 bits of its hash, which spare most comparisons; or kEmpty.
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+  static constexpr std::size_t kLongestWord = 0xFFFF;
+  std::size_t SlotOf(std::string_view word, std::uint64_t hash) const;
+  std::string_view WordAt(std::uint64_t slot) const;
+  bool Insert(std::string_view word);
+  // Makes room for `more` words beyond those held, keeping the table at most half full.
+  void Reserve(std::size_t more);
+  static bool IsWord(std::string_view w);
+  template <typename Visit>
+  static bool EachWord(std::string_view text, std::size_t* badLine, Visit visit);
+
+  std::string m_text;
+  std::vector<std::uint64_t> m_slots;
+  std::size_t m_count = 0;
 };
 
 }  // namespace zv

@@ -1,5 +1,6 @@
 // Choices a user makes about restoring a transliterated text, beyond the rules themselves.
-// All are off by default, and then every pair is decided by the rules alone.
+// All are off by default: every pair is decided by the rules, except that the pairs of an
+// e-mail address, a URL or a file name with an extension stay (AddressToken).
 #pragma once
 
 #include "engine/restore/KeepWords.h"
@@ -15,8 +16,10 @@ struct RestoreOptions {
   bool swiss = false;
   // Words that keep every pair they hold; owned by the caller, who keeps it while the job runs.
   const KeepWords* keep = nullptr;
+  // The rules decide the pairs of addresses and file names too.
+  bool rulesOnly = false;
 
-  bool Any() const { return capitals || swiss || (keep != nullptr && !keep->Empty()); }
+  bool Any() const { return capitals || swiss || (keep != nullptr && !keep->Empty()) || rulesOnly; }
 };
 
 }  // namespace zv

@@ -173,6 +173,16 @@ def test_restore_options(kwargs, want):
                             **kwargs) == want
 
 
+def test_addresses_stay_unless_rules_only(tmp_path):
+    text = "michael@guug.de schickt aerger.html"
+    assert zarvendi.convert(text, "ss", "utf8") == "michael@guug.de schickt aerger.html"
+    assert zarvendi.convert(text, "ss", "utf8", rules_only=True) == \
+        "michäl@guug.de schickt ärger.html"
+    (tmp_path / "in.txt").write_text(text)
+    zarvendi.convert_file(tmp_path / "in.txt", tmp_path / "out.txt", "ss", rules_only=True)
+    assert (tmp_path / "out.txt").read_text() == "michäl@guug.de schickt ärger.html"
+
+
 @pytest.mark.parametrize("call,error,code", [
     (lambda: zarvendi.convert(b"x", "klingon", "utf8"), zarvendi.BadTypeError, -2),
     (lambda: zarvendi.convert(b"x", "dos:utf8", "utf8"), zarvendi.BadTypeError, -2),
@@ -551,7 +561,10 @@ def test_binary_is_judged_on_the_first_65536_bytes(tmp_path):
     assert zarvendi.convert(late, "ss", "utf8") == late
     assert fed(zarvendi.Stream("ss", "utf8"), late[:40000], late[40000:]) == late
     assert zarvendi.detect_text(BINARY).kind == "binary"
-    for name, data, binary in [("a", BINARY, True), ("b", late, False), ("c", b"", False)]:
+    utf16 = "Grüße\n".encode("utf-16")
+    assert zarvendi.detect_text(utf16).kind == "unknown"
+    for name, data, binary in [("a", BINARY, True), ("b", late, False), ("c", b"", False),
+                               ("d", utf16, True)]:
         (tmp_path / name).write_bytes(data)
         assert zarvendi.is_binary(tmp_path / name) is binary
 
@@ -563,6 +576,9 @@ def test_binary_is_judged_on_the_first_65536_bytes(tmp_path):
     ("Grüße\n".encode(), "text", "utf8", "utf8"),
     (b"Gr\x81\xe1e aus K\x94ln\n", "text", "dos", "dos"),
     (b"Kapitaen, Gruesse\n", "text", "ss", None),
+    ("Grüße aus Köln\n".encode("utf-16-le"), "unknown", None, None),
+    ("Съешь же ещё этих мягких французских булок\n".encode("koi8-r"), "unknown", None, None),
+    ("Příliš žluťoučký kůň úpěl ďábelské ódy\n".encode("iso-8859-2"), "unknown", None, None),
 ])
 def test_detect_text_kinds(data, kind, type_, encoding):
     found = zarvendi.detect_text(data)
@@ -574,14 +590,15 @@ def test_detect_text_kinds(data, kind, type_, encoding):
 
 
 @pytest.mark.parametrize("data", [sample(kind, GERMAN) for kind in FORMS]
-                         + [MIXED, BINARY, b"Hello, world\n"],
-                         ids=FORMS + ["mixed", "binary", "ascii"])
+                         + [MIXED, BINARY, b"Hello, world\n", "Grüße\n".encode("utf-16")],
+                         ids=FORMS + ["mixed", "binary", "ascii", "utf16"])
 def test_detect_text_equals_command_line(cli, data):
     found = zarvendi.detect_text(data)
     number = zarvendi.type_number(found.type)
     want = {"ascii": "ascii", "binary": "binary",
             "mixed": f"{found.type} {number} mixed utf8+{found.encoding} line {found.line}",
-            "text": f"{found.type} {number} {found.encoding} {found.confidence}%"}[found.kind]
+            "text": f"{found.type} {number} {found.encoding} {found.confidence}%",
+            "unknown": f"unknown {found.confidence}%"}[found.kind]
     assert cli(["--detect"], input=data).stdout.decode().strip() == want
 
 

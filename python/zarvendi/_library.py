@@ -26,6 +26,7 @@ class Options(ctypes.Structure):
         ("swiss", ctypes.c_int),
         ("keep_words", ctypes.POINTER(ctypes.c_char_p)),
         ("keep_count", ctypes.c_size_t),
+        ("rules_only", ctypes.c_int),
     ]
 
 

@@ -51,7 +51,7 @@ _FILE_ERROR = -12
 #: The choices for a character that the target lacks (enum zarvendi_unconvertible).
 ERRORS = {"strict": 0, "ignore": 1, "substitute": 2}
 #: The kinds of a :class:`Detection` (enum zarvendi_kind).
-KINDS = ("text", "ascii", "binary", "mixed")
+KINDS = ("text", "ascii", "binary", "mixed", "unknown")
 _BINARY_PROBE = 65536
 # The most source bytes a stream holds back: the first 65536 of a transliteration whose
 # encoding is found from the text.
@@ -130,7 +130,7 @@ class _Output:
 
 
 def _options(capitals: bool, keep_words: Iterable[Union[str, bytes]],
-             swiss: bool) -> Tuple[Optional[Options], Any]:
+             swiss: bool, rules_only: bool = False) -> Tuple[Optional[Options], Any]:
     if isinstance(keep_words, (str, bytes, bytearray)):
         keep_words = [keep_words]
     try:
@@ -146,10 +146,11 @@ def _options(capitals: bool, keep_words: Iterable[Union[str, bytes]],
         if b"\0" in word:  # the library reads each word up to its first NUL
             raise BadOptionError(f"a word to keep contains a NUL character: {w!r}", -9)
         words.append(word)
-    if not capitals and not swiss and not words:
+    if not capitals and not swiss and not words and not rules_only:
         return None, None
     array = (ctypes.c_char_p * max(len(words), 1))(*words)
-    return Options(int(bool(capitals)), int(bool(swiss)), array, len(words)), array
+    return Options(int(bool(capitals)), int(bool(swiss)), array, len(words),
+                   int(bool(rules_only))), array
 
 
 class _Job:
@@ -159,13 +160,13 @@ class _Job:
     def __init__(self, src: TypeLike, dst: TypeLike, *, capitals: bool = False,
                  keep_words: Iterable[Union[str, bytes]] = (), swiss: bool = False,
                  errors: str = "strict", letters_only: bool = False,
-                 repair: bool = False) -> None:
+                 repair: bool = False, rules_only: bool = False) -> None:
         s = parse_type(src, source=True)
         d = parse_type(dst, source=False)
         if errors not in ERRORS:
             raise ValueError(f"errors must be one of {', '.join(map(repr, ERRORS))}, "
                              f"not {errors!r}")
-        self.options, self._keep = _options(capitals, keep_words, swiss)
+        self.options, self._keep = _options(capitals, keep_words, swiss, rules_only)
         self.conversion = Conversion(
             s.type, d.type, s.encoding, d.encoding,
             437 if 437 in (s.dos_code_page, d.dos_code_page) else 850, ERRORS[errors],
@@ -251,19 +252,21 @@ def _run(data: Any, conversion: Conversion, source_object: Any = None) -> bytes:
 @overload
 def convert(data: str, src: TypeLike, dst: TypeLike, *, capitals: bool = ...,
             keep_words: Iterable[Union[str, bytes]] = ..., swiss: bool = ...,
-            errors: str = ..., letters_only: bool = ..., repair: bool = ...) -> str: ...
+            errors: str = ..., letters_only: bool = ..., repair: bool = ...,
+            rules_only: bool = ...) -> str: ...
 
 
 @overload
 def convert(data: BytesLike, src: TypeLike, dst: TypeLike, *, capitals: bool = ...,
             keep_words: Iterable[Union[str, bytes]] = ..., swiss: bool = ...,
-            errors: str = ..., letters_only: bool = ..., repair: bool = ...) -> bytes: ...
+            errors: str = ..., letters_only: bool = ..., repair: bool = ...,
+            rules_only: bool = ...) -> bytes: ...
 
 
 def convert(data: Union[str, BytesLike], src: TypeLike, dst: TypeLike, *, capitals: bool = False,
             keep_words: Iterable[Union[str, bytes]] = (), swiss: bool = False,
-            errors: str = "strict", letters_only: bool = False,
-            repair: bool = False) -> Union[str, bytes]:
+            errors: str = "strict", letters_only: bool = False, repair: bool = False,
+            rules_only: bool = False) -> Union[str, bytes]:
     """Converts a text from type src to type dst.
 
     Args:
@@ -286,8 +289,12 @@ def convert(data: Union[str, BytesLike], src: TypeLike, dst: TypeLike, *, capita
         keep_words: words whose pairs are kept as they are ("Michael" needs none, but a name
             such as "Zuerich" that the rules would restore does). A str is encoded as UTF-8.
         swiss: never write ß; "ss" and "sz" stay.
+        rules_only: let the rules decide in e-mail addresses, URLs and file names too; by
+            default a run of characters without blanks that holds one ("michael@guug.de",
+            "https://...", "www.", "aerger.html"), or is longer than 64 bytes, stays as
+            written (README, "Restoring").
 
-        The three restore options act when the source is "sz" or "ss" (or detected as one).
+        The four restore options act when the source is "sz" or "ss" (or detected as one).
 
         errors: a character that the target lacks (or bytes that are not UTF-8 in a UTF-8
             source): "strict" raises :class:`UnconvertibleError`, "ignore" leaves it out,
@@ -325,7 +332,7 @@ def convert(data: Union[str, BytesLike], src: TypeLike, dst: TypeLike, *, capita
     b'Gr\\x81\\xe1e - 5 EUR'
     """
     job = _Job(src, dst, capitals=capitals, keep_words=keep_words, swiss=swiss, errors=errors,
-               letters_only=letters_only, repair=repair)
+               letters_only=letters_only, repair=repair, rules_only=rules_only)
     if isinstance(data, str):
         job.for_str()
         return _run(data.encode("utf-8"), job.conversion, data).decode("utf-8")
@@ -365,12 +372,14 @@ class Detection:
     Attributes:
         kind: "text" (type and encoding hold); "ascii" (no 8-bit byte, and neither letters
             nor pairs: any type reads it alike); "binary" (a NUL byte among the first 65536
-            bytes); "mixed" (valid UTF-8 in some lines, 8-bit text in others).
+            bytes); "mixed" (valid UTF-8 in some lines, 8-bit text in others); "unknown" (no
+            German form explains it: UTF-16, Czech or Polish in ISO 8859-2, Cyrillic in KOI8-R
+            or Windows-1251; confidence says how sure detection is of that).
         type: the short name of the type, as :func:`detect` answers ("ss", "windows", ...).
         encoding: the encoding of the characters, "dos", "windows", "mac" or "utf8" (for a
             letter type the type itself; for a mixed text that of its 8-bit lines); None for
-            ascii and binary.
-        confidence: how sure detection is of the form, 0-100.
+            ascii, binary and unknown.
+        confidence: how sure detection is of the form (of the answer "unknown"), 0-100.
         line: for a mixed text, the first line (1-based) where the two encodings part; else 0.
     """
 
@@ -471,17 +480,18 @@ class Stream:
 
     def __init__(self, src: TypeLike, dst: TypeLike, *, capitals: bool = False,
                  keep_words: Iterable[Union[str, bytes]] = (), swiss: bool = False,
-                 errors: str = "strict", letters_only: bool = False) -> None:
+                 errors: str = "strict", letters_only: bool = False,
+                 rules_only: bool = False) -> None:
         self._handle = ctypes.c_void_p()
         self._pending: Optional[bytearray] = None
         self.detected: Optional[str] = None
         job = _Job(src, dst, capitals=capitals, keep_words=keep_words, swiss=swiss,
-                   errors=errors, letters_only=letters_only)
+                   errors=errors, letters_only=letters_only, rules_only=rules_only)
         if job.conversion.src_type == 255:  # detected on the first block
             self._choices: Dict[str, Any] = dict(
                 dst=dst, capitals=capitals, keep_words=list(keep_words) if not isinstance(
                     keep_words, (str, bytes, bytearray)) else keep_words,
-                swiss=swiss, errors=errors, letters_only=letters_only)
+                swiss=swiss, errors=errors, letters_only=letters_only, rules_only=rules_only)
             self._pending = bytearray()
             self._lib = library()
             return
@@ -634,18 +644,20 @@ def _buffer(name: str, size: int) -> bytearray:
 
 def is_binary(path: PathLike) -> bool:
     """Whether the library judges a file binary (a NUL byte among its first 65536 bytes):
-    :func:`convert_file` refuses it, zarvendi-convert skips it."""
+    :func:`convert_file` refuses it, zarvendi-convert skips it. Detection calls UTF-16
+    "unknown", but its NUL bytes make it binary here too."""
     head = _buffer("head", _BINARY_PROBE)
     with open(path, "rb", buffering=0) as f:
         n = f.readinto(memoryview(head)[:_BINARY_PROBE])
-    return KINDS[_detect(memoryview(head)[:n]).kind] == "binary"
+    kind = KINDS[_detect(memoryview(head)[:n]).kind]
+    return kind == "binary" or (kind == "unknown" and 0 in memoryview(head)[:n])
 
 
 def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
                  dst: TypeLike = "utf8", *, capitals: bool = False,
                  keep_words: Iterable[Union[str, bytes]] = (), swiss: bool = False,
                  errors: str = "strict", letters_only: bool = False,
-                 repair: bool = False) -> str:
+                 repair: bool = False, rules_only: bool = False) -> str:
     """Converts the file src_path into dst_path, written whole or not at all.
 
     The result goes into a temporary file in dst_path's folder, which replaces dst_path only
@@ -674,7 +686,7 @@ def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
         Error: as :func:`convert` raises it.
     """
     job = _Job(src, dst, capitals=capitals, keep_words=keep_words, swiss=swiss, errors=errors,
-               letters_only=letters_only, repair=repair)
+               letters_only=letters_only, repair=repair, rules_only=rules_only)
     source, target = os.fsencode(src_path), os.fsencode(dst_path)
     # The same name twice converts in place; another name of the same file is refused.
     in_place = os.path.abspath(source) == os.path.abspath(target)

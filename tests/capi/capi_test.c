@@ -181,10 +181,14 @@ static void options(void) {
     zarvendi_options opts;
     const char* expected;
   } cases[] = {
-      {"none", "MUELLER Daemon Strasse", {0, 0, NULL, 0}, "MUELLER D\xC3\xA4mon Stra\xC3\x9F" "e"},
-      {"capitals", "MUELLER GROESSE", {1, 0, NULL, 0}, "M\xC3\x9CLLER GR\xC3\x96SSE"},
-      {"swiss", "Strasse Gruesse", {0, 1, NULL, 0}, "Strasse Gr\xC3\xBCsse"},
-      {"keep", "Daemon Oelde Kaese", {0, 0, keep, 2}, "Daemon Oelde K\xC3\xA4se"},
+      {"none", "MUELLER Daemon Strasse", {0, 0, NULL, 0, 0}, "MUELLER D\xC3\xA4mon Stra\xC3\x9F" "e"},
+      {"capitals", "MUELLER GROESSE", {1, 0, NULL, 0, 0}, "M\xC3\x9CLLER GR\xC3\x96SSE"},
+      {"swiss", "Strasse Gruesse", {0, 1, NULL, 0, 0}, "Strasse Gr\xC3\xBCsse"},
+      {"keep", "Daemon Oelde Kaese", {0, 0, keep, 2, 0}, "Daemon Oelde K\xC3\xA4se"},
+      {"addresses stay", "michael@guug.de aerger.html Aerger", {0, 0, NULL, 0, 0},
+       "michael@guug.de aerger.html \xC3\x84rger"},
+      {"rules only", "michael@guug.de aerger.html", {0, 0, NULL, 0, 1},
+       "mich\xC3\xA4l@guug.de \xC3\xA4rger.html"},
   };
   // clang-format on
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
@@ -201,7 +205,7 @@ static void options(void) {
   }
   {
     static const char* const bad[] = {"zwei Woerter"};
-    const zarvendi_options opts = {0, 0, bad, 1};
+    const zarvendi_options opts = {0, 0, bad, 1, 0};
     char out[64];
     size_t out_len = 0;
     CHECK_RC(zarvendi_convert_with_options("Kaese", 5, ZARVENDI_STANDARD_SS, ZARVENDI_UTF8, &opts,
@@ -398,6 +402,43 @@ static void forms_and_encodings(void) {
       fprintf(stderr, "forms and encodings \"%s\": rc %d, %zu bytes\n", cases[i].name, rc, out_len);
       ++failures;
     }
+  }
+
+  /* The table that a name asks for, as zarvendi_parse_type gives it: the euro sign into
+   * Windows-1252, ISO-8859-15, ISO-8859-1 (which lacks it) and code page 858; an unknown
+   * table is refused. */
+  {
+    static const struct {
+      const char* name;
+      int rc;
+      const char* out;
+    } tables[] = {{"windows", ZARVENDI_OK, "\x80"},
+                  {"ISO-8859-15", ZARVENDI_OK, "\xA4"},
+                  {"latin1", ZARVENDI_ERROR_UNCONVERTIBLE, ""},
+                  {"cp858", ZARVENDI_OK, "\xD5"}};
+    for (size_t i = 0; i < sizeof tables / sizeof tables[0]; ++i) {
+      zarvendi_conversion c;
+      memset(&c, 0, sizeof c);
+      int encoding = 0;
+      c.src_type = ZARVENDI_UTF8;
+      CHECK_RC(zarvendi_parse_type(tables[i].name, 0, &c.dest_type, &encoding, &c.dos_code_page),
+               ZARVENDI_OK);
+      unsigned char out[8];
+      size_t out_len = 0;
+      CHECK_RC(zarvendi_convert_text("\xe2\x82\xac", 3, &c, out, sizeof out, &out_len),
+               tables[i].rc);
+      if (tables[i].rc == ZARVENDI_OK)
+        CHECK(out_len == 1 && out[0] == (unsigned char)tables[i].out[0]);
+    }
+    zarvendi_conversion c;
+    memset(&c, 0, sizeof c);
+    c.src_type = ZARVENDI_UTF8;
+    c.dest_type = ZARVENDI_WINDOWS;
+    c.dos_code_page = 1252;
+    unsigned char out[8];
+    size_t out_len = 0;
+    CHECK_RC(zarvendi_convert_text("a", 1, &c, out, sizeof out, &out_len),
+             ZARVENDI_ERROR_BAD_OPTION);
   }
 
   /* Where a conversion failed: line and column of the character. */

@@ -26,7 +26,7 @@ std::string Described(const CommandLine& cl) {
   std::string d = kActions[static_cast<int>(cl.action)];
   if (cl.from) d += " from=" + TypeName(*cl.from, cl.fromEncoding);
   if (cl.to) d += " to=" + TypeName(*cl.to, cl.toEncoding);
-  if (cl.DosCodePage() != 850) d += " cp" + std::to_string(cl.DosCodePage());
+  if (cl.CodePage() != 850) d += " cp" + std::to_string(cl.CodePage());
   const std::pair<bool, const char*> flags[] = {{cl.omitUnconvertible, "c"},
                                                 {cl.substitute, "substitute"},
                                                 {cl.recursive, "r"},
@@ -65,6 +65,13 @@ TEST(CommandLine, WhatTheOptionsSet) {
       {{"-rn", "-f", "dos", "-t", "utf8", "d"}, "convert from=dos to=utf8 r n [d]"},
       {{"-cqfutf8", "-tcp437"}, "convert from=utf8 to=dos cp437 c q"},
       {{"-vnj2", "-fss", "-t", "windows", "a"}, "convert from=ss to=windows n v j=2 [a]"},
+      {{"-rip", "-f", "dos", "-t", "utf8", "d"}, "convert from=dos to=utf8 r i p [d]"},
+      // iconv's names: --from-code, --to-code (and their abbreviations), -s and --silent.
+      {{"--from-code=latin1", "--to-code", "utf8", "-s"}, "convert from=windows to=utf8 cp28591 q"},
+      {{"--from-c", "cp858", "--to-co=ss:utf8", "--silent"}, "convert from=dos to=ss:utf8 cp858 q"},
+      {{"-sc", "-f", "utf8", "-t", "ISO-8859-15"}, "convert from=utf8 to=windows cp28605 c q"},
+      // One side asks for a table, the other takes it too.
+      {{"-f", "1252", "-t", "cp437"}, "convert from=windows to=dos cp437"},
       // --opt=value, --opt value and abbreviations of long options alike.
       {{"--from=ss:utf8", "--to", "sz:dos", "--jobs=3", "--in-place", "a"},
        "convert from=ss:utf8 to=sz:dos i j=3 [a]"},
@@ -114,6 +121,16 @@ TEST(CommandLine, BadUsageIsOneLine) {
       {{"--out", "x"}, "option '--out' is ambiguous (--output, --output-dir)"},
       {{"-f"}, "option -f needs a type"},
       {{"--to"}, "option --to needs a type"},
+      {{"--to-code"}, "option --to-code needs a type"},
+      {{"--from-c"}, "option --from-code needs a type"},
+      {{"--fr"}, "option --from needs a type"},
+      {{"--silent=1"}, "option --silent takes no value"},
+      {{"-s", "--detect", "-f", "dos"}, "--detect cannot be combined with -f or -q"},
+      {{"-f", "cp858", "-t", "latin9"},
+       "the source and the target name two different tables (code page 858, ISO-8859-15): "
+       "convert through utf8"},
+      {{"-f", "ss", "-t", "utf8", "--keep-words", "-"},
+       "--keep-words needs a file: standard input is the text"},
       {with({"-o"}), "option -o needs a file name"},
       {with({"--output="}), "option --output needs a file name"},
       {with({"--output-dir="}), "option --output-dir needs a folder"},
@@ -131,7 +148,9 @@ TEST(CommandLine, BadUsageIsOneLine) {
       {with({"--letters-only", "--repair"}), "--letters-only cannot be combined with --repair"},
       {with({"-io", "b", "a"}), "-i cannot be combined with -o"},
       {with({"--output-dir", "d", "-i", "a"}), "--output-dir cannot be combined with -i"},
-      {with({"-r", "a"}), "-r needs -i, --output-dir or -n"},
+      {with({"-r", "a"}), "-r needs -i, --output-dir, -n or --detect"},
+      {with({"--sync", "--no-sync", "a"}), "--sync cannot be combined with --no-sync"},
+      {{"--detect", "--rules-only", "a"}, "--detect cannot be combined with --rules-only"},
       {with({"-p", "-n", "a"}), "-p needs -i or --output-dir"},
       {with({"--changes", "a"}), "--changes needs -o, -i, --output-dir or -n"},
       // What depends on the values.

@@ -257,9 +257,12 @@ TEST_F(ConvertTool, ListAndHelp) {
             "255  auto     detect the type (source only)\n"
             "\n"
             "Other names, in any case:\n"
-            "  cp850 ibm850                              dos, code page 850 (the default)\n"
-            "  cp437 ibm437                              dos, code page 437\n"
-            "  cp1252 windows-1252 latin1 iso-8859-1     windows (Windows-1252)\n"
+            "  cp850 ibm850 850                          dos, code page 850 (the default)\n"
+            "  cp437 ibm437 437                          dos, code page 437\n"
+            "  cp858 ibm858 858                          dos, code page 858\n"
+            "  cp1252 windows-1252 1252                  windows, Windows-1252 (the default)\n"
+            "  latin1 iso-8859-1 iso8859-1 l1            windows, ISO-8859-1\n"
+            "  latin9 iso-8859-15 iso8859-15 l9          windows, ISO-8859-15\n"
             "  macintosh macroman                        mac (Mac OS Roman)\n"
             "  utf-8                                     utf8\n"
             "\n"
@@ -336,14 +339,40 @@ TEST_F(ConvertTool, DetectAndStatistics) {
             "UTF-8: 0 sequences, 0 letters, 2 invalid # 8-bit: 2 bytes # DOS: 4 # Windows: 1 "
             "# Mac-OS: 4 ##\n");
 
-  // Named inputs, read from files and from a pipe alike: an empty one is ASCII.
+  // Named inputs, read from files and from a pipe alike: an empty one is ASCII. Every named
+  // input is named, standard input never.
   const std::string a = dir.File("a.txt"), b = dir.File("b.txt");
   WriteFile(a, "\x84\x94");
   WriteFile(b, "");
   r = RunTool({"--detect", a, dir.File("missing.txt"), b, "-"}, "Gruesse");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, a + ": dos 0 dos 100%\n" + b + ": ascii\nstandard input: ss 3 ascii 100%\n");
+  EXPECT_EQ(r.out, a + ": dos 0 dos 100%\n" + b + ": ascii\nss 3 ascii 100%\n");
   EXPECT_TRUE(OneLineReason(r.err)) << r.err;
+}
+
+// "unknown" with its figure for texts of no German form, in the one format of --detect: one
+// named file is named as several are.
+TEST_F(ConvertTool, DetectSaysUnknown) {
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("Gruesse aus Koeln\n")) utf16 += std::string{c, '\0'};
+  // Czech in ISO 8859-2: "Příliš žluťoučký kůň úpěl ďábelské ódy."
+  const std::string czech =
+      "P\xF8\xEDli\xB9 \xBElu\xBBou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1"
+      "belsk\xE9 \xF3"
+      "dy.\n";
+  WriteFile(dir.File("utf16.txt"), utf16);
+  WriteFile(dir.File("czech.txt"), czech);
+  auto r = RunTool({"--detect", dir.File("utf16.txt")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, dir.File("utf16.txt") + ": unknown 100%\n");
+  r = RunTool({"--detect", dir.File("czech.txt"), "-"}, czech);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string line = r.out.substr(0, r.out.find('\n') + 1);
+  EXPECT_NE(line.find(dir.File("czech.txt") + ": unknown "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out, line + line.substr(dir.File("czech.txt").size() + 2)) << "stdin unnamed";
+  // The binary rule still skips UTF-16 in a conversion.
+  r = RunTool({"-f", "auto", "-t", "utf8", dir.File("utf16.txt")});
+  EXPECT_EQ(r.out, "");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -200,6 +201,104 @@ TEST_F(FolderTool, NamesInTheOutputFolder) {
   EXPECT_EQ(r.err, "zarvendi-convert: " + dir.File("a/y.txt") + ": is the input file " +
                        dir.File("a/y.txt") + "; not overwritten\n");
   EXPECT_EQ(ReadFile(dir.File("a/y.txt")), "Strasse");
+}
+
+// A folder walk takes no temporary of this program as an input: each is told on one line and
+// left as it is, and a name only like one is converted.
+TEST_F(FolderTool, TemporariesAreNeverInputs) {
+  struct Case {
+    const char* name;
+    bool temporary;
+  };
+  const Case cases[] = {
+      {".brief.txt.zarvendi-Ab12cD", true},  {".zarvendi-zz09ZZ", true},
+      {"sub/.a.zarvendi-000000", true},      {".zarvendi-notes.txt", false},
+      {"brief.txt.zarvendi-Ab12cD", false},  {".brief.txt.zarvendi-Ab1", false},
+      {".brief.txt.zarvendi-Ab1-cD", false}, {"brief.txt", false},
+  };
+  const std::string root = dir.File("tree");
+  fs::create_directories(root + "/sub");
+  for (const Case& c : cases) WriteFile(root + "/" + c.name, "Strasse\n");
+  for (const std::string mode : {"-i", "-n"}) {
+    const auto r = RunTool({"-r", mode, "-f", "ss", "-t", "utf8", root});
+    EXPECT_EQ(r.status, 0) << mode << r.err;
+    for (const Case& c : cases) {
+      const std::string path = root + "/" + c.name;
+      const std::string told =
+          "zarvendi-convert: " + path + ": leftover temporary, not converted\n";
+      EXPECT_EQ(r.err.find(told) != std::string::npos, c.temporary) << mode << " " << c.name;
+      EXPECT_EQ(r.out.find(path + ":") != std::string::npos, !c.temporary && mode == "-n")
+          << c.name;
+      if (mode == "-i") {
+        const bool converted = !c.temporary;
+        EXPECT_EQ(ReadFile(path), converted ? "Stra\xC3\x9F"
+                                              "e\n"
+                                            : "Strasse\n")
+            << c.name;
+      }
+    }
+  }
+}
+
+// A file name with control characters is quoted as the shell reads it back, as coreutils
+// quotes it, in every line that names it: one line stays one line. Other names stay as
+// they are.
+TEST_F(ChangeReview, ControlCharactersInNamesAreQuoted) {
+  struct Case {
+    std::string name, shown;
+  };
+  const std::vector<Case> cases = {
+      {"a\nb.txt", "'a'$'\\n''b.txt'"},       {"tab\there", "'tab'$'\\t''here'"},
+      {"esc\x1B[31m", "'esc'$'\\033''[31m'"}, {"del\x7F\x01", "'del'$'\\177\\001'"},
+      {"it's\r", "'it'\\''s'$'\\r'"},         {"mit leer's.txt", "mit leer's.txt"},
+  };
+  const std::string root = dir.File("names");
+  fs::create_directory(root);
+  for (const Case& c : cases) WriteFile(root + "/" + c.name, "Strasse \xFF\n");
+  // --changes and -n on standard output, the failures on standard error.
+  const auto r = RunTool({"-r", "-n", "--changes", "-f", "ss", "-t", "utf8", root});
+  const auto failed = RunTool({"-r", "-n", "-f", "utf8", "-t", "windows", root});
+  for (const Case& c : cases) {
+    const std::string shown =
+        c.shown.front() == '\'' ? "'" + root + "/" + c.shown.substr(1) : root + "/" + c.shown;
+    EXPECT_NE(("\n" + r.out).find("\n" + shown + ":1: Strasse \xE2\x86\x92"), std::string::npos)
+        << shown << "\n"
+        << r.out;
+    EXPECT_NE(failed.err.find("zarvendi-convert: " + shown + ":1:9: invalid UTF-8\n"),
+              std::string::npos)
+        << shown << "\n"
+        << failed.err;
+  }
+  // Every line is a line of the run: 2 for each file, and 1 for each failure plus the sum.
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2 * 6);
+  EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 6 + 1);
+}
+
+// Standard input has one name in every line that tells of it: "standard input".
+TEST_F(ChangeReview, StandardInputHasOneName) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out, err;
+  };
+  const std::string out = dir.File("out.txt");
+  const std::string changed =
+      "standard input:1: Strasse \xE2\x86\x92 Stra\xC3\x9F"
+      "e\n";
+  const std::string counted = "standard input: ss \xE2\x86\x92 utf8, 1 letter changed\n";
+  const std::vector<Case> cases = {
+      {{"-n", "-"}, counted, ""},
+      {{"-n", "--changes"}, changed + counted, ""},
+      {{"-v", "-o", out, "--changes", "-"}, changed, "zarvendi-convert: " + counted},
+      {{"-n", "-q", "-"}, counted, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"-f", "ss", "-t", "utf8"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = RunTool(args, "Strasse\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out) << c.args[0];
+    EXPECT_EQ(r.err.substr(0, r.err.find("zarvendi-convert: 1 to convert")), c.err) << c.args[0];
+  }
 }
 
 // --dry-run writes nothing, in every mode, and tells per file what would happen.
@@ -442,6 +541,39 @@ TEST_F(FolderTool, SignalRemovesEveryPendingTemporary) {
     EXPECT_TRUE(Temporaries(out).empty()) << Temporaries(out).front();
   }
   EXPECT_TRUE(caught) << "never two temporaries at once";
+}
+
+// -r -i flushes the files it replaces in groups by default, each one with --sync, none with
+// --no-sync: all three leave every file converted and no temporary behind. So does --detect
+// -r, which names every file it looks at.
+TEST_F(FolderTool, EveryWayOfFlushingReplacesEveryFile) {
+  const Tree t = MakeTree(dir);
+  fs::remove(t.root + "/" + t.bad);
+  fs::remove(t.root + "/d7/pipe");
+  fs::remove(t.root + "/d2/link");
+  const auto before = Files(t.root);
+  const auto reference =
+      RunTool({"-r", "--output-dir", dir.File("ref"), "-f", "utf8", "-t", "windows", t.root});
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  const auto expected = Files(dir.File("ref"));
+  for (const std::string way : {"--sync", "--no-sync", ""}) {
+    fs::remove_all(dir.File("copy"));
+    fs::copy(t.root, dir.File("copy"), fs::copy_options::recursive);
+    std::vector<std::string> args = {"-r", "-i", "-j2", "-f", "utf8", "-t", "windows"};
+    if (!way.empty()) args.push_back(way);
+    args.push_back(dir.File("copy"));
+    const auto r = RunTool(args);
+    EXPECT_EQ(r.status, 0) << way << ": " << r.err;
+    EXPECT_NE(r.err.find("300 converted, 0 skipped, 0 failed"), std::string::npos) << r.err;
+    EXPECT_TRUE(Files(dir.File("copy")) == expected) << way;
+    EXPECT_TRUE(Temporaries(dir.File("copy")).empty()) << way;
+  }
+  const auto detect = RunTool({"--detect", "-r", t.root});
+  EXPECT_EQ(detect.status, 0) << detect.err;
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = detect.out.find('\n', at)) != std::string::npos; ++at) ++lines;
+  EXPECT_EQ(lines, before.size());
+  EXPECT_EQ(detect.out.rfind(t.root + "/", 0), 0u) << detect.out;
 }
 
 }  // namespace

@@ -65,6 +65,35 @@ TEST_F(AtomicOutput, FailureLeavesOutAsItWas) {
   }
 }
 
+// When the target's folder is moved away during the run, the rename fails: the target is
+// named once, and the temporary goes too, from wherever its folder went.
+TEST_F(AtomicOutput, FolderMovedAwayDuringTheRun) {
+  fs::create_directory(dir.File("d"));
+  const std::string fifo = dir.File("in.fifo"), target = dir.File("d/out.txt");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  test::RunOptions options;
+  options.inputFile = fifo;  // standard input is fed from it as it comes
+  options.whileRunning = [&](pid_t) {
+    // The run has its temporary once it read the first line; it loses the folder, then
+    // reads the rest.
+    std::FILE* feed = std::fopen(fifo.c_str(), "w");
+    ASSERT_NE(feed, nullptr);
+    std::fputs(
+        "Stra\xE1"
+        "e\n",
+        feed);
+    std::fflush(feed);
+    for (int i = 0; i < 5000 && Names(dir.File("d")).empty(); ++i) ::usleep(1000);
+    fs::rename(dir.File("d"), dir.File("e"));
+    std::fputs("Ma\xE1\n", feed);
+    std::fclose(feed);
+  };
+  const auto r = RunTool({"-f", "dos", "-t", "utf8", "-o", target}, "", options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zarvendi-convert: " + target + ": cannot replace: No such file or directory\n");
+  EXPECT_EQ(Names(dir.File("e")), std::set<std::string>{});
+}
+
 // A replaced OUT keeps its mode; a symbolic link stays a link and the file it names is
 // replaced, also one that does not exist yet; a new OUT gets 0666 less the umask.
 TEST_F(AtomicOutput, SuccessReplacesOutWhole) {

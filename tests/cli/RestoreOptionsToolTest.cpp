@@ -17,16 +17,17 @@ using RestoreOptionsTool = test::ToolTest;
 TEST_F(RestoreOptionsTool, OptionsOnTheCommandLine) {
   WriteFile(dir.File("namen.txt"), "# Namen\nDaemon\n");
   WriteFile(dir.File("orte.txt"), "Oelde  # in Westfalen\n");
-  const std::string text = "MUELLER Mueller Daemon Oelde Strasse Kaese\n";
+  const std::string text = "MUELLER Mueller Daemon Oelde Strasse Kaese michael@guug.de\n";
   struct Case {
     std::vector<std::string> options;
     std::string expected;
   } cases[] = {
-      {{}, "MUELLER Müller Dämon Ölde Straße Käse\n"},
-      {{"--capitals"}, "MÜLLER Müller Dämon Ölde Straße Käse\n"},
-      {{"--swiss"}, "MUELLER Müller Dämon Ölde Strasse Käse\n"},
+      {{}, "MUELLER Müller Dämon Ölde Straße Käse michael@guug.de\n"},
+      {{"--capitals"}, "MÜLLER Müller Dämon Ölde Straße Käse michael@guug.de\n"},
+      {{"--swiss"}, "MUELLER Müller Dämon Ölde Strasse Käse michael@guug.de\n"},
       {{"--keep-words", dir.File("namen.txt"), "--keep-words=" + dir.File("orte.txt")},
-       "MUELLER Müller Daemon Oelde Straße Käse\n"},
+       "MUELLER Müller Daemon Oelde Straße Käse michael@guug.de\n"},
+      {{"--rules-only"}, "MUELLER Müller Dämon Ölde Straße Käse michäl@guug.de\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"-f", "ss", "-t", "utf8"};

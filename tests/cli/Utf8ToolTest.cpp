@@ -130,13 +130,13 @@ TEST_F(Utf8Tool, ListedNamesAreAccepted) {
     std::istringstream words(line.substr(0, line.find("  ", 2)));
     for (std::string name; words >> name; ++names) accepted(name);
   }
-  EXPECT_EQ(names, 11) << list.out;
+  EXPECT_EQ(names, 23) << list.out;
   EXPECT_EQ(forms, 8) << list.out;
 }
 
 TEST_F(Utf8Tool, UnknownNamesAreUsageErrors) {
   for (const std::string name :
-       {"utf16", "utf-16", "latin2", "cp1250", "iso-8859-15", "6", "", "utf 8", "cp4370"}) {
+       {"utf16", "utf-16", "latin2", "cp1250", "iso-8859-16", "6", "", "utf 8", "cp4370", "8590"}) {
     for (const bool source : {true, false}) {
       const std::vector<std::string> args =
           source ? std::vector<std::string>{"-f", name, "-t", "utf8"}
@@ -215,6 +215,42 @@ TEST_F(Utf8Tool, Utf8IntoOtherTypes) {
     EXPECT_EQ(r.status, 0) << c.to << ": " << r.err;
     EXPECT_EQ(r.err, "") << c.to;
     EXPECT_EQ(ReadFile(dir.File("out.txt")), c.out) << c.to << " from " << c.in;
+  }
+}
+
+// Only the text's first byte-order mark is left out of a code page: a second one is a
+// character that no code page has, told with its place (the first not counted) unless -c
+// leaves it out; into UTF-8 or a transliteration both stay.
+TEST_F(Utf8Tool, OnlyTheFirstByteOrderMarkIsDropped) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string in = bom + bom + "Strasse \xC3\xA4\n";
+  const std::string file = dir.File("marks.txt");
+  WriteFile(file, in);
+  const std::string fails = "zarvendi-convert: " + file + ":1:1: cannot convert U+FEFF to ";
+  // clang-format off
+  const std::vector<Case> cases = {
+      {{"-f", "utf8", "-t", "windows"}, 1, "", fails + "windows\n"},
+      {{"-f", "ss:utf8", "-t", "ss:dos"}, 1, "", fails + "ss:dos\n"},
+      {{"-f", "auto", "-t", "mac"}, 1, "", fails + "mac\n"},
+      {{"-c", "-f", "utf8", "-t", "windows"}, 0, "Strasse \xE4\n", ""},
+      {{"-f", "utf8", "-t", "ss"}, 0, bom + bom + "Strasse ae\n", ""},
+      {{"-f", "utf8", "-t", "utf8"}, 0, in, ""},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back(file);
+    const Result r = RunTool(args, "");
+    EXPECT_EQ(r.status, c.status) << args[3];
+    EXPECT_EQ(r.err, c.err) << args[3];
+    if (c.status == 0) {
+      EXPECT_EQ(r.out, c.out) << args[3];
+    }
   }
 }
 

@@ -111,6 +111,52 @@ class EveryPair(Fixture):
                         in_form(TEXT, form).encode("cp437"))
 
 
+    # The tables that a name asks for besides its type's own: the name, its codec, and the
+    # type whose table it replaces (that type on the other side would copy the text).
+    OTHER_TABLES = [("cp858", "cp858", "dos"), ("1252", "cp1252", "windows"),
+                    ("latin1", "latin-1", "windows"), ("ISO8859-1", "latin-1", "windows"),
+                    ("ISO-8859-15", "iso8859_15", "windows"), ("latin9", "iso8859_15", "windows")]
+
+    def test_the_other_tables_on_request(self):
+        for name, codec, own in self.OTHER_TABLES:
+            for form in FORMS:
+                for other, other_codec in CODECS.items():
+                    if other == own:
+                        continue
+                    named = type_name(form, name)
+                    with self.subTest(name=named, other=other):
+                        self.assertEqual(
+                            self.convert(["-f", named, "-t", other],
+                                         in_form(TEXT, form).encode(codec)),
+                            TEXT.encode(other_codec))
+                        self.assertEqual(
+                            self.convert(["-f", other, "-t", named], TEXT.encode(other_codec)),
+                            in_form(TEXT, form).encode(codec))
+
+    def test_the_euro_sign_and_the_c1_controls_of_each_table(self):
+        every_byte = bytes(range(0x80, 0x100))
+
+        def decoded(byte, codec):
+            # A byte that Windows-1252 leaves undefined stands for the C1 control of its number.
+            try:
+                return bytes([byte]).decode(codec)
+            except UnicodeDecodeError:
+                return chr(byte)
+
+        for name, codec, _ in self.OTHER_TABLES:
+            with self.subTest(name=name):
+                self.assertEqual(self.convert(["-f", name, "-t", "utf8"], every_byte),
+                                 "".join(decoded(b, codec) for b in every_byte).encode())
+                euro = "5 €\n".encode()
+                if "€" in every_byte.decode(codec, "ignore"):
+                    self.assertEqual(self.convert(["-f", "utf8", "-t", name], euro),
+                                     "5 €\n".encode(codec))
+                else:
+                    status, out, err = run(["-f", "utf8", "-t", name], euro)
+                    self.assertEqual(status, 1)
+                    self.assertIn(":1:3: cannot convert U+20AC", err)
+
+
 class WhatTheTargetLacks(Fixture):
     # source, target, text, the character, its line and column, its stand-in
     CASES = [
@@ -201,7 +247,7 @@ class EarlierTraps(Fixture):
                          "".join(lines).encode("cp1252"))
         status, out, _ = run(["--detect", path])
         self.assertEqual(status, 0)
-        self.assertRegex(out.decode(), r"^\w+ \d mixed utf8\+windows line 2\n$")
+        self.assertRegex(out.decode(), "^" + re.escape(path) + r": \w+ \d mixed utf8\+windows line 2\n$")
 
     def test_binary_files_are_skipped_one_by_one(self):
         text = self.file("brief.txt", b"Gr\x81\xe1e\n")
@@ -215,7 +261,7 @@ class EarlierTraps(Fixture):
         with open(text, "rb") as f:
             self.assertEqual(f.read(), b"Gr\xfc\xdfe\n")
         status, out, _ = run(["--detect", binary])
-        self.assertEqual((status, out), (0, b"binary\n"))
+        self.assertEqual((status, out), (0, f"{binary}: binary\n".encode()))
 
     def test_ascii_is_told_apart(self):
         status, out, _ = run(["--detect"], b"Hallo Welt\n")

@@ -78,8 +78,9 @@ agree("man page other names",
        for a in rest.split(",") if t in names},
       aliases)
 
-helped = set(re.findall(r"^ +(?:(-\w), )?(--?[\w-]+)", run("--help"), re.M))
-help_options = {o for pair in helped for o in pair if o}
+# The option column: "  -q, -s, --quiet, --silent", "  -f, --from, --from-code FROM".
+help_options = {o for names in re.findall(r"^ +(--?[\w-]+(?:, --?[\w-]+)*)", run("--help"), re.M)
+                for o in names.split(", ")}
 options_part = man.split(".SH OPTIONS")[1].split(".SH ")[0]
 described = set()
 for head in re.findall(r"^\.TP\n(.*)$", options_part, re.M):

@@ -34,26 +34,30 @@ char32_t IconvChar(const char* charset, std::uint8_t b) {
 struct TableCase {
   const char* name;
   TextType type;
-  int dosCodePage;
+  int codePage;
   const char* charset;
 };
 constexpr TableCase kTables[] = {
     {"437", TextTypes::DOS, 437, "CP437"},
     {"850", TextTypes::DOS, 850, "CP850"},
+    {"858", TextTypes::DOS, 858, "CP858"},
     {"1252", TextTypes::Windows, 850, "CP1252"},
+    {"Latin-1", TextTypes::Windows, 28591, "ISO-8859-1"},
+    {"Latin-9", TextTypes::Windows, 28605, "ISO-8859-15"},
     {"Mac OS Roman", TextTypes::MacOS, 850, "MACINTOSH"},
 };
 
 TEST(CodePageTable, EveryByteAsThePublishedTableHasIt) {
   if (IconvChar("CP1252", 'A') != 'A') GTEST_SKIP() << "the system's iconv lacks the code pages";
   for (const TableCase& t : kTables) {
-    const CodePageTable& table = *CodePageTable::For(t.type, t.dosCodePage);
+    const CodePageTable& table = *CodePageTable::For(t.type, t.codePage);
     for (int b = 0; b < 256; ++b) {
       const auto byte = static_cast<std::uint8_t>(b);
       char32_t expected = IconvChar(t.charset, byte);
       // Where iconv leaves Windows-1252 undefined, the byte stands for the C1 control of the
       // same number, so that every byte comes back.
-      if (expected == 0 && t.type == TextTypes::Windows && b >= 0x80) expected = byte;
+      if (expected == 0 && t.codePage == 850 && t.type == TextTypes::Windows && b >= 0x80)
+        expected = byte;
       // The system's Mac table still has the older Δ and a private character for the Apple
       // logo; Apple's own table has the increment sign and U+F8FF.
       if (t.type == TextTypes::MacOS && b == 0xC6) expected = 0x2206;
@@ -77,6 +81,20 @@ TEST(CodePageTable, CharactersAPageLacksHaveNoByte) {
   EXPECT_EQ(windows.FromUnicode(0x20AC), 0x80);
   EXPECT_EQ(mac.FromUnicode(0x20AC), 0xDB);
   EXPECT_EQ(CodePageTable::For(TextTypes::DOS, 437)->FromUnicode(0x2554), 0xC9);  // ╔
+  // The euro sign: 0xD5 in 858 (where 850 has ı), none in Latin-1, 0xA4 in Latin-9 (where
+  // Latin-1 has ¤, which Latin-9 lacks).
+  const CodePageTable& cp858 = *CodePageTable::For(TextTypes::DOS, CodePageTable::kDos858);
+  const CodePageTable& latin1 = *CodePageTable::For(TextTypes::Windows, CodePageTable::kLatin1);
+  const CodePageTable& latin9 = *CodePageTable::For(TextTypes::Windows, CodePageTable::kLatin9);
+  EXPECT_EQ(cp858.FromUnicode(0x20AC), 0xD5);
+  EXPECT_EQ(cp858.FromUnicode(0x0131), -1);
+  EXPECT_EQ(latin1.FromUnicode(0x20AC), -1);
+  EXPECT_EQ(latin1.FromUnicode(0x0080), 0x80);
+  EXPECT_EQ(latin9.FromUnicode(0x20AC), 0xA4);
+  EXPECT_EQ(latin9.FromUnicode(0x00A4), -1);
+  // A table number of the other type picks the type's own table.
+  EXPECT_EQ(CodePageTable::For(TextTypes::DOS, CodePageTable::kLatin1), &dos);
+  EXPECT_EQ(CodePageTable::For(TextTypes::Windows, CodePageTable::kDos437), &windows);
   EXPECT_EQ(CodePageTable::For(TextTypes::StandardSs), nullptr);
 }
 

@@ -194,6 +194,8 @@ TEST(MangleRepair, GoodTextIsNotCalledDamagedNorChanged) {
       "„Zitat“ und „noch eins” und „drei”, sagte er: „Grüße aus Köln.”\n",
       "x³ + y³ = z³ und a² · b³ für größere Bäume\n",
       "„Anführung” „zwei” „drei” – Ende\n",  // „ and ” are DOS ä and ö seen as Windows
+      // A transliterated text, or one without the seven letters, has none to speak against them.
+      "„Der Weg“ – sagte er – „geht hier entlang…” „Hallo” ‚eins‘ »zwei« – „drei”\n",
       "Einmal GrÃ¼ÃŸe, sonst alles gut: Bäume, Öl, Übung, schön, Straße, Tür\n",
       "Ã¤\n",
   };

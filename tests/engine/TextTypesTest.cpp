@@ -106,6 +106,8 @@ TEST(TextTypes, TransliterationNamesItsEncoding) {
       {"ss:utf8", TextTypes::StandardSs, TextTypes::UTF8, 850},
       {"SZ:UTF-8", TextTypes::StandardSz, TextTypes::UTF8, 850},
       {"ss:cp437", TextTypes::StandardSs, TextTypes::DOS, 437},
+      {"sz:CP858", TextTypes::StandardSz, TextTypes::DOS, 858},
+      {"ss:latin1", TextTypes::StandardSs, TextTypes::Windows, 28591},
       {"sz:dos", TextTypes::StandardSz, TextTypes::DOS, 850},
       {"3:windows-1252", TextTypes::StandardSs, TextTypes::Windows, 850},
       {"ss:mac", TextTypes::StandardSs, TextTypes::MacOS, 850},
@@ -117,7 +119,7 @@ TEST(TextTypes, TransliterationNamesItsEncoding) {
     ASSERT_TRUE(named) << c.name;
     EXPECT_EQ(named->type, c.type) << c.name;
     EXPECT_EQ(named->encoding, c.encoding) << c.name;
-    EXPECT_EQ(named->dosCodePage, c.dos) << c.name;
+    EXPECT_EQ(named->codePage, c.dos) << c.name;
   }
   for (const char* bad :
        {"dos:utf8", "utf8:dos", "ss:sz", "ss:", ":utf8", "ss:utf8:dos", "auto:utf8", "ss:255"})
@@ -127,28 +129,30 @@ TEST(TextTypes, TransliterationNamesItsEncoding) {
   EXPECT_EQ(TypeName(TextTypes::Windows, TextTypes::UTF8), "windows");
 }
 
-// Other names of the types, as users type them, without regard to case; cp437 alone asks
-// for the 437 table.
+// Other names of the types, as users type them, without regard to case, with the table each
+// asks for.
 TEST(TextTypes, OtherNamesParseWithoutRegardToCase) {
   // clang-format off
   struct Case {
     const char* name;
     TextType type;
-    int dosCodePage;
+    int codePage;
   } cases[] = {
       {"UTF8", 5, 850},         {"utf-8", 5, 850},      {"UTF-8", 5, 850},
       {"cp437", 0, 437},        {"IBM437", 0, 437},     {"CP850", 0, 850},
       {"ibm850", 0, 850},       {"Dos", 0, 850},        {"cp1252", 1, 850},
-      {"Windows-1252", 1, 850}, {"LATIN1", 1, 850},     {"iso-8859-1", 1, 850},
-      {"macintosh", 4, 850},    {"MacRoman", 4, 850},   {"SS", 3, 850},
-      {"Auto", 255, 850},
+      {"Windows-1252", 1, 850}, {"1252", 1, 850},       {"macintosh", 4, 850},
+      {"MacRoman", 4, 850},     {"SS", 3, 850},         {"Auto", 255, 850},
+      {"CP858", 0, 858},        {"858", 0, 858},        {"437", 0, 437},
+      {"LATIN1", 1, 28591},     {"ISO-8859-1", 1, 28591}, {"iso8859-1", 1, 28591},
+      {"ISO-8859-15", 1, 28605}, {"latin9", 1, 28605},  {"ISO8859-15", 1, 28605},
   };
   // clang-format on
   for (const Case& c : cases) {
     const auto named = ParseNamedType(c.name, true);
     ASSERT_TRUE(named.has_value()) << c.name;
     EXPECT_EQ(named->type, c.type) << c.name;
-    EXPECT_EQ(named->dosCodePage, c.dosCodePage) << c.name;
+    EXPECT_EQ(named->codePage, c.codePage) << c.name;
   }
   EXPECT_FALSE(ParseNamedType("AUTO", false).has_value());
 }
@@ -168,7 +172,10 @@ TEST(TextTypes, TableNamesAreUnambiguous) {
       for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       EXPECT_TRUE(seen.insert(lower).second) << name << " names two types";
       EXPECT_EQ(name.find(':'), std::string_view::npos) << name;
-      EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(name[0]))) << name;
+      // A code page's number ("1252") is a name; a type's number is that type's alone.
+      const auto named = ParseNamedType(name, true);
+      ASSERT_TRUE(named) << name;
+      EXPECT_EQ(named->type, row.type) << name;
     }
   }
   EXPECT_EQ(FindType(6), nullptr);

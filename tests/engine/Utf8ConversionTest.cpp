@@ -102,7 +102,7 @@ TEST(Utf8Conversion, DosTable437OnRequest) {
     CTextConverter job(reinterpret_cast<const std::uint8_t*>(src.data()),
                        static_cast<std::int32_t>(src.size()), TextTypes::UTF8, out.data(),
                        TextTypes::DOS, 0, 0);
-    job.SetDosCodePage(cp);
+    job.SetCodePage(cp);
     EXPECT_EQ(job.Convert(), 1) << cp;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), job.BytesWritten()),
               "\xC9\xCD\xBB Gr\x81\xE1"
@@ -114,7 +114,7 @@ TEST(Utf8Conversion, DosTable437OnRequest) {
     const std::string dos = "\x9B";
     CTextConverter job(reinterpret_cast<const std::uint8_t*>(dos.data()), 1, TextTypes::DOS,
                        out.data(), TextTypes::UTF8, 0, 0);
-    job.SetDosCodePage(cp);
+    job.SetCodePage(cp);
     EXPECT_EQ(job.Convert(), 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), job.BytesWritten()), expected);
   }

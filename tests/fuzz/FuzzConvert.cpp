@@ -32,7 +32,7 @@ Result Run(const std::uint8_t* src, std::int32_t n, zv::TextType from, zv::TextT
   std::vector<std::uint8_t> out(room + 16, 0xA5);
   zv::ConversionJob job(src, n, from, out.data(), to);
   job.SetDestCapacity(room);
-  job.SetDosCodePage(dos);
+  job.SetCodePage(dos);
   job.SetUnconvertible(policy);
   job.SetRepair(repair);
   job.UseReferencePath(reference);

@@ -94,5 +94,29 @@ TEST(RestoreOptions, KeepListsAreReadLineByLine) {
   EXPECT_FALSE(broken.AddList("R2D2", &bad));
 }
 
+// A long list, added in pieces and word by word: every word is found after the table grew, a
+// word given twice counts once, and neither a part of a word, nor a longer one, nor the word
+// in other case is on it.
+TEST(RestoreOptions, LongKeepListsFindEveryWordAndNoOther) {
+  auto word = [](int n) {
+    std::string w = "W";
+    for (; n > 0; n /= 26) w += static_cast<char>('a' + n % 26);
+    return w;
+  };
+  KeepWords keep;
+  std::size_t bad = 0;
+  std::string list;
+  for (int n = 0; n < 60000; ++n) list += word(n) + "\n";
+  ASSERT_TRUE(keep.AddList(list, &bad));
+  ASSERT_TRUE(keep.AddList(list.substr(0, 1000), &bad));
+  for (int n = 60000; n < 70000; ++n) ASSERT_TRUE(keep.Add(word(n)));
+  EXPECT_EQ(keep.Size(), 70000u);
+  for (int n = 0; n < 70000; ++n) ASSERT_TRUE(keep.Contains(word(n))) << word(n);
+  for (const char* other : {"X", "Wbbbbbb", "Wzzzzz", "wb", "WB", "Wb "})
+    EXPECT_FALSE(keep.Contains(other)) << other;
+  EXPECT_TRUE(keep.Contains("Wb"));
+  EXPECT_FALSE(KeepWords().Contains("Wb"));
+}
+
 }  // namespace
 }  // namespace zv
