@@ -1,6 +1,7 @@
 #include "engine/MangleProbe.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -28,6 +29,14 @@ bool SameBytes(const std::uint8_t* p, const char* form, std::size_t n) {
     if (p[i] != static_cast<std::uint8_t>(form[i])) return false;
   return true;
 }
+
+// utf8::LetterAfterC3 as a table of the second byte's low six bits.
+constexpr auto kLetterAfterC3 = [] {
+  std::array<std::int8_t, 64> t{};
+  for (int b = 0; b < 64; ++b)
+    t[b] = static_cast<std::int8_t>(utf8::LetterAfterC3(static_cast<std::uint8_t>(0x80 + b)));
+  return t;
+}();
 
 // A letter or a byte of a character beyond ASCII: what a word is made of.
 bool WordByte(std::uint8_t b) { return b >= 0x80 || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z'); }
@@ -114,6 +123,15 @@ std::size_t MangleProbe::Scan(const std::uint8_t* p, std::size_t n, std::size_t 
     for (std::uint64_t bits = high; bits != 0; bits &= bits - 1) {
       const std::size_t pos = i + static_cast<std::size_t>(std::countr_zero(bits));
       if (pos < at) continue;  // inside the last character
+      // The seven letters as themselves, inline: the most of what a block holds.
+      if (p[pos] == 0xC3 && m_lettersStartNoForm) {
+        if (const std::int8_t l = kLetterAfterC3[p[pos + 1] & 0x3F];
+            l >= 0 && (p[pos + 1] & 0xC0) == 0x80) {
+          ++m_letters[l];
+          at = pos + 2;
+          continue;
+        }
+      }
       const std::size_t next = Character(p, n, pos);
       cut = next == pos;  // cut off: the next piece completes it (and the rest is left)
       at = next;
