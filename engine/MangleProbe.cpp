@@ -124,7 +124,7 @@ std::size_t MangleProbe::Scan(const std::uint8_t* p, std::size_t n, std::size_t 
       const std::size_t pos = i + static_cast<std::size_t>(std::countr_zero(bits));
       if (pos < at) continue;  // inside the last character
       // The seven letters as themselves, inline: the most of what a block holds.
-      if (p[pos] == 0xC3 && m_lettersStartNoForm) {
+      if (p[pos] == 0xC3 && m_lettersStartNoForm && pos + 1 < n) {
         if (const std::int8_t l = kLetterAfterC3[p[pos + 1] & 0x3F];
             l >= 0 && (p[pos + 1] & 0xC0) == 0x80) {
           ++m_letters[l];
