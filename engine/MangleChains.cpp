@@ -118,7 +118,13 @@ MangleChains::MangleChains() : m_count(std::size(kChains)), m_rows(kChains) {
   for (std::size_t a = 0; a < m_count; ++a)
     for (std::size_t b = 0; b < m_count; ++b)
       if (m_single[a] == m_single[b] && letters[a] == letters[b]) m_agree[a] |= 1u << b;
-  for (const Sequence& s : m_sequences) m_longest = std::max(m_longest, s.bytes.size());
+  for (Sequence& s : m_sequences) {
+    m_longest = std::max(m_longest, s.bytes.size());
+    for (std::size_t b = 0; b < std::min<std::size_t>(8, s.bytes.size()); ++b) {
+      s.head |= std::uint64_t{static_cast<std::uint8_t>(s.bytes[b])} << (8 * b);
+      s.headMask |= std::uint64_t{0xFF} << (8 * b);
+    }
+  }
   m_first.assign(kIndexedBelow, 0);
   m_end.assign(kIndexedBelow, 0);
   for (std::size_t i = 0; i < m_sequences.size(); ++i) {

@@ -61,6 +61,10 @@ class MangleChains {
     std::string bytes;
     std::uint8_t chain;
     std::uint8_t original;  // index into kOriginals
+    // Its first eight bytes as a little-endian word, and the mask of those it has: one
+    // comparison rejects most forms.
+    std::uint64_t head = 0;
+    std::uint64_t headMask = 0;
   };
 
   static const MangleChains& Get();

@@ -51,10 +51,18 @@ MangleProbe::Match MangleProbe::MatchAt(const std::uint8_t* p, std::size_t n) {
 MangleProbe::Match MangleProbe::MatchAt(const std::uint8_t* p, std::size_t n,
                                         MangleChains::Range r) {
   Match m;
+  // The text's next eight bytes as a word (fewer near its end: then byte by byte).
+  std::uint64_t word = 0;
+  const bool whole = std::endian::native == std::endian::little && n >= 8;
+  if (whole) std::memcpy(&word, p, 8);
   for (const MangleChains::Sequence* s = r.begin; s != r.end; ++s) {
     const std::size_t len = s->bytes.size();
     if (m.length > len) break;  // longest first: the rest are shorter
-    if (len > n || !SameBytes(p, s->bytes.data(), len)) continue;
+    if (len > n) continue;
+    if (whole ? (word & s->headMask) != s->head ||
+                    (len > 8 && !SameBytes(p + 8, s->bytes.data() + 8, len - 8))
+              : !SameBytes(p, s->bytes.data(), len))
+      continue;
     m.length = len;
     m.original = s->original;
     m.chains |= 1u << s->chain;
