@@ -62,6 +62,7 @@ const char32_t MangleChains::kOriginals[kCharacters] = {
     0x20AC, 0x201E, 0x201C, 0x201D, 0x201A, 0x2018, 0x2019,  // € „ “ ” ‚ ‘ ’
     0x2013, 0x2014, 0x2026, 0x00AB, 0x00BB,                  // – — … « »
     0x00E9, 0x00E8, 0x00E0, 0x00E7,                          // é è à ç
+    0x00B0,                                                  // °
 };
 // clang-format on
 
@@ -73,6 +74,7 @@ const MangleChains& MangleChains::Get() {
 MangleChains::MangleChains() : m_count(std::size(kChains)), m_rows(kChains) {
   m_single.resize(m_count);
   m_letterForms.assign(m_count, 0);
+  m_letterOrigins.assign(m_count * kLetters, 0);
   for (std::size_t k = 0; k < m_count; ++k) {
     m_single[k] = m_rows[k].written != TextTypes::UTF8;
     for (std::size_t o = 0; o < kCharacters; ++o) {
@@ -83,7 +85,10 @@ MangleChains::MangleChains() : m_count(std::size(kChains)), m_rows(kChains) {
       // no evidence, only noted.
       if (damaged.size() == 1 && IsLetter(damaged[0])) {
         m_letterForms[k] |= 1u << LetterIndex(damaged[0]);
-        if (o < kLetters) m_letterForms[k] |= 1u << (kLetters + LetterIndex(damaged[0]));
+        if (o < kLetters) m_letterOrigins[k * kLetters + LetterIndex(damaged[0])] = original;
+        // Made of a small letter (ä ö ü ß, the even rows), it may tell damage inside a word.
+        if (o < kLetters && o % 2 == 0)
+          m_letterForms[k] |= 1u << (kLetters + LetterIndex(damaged[0]));
         continue;
       }
       m_sequences.push_back(
@@ -113,7 +118,13 @@ MangleChains::MangleChains() : m_count(std::size(kChains)), m_rows(kChains) {
   for (std::size_t a = 0; a < m_count; ++a)
     for (std::size_t b = 0; b < m_count; ++b)
       if (m_single[a] == m_single[b] && letters[a] == letters[b]) m_agree[a] |= 1u << b;
-  for (const Sequence& s : m_sequences) m_longest = std::max(m_longest, s.bytes.size());
+  for (Sequence& s : m_sequences) {
+    m_longest = std::max(m_longest, s.bytes.size());
+    for (std::size_t b = 0; b < std::min<std::size_t>(8, s.bytes.size()); ++b) {
+      s.head |= std::uint64_t{static_cast<std::uint8_t>(s.bytes[b])} << (8 * b);
+      s.headMask |= std::uint64_t{0xFF} << (8 * b);
+    }
+  }
   m_first.assign(kIndexedBelow, 0);
   m_end.assign(kIndexedBelow, 0);
   for (std::size_t i = 0; i < m_sequences.size(); ++i) {
@@ -121,6 +132,22 @@ MangleChains::MangleChains() : m_count(std::size(kChains)), m_rows(kChains) {
     if (f >= kIndexedBelow) continue;
     if (m_first[f] == 0) m_first[f] = static_cast<std::uint32_t>(i + 1);
     m_end[f] = static_cast<std::uint32_t>(i + 1);
+  }
+  for (std::size_t k = 0; k < m_count; ++k) {
+    const Chain& c = m_rows[k];
+    const CodePageTable* shown = CodePageTable::For(c.shownAs, c.shownDos);
+    m_written.push_back(c.written == TextTypes::UTF8 ? nullptr
+                                                     : CodePageTable::For(c.written, c.writtenDos));
+    const auto known = std::find(m_shownTables.begin(), m_shownTables.end(), shown);
+    m_shownIndex.push_back(static_cast<std::size_t>(known - m_shownTables.begin()));
+    if (known != m_shownTables.end()) continue;
+    m_shownTables.push_back(shown);
+    std::vector<std::int16_t>& byteOf = m_byteOf.emplace_back(kIndexedBelow, std::int16_t{-1});
+    for (std::uint32_t b = 0x80; b < 0x100; ++b) {
+      const char32_t cp = shown->ToUnicode(static_cast<std::uint8_t>(b));
+      if (cp >= 0x80 && cp < kIndexedBelow)
+        byteOf[cp] = static_cast<std::int16_t>(shown->FromUnicode(cp));
+    }
   }
 }
 
@@ -179,6 +206,47 @@ bool MangleChains::Reverse(std::size_t k, std::u32string_view run, std::u32strin
       i += static_cast<std::size_t>(d.length);
     }
   }
+  return true;
+}
+
+bool MangleChains::ReverseBytes(std::size_t k, const std::uint8_t* p, std::size_t n,
+                                std::vector<std::uint8_t>& out) const {
+  const std::int16_t* byteOf = m_byteOf[m_shownIndex[k]].data();
+  const CodePageTable* written = m_written[k];
+  thread_local std::vector<std::uint8_t> bytes;
+  thread_local std::vector<std::uint8_t> next;
+  const std::uint8_t* in = p;
+  std::size_t length = n;
+  for (std::int32_t round = 0; round < m_rows[k].times; ++round) {
+    // The bytes the characters were shown for.
+    bytes.clear();
+    for (std::size_t i = 0; i < length;) {
+      const utf8::Decoded d = utf8::Decode(in + i, length - i);
+      if (!d.valid || d.cp < 0x80 || d.cp >= kIndexedBelow || byteOf[d.cp] < 0) return false;
+      bytes.push_back(static_cast<std::uint8_t>(byteOf[d.cp]));
+      i += static_cast<std::size_t>(d.length);
+    }
+    // Read as the first encoding: a code page's characters, or UTF-8 as it is when valid.
+    // (`in` may point into `next`: it is read no more.)
+    next.clear();
+    if (written) {
+      for (std::uint8_t b : bytes) {
+        std::uint8_t u[4];
+        const int w = utf8::Encode(written->ToUnicode(b), u);
+        next.insert(next.end(), u, u + w);
+      }
+    } else {
+      for (std::size_t i = 0; i < bytes.size();) {
+        const utf8::Decoded d = utf8::Decode(bytes.data() + i, bytes.size() - i);
+        if (!d.valid) return false;
+        i += static_cast<std::size_t>(d.length);
+      }
+      next.swap(bytes);
+    }
+    in = next.data();
+    length = next.size();
+  }
+  out.insert(out.end(), in, in + length);
   return true;
 }
 

@@ -20,9 +20,9 @@ namespace zv {
 class MangleChains {
  public:
   // The characters whose damage is looked for: the seven letters first (kLetters of them),
-  // then punctuation and the accented letters German text borrows.
+  // then punctuation, the accented letters German text borrows and the degree sign.
   static constexpr std::size_t kLetters = 7;
-  static constexpr std::size_t kCharacters = 23;
+  static constexpr std::size_t kCharacters = 24;
   static const char32_t kOriginals[kCharacters];
   // Whether cp is one of the seven letters.
   static bool IsLetter(char32_t cp);
@@ -34,10 +34,18 @@ class MangleChains {
     const std::size_t i = LetterIndex(cp);
     return i < kLetters && ((m_letterForms[k] >> i) & 1u);
   }
-  // Whether the letter cp is what chain k makes of another of the seven letters.
+  // Whether the letter cp is what chain k makes of a small one of the seven letters (ä ö ü
+  // ß): inside a word the small letter is the likelier reading ("kÜnnen" is "können"), while
+  // a letter made of a capital one ("ö" of "Ü") is far likelier meant as itself there.
   bool LetterIsLetterForm(std::size_t k, char32_t cp) const {
     const std::size_t i = LetterIndex(cp);
     return i < kLetters && ((m_letterForms[k] >> (kLetters + i)) & 1u);
+  }
+
+  // The one of the seven letters that chain k makes the letter cp of, 0 for none.
+  char32_t LetterOrigin(std::size_t k, char32_t cp) const {
+    const std::size_t i = LetterIndex(cp);
+    return i < kLetters ? m_letterOrigins[k * kLetters + i] : 0;
   }
 
   struct Chain {
@@ -53,6 +61,10 @@ class MangleChains {
     std::string bytes;
     std::uint8_t chain;
     std::uint8_t original;  // index into kOriginals
+    // Its first eight bytes as a little-endian word, and the mask of those it has: one
+    // comparison rejects most forms.
+    std::uint64_t head = 0;
+    std::uint64_t headMask = 0;
   };
 
   static const MangleChains& Get();
@@ -85,6 +97,11 @@ class MangleChains {
   // The chain's reversal of one run of characters that are not ASCII, or false when the run
   // is no damaged text of that chain.
   bool Reverse(std::size_t k, std::u32string_view run, std::u32string* out) const;
+  // The same reversal for a run given as its UTF-8 bytes, appended to `out` as UTF-8, by
+  // tables made once: the repair of whole texts goes this way, Reverse stays the plain
+  // account of what it must do. On false `out` is as it was.
+  bool ReverseBytes(std::size_t k, const std::uint8_t* p, std::size_t n,
+                    std::vector<std::uint8_t>& out) const;
 
  private:
   MangleChains();
@@ -94,9 +111,17 @@ class MangleChains {
   std::vector<bool> m_single;
   std::vector<std::uint32_t> m_agree;
   std::vector<std::uint32_t> m_letterForms;
-  std::vector<Sequence> m_sequences;   // by first character, longest first
-  std::vector<std::uint32_t> m_first;  // first character -> start in m_sequences + 1 (0: none)
+  std::vector<char32_t> m_letterOrigins;  // per chain and letter, as LetterOrigin
+  std::vector<Sequence> m_sequences;      // by first character, longest first
+  std::vector<std::uint32_t> m_first;     // first character -> start in m_sequences + 1 (0: none)
   std::vector<std::uint32_t> m_end;
+  // For ReverseBytes: per code page a chain shows its text in, the byte of each character
+  // below kIndexedBelow (-1: none); per chain, which of them, and its first encoding
+  // (nullptr: UTF-8).
+  std::vector<const CodePageTable*> m_shownTables;
+  std::vector<std::vector<std::int16_t>> m_byteOf;
+  std::vector<std::size_t> m_shownIndex;
+  std::vector<const CodePageTable*> m_written;
 };
 
 }  // namespace zv

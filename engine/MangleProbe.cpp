@@ -1,6 +1,7 @@
 #include "engine/MangleProbe.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -22,6 +23,21 @@ constexpr std::uint32_t kMinCharacters = 2;
 // A chain whose forms are single characters needs one more distinct character.
 constexpr std::uint32_t kMinSingleCharacters = 3;
 
+// A form is a few bytes: compared in place, without a call per form.
+bool SameBytes(const std::uint8_t* p, const char* form, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (p[i] != static_cast<std::uint8_t>(form[i])) return false;
+  return true;
+}
+
+// utf8::LetterAfterC3 as a table of the second byte's low six bits.
+constexpr auto kLetterAfterC3 = [] {
+  std::array<std::int8_t, 64> t{};
+  for (int b = 0; b < 64; ++b)
+    t[b] = static_cast<std::int8_t>(utf8::LetterAfterC3(static_cast<std::uint8_t>(0x80 + b)));
+  return t;
+}();
+
 // A letter or a byte of a character beyond ASCII: what a word is made of.
 bool WordByte(std::uint8_t b) { return b >= 0x80 || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z'); }
 
@@ -35,10 +51,18 @@ MangleProbe::Match MangleProbe::MatchAt(const std::uint8_t* p, std::size_t n) {
 MangleProbe::Match MangleProbe::MatchAt(const std::uint8_t* p, std::size_t n,
                                         MangleChains::Range r) {
   Match m;
+  // The text's next eight bytes as a word (fewer near its end: then byte by byte).
+  std::uint64_t word = 0;
+  const bool whole = std::endian::native == std::endian::little && n >= 8;
+  if (whole) std::memcpy(&word, p, 8);
   for (const MangleChains::Sequence* s = r.begin; s != r.end; ++s) {
     const std::size_t len = s->bytes.size();
     if (m.length > len) break;  // longest first: the rest are shorter
-    if (len > n || std::memcmp(p, s->bytes.data(), len) != 0) continue;
+    if (len > n) continue;
+    if (whole ? (word & s->headMask) != s->head ||
+                    (len > 8 && !SameBytes(p + 8, s->bytes.data() + 8, len - 8))
+              : !SameBytes(p, s->bytes.data(), len))
+      continue;
     m.length = len;
     m.original = s->original;
     m.chains |= 1u << s->chain;
@@ -53,82 +77,92 @@ MangleProbe::MangleProbe() : m_chains(&MangleChains::Get()), m_seen(m_chains->Co
   }
 }
 
+// The character or damaged form at i, counted: where the next one starts, or i when it runs
+// past n (the next piece completes it).
+std::size_t MangleProbe::Character(const std::uint8_t* p, std::size_t n, std::size_t i) {
+  // The seven letters as themselves, the most common characters beyond ASCII in good text.
+  if (p[i] == 0xC3 && m_lettersStartNoForm && i + 1 < n) {
+    if (const int l = utf8::LetterAfterC3(p[i + 1]); l >= 0) {
+      ++m_letters[l];
+      return i + 2;
+    }
+  }
+  const utf8::Decoded d = utf8::Decode(p + i, n - i);
+  if (d.length == 0) return i;
+  if (!d.valid) {
+    m_invalid += static_cast<std::uint64_t>(d.length);
+    return i + static_cast<std::size_t>(d.length);
+  }
+  if (const std::size_t l = MangleChains::LetterIndex(d.cp); l < MangleChains::kLetters)
+    ++m_letters[l];
+  const MangleChains::Range r = m_chains->StartingWith(d.cp);
+  // The common case in good text: a character that starts no form, often a letter.
+  if (r.begin == r.end) return i + static_cast<std::size_t>(d.length);
+  const Match m = MatchAt(p + i, n - i, r);
+  if (m.length == 0) return i + static_cast<std::size_t>(d.length);
+  // A form of one character counts only inside a word: what one code page has where another
+  // has a letter is punctuation there („ where DOS has ä, ” for ö, – for û), and stands
+  // between words in good text.
+  const std::uint8_t before = i > 0 ? p[i - 1] : m_before;
+  const bool insideWord = WordByte(before) && i + m.length < n && WordByte(p[i + m.length]);
+  if (m.length == static_cast<std::size_t>(d.length) && !insideWord) return i + m.length;
+  for (std::uint32_t bits = m.chains; bits != 0; bits &= bits - 1)
+    m_seen[static_cast<std::size_t>(std::countr_zero(bits))] |= 1u << m.original;
+  Count(m.chains);
+  return i + m.length;
+}
+
 // Looks at the characters that start at i up to limit, each with all its bytes before n.
 // Returns where it stopped (at or after limit, or where a character runs past n).
 std::size_t MangleProbe::Scan(const std::uint8_t* p, std::size_t n, std::size_t i,
                               std::size_t limit) {
-  while (i < limit) {
-    // ASCII sixteen bytes at a time, straight to the first byte that is not.
 #if defined(__SSE2__)
-    while (i + 64 <= limit) {
-      const auto* q = reinterpret_cast<const __m128i*>(p + i);
-      const __m128i any =
-          _mm_or_si128(_mm_or_si128(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
-                       _mm_or_si128(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3)));
-      if (_mm_movemask_epi8(any) != 0) break;
-      i += 64;
-    }
-    while (i + 16 <= limit) {
-      const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
-      if (high != 0) {
-        i += static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(high)));
-        break;
+  // Sixty-four bytes at a time: the bytes from 0x80 up, one bit each, and a look only at
+  // those where a character starts (German prose holds one in most blocks).
+  for (bool cut = false; !cut && i + 64 <= limit;) {
+    const auto* q = reinterpret_cast<const __m128i*>(p + i);
+    const auto mask = [&](int k) {
+      return static_cast<std::uint64_t>(
+                 static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(q + k))))
+             << (16 * k);
+    };
+    const std::uint64_t high = mask(0) | mask(1) | mask(2) | mask(3);
+    std::size_t at = i;
+    for (std::uint64_t bits = high; bits != 0; bits &= bits - 1) {
+      const std::size_t pos = i + static_cast<std::size_t>(std::countr_zero(bits));
+      if (pos < at) continue;  // inside the last character
+      // The seven letters as themselves, inline: the most of what a block holds.
+      if (p[pos] == 0xC3 && m_lettersStartNoForm && pos + 1 < n) {
+        if (const std::int8_t l = kLetterAfterC3[p[pos + 1] & 0x3F];
+            l >= 0 && (p[pos + 1] & 0xC0) == 0x80) {
+          ++m_letters[l];
+          at = pos + 2;
+          continue;
+        }
       }
-      i += 16;
+      const std::size_t next = Character(p, n, pos);
+      cut = next == pos;  // cut off: the next piece completes it (and the rest is left)
+      at = next;
+      if (cut) break;
     }
+    i = cut ? at : std::max(at, i + 64);
+  }
 #else
-    while (i + 8 <= limit) {
-      std::uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      if (w & 0x8080808080808080ull) break;
-      i += 8;
-    }
+  while (i + 8 <= limit) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (w & 0x8080808080808080ull) break;
+    i += 8;
+  }
 #endif
-    while (i < limit && p[i] < 0x80) ++i;
-    if (i >= limit) break;
-    // The seven letters as themselves, the most common characters beyond ASCII in good text.
-    if (p[i] == 0xC3 && m_lettersStartNoForm && i + 1 < n) {
-      if (const int l = utf8::LetterAfterC3(p[i + 1]); l >= 0) {
-        ++m_letters[l];
-        i += 2;
-        continue;
-      }
-    }
-    const utf8::Decoded d = utf8::Decode(p + i, n - i);
-    if (d.length == 0) break;  // cut off: the next piece completes it
-    if (!d.valid) {
-      m_invalid += static_cast<std::uint64_t>(d.length);
-      i += static_cast<std::size_t>(d.length);
+  while (i < limit) {
+    if (p[i] < 0x80) {
+      ++i;
       continue;
     }
-    const MangleChains::Range r = m_chains->StartingWith(d.cp);
-    if (r.begin == r.end) {
-      // The common case in good text: a character that starts no form, often a letter.
-      if (const std::size_t l = MangleChains::LetterIndex(d.cp); l < MangleChains::kLetters)
-        ++m_letters[l];
-      i += static_cast<std::size_t>(d.length);
-      continue;
-    }
-    if (const std::size_t l = MangleChains::LetterIndex(d.cp); l < MangleChains::kLetters)
-      ++m_letters[l];
-    const Match m = MatchAt(p + i, n - i, r);
-    if (m.length == 0) {
-      i += static_cast<std::size_t>(d.length);
-      continue;
-    }
-    // A form of one character counts only inside a word: what one code page has where another
-    // has a letter is punctuation there („ where DOS has ä, ” for ö, – for û), and stands
-    // between words in good text.
-    const std::uint8_t before = i > 0 ? p[i - 1] : m_before;
-    const bool insideWord = WordByte(before) && i + m.length < n && WordByte(p[i + m.length]);
-    if (m.length == static_cast<std::size_t>(d.length) && !insideWord) {
-      i += m.length;
-      continue;
-    }
-    for (std::uint32_t bits = m.chains; bits != 0; bits &= bits - 1)
-      m_seen[static_cast<std::size_t>(std::countr_zero(bits))] |= 1u << m.original;
-    Count(m.chains);
-    i += m.length;
+    const std::size_t next = Character(p, n, i);
+    if (next == i) break;
+    i = next;
   }
   if (i > 0 && i <= n) m_before = p[i - 1];
   return i;

@@ -41,6 +41,7 @@ class MangleProbe {
 
  private:
   std::size_t Scan(const std::uint8_t* p, std::size_t n, std::size_t i, std::size_t limit);
+  std::size_t Character(const std::uint8_t* p, std::size_t n, std::size_t i);
   void Decide();
 
   const MangleChains* m_chains;

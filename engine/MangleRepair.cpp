@@ -17,6 +17,37 @@ void Append(std::vector<std::uint8_t>& out, const std::uint8_t* p, std::size_t n
 
 bool Space(std::uint8_t b) { return b == ' ' || b == '\t' || b == '\r'; }
 
+bool Small(std::uint8_t b) { return b >= 'a' && b <= 'z'; }
+bool Letter(std::uint8_t b) { return Small(b) || (b >= 'A' && b <= 'Z'); }
+
+// Whether the character p[i, i + length) stands inside a word of small letters: after a
+// small letter ("kÜ"), or between a letter and a small one ("WÜr"; "MÜNCHEN" is no such).
+// The letters that follow one of the seven at the start of a German word, small and capital
+// alike ("Über", "öffnen"): what tells "Üffnen" from a word, and "öbung".
+// clang-format off
+constexpr struct {
+  char32_t small;
+  char32_t capital;
+  const char* next;
+} kWordStarts[] = {
+    {0x00E4, 0x00C4, "cfhlnpqrstu"},  // ä Ä: ächzen, Äffchen, ähnlich, älter, Änderung, Äpfel, ...
+    {0x00F6, 0x00D6, "dfklrsz"},      // ö Ö: öde, öffnen, ökologisch, Öl, örtlich, Österreich, ...
+    {0x00FC, 0x00DC, "bp"},           // ü Ü: über, Übung, üppig
+};
+// clang-format on
+
+// Whether a word may start with `letter` and then the small letter `next`.
+bool StartsWord(char32_t letter, std::uint8_t next) {
+  for (const auto& s : kWordStarts)
+    if (letter == s.small || letter == s.capital) return std::strchr(s.next, next) != nullptr;
+  return false;
+}
+
+bool InsideWord(const std::uint8_t* p, std::size_t n, std::size_t i, std::size_t length) {
+  if (i == 0 || !Letter(p[i - 1])) return false;
+  return Small(p[i - 1]) || (i + length < n && Small(p[i + length]));
+}
+
 }  // namespace
 
 void MangleRepair::Run(const std::uint8_t* p, std::size_t n, std::vector<std::uint8_t>& out) {
@@ -40,16 +71,17 @@ void MangleRepair::Run(const std::uint8_t* p, std::size_t n, std::vector<std::ui
 // that are not ASCII reads back through the chain (good text seldom does: "ä" alone is no
 // UTF-8 in any code page, "Â°" is). In a chain of single characters the line must hold none of
 // the seven letters as themselves: such a line is good text, in which a character of a damaged
-// form stands in good use. A letter that the chain makes of another of the seven letters
-// counts as damage inside a word (after a small letter), as itself elsewhere.
+// form stands in good use. A letter that the chain makes of a small one of the seven letters
+// counts as damage inside a word (InsideWord); one made of any of them counts at a word's
+// start when only the letter it is made of starts a word with what follows ("Üffnen"); a
+// capital one between a letter and a small one ("BÄzier", "WÜrter") always; as itself
+// elsewhere.
 bool MangleRepair::Damaged(const std::uint8_t* p, std::size_t n) const {
   const MangleChains& chains = MangleChains::Get();
   const bool single = chains.SingleCharacter(m_chain);
   bool found = false;
   bool allReadBack = !single;
   bool anyRun = false;
-  std::u32string run;
-  std::u32string back;
   for (std::size_t i = 0; i < n;) {
     if (p[i] < 0x80) {
       ++i;
@@ -63,20 +95,25 @@ bool MangleRepair::Damaged(const std::uint8_t* p, std::size_t n) const {
       found = true;
     } else if (single && MangleChains::IsLetter(d.cp)) {
       if (!chains.LetterIsForm(m_chain, d.cp)) return false;
-      if (i > 0 && p[i - 1] >= 'a' && p[i - 1] <= 'z' && chains.LetterIsLetterForm(m_chain, d.cp))
+      const auto length = static_cast<std::size_t>(d.length);
+      if (InsideWord(p, n, i, length) && chains.LetterIsLetterForm(m_chain, d.cp)) found = true;
+      // A capital between a letter and a small one ("BÄzier") is no German word.
+      if (MangleChains::LetterIndex(d.cp) % 2 == 1 && i > 0 && Letter(p[i - 1]) && i + length < n &&
+          Small(p[i + length]))
+        found = true;
+      // At a word's start, damage when only the letter it is made of starts a word there.
+      const char32_t origin = chains.LetterOrigin(m_chain, d.cp);
+      if (origin != 0 && (i == 0 || !Letter(p[i - 1])) && i + length < n && Small(p[i + length]) &&
+          StartsWord(origin, p[i + length]) && !StartsWord(d.cp, p[i + length]))
         found = true;
     }
     if (allReadBack && (i == 0 || p[i - 1] < 0x80)) {
       // A run starts here: does it read back?
-      run.clear();
-      for (std::size_t j = i; j < n && p[j] >= 0x80;) {
-        const utf8::Decoded c = utf8::Decode(p + j, n - j);
-        if (!c.valid) return false;
-        run.push_back(c.cp);
-        j += static_cast<std::size_t>(c.length);
-      }
+      std::size_t j = i;
+      while (j < n && p[j] >= 0x80) ++j;
+      m_scratch.clear();
       anyRun = true;
-      allReadBack = chains.Reverse(m_chain, run, &back);
+      allReadBack = chains.ReverseBytes(m_chain, p + i, j - i, m_scratch);
     }
     i += m.length > 0 ? m.length : static_cast<std::size_t>(d.length);
   }
@@ -95,34 +132,31 @@ void MangleRepair::Line(const std::uint8_t* p, std::size_t n, std::uint64_t line
   const bool single = chains.SingleCharacter(m_chain);
   const std::size_t lineStart = out.size();
   std::uint64_t column = 1;
-  std::u32string run;
-  std::u32string back;
   bool changed = false;
   for (std::size_t i = 0; i < n;) {
     if (p[i] < 0x80) {
-      out.push_back(p[i++]);
-      ++column;
+      std::size_t j = i + 1;
+      while (j < n && p[j] < 0x80) ++j;
+      Append(out, p + i, j - i);
+      column += j - i;
+      i = j;
       continue;
     }
-    // The run: characters that are not ASCII (valid UTF-8: Damaged said so).
+    // The run: characters that are not ASCII (in a chain of single characters, one).
     const std::size_t runStart = i;
-    run.clear();
-    while (i < n && p[i] >= 0x80 && !(single && !run.empty())) {
+    std::uint64_t characters = 0;
+    do {
       const utf8::Decoded d = utf8::Decode(p + i, n - i);
-      run.push_back(d.cp);
-      i += static_cast<std::size_t>(d.length);
-    }
-    if (chains.Reverse(m_chain, run, &back)) {
-      for (char32_t c : back) {
-        std::uint8_t u[4];
-        Append(out, u, static_cast<std::size_t>(utf8::Encode(c, u)));
-      }
+      i += d.length > 0 ? static_cast<std::size_t>(d.length) : n - i;
+      ++characters;
+    } while (!single && i < n && p[i] >= 0x80);
+    if (chains.ReverseBytes(m_chain, p + runStart, i - runStart, out)) {
       changed = true;
     } else {
       Append(out, p + runStart, i - runStart);
       m_left.push_back({line, column});
     }
-    column += run.size();
+    column += characters;
   }
   if (!changed) return;
   ++m_lines;

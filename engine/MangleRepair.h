@@ -43,6 +43,7 @@ class MangleRepair {
   Listener m_listener;
   std::uint64_t m_lines = 0;
   std::vector<Unrepaired> m_left;
+  mutable std::vector<std::uint8_t> m_scratch;  // what Damaged reads back, not kept
 };
 
 }  // namespace zv

@@ -28,11 +28,13 @@ bool RepairedSource::Load() {
   std::vector<std::uint8_t> raw;
   // The length the source tells is a hint: the text is read to its real end.
   const std::int64_t told = m_inner->Length();
-  if (told > 0) raw.reserve(static_cast<std::size_t>(told) + 1);
-  std::vector<std::uint8_t> piece(kPiece);
+  if (told > 0) raw.reserve(static_cast<std::size_t>(told) + kPiece);
+  // Straight into the text's own buffer, which grows by pieces until the source ends.
   for (;;) {
-    const std::uint32_t got = m_inner->Read(piece.data(), kPiece);
-    raw.insert(raw.end(), piece.data(), piece.data() + got);
+    const std::size_t at = raw.size();
+    raw.resize(at + kPiece);
+    const std::uint32_t got = m_inner->Read(raw.data() + at, kPiece);
+    raw.resize(at + got);
     if (got == kPiece) continue;
     m_failed = m_inner->ReadFailed();
     break;

@@ -4,12 +4,14 @@
 // nor changed.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/CodePageTable.h"
 #include "engine/ConversionJob.h"
 #include "engine/Detection.h"
+#include "engine/MangleChains.h"
 #include "engine/MangleProbe.h"
 #include "engine/MangleRepair.h"
 #include "engine/Utf8.h"
@@ -20,7 +22,7 @@ namespace {
 // Every letter and punctuation mark whose damage is looked for.
 const std::string kSample =
     "Grüße aus Köln: Ärger über Öl, Übung für Bäume – 5 € — „Zitat“ ‚x‘ ”y’ … «ja» "
-    "Café, Crème, à la façon\n"
+    "Café, Crème, à la façon, 90°\n"
     "Die Straße ist schön, die Tür öffnet sich.\n";
 
 std::u32string Decode(const std::string& s) {
@@ -206,6 +208,55 @@ TEST(MangleRepair, GoodTextIsNotCalledDamagedNorChanged) {
   }
 }
 
+// In a chain of single characters a line is damaged or good as a whole, told by where its
+// letters stand when nothing else tells: one line in, the repaired line out.
+TEST(MangleRepair, LettersTellDamageByWhereTheyStand) {
+  struct Case {
+    const char* chain;
+    const char* line;
+    const char* repaired;
+  };
+  // clang-format off
+  const Case cases[] = {
+      // mac>dos: Mac "ö" shows as "Ü", "é" as "Ä", "°" as "í".
+      {"mac>dos", "Datei Üffnen",               "Datei öffnen"},
+      {"mac>dos", "25 WÜrter",                  "25 Wörter"},
+      {"mac>dos", "BÄzierkurve",                "Bézierkurve"},
+      {"mac>dos", "um 90í drehen",              "um 90° drehen"},
+      {"mac>dos", "Über MÜNCHEN",               "Über MÜNCHEN"},  // good: word start, capitals
+      // dos>mac: DOS "Ü" shows as "ö".
+      {"dos>mac", "die öbertragung",            "die Übertragung"},
+      {"dos>mac", "Sie können öffnen",          "Sie können öffnen"},  // good
+  };
+  // clang-format on
+  const MangleChains& chains = MangleChains::Get();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::size_t k = 0;
+    while (k < chains.Count() && chains.At(k).name != c.chain) ++k;
+    ASSERT_LT(k, chains.Count());
+    MangleRepair repair(k);
+    const std::string line = c.line;
+    std::vector<std::uint8_t> out;
+    repair.Run(reinterpret_cast<const std::uint8_t*>(line.data()), line.size(), out);
+    EXPECT_EQ(std::string(out.begin(), out.end()), c.repaired);
+  }
+}
+
+// A byte that is no UTF-8 anywhere (inside a long stretch, after a letter, at a piece's
+// end) takes the verdict away: the look reads the text as characters, not as blocks.
+TEST(MangleRepair, ABrokenByteAnywhereMeansNoVerdict) {
+  const std::string damaged = DamageSample(kChains[0], kSample).damaged;
+  ASSERT_EQ(Probe(damaged, damaged.size()).chain, 0);
+  const std::string ascii(100, 'x');
+  for (const std::string& broken : {ascii + "\x80" + ascii, ascii + "\xC3\xA4\xA4" + ascii,
+                                    ascii + "\xE2\x82" + ascii, std::string("\xFF")}) {
+    const std::string text = damaged + broken + damaged;
+    for (std::size_t piece : {text.size(), std::size_t{64}, std::size_t{101}})
+      EXPECT_EQ(Probe(text, piece).chain, -1) << "pieces of " << piece;
+  }
+}
+
 TEST(MangleRepair, WithoutRepairDetectionTellsButNothingChanges) {
   const Damaged d = DamageSample(kChains[0], kSample);
   const JobRun r = Repaired(d.damaged, false);
@@ -236,6 +287,61 @@ TEST(MangleRepair, WhatCannotBeReadBackStaysAndIsTold) {
   ASSERT_FALSE(words.empty());
   EXPECT_EQ(words.front(), "1 GrÃ¼ÃŸe Grüße");
   EXPECT_EQ(words.back(), "3 GrÃ¼ÃŸe Grüße");
+}
+
+// The repair's reversal by tables agrees with the plain one, on the runs of real damaged
+// text and on random runs of what the chain shows (and of characters it never shows), in
+// success and in every byte; bytes that are no UTF-8 never read back.
+TEST(MangleRepair, ReversalByTablesAgreesWithThePlainOne) {
+  const MangleChains& chains = MangleChains::Get();
+  ASSERT_EQ(chains.Count(), std::size(kChains));
+  auto agree = [&](std::size_t k, const std::string& run) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(run.data());
+    std::vector<std::uint8_t> fast{'x'};
+    const bool fastOk = chains.ReverseBytes(k, p, run.size(), fast);
+    std::u32string plain;
+    const bool plainOk = chains.Reverse(k, Decode(run), &plain);
+    EXPECT_EQ(fastOk, plainOk) << run;
+    const std::string got(fast.begin() + 1, fast.end());
+    EXPECT_EQ(got, plainOk ? Encode(plain) : std::string()) << run;
+  };
+  std::mt19937 random(20261218);
+  for (std::size_t k = 0; k < chains.Count(); ++k) {
+    SCOPED_TRACE(kChains[k].name);
+    ASSERT_EQ(chains.At(k).name, kChains[k].name);
+    // Real: every run of the damaged sample.
+    const std::string damaged = DamageSample(kChains[k], kSample).damaged;
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < damaged.size();) {
+      std::size_t j = i;
+      while (j < damaged.size() && static_cast<std::uint8_t>(damaged[j]) >= 0x80) ++j;
+      if (j > i) {
+        agree(k, damaged.substr(i, j - i));
+        ++runs;
+      }
+      i = j > i ? j : i + 1;
+    }
+    EXPECT_GT(runs, 15u);
+    // Random: runs of one to six characters, most of them what the chain's code page shows.
+    const CodePageTable* shown = CodePageTable::For(chains.At(k).shownAs, chains.At(k).shownDos);
+    const char32_t others[] = {0x00E4, 0x0100, 0x20AC, 0x2500, 0xFFFD, 0x1F600};
+    for (int n = 0; n < 3000; ++n) {
+      std::u32string run;
+      const std::size_t length = 1 + random() % 6;
+      for (std::size_t c = 0; c < length; ++c)
+        run.push_back(random() % 8 == 0
+                          ? others[random() % std::size(others)]
+                          : shown->ToUnicode(static_cast<std::uint8_t>(0x80 + random() % 0x80)));
+      std::string bytes = Encode(run);
+      agree(k, bytes);
+      // Cut short, no UTF-8: no reversal, and nothing written.
+      bytes.back() = static_cast<char>(0xC3);
+      std::vector<std::uint8_t> out;
+      EXPECT_FALSE(chains.ReverseBytes(k, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                       bytes.size(), out));
+      EXPECT_TRUE(out.empty());
+    }
+  }
 }
 
 }  // namespace
