@@ -253,7 +253,8 @@ void ConversionJob::SendCompletion(std::int32_t ok) {
   m_events->PassEnded(ok == 1);
 }
 
-// After a step: the caller's answer when `ask`, then the flag (every step).
+// After every step or bulk run: the caller's answer when `ask` (QueryPace says when), then
+// the flag.
 bool ConversionJob::CancelRequested(bool ask) {
   bool cancel = ask && m_events->CancelQuery();
   if (pCancelFlag && WaitUnlessCancelled(*pCancelFlag)) cancel = true;

@@ -323,7 +323,7 @@ class ConversionJob : private bulk::PairJudge {
   CByteQueue inQueue{kInQueueCapacity};
   CByteQueue outQueue{kOutQueueCapacity};
   StepRecord m_lastStep;
-  // The many steps at once of a run whose events do not query after every step.
+  // The many steps at once of a run that does not take single steps (UseReferencePath).
   bulk::BulkRuns m_bulk{inQueue, outQueue, m_lastStep, *this, kFlushThreshold};
 
   bool m_pushBegun = false;   // the first push has prepared the conversion
