@@ -19,7 +19,7 @@ class WindowEvents final : public IConversionEvents {
   WindowEvents(const ConversionJob& job, WindowHandle progress, WindowHandle notify, bool boxes);
 
   bool WantsProgress() const override { return m_progress != 0; }
-  bool QueriesEveryStep() const override { return m_notify != 0; }
+  bool QueriesCancel() const override { return m_notify != 0; }
   void PassStarted() override;
   void Progress(std::uint32_t percent) override;
   bool CancelQuery() override;

@@ -14,13 +14,14 @@ class IConversionEvents {
   virtual ~IConversionEvents() = default;
   // Whether percentages are wanted (a run with them counts no statistics in parts).
   virtual bool WantsProgress() const { return false; }
-  // Whether every step is to be followed by CancelQuery (the run then takes single steps).
-  virtual bool QueriesEveryStep() const { return false; }
+  // Whether the run asks CancelQuery: after the first step that follows a refill of the
+  // input, or once 10 ms have passed since the last query (QueryPace). Such a pass is watched
+  // to its end: its statistics are neither counted in parts nor cut short.
+  virtual bool QueriesCancel() const { return false; }
   // A pass begins (before its first read), and after it begins: how far it is.
   virtual void PassStarted() {}
   virtual void Progress(std::uint32_t /*percent*/) {}
-  // After a step (every step with QueriesEveryStep, else after each bulk run): true stops
-  // the run after it.
+  // After a step, when QueriesCancel paces a query there: true stops the run after it.
   virtual bool CancelQuery() { return false; }
   // The target file exists: true replaces it.
   virtual bool ReplaceTarget() { return false; }

@@ -253,8 +253,10 @@ void ConversionJob::SendCompletion(std::int32_t ok) {
   m_events->PassEnded(ok == 1);
 }
 
-bool ConversionJob::CancelRequested() {
-  bool cancel = m_events->CancelQuery();
+// After every step or bulk run: the caller's answer when `ask` (QueryPace says when), then
+// the flag.
+bool ConversionJob::CancelRequested(bool ask) {
+  bool cancel = ask && m_events->CancelQuery();
   if (pCancelFlag && WaitUnlessCancelled(*pCancelFlag)) cancel = true;
   if (cancel && m_status.Ok()) m_status = {ConversionStatus::Kind::Cancelled};
   return cancel;
@@ -334,7 +336,7 @@ std::int32_t ConversionJob::Converted() {
     // The detection passes consume bReady; the conversion pass gets it back. A job that was
     // never ready stays so (it has no endpoints to open). With nobody watching the passes,
     // the statistics pass ends as soon as the decision is settled.
-    m_settle = !m_events->WantsProgress() && !m_events->QueriesEveryStep();
+    m_settle = !m_events->WantsProgress() && !m_events->QueriesCancel();
     DetectSourceType(&iSrcType);
     m_settle = false;
     bReady = wasReady;
@@ -547,9 +549,12 @@ std::int32_t ConversionJob::RunPass(bool counting, std::int32_t ok) {
     std::uint64_t remaining = total;
     std::uint64_t read = 0;
     bool endOfInput = false;
-    // Events that query after every step (a notify window) get single steps only.
-    const bool bulk = !m_referencePath && !m_events->QueriesEveryStep() &&
-                      (counting || (IsValidType(iDestType) && IsValidType(iSrcType)));
+    const bool bulk =
+        !m_referencePath && (counting || (IsValidType(iDestType) && IsValidType(iSrcType)));
+    // A caller that is asked whether to stop: after the step that follows a refill, or once
+    // the interval has passed.
+    const bool asks = m_events->QueriesCancel();
+    m_queryPace.Start();
 
     // Detection for a conversion that nobody watches stops once the rest of the text cannot
     // change the decision: at most as many pairs as begin in it can still count. The pairs
@@ -574,11 +579,12 @@ std::int32_t ConversionJob::RunPass(bool counting, std::int32_t ok) {
     bool stopped = false;
     if (counting) m_countedBytes = 0;
 
-    // With no percentages wanted, a large source that can be read at any offset is counted in
-    // parts on two threads, and the loop below is not needed.
+    // With no percentages and no queries wanted, a large source that can be read at any offset
+    // is counted in parts on two threads, and the loop below is not needed.
     const std::int32_t inParts =
-        (counting && bulk && !settling && !m_events->WantsProgress() && known) ? CountInParts(total)
-                                                                               : -1;
+        (counting && bulk && !settling && !m_events->WantsProgress() && !asks && known)
+            ? CountInParts(total)
+            : -1;
     if (inParts >= 0) {
       ok = inParts;
       m_countedBytes = total;
@@ -607,6 +613,7 @@ std::int32_t ConversionJob::RunPass(bool counting, std::int32_t ok) {
                                        : room;
         remaining -= std::min<std::uint64_t>(remaining, want);
         const std::uint32_t got = ReadChunk(want);
+        if (got > 0) m_queryPace.Refilled();
         if (settling) seen.Feed(inQueue.Front() + inQueue.GetCount() - got, got);
         read = m_sourceRead;
         if (got < want) {
@@ -622,7 +629,7 @@ std::int32_t ConversionJob::RunPass(bool counting, std::int32_t ok) {
       };
       ok = Drive(
           counting, bulk, false, refill, [&] { return endOfInput; }, flush,
-          [&] { return CancelRequested(); });
+          [&] { return CancelRequested(asks && m_queryPace.Due()); });
       if (counting && !stopped) m_countedBytes = m_sourceRead;
     }
     if (settling && ok == 1) {

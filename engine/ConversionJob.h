@@ -20,6 +20,7 @@
 #include "engine/EnginePath.h"
 #include "engine/MangleProbe.h"
 #include "engine/MangleRepair.h"
+#include "engine/QueryPace.h"
 #include "engine/StepRecord.h"
 #include "engine/TextTypes.h"
 #include "engine/Transcoder.h"
@@ -191,6 +192,9 @@ class ConversionJob : private bulk::PairJudge {
 
   // Selects the plain per-step driver instead of the bulk one (tests compare the two).
   void UseReferencePath(bool on) { m_referencePath = on; }
+  // The clock that paces the cancel queries; nullptr: the steady clock (tests hold it still
+  // or move it on).
+  void SetQueryClock(QueryPace::Now now) { m_queryPace.SetClock(now); }
 
  private:
   // Endpoint operations, called by the drivers.
@@ -217,7 +221,7 @@ class ConversionJob : private bulk::PairJudge {
                     std::size_t room, std::size_t* written);
   void SendStartMessages();
   void SendCompletion(std::int32_t ok);
-  bool CancelRequested();
+  bool CancelRequested(bool ask);
   std::int32_t RunPass(bool counting, std::int32_t ok);
   template <typename Refill, typename Ended, typename Flush, typename Stop>
   std::int32_t Drive(bool counting, bool bulk, bool waits, Refill&& refill, Ended&& ended,
@@ -295,6 +299,7 @@ class ConversionJob : private bulk::PairJudge {
   Mode m_mode = Mode::File;
   IConversionEvents m_unwatched;
   IConversionEvents* m_events = &m_unwatched;
+  QueryPace m_queryPace;
 
   CancelFlag* pCancelFlag = nullptr;
   const std::uint8_t* pSrcBase = nullptr;
@@ -318,7 +323,7 @@ class ConversionJob : private bulk::PairJudge {
   CByteQueue inQueue{kInQueueCapacity};
   CByteQueue outQueue{kOutQueueCapacity};
   StepRecord m_lastStep;
-  // The many steps at once of a run whose events do not query after every step.
+  // The many steps at once of a run that does not take single steps (UseReferencePath).
   bulk::BulkRuns m_bulk{inQueue, outQueue, m_lastStep, *this, kFlushThreshold};
 
   bool m_pushBegun = false;   // the first push has prepared the conversion

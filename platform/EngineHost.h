@@ -17,7 +17,7 @@ inline constexpr std::uint32_t WM_USER = 0x0400;
 inline constexpr std::uint32_t PBM_SETPOS = 0x0402;
 inline constexpr std::uint32_t RunFinished = WM_USER + 1;  // worker -> main dialog
 inline constexpr std::uint32_t PassStart = WM_USER + 2;    // sent at the start of a pass
-inline constexpr std::uint32_t CancelQuery = WM_USER + 3;  // sent after every step
+inline constexpr std::uint32_t CancelQuery = WM_USER + 3;  // per refill, or per 10 ms
 inline constexpr std::uint32_t PassDone = WM_USER + 4;     // posted on success
 inline constexpr std::uint32_t PassFailed = WM_USER + 5;   // posted on failure or cancel
 }  // namespace Msg

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -48,6 +49,7 @@ struct Outcome {
   std::vector<Received> records;
   std::string errors;  // the program's standard error
   std::string output;  // and its standard output
+  double seconds = 0;  // from the start to the end of the program
 
   std::vector<Received> To(int window) const {
     std::vector<Received> r;
@@ -118,6 +120,7 @@ class Program : public ::testing::Test {
     std::string arg = control;
     char* argv[] = {bin.data(), arg.data(), nullptr};
     pid_t pid = -1;
+    const auto start = std::chrono::steady_clock::now();
     const int rc = ::posix_spawn(&pid, bin.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(progress[1]);
@@ -130,6 +133,7 @@ class Program : public ::testing::Test {
       int status = 0;
       ::waitpid(pid, &status, 0);
       out.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     if (terminal >= 0) ::close(terminal);
     out.errors = test::ReadFile(errors);
@@ -189,14 +193,22 @@ class Program : public ::testing::Test {
     return f;
   }
 
-  // One pass as the notify window sees it: start, one query per step, completion.
-  static void ExpectPass(const std::vector<Received>& n, std::size_t first, std::size_t steps,
-                         std::uint32_t completion) {
-    ASSERT_GE(n.size(), first + steps + 2);
-    EXPECT_EQ(n[first], (Received{kNotifyFd, Msg::PassStart, 0, true}));
-    for (std::size_t i = 1; i <= steps; ++i)
-      ASSERT_EQ(n[first + i], (Received{kNotifyFd, Msg::CancelQuery, 0, true})) << i;
-    EXPECT_EQ(n[first + steps + 1], (Received{kNotifyFd, completion, 0, false}));
+  // One pass as the notify window sees it, from n[first]: start, queries, completion. The
+  // number of queries, or 0 when the pass is not so.
+  static std::size_t Queries(const std::vector<Received>& n, std::size_t first,
+                             std::uint32_t completion) {
+    if (n.size() < first + 2 || n[first] != Received{kNotifyFd, Msg::PassStart, 0, true}) return 0;
+    std::size_t i = first + 1;
+    while (i < n.size() && n[i] == Received{kNotifyFd, Msg::CancelQuery, 0, true}) ++i;
+    if (i == n.size() || n[i] != Received{kNotifyFd, completion, 0, false}) return 0;
+    return i - first - 1;
+  }
+
+  // A pass over `refills` refills of the input is asked at least once per refill, and besides
+  // at most once per 10 ms that the run took.
+  static void ExpectQueries(std::size_t queries, std::size_t refills, double seconds) {
+    EXPECT_GE(queries, refills);
+    EXPECT_LE(queries, refills + static_cast<std::size_t>(seconds * 100));
   }
 
   // Percentages of one pass: sent, from 0, never falling, ending at 100 when it succeeded.
@@ -223,7 +235,7 @@ class Program : public ::testing::Test {
   std::string dest = dir.File("ziel.txt");
 };
 
-// 300 bytes of DOS text: every byte one step.
+// 300 bytes of DOS text: read in one refill.
 std::string DosText() {
   std::string t;
   while (t.size() < 300)
@@ -251,8 +263,9 @@ TEST_F(Program, ConvertsAndReportsToTheCallersWindows) {
   EXPECT_EQ(test::ReadFile(dest), WindowsText());
   ExpectProgress(out.To(kProgressFd), true);
   const auto n = out.To(kNotifyFd);
-  ExpectPass(n, 0, 300, Msg::PassDone);
-  EXPECT_EQ(n.size(), 302u);
+  const std::size_t queries = Queries(n, 0, Msg::PassDone);
+  ExpectQueries(queries, 1, out.seconds);
+  EXPECT_EQ(n.size(), queries + 2);
   // The progress start comes before the notify start, and 100 before the completion.
   EXPECT_EQ(out.records.front().window, kProgressFd);
   EXPECT_EQ(out.records.back(), n.back());
@@ -268,17 +281,17 @@ TEST_F(Program, ConvertsAndReportsToTheCallersWindows) {
 TEST_F(Program, CancelLeavesNoTargetAndAnExistingOneAsItWas) {
   test::WriteFile(src, DosText());
   int queries = 0;
-  const auto cancelAtTheTenthStep = [&](const Received& r) {
-    return r.msg == Msg::CancelQuery && ++queries == 10 ? 1 : 0;
+  const auto cancelAtTheFirstQuery = [&](const Received& r) {
+    return r.msg == Msg::CancelQuery && ++queries == 1 ? 1 : 0;
   };
-  Outcome out = Run(Job(0, 1), cancelAtTheTenthStep);
+  Outcome out = Run(Job(0, 1), cancelAtTheFirstQuery);
   EXPECT_EQ(out.exitStatus, 1);
   EXPECT_EQ(out.errors, "");  // with a notify window the batch run shows no failure
   EXPECT_FALSE(fs::exists(dest));
   ExpectProgress(out.To(kProgressFd), false);
   const auto n = out.To(kNotifyFd);
-  ExpectPass(n, 0, 10, Msg::PassFailed);
-  EXPECT_EQ(n.size(), 12u);
+  EXPECT_EQ(Queries(n, 0, Msg::PassFailed), 1u);
+  EXPECT_EQ(n.size(), 3u);
 
   // An existing target, its overwriting confirmed on the terminal: cancelled, it keeps its
   // content, and no temporary file is left beside it.
@@ -286,12 +299,12 @@ TEST_F(Program, CancelLeavesNoTargetAndAnExistingOneAsItWas) {
   test::WriteFile(dest, old);
   terminalInput = "j\n";
   queries = 0;
-  out = Run(Job(0, 1), cancelAtTheTenthStep);
+  out = Run(Job(0, 1), cancelAtTheFirstQuery);
   EXPECT_EQ(out.exitStatus, 1);
   EXPECT_NE(out.errors.find(std::string(res::String(res::IDS_TARGET_EXISTS)) + dest),
             std::string::npos)
       << out.errors;
-  EXPECT_EQ(queries, 10);  // answered Yes: the conversion ran up to the cancel
+  EXPECT_EQ(queries, 1);  // answered Yes: the conversion ran up to the cancel
   EXPECT_EQ(test::ReadFile(dest), old);
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(dir.Path()))
@@ -312,14 +325,33 @@ TEST_F(Program, AutodetectionGivesTwoSequences) {
   for (std::size_t i = 1; i < n.size(); ++i)
     if (n[i].msg == Msg::PassStart) secondStart = i;
   ASSERT_GT(secondStart, 0u);
-  ExpectPass(n, 0, secondStart - 2, Msg::PassDone);
-  ExpectPass(n, secondStart, 300, Msg::PassDone);
-  EXPECT_EQ(n.size(), secondStart + 302);
+  EXPECT_EQ(Queries(n, 0, Msg::PassDone), secondStart - 2);
+  ExpectQueries(secondStart - 2, 1, out.seconds);
+  const std::size_t queries = Queries(n, secondStart, Msg::PassDone);
+  ExpectQueries(queries, 1, out.seconds);
+  EXPECT_EQ(n.size(), secondStart + queries + 2);
   // Two runs of percentages, each from 0 to 100.
   const auto p = out.To(kProgressFd);
   std::size_t hundreds = 0;
   for (const auto& r : p) hundreds += r.wParam == 100;
   EXPECT_EQ(hundreds, 2u);
+}
+
+// A large text costs the caller a round trip per refill of 50000 bytes, not one per byte: 2 MB
+// are read in 41 refills (50000, then 49901 at a time).
+TEST_F(Program, QueriesComePerRefillNotPerByte) {
+  std::string text;
+  while (text.size() < 2000000) text += DosText();
+  text.resize(2000000);
+  test::WriteFile(src, text);
+  const Outcome out = Run(Job(0, 1));
+  EXPECT_EQ(out.exitStatus, 0);
+  EXPECT_TRUE(test::ReadFile(dest).size() == text.size());
+  const auto n = out.To(kNotifyFd);
+  const std::size_t queries = Queries(n, 0, Msg::PassDone);
+  ExpectQueries(queries, 41, out.seconds);
+  EXPECT_EQ(n.size(), queries + 2);
+  ExpectProgress(out.To(kProgressFd), true);
 }
 
 // The exit status tells the caller whether the file was converted: 0 only then, 1 after a

@@ -233,24 +233,23 @@ TEST_F(BatchRun, EmptyPathsLoadButTheConversionFails) {
   EXPECT_EQ(host.MessagesTo(4).back(), Msg::PassFailed);
 }
 
-// A cancel in the middle of the text makes no target, and an existing one (overwrite
-// answered Yes) keeps its content; the folder holds nothing else afterwards.
+// A cancel in the middle of the text (at the second query: after the second refill of three)
+// makes no target, and an existing one (overwrite answered Yes) keeps its content; the folder
+// holds nothing else afterwards.
 TEST_F(BatchRun, CancelFromTheNotifyWindowLeavesTheTargetAsItWas) {
   const std::string src = dir.File("lang.txt");
   const std::string dest = dir.File("ziel.txt");
-  std::string text;
-  for (int i = 0; i < 300; ++i) text += "\x84";
-  test::WriteFile(src, text);
+  test::WriteFile(src, std::string(120000, '\x84'));
   int queries = 0;
   host.reply = [&](const test::WindowEvent& e) {
-    return e.msg == Msg::CancelQuery && ++queries == 10 ? 1 : 0;
+    return e.msg == Msg::CancelQuery && ++queries == 2 ? 1 : 0;
   };
   ControlFileBytes f;
   f.src = Text(src);
   f.dest = Text(dest);
   f.notify = 3;
   EXPECT_FALSE(Run(f));
-  EXPECT_EQ(queries, 10);
+  EXPECT_EQ(queries, 2);
   EXPECT_FALSE(std::filesystem::exists(dest));
   EXPECT_EQ(host.MessagesTo(3).back(), Msg::PassFailed);
   EXPECT_TRUE(host.boxes.empty());
@@ -259,7 +258,7 @@ TEST_F(BatchRun, CancelFromTheNotifyWindowLeavesTheTargetAsItWas) {
   test::WriteFile(dest, "alter Inhalt\n");
   host.answers = {true};
   EXPECT_FALSE(Run(f));
-  EXPECT_EQ(queries, 10);
+  EXPECT_EQ(queries, 2);
   EXPECT_EQ(test::ReadFile(dest), "alter Inhalt\n");
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].kind, BoxEvent::Question);

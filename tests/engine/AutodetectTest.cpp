@@ -115,7 +115,8 @@ std::vector<std::uint32_t> PassMessages(int steps, bool ok) {
   return m;
 }
 
-// A memory job over src with a notify window; dest must be large enough.
+// A memory job over src with a notify window; dest must be large enough. The tests stop its
+// query clock, so that its queries come after refills only.
 CTextConverter MemoryJob(const std::string& src, TextType from, std::uint8_t* dest) {
   return CTextConverter(reinterpret_cast<const std::uint8_t*>(src.data()),
                         static_cast<std::int32_t>(src.size()), from, dest, TextTypes::Windows, 0,
@@ -124,13 +125,14 @@ CTextConverter MemoryJob(const std::string& src, TextType from, std::uint8_t* de
 
 TEST(Autodetect, StatisticsPassMessages) {
   test::RecordingHost host;
-  // Eight bytes in seven steps: the accepted pair moves as one.
+  // Eight bytes, read in one refill: one query.
   const std::string src = "Kapitaen";
   CTextConverter job = MemoryJob(src, TextTypes::Autodetect, nullptr);
+  job.SetQueryClock(&test::StillClock);
   std::string text;
   ASSERT_EQ(job.CollectStatistics(&text), 1);
   EXPECT_EQ(text, StatsText(0, 0, 1, 1, 0));
-  EXPECT_EQ(host.MessagesTo(kNotify), PassMessages(7, true));
+  EXPECT_EQ(host.MessagesTo(kNotify), PassMessages(1, true));
   ASSERT_FALSE(host.windows.empty());
   EXPECT_TRUE(host.windows.front().sent);
   EXPECT_FALSE(host.windows.back().sent);  // the completion is posted
@@ -141,21 +143,22 @@ TEST(Autodetect, ConvertWithAutodetectSendsTwoSequences) {
   const std::string src = "Kapitaen";
   std::vector<std::uint8_t> out(2 * src.size(), 0);
   CTextConverter job = MemoryJob(src, TextTypes::Autodetect, out.data());
+  job.SetQueryClock(&test::StillClock);
   ASSERT_EQ(job.Convert(), 1);
   EXPECT_EQ(job.GetSrcType(), TextTypes::StandardSs);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), job.BytesWritten()),
             "Kapit\xE4n");
-  std::vector<std::uint32_t> both = PassMessages(7, true);
-  const std::vector<std::uint32_t> second = PassMessages(7, true);
+  std::vector<std::uint32_t> both = PassMessages(1, true);
+  const std::vector<std::uint32_t> second = PassMessages(1, true);
   both.insert(both.end(), second.begin(), second.end());
   EXPECT_EQ(host.MessagesTo(kNotify), both);
   // The counters keep the values of the statistics pass.
   EXPECT_EQ(job.StatisticsText(), StatsText(0, 0, 1, 1, 0));
 }
 
-// The window answers the third cancel query with "cancel".
-std::int32_t CancelAtThirdQuery(int& queries, const test::WindowEvent& e) {
-  if (e.msg == Msg::CancelQuery && ++queries == 3) return 1;
+// The window answers the first cancel query with "cancel".
+std::int32_t CancelAtFirstQuery(int& queries, const test::WindowEvent& e) {
+  if (e.msg == Msg::CancelQuery && ++queries == 1) return 1;
   return 0;
 }
 
@@ -163,7 +166,7 @@ TEST(Autodetect, CancelDuringDetectionLeavesTargetUntouched) {
   PosixEndpointFile::Install();
   test::RecordingHost host;
   int queries = 0;
-  host.reply = [&](const test::WindowEvent& e) { return CancelAtThirdQuery(queries, e); };
+  host.reply = [&](const test::WindowEvent& e) { return CancelAtFirstQuery(queries, e); };
   host.answers = {true};  // would allow an overwrite, were the target ever probed
   test::TempDir dir;
   const std::string src = dir.File("quelle.txt");
@@ -174,7 +177,7 @@ TEST(Autodetect, CancelDuringDetectionLeavesTargetUntouched) {
                      kNotify);
   EXPECT_EQ(job.Convert(), 0);
   EXPECT_EQ(job.GetSrcType(), TextTypes::Autodetect);
-  EXPECT_EQ(host.MessagesTo(kNotify), PassMessages(3, false));
+  EXPECT_EQ(host.MessagesTo(kNotify), PassMessages(1, false));
   EXPECT_TRUE(host.boxes.empty());  // not even the overwrite question
   EXPECT_EQ(test::ReadFile(dst), "alter Inhalt");
 }
@@ -182,17 +185,20 @@ TEST(Autodetect, CancelDuringDetectionLeavesTargetUntouched) {
 TEST(Autodetect, CancelledPassStillDeliversPartialCounts) {
   test::RecordingHost host;
   int queries = 0;
-  host.reply = [&](const test::WindowEvent& e) { return CancelAtThirdQuery(queries, e); };
+  host.reply = [&](const test::WindowEvent& e) { return CancelAtFirstQuery(queries, e); };
   const std::string src = "\xE4\xE4\xE4\xE4\xE4";
   CTextConverter job = MemoryJob(src, TextTypes::Autodetect, nullptr);
+  job.SetQueryClock(&test::StillClock);
   std::string text;
   EXPECT_EQ(job.CollectStatistics(&text), 0);
-  EXPECT_EQ(text, StatsText(0, 3, 0, 0, 0));
-  EXPECT_EQ(host.MessagesTo(kNotify), PassMessages(3, false));
+  // A short text is taken a step at a time: the first step counted its ä.
+  EXPECT_EQ(text, StatsText(0, 1, 0, 0, 0));
+  EXPECT_EQ(host.MessagesTo(kNotify), PassMessages(1, false));
 
   queries = 0;
   host.windows.clear();
   CTextConverter again = MemoryJob(src, TextTypes::Autodetect, nullptr);
+  again.SetQueryClock(&test::StillClock);
   TextType t = TextTypes::DOS;
   EXPECT_EQ(again.DetectSourceType(&t), 0);
   EXPECT_EQ(t, TextTypes::Autodetect);

@@ -256,16 +256,17 @@ TEST(ConverterDriver, PercentagesOfA1000ByteSource) {
 TEST(ConverterDriver, MessageSequenceWithANotifyWindow) {
   RecordingHost host;
   MemoryJob m("a\x84z", TextTypes::DOS, TextTypes::StandardSs, kProgress, kNotify);
+  m.job.SetQueryClock(&test::StillClock);
   EXPECT_EQ(m.job.Convert(), 1);
   EXPECT_EQ(m.Output(), "aaez");
   // Three bytes: the divisor is (3 + 100) / 100 = 1, so the refill checks after the first
-  // step report 3.
+  // step report 3. The one refill that brings bytes is followed by the one query.
   // clang-format off
   const std::vector<WindowEvent> expect{
       {kProgress, Msg::PBM_SETPOS, 0, 0, true}, {kNotify, Msg::PassStart, 0, 0, true},
       {kProgress, Msg::PBM_SETPOS, 0, 0, true}, {kNotify, Msg::CancelQuery, 0, 0, true},
-      {kProgress, Msg::PBM_SETPOS, 3, 0, true}, {kNotify, Msg::CancelQuery, 0, 0, true},
-      {kProgress, Msg::PBM_SETPOS, 3, 0, true}, {kNotify, Msg::CancelQuery, 0, 0, true},
+      {kProgress, Msg::PBM_SETPOS, 3, 0, true},
+      {kProgress, Msg::PBM_SETPOS, 3, 0, true},
       {kProgress, Msg::PBM_SETPOS, 100, 0, true}, {kNotify, Msg::PassDone, 0, 0, false},
   };
   // clang-format on
@@ -278,51 +279,127 @@ TEST(ConverterDriver, AutodetectionMakesTwoPassesWithTheirOwnMessages) {
       "Gr\xFC\xDF"
       "e",
       TextTypes::Autodetect, TextTypes::DOS, 0, kNotify);
+  m.job.SetQueryClock(&test::StillClock);
   EXPECT_EQ(m.job.Convert(), 1);
   EXPECT_EQ(m.job.GetSrcType(), TextTypes::Windows);
   EXPECT_EQ(m.Output(),
             "Gr\x81\xE1"
             "e");
-  const std::vector<std::uint32_t> pass{Msg::PassStart,   Msg::CancelQuery, Msg::CancelQuery,
-                                        Msg::CancelQuery, Msg::CancelQuery, Msg::CancelQuery,
-                                        Msg::PassDone};
+  const std::vector<std::uint32_t> pass{Msg::PassStart, Msg::CancelQuery, Msg::PassDone};
   std::vector<std::uint32_t> expect = pass;
   expect.insert(expect.end(), pass.begin(), pass.end());
   EXPECT_EQ(host.MessagesTo(kNotify), expect);
 }
 
-TEST(ConverterDriver, CancelByNotifyReplyKeepsTheConvertedBeginning) {
-  RecordingHost host;
+// Counts the queries and the refills (percentages) before each; answers `cancelAt` (0: never).
+struct QueryLog {
   int queries = 0;
-  host.reply = [&](const WindowEvent& e) {
-    return e.msg == Msg::CancelQuery && ++queries == 10 ? 1 : 0;
-  };
-  const std::string src = SampleText(5000);
+  int cancelAt = 0;
+  std::vector<int> percentagesBefore;  // PBM_SETPOS since the query before, per query
+  int percentages = 0;
+  std::int32_t Reply(const WindowEvent& e) {
+    if (e.handle == kProgress) ++percentages;
+    if (e.handle != kNotify || e.msg != Msg::CancelQuery) return 0;
+    percentagesBefore.push_back(percentages);
+    percentages = 0;
+    return ++queries == cancelAt ? 1 : 0;
+  }
+};
+
+// Queries come per refill, not per byte: 180001 bytes are read in four refills (50000, then
+// 49901 twice, as the queue runs down to 99 bytes, then the rest) and asked about four times.
+TEST(ConverterDriver, OneQueryPerRefill) {
+  RecordingHost host;
+  QueryLog log;
+  host.reply = [&](const WindowEvent& e) { return log.Reply(e); };
+  const std::string src = SampleText(180001);
   MemoryJob m(src, TextTypes::DOS, TextTypes::Windows, kProgress, kNotify);
-  EXPECT_EQ(m.job.Convert(), 0);
-  EXPECT_EQ(m.Output(), DosToWindows(src.substr(0, 10)));  // the tenth step still completed
-  EXPECT_EQ(queries, 10);
-  ASSERT_FALSE(host.windows.empty());
-  EXPECT_EQ(host.windows.back(), (WindowEvent{kNotify, Msg::PassFailed, 0, 0, false}));
-  for (auto p : host.PercentagesTo(kProgress)) EXPECT_NE(p, 100u);
+  m.job.SetQueryClock(&test::StillClock);
+  EXPECT_EQ(m.job.Convert(), 1);
+  EXPECT_TRUE(m.Output() == DosToWindows(src));
+  EXPECT_EQ(log.queries, 4);
+  // The percentages of the pass start and the first refill come before the first query.
+  ASSERT_FALSE(log.percentagesBefore.empty());
+  EXPECT_EQ(log.percentagesBefore[0], 2);
 }
 
+// Between refills a query follows the first step that ends 10 ms or more after the last one.
+// 150 bytes are read at once; each of the last 99 steps comes after a look at the queue that
+// sends a percentage, and here every percentage takes 1 ms: a query after every tenth.
+TEST(ConverterDriver, QueriesEveryTenMillisecondsBetweenRefills) {
+  static QueryPace::Clock::time_point now{};
+  now = {};
+  RecordingHost host;
+  QueryLog log;
+  host.reply = [&](const WindowEvent& e) {
+    if (e.handle == kProgress) now += std::chrono::milliseconds(1);
+    return log.Reply(e);
+  };
+  for (const bool reference : {false, true}) {
+    SCOPED_TRACE(reference ? "single steps" : "bulk runs");
+    log = QueryLog();
+    MemoryJob m(std::string(150, 'a'), TextTypes::DOS, TextTypes::Windows, kProgress, kNotify);
+    m.job.UseReferencePath(reference);
+    m.job.SetQueryClock([] { return now; });
+    EXPECT_EQ(m.job.Convert(), 1);
+    EXPECT_EQ(log.percentagesBefore, (std::vector<int>{2, 10, 10, 10, 10, 10, 10, 10, 10, 10}));
+  }
+}
+
+// A cancel answered at a query stops the run after the step before it; a memory target keeps
+// what was converted up to there (the text of the first refill at least) and no more.
+TEST(ConverterDriver, CancelByNotifyReplyKeepsTheConvertedBeginning) {
+  RecordingHost host;
+  QueryLog log;
+  log.cancelAt = 2;
+  host.reply = [&](const WindowEvent& e) { return log.Reply(e); };
+  const std::string src = SampleText(180001);
+  MemoryJob m(src, TextTypes::DOS, TextTypes::Windows, kProgress, kNotify);
+  m.job.SetQueryClock(&test::StillClock);
+  EXPECT_EQ(m.job.Convert(), 0);
+  EXPECT_EQ(m.job.Status().kind, ConversionStatus::Kind::Cancelled);
+  const std::string out = m.Output();
+  EXPECT_GT(out.size(), 49901u);
+  EXPECT_LE(out.size(), 2u * 49901);
+  EXPECT_TRUE(out == DosToWindows(src.substr(0, out.size())));
+  EXPECT_EQ(log.queries, 2);
+  ASSERT_FALSE(host.windows.empty());
+  EXPECT_EQ(host.windows.back(), (WindowEvent{kNotify, Msg::PassFailed, 0, 0, false}));
+  // No refill after the cancel: the pass start and two refills.
+  EXPECT_EQ(host.PercentagesTo(kProgress).size(), 3u);
+}
+
+// The flag is looked at after every step (or bulk run), not only where a query is due: raised
+// at the second refill, when 99 bytes of the first chunk are still queued, it stops the run
+// after the next advance, before another refill.
 TEST(ConverterDriver, CancelByFlagKeepsTheConvertedBeginning) {
   RecordingHost host;
   CancelFlag flag{CancelState::Go};
   int refills = 0;
-  // Raise the flag at the second refill, when 99 bytes of the first chunk are still queued.
   host.reply = [&](const WindowEvent& e) {
     if (e.handle == kProgress && e.msg == Msg::PBM_SETPOS && ++refills == 3) flag = 1;
     return 0;
   };
   const std::string src = SampleText(120000);
-  MemoryJob m(src, TextTypes::DOS, TextTypes::Windows, kProgress, kNotify);
-  m.job.SetCancelFlag(&flag);
-  EXPECT_EQ(m.job.Convert(), 0);
-  EXPECT_EQ(m.Output(), DosToWindows(src.substr(0, 49902)));
-  EXPECT_EQ(host.MessagesTo(kNotify).back(), Msg::PassFailed);
-  for (auto p : host.PercentagesTo(kProgress)) EXPECT_NE(p, 100u);
+  for (const bool reference : {false, true}) {
+    SCOPED_TRACE(reference ? "single steps" : "bulk runs");
+    refills = 0;
+    flag = CancelState::Go;
+    host.windows.clear();
+    MemoryJob m(src, TextTypes::DOS, TextTypes::Windows, kProgress, kNotify);
+    m.job.UseReferencePath(reference);
+    m.job.SetCancelFlag(&flag);
+    EXPECT_EQ(m.job.Convert(), 0);
+    const std::string out = m.Output();
+    if (reference) {
+      EXPECT_EQ(out.size(), 49902u);  // the one step after the refill
+    }
+    EXPECT_GT(out.size(), 49901u);
+    EXPECT_LE(out.size(), 2u * 49901);
+    EXPECT_TRUE(out == DosToWindows(src.substr(0, out.size())));
+    EXPECT_EQ(host.MessagesTo(kNotify).back(), Msg::PassFailed);
+    EXPECT_EQ(host.PercentagesTo(kProgress).size(), 3u);
+  }
 }
 
 // While the flag says Paused the run takes no further step; released, it goes on to the end.

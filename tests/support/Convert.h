@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/QueryPace.h"
 #include "engine/TextTypes.h"
 
 namespace zv {
@@ -11,6 +12,10 @@ class CTextConverter;
 }
 
 namespace zv::test {
+
+// A clock that stands still for ConversionJob::SetQueryClock: a watched run then asks only
+// after refills, so the messages it sends do not depend on how fast the machine is.
+inline QueryPace::Clock::time_point StillClock() { return QueryPace::Clock::time_point{}; }
 
 struct MemoryResult {
   int ok;
