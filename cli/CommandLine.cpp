@@ -456,6 +456,16 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
              std::string(CodePageTable::Name(*cl.to, cl.toCodePage)) + "): convert through utf8";
     return std::nullopt;
   }
+  if (cl.fromCodePage == CodePageTable::kAscii) {
+    *error = "ascii is a target only: read an ASCII text as utf8 or windows";
+    return std::nullopt;
+  }
+  if (cl.toCodePage == CodePageTable::kAscii && !IsTransliterationType(*cl.to) &&
+      (cl.lettersOnly || IsTransliterationType(*cl.from))) {
+    *error = cl.lettersOnly ? "--letters-only writes the letters as bytes that ascii lacks"
+                            : "restoring writes the letters, which ascii lacks";
+    return std::nullopt;
+  }
   if (cl.lettersOnly &&
       (cl.fromEncoding != TextTypes::Autodetect || cl.toEncoding != TextTypes::Autodetect)) {
     *error = "--letters-only leaves every other byte as it is: it takes no FORM:ENCODING";
