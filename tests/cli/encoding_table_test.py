@@ -204,6 +204,13 @@ class IntoAscii(Fixture):
             text = self.DOS_TEXT if src == "dos" else self.TEXT
             yield src, text, text.encode(codec)
 
+    def omits_and_substitutes(self, src, dest, source, expected):
+        """-c leaves out what ASCII lacks, --substitute writes its stand-in."""
+        self.assertEqual(self.convert(["-c", "-f", src, "-t", dest], source),
+                         expected.encode("ascii", "ignore"))
+        self.assertEqual(self.convert(["--substitute", "-f", src, "-t", dest], source),
+                         "".join(self.SUBSTITUTED.get(c, c) for c in expected).encode("ascii"))
+
     def test_fails_with_the_place_or_omits_or_substitutes(self):
         for src, text, source in self.sources():
             for name in self.NAMES:
@@ -213,11 +220,7 @@ class IntoAscii(Fixture):
                     self.assertEqual(status, 1)
                     self.assertEqual(
                         err, f"zarvendi-convert: {path}:2:1: cannot convert U+00C4 to ascii\n")
-                    self.assertEqual(self.convert(["-c", "-f", src, "-t", name], source),
-                                     text.encode("ascii", "ignore"))
-                    self.assertEqual(
-                        self.convert(["--substitute", "-f", src, "-t", name], source),
-                        "".join(self.SUBSTITUTED.get(c, c) for c in text).encode("ascii"))
+                    self.omits_and_substitutes(src, name, source, text)
 
     def test_a_transliteration_in_ascii(self):
         # The letters become pairs; every other character is as into ascii alone.
@@ -236,11 +239,7 @@ class IntoAscii(Fixture):
                     else:
                         self.assertEqual(self.convert(["-f", src, "-t", dest], source),
                                          expected.encode("ascii"))
-                    self.assertEqual(self.convert(["-c", "-f", src, "-t", dest], source),
-                                     expected.encode("ascii", "ignore"))
-                    self.assertEqual(
-                        self.convert(["--substitute", "-f", src, "-t", dest], source),
-                        "".join(self.SUBSTITUTED.get(c, c) for c in expected).encode("ascii"))
+                    self.omits_and_substitutes(src, dest, source, expected)
 
     def test_what_cannot_go_into_or_come_from_ascii_is_bad_usage(self):
         for args in (["-f", "ascii", "-t", "utf8"],          # a target only
