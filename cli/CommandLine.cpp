@@ -456,6 +456,16 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
              std::string(CodePageTable::Name(*cl.to, cl.toCodePage)) + "): convert through utf8";
     return std::nullopt;
   }
+  if (cl.fromCodePage == CodePageTable::kAscii) {
+    *error = "ascii is a target only: read an ASCII text as utf8 or windows";
+    return std::nullopt;
+  }
+  if (cl.toCodePage == CodePageTable::kAscii && !IsTransliterationType(*cl.to) &&
+      (cl.lettersOnly || IsTransliterationType(*cl.from))) {
+    *error = cl.lettersOnly ? "--letters-only writes the letters as bytes that ascii lacks"
+                            : "restoring writes the letters, which ascii lacks";
+    return std::nullopt;
+  }
   if (cl.lettersOnly &&
       (cl.fromEncoding != TextTypes::Autodetect || cl.toEncoding != TextTypes::Autodetect)) {
     *error = "--letters-only leaves every other byte as it is: it takes no FORM:ENCODING";
@@ -514,7 +524,9 @@ std::string UsageText() {
       "437 or 858 (850 with \xE2\x82\xAC at 0xD5) when a name of the two sides asks for it\n"
       "(cp437, cp858); Windows text through Windows-1252, or ISO-8859-1 (latin1: no \xE2\x82\xAC,\n"
       "0x80-0x9F control characters) or ISO-8859-15 (latin9). The two sides may not ask for\n"
-      "two different tables.\n"
+      "two different tables. -t ascii writes plain ASCII: the letters, like any other\n"
+      "character from 0x80 up, fail, are left out (-c) or become ae oe ue Ae Oe Ue ss\n"
+      "(--substitute).\n"
       "\n"
       "-f auto and --detect answer both questions. The encoding: a text that is valid\n"
       "UTF-8 and holds at least one multi-byte character (a byte-order mark counts) is\n"

@@ -171,7 +171,11 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
     const ConversionStatus& status = job.Status();
     using Kind = ConversionStatus::Kind;
     if (status.OnCharacter())
-      *error = in.name + CharFailureText(status, TypeName(s.to, job.TargetEncoding()));
+      *error = in.name + CharFailureText(status, TypeName(s.to, job.TargetEncoding(), s.codePage));
+    else if (status.kind == Kind::NoForm)
+      *error = in.name + ": " + TypeName(job.GetSrcType()) +
+               " text: restoring writes the letters, which " +
+               TypeName(s.to, TextTypes::Autodetect, s.codePage) + " lacks";
     else if (status.kind == Kind::Write)
       *error = Shown(destName) + ": write error: " + ErrnoText(status.error);
     else if (status.kind == Kind::Read || status.kind == Kind::OpenSource)

@@ -181,7 +181,9 @@ void PrintList() {
       if (severalPages)
         note.append(", ")
             .append(CodePageTable::Name(info.type, page))
-            .append(page == CodePageTable::kDefault ? " (the default)" : "");
+            .append(page == CodePageTable::kDefault ? " (the default)"
+                    : page == CodePageTable::kAscii ? " (a target only)"
+                                                    : "");
       else if (!info.charset.empty())
         note.append(" (").append(info.charset).append(")");
       std::printf("  %-41s %s\n", names.c_str(), note.c_str());

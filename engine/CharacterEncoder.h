@@ -27,6 +27,8 @@ class CharacterEncoder {
   std::int32_t EncodeInvalid(std::uint8_t* out) const;
 
   bool ToUtf8() const { return m_dest == TextTypes::UTF8; }
+  // Whether the target is ASCII, which lacks the seven letters too: they go through Encode.
+  bool AsciiOnly() const { return m_table && m_table->AsciiOnly(); }
 
  private:
   std::int32_t Unconverted(char32_t cp, std::uint8_t* out) const;

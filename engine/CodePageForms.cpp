@@ -14,7 +14,7 @@ void CodePageForms::Build(TextType src, TextType dest, const CodePageTable* srcT
     const auto byte = static_cast<std::uint8_t>(b);
     f = {1, -1, false, {byte, 0, 0, 0}};
     const int i = LookupCodePage(src, byte);
-    if (i >= 0) {
+    if (i >= 0 && !(encoder && encoder->AsciiOnly() && IsCodePageType(dest))) {
       const std::string_view form = TargetForm(dest, i);  // at most two bytes
       f.len = static_cast<std::uint8_t>(std::min<std::size_t>(form.size(), 2));
       f.index = static_cast<std::int8_t>(i);

@@ -26,7 +26,8 @@ struct CodePageForms {
   std::uint8_t bytes[256];
 
   // From the code page `src` into `dest`. With `encoder` (null: only the letters change) every
-  // other byte from 0x80 up is its character in srcTable, written by the encoder.
+  // other byte from 0x80 up is its character in srcTable, written by the encoder; into ASCII
+  // the letters too, as characters like any other.
   void Build(TextType src, TextType dest, const CodePageTable* srcTable,
              const CharacterEncoder* encoder);
 };

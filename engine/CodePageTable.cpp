@@ -120,7 +120,8 @@ constexpr char16_t kMacRoman[128] = {
 };
 }  // namespace
 
-CodePageTable::CodePageTable(const char16_t (&high)[128]) : m_high(high) {
+CodePageTable::CodePageTable(const char16_t (&high)[128], bool asciiOnly)
+    : m_high(high), m_asciiOnly(asciiOnly) {
   for (int b = 0; b < 256; ++b) {
     Form& f = m_utf8[b];
     f = {};
@@ -134,7 +135,7 @@ CodePageTable::CodePageTable(const char16_t (&high)[128]) : m_high(high) {
 
 std::int32_t CodePageTable::FromUnicode(char32_t cp) const {
   if (cp < 0x80) return static_cast<std::int32_t>(cp);
-  if (cp > 0xFFFF) return -1;
+  if (cp > 0xFFFF || m_asciiOnly) return -1;
   const Entry* end = m_sorted + 128;
   const Entry* e =
       std::lower_bound(m_sorted, end, cp, [](const Entry& x, char32_t c) { return x.cp < c; });
@@ -149,11 +150,15 @@ const CodePageTable* CodePageTable::For(TextType type, std::int32_t codePage) {
   static const CodePageTable cp858(kCp858.cp);
   static const CodePageTable latin1(kLatin1High.cp);
   static const CodePageTable latin9(kLatin9High.cp);
+  static const CodePageTable ascii(kCp1252, true);
   switch (type) {
     case TextTypes::DOS:
       return codePage == kDos437 ? &cp437 : codePage == kDos858 ? &cp858 : &cp850;
     case TextTypes::Windows:
-      return codePage == kLatin1 ? &latin1 : codePage == kLatin9 ? &latin9 : &cp1252;
+      return codePage == kLatin1   ? &latin1
+             : codePage == kLatin9 ? &latin9
+             : codePage == kAscii  ? &ascii
+                                   : &cp1252;
     case TextTypes::MacOS: return &macRoman;
     default: return nullptr;
   }
@@ -168,6 +173,7 @@ std::string_view CodePageTable::Name(TextType type, std::int32_t codePage) {
     case TextTypes::Windows:
       return codePage == kLatin1   ? "ISO-8859-1"
              : codePage == kLatin9 ? "ISO-8859-15"
+             : codePage == kAscii  ? "ASCII"
                                    : "Windows-1252";
     case TextTypes::MacOS: return "Mac OS Roman";
     default: return {};

@@ -16,14 +16,17 @@ class CodePageTable {
   // The tables that a name may ask for in place of its type's own. A type's own table is
   // kDefault (850 for DOS, Windows-1252 for Windows); the others are numbered as the code
   // pages are: DOS 437 (its line-drawing characters) or 858 (850 with the euro sign), and
-  // for Windows ISO-8859-1 (28591) or ISO-8859-15 (28605). A number that is not its type's
-  // picks that type's own table.
+  // for Windows ISO-8859-1 (28591), ISO-8859-15 (28605) or ASCII (20127). A number that is
+  // not its type's picks that type's own table. ASCII is a target only: it reads as
+  // Windows-1252 does (the source's side of a conversion into ASCII) but writes nothing from
+  // 0x80 up, the seven letters included, so they fail or are substituted like any other.
   static constexpr std::int32_t kDos850 = 850;
   static constexpr std::int32_t kDefault = kDos850;
   static constexpr std::int32_t kDos437 = 437;
   static constexpr std::int32_t kDos858 = 858;
   static constexpr std::int32_t kLatin1 = 28591;
   static constexpr std::int32_t kLatin9 = 28605;
+  static constexpr std::int32_t kAscii = 20127;
 
   // The table of a code-page type (0, 1, 4) as codePage asks for; nullptr for any other type.
   static const CodePageTable* For(TextType type, std::int32_t codePage = kDefault);
@@ -35,7 +38,7 @@ class CodePageTable {
   // Whether codePage is one of the numbers above.
   static constexpr bool Known(std::int32_t codePage) {
     return codePage == kDos850 || codePage == kDos437 || codePage == kDos858 ||
-           codePage == kLatin1 || codePage == kLatin9;
+           codePage == kLatin1 || codePage == kLatin9 || codePage == kAscii;
   }
 
   // The character that byte b stands for.
@@ -45,8 +48,10 @@ class CodePageTable {
   std::uint8_t Utf8Length(std::uint8_t b) const { return m_utf8[b].length; }
   // The byte that stands for cp, or -1 when the code page lacks it.
   std::int32_t FromUnicode(char32_t cp) const;
+  // Whether the table writes only ASCII (FromUnicode fails on every character from U+0080).
+  bool AsciiOnly() const { return m_asciiOnly; }
 
-  explicit CodePageTable(const char16_t (&high)[128]);
+  explicit CodePageTable(const char16_t (&high)[128], bool asciiOnly = false);
 
  private:
   struct Form {
@@ -58,6 +63,7 @@ class CodePageTable {
     std::uint8_t byte;
   };
   const char16_t* m_high;
+  bool m_asciiOnly;
   Form m_utf8[256];
   Entry m_sorted[128];  // the upper half by code point, for FromUnicode
 };

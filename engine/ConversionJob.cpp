@@ -436,11 +436,17 @@ std::int32_t ConversionJob::ProbePass() {
 
 // Decides, once the source type is known, in which encodings the text is read and written and
 // whether it goes through the transcoder first. 0 when the source cannot be converted as it
-// is: UTF-8 and 8-bit text mixed (without repair), or a named UTF-8 that is none.
+// is: UTF-8 and 8-bit text mixed (without repair), a named UTF-8 that is none, or letters
+// to be written (restored from a transliteration, or letters only) into ASCII, which has none.
 std::int32_t ConversionJob::PlanStages(bool probed) {
   m_transcoding = false;
   const bool srcTranslit = IsTransliterationType(iSrcType);
   const bool destTranslit = IsTransliterationType(iDestType);
+  const CodePageTable* destTable = CodePageTable::For(iDestType, m_codePage);
+  if (destTable && destTable->AsciiOnly() && (srcTranslit || m_lettersOnly)) {
+    Fail(ConversionStatus{ConversionStatus::Kind::NoForm});
+    return 0;
+  }
   TextType found = TextTypes::Autodetect;  // the encoding that the look at the text found
   if (probed && !m_probe.Ascii())
     found = m_probe.Valid() || m_probe.Mixed() ? TextTypes::UTF8 : m_probe.CodePage();
@@ -842,10 +848,18 @@ void ConversionJob::BeginConversion() {
   m_emitter.Begin(iDestType, m_table, m_unconvertible);
   m_trackPosition = false;
   if (IsCodePageType(iSrcType)) {
-    const bool reencode = iDestType == TextTypes::UTF8 ||
+    // Into ASCII (a transliteration's other characters too) every byte from 0x80 up goes
+    // through the encoder, even between two names of one type.
+    const TextType destEnc = IsTransliterationType(iDestType) ? m_usedDestEncoding : iDestType;
+    const CodePageTable* asciiTable = CodePageTable::For(destEnc, m_codePage);
+    const bool toAscii = asciiTable && asciiTable->AsciiOnly();
+    const bool reencode = iDestType == TextTypes::UTF8 || toAscii ||
                           (IsCodePageType(iDestType) && iDestType != iSrcType && !m_lettersOnly);
     const CodePageTable* srcTable = CodePageTable::For(iSrcType, m_codePage);
-    m_formEncoder.Begin(iDestType, CodePageTable::For(iDestType, m_codePage), m_unconvertible);
+    if (toAscii)
+      m_formEncoder.Begin(destEnc, asciiTable, m_unconvertible);
+    else
+      m_formEncoder.Begin(iDestType, CodePageTable::For(iDestType, m_codePage), m_unconvertible);
     m_forms.Build(iSrcType, iDestType, srcTable, reencode ? &m_formEncoder : nullptr);
     // The position of a byte that fails is found by reading the source again where it can be
     // read again; otherwise the runs follow it.

@@ -47,12 +47,19 @@ constexpr Substitute kSubstitutes[] = {
     {0x00BD, "1/2"},
     {0x00BE, "3/4"},
     {0x00BF, "?"},    // inverted question mark
+    {0x00C4, "Ae"},   // the seven letters as a German writes them without them
     {0x00D0, "D"},    // eth
+    {0x00D6, "Oe"},
     {0x00D7, "x"},    // multiplication sign
+    {0x00DC, "Ue"},
     {0x00DD, "Y"},    // Y acute
     {0x00DE, "Th"},   // thorn
+    {0x00DF, "ss"},
+    {0x00E4, "ae"},
     {0x00F0, "d"},    // eth
+    {0x00F6, "oe"},
     {0x00F7, ":"},    // division sign
+    {0x00FC, "ue"},
     {0x00FD, "y"},    // y acute
     {0x00FE, "th"},   // thorn
     {0x0131, "i"},    // dotless i

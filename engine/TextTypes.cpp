@@ -21,6 +21,7 @@ constexpr std::int32_t k437 = CodePageTable::kDos437;
 constexpr std::int32_t k858 = CodePageTable::kDos858;
 constexpr std::int32_t kLatin1 = CodePageTable::kLatin1;
 constexpr std::int32_t kLatin9 = CodePageTable::kLatin9;
+constexpr std::int32_t kAscii = CodePageTable::kAscii;
 // Names that ask for the same table stand together (--list groups them so).
 // clang-format off
 constexpr TypeAlias kDosAliases[] = {
@@ -30,7 +31,8 @@ constexpr TypeAlias kDosAliases[] = {
 constexpr TypeAlias kWindowsAliases[] = {
     {"cp1252", k850}, {"windows-1252", k850}, {"1252", k850},
     {"latin1", kLatin1}, {"iso-8859-1", kLatin1}, {"iso8859-1", kLatin1}, {"l1", kLatin1},
-    {"latin9", kLatin9}, {"iso-8859-15", kLatin9}, {"iso8859-15", kLatin9}, {"l9", kLatin9}};
+    {"latin9", kLatin9}, {"iso-8859-15", kLatin9}, {"iso8859-15", kLatin9}, {"l9", kLatin9},
+    {"ascii", kAscii}, {"us-ascii", kAscii}, {"ansi_x3.4-1968", kAscii}};
 // clang-format on
 constexpr TypeAlias kMacAliases[] = {{"macintosh", k850}, {"macroman", k850}};
 constexpr TypeAlias kUtf8Aliases[] = {{"utf-8", k850}};
@@ -135,10 +137,14 @@ std::optional<NamedType> ParseNamedType(std::string_view name, bool allowAutodet
   return NamedType{form->type, named->codePage, named->type};
 }
 
-std::string TypeName(TextType type, TextType encoding) {
-  std::string name(TypeShortName(type));
+std::string TypeName(TextType type, TextType encoding, std::int32_t codePage) {
+  const auto shortName = [codePage](TextType t) {
+    return t == TextTypes::Windows && codePage == CodePageTable::kAscii ? std::string_view("ascii")
+                                                                        : TypeShortName(t);
+  };
+  std::string name(shortName(type));
   if (IsTransliterationType(type) && IsEncodingType(encoding))
-    name.append(":").append(TypeShortName(encoding));
+    name.append(":").append(shortName(encoding));
   return name;
 }
 

@@ -197,6 +197,9 @@ struct NamedType {
 std::optional<NamedType> ParseNamedType(std::string_view name, bool allowAutodetect);
 // The name of a type with its encoding, as ParseNamedType reads it back: "ss:utf8" for a
 // transliteration with a known encoding, the short name otherwise.
-std::string TypeName(TextType type, TextType encoding = TextTypes::Autodetect);
+// With codePage ASCII's, the Windows encoding is named "ascii" ("ss:ascii"), as ASCII is the
+// only table that a message about a target must name beside its type.
+std::string TypeName(TextType type, TextType encoding = TextTypes::Autodetect,
+                     std::int32_t codePage = 0);
 
 }  // namespace zv

@@ -10,7 +10,10 @@ namespace zv {
 
 void Transcoder::Begin(TextType from, TextType to, std::int32_t codePage, Unconvertible policy,
                        TextType repairCodePage) {
-  m_encoder.Begin(to, CodePageTable::For(to, codePage), policy);
+  const CodePageTable* toTable = CodePageTable::For(to, codePage);
+  m_encoder.Begin(to, toTable, policy);
+  m_to = to;
+  m_lettersPass = toTable && toTable->AsciiOnly();
   m_fromUtf8 = from == TextTypes::UTF8 || from == TextTypes::Autodetect;
   m_repair = from == TextTypes::UTF8 && IsCodePageType(repairCodePage);
   m_fallback = from == TextTypes::Autodetect ? CodePageTable::For(TextTypes::Windows) : nullptr;
@@ -21,7 +24,7 @@ void Transcoder::Begin(TextType from, TextType to, std::int32_t codePage, Unconv
     f.bytes[0] = static_cast<std::uint8_t>(b);
     if (b < 0x80 || !m_fromTable) continue;
     f.len = static_cast<std::int8_t>(
-        m_encoder.Encode(m_fromTable->ToUnicode(static_cast<std::uint8_t>(b)), f.bytes));
+        Encode(m_fromTable->ToUnicode(static_cast<std::uint8_t>(b)), f.bytes));
   }
   m_failed = false;
   m_atStart = true;
@@ -93,6 +96,19 @@ std::size_t Transcoder::Ascii(const std::uint8_t* p, std::size_t i, std::size_t 
   return end;
 }
 
+// A character in the target. Into ASCII the seven letters pass as the letters of the target's
+// type: the steps after the transcoder write them as pairs of a transliteration, or fail on them
+// as on any character that ASCII lacks.
+std::int32_t Transcoder::Encode(char32_t cp, std::uint8_t* out) const {
+  const int letter = m_lettersPass && cp < 0x100
+                         ? LookupCodePage(TextTypes::Windows, static_cast<std::uint8_t>(cp))
+                         : -1;
+  if (letter < 0) return m_encoder.Encode(cp, out);
+  const std::string_view form = TargetForm(m_to, letter);
+  std::memcpy(out, form.data(), form.size());
+  return static_cast<std::int32_t>(form.size());
+}
+
 bool Transcoder::Put(std::int32_t len, const std::uint8_t* bytes, std::vector<std::uint8_t>& out,
                      bool invalid, char32_t cp) {
   if (len < 0) {
@@ -132,11 +148,11 @@ bool Transcoder::Utf8(const std::uint8_t* p, std::size_t n, bool endOfText,
     std::int32_t len = 0;
     char32_t cp = d.cp;
     if (d.valid) {
-      len = m_encoder.Encode(d.cp, buffer);
+      len = Encode(d.cp, buffer);
     } else if (m_fallback) {
       d.length = 1;
       cp = m_fallback->ToUnicode(m_open[0]);
-      len = m_encoder.Encode(cp, buffer);
+      len = Encode(cp, buffer);
     } else {
       len = m_encoder.EncodeInvalid(buffer);
       cp = m_open[0];
@@ -159,7 +175,7 @@ bool Transcoder::Utf8(const std::uint8_t* p, std::size_t n, bool endOfText,
     std::int32_t len = 0;
     if (!d.valid && m_fallback) {
       const char32_t cp = m_fallback->ToUnicode(p[i]);
-      if (!Put(m_encoder.Encode(cp, buffer), buffer, out, false, cp)) return false;
+      if (!Put(Encode(cp, buffer), buffer, out, false, cp)) return false;
       i += 1;
       continue;
     }
@@ -171,7 +187,7 @@ bool Transcoder::Utf8(const std::uint8_t* p, std::size_t n, bool endOfText,
       m_atStart = false;
       continue;
     } else {
-      len = m_encoder.Encode(d.cp, buffer);
+      len = Encode(d.cp, buffer);
     }
     if (!Put(len, buffer, out, !d.valid, d.valid ? d.cp : p[i])) return false;
     i += static_cast<std::size_t>(length);

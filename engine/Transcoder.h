@@ -53,6 +53,7 @@ class Transcoder {
            bool invalid, char32_t cp);
   std::size_t Ascii(const std::uint8_t* p, std::size_t i, std::size_t n,
                     std::vector<std::uint8_t>& out);
+  std::int32_t Encode(char32_t cp, std::uint8_t* out) const;
 
   // A code-page source: the target bytes of every byte (len -1: the target lacks it).
   struct Form {
@@ -62,6 +63,8 @@ class Transcoder {
   Form m_forms[256] = {};
   CharacterEncoder m_encoder;
   const CodePageTable* m_fromTable = nullptr;
+  TextType m_to = TextTypes::UTF8;
+  bool m_lettersPass = false;  // into ASCII: the seven letters are left to the steps after
   const CodePageTable* m_fallback =
       nullptr;  // bytes that are not UTF-8, read character by character
   bool m_fromUtf8 = false;

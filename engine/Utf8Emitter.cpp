@@ -18,9 +18,10 @@ void Utf8Emitter::Begin(TextType dest, const CodePageTable* table, Unconvertible
 }
 
 // Towards a transliteration or UTF-8 only the seven letters change; towards a code page every
-// character converts. A character the code page lacks, and bytes that are not UTF-8, go as the
-// encoder decides. A byte-order mark at the start of the text has no place in a code page; one
-// after it is a character like any other (the column does not count the first).
+// character converts (into ASCII the letters as characters the target lacks). A character the code
+// page lacks, and bytes that are not UTF-8, go as the encoder decides. A byte-order mark at the
+// start of the text has no place in a code page; one after it is a character like any other (the
+// column does not count the first).
 std::int32_t Utf8Emitter::Emit(const std::uint8_t* p, const utf8::Unit& u, std::uint8_t* out) {
   if (p[0] == '\n') {
     ++m_line;
@@ -29,7 +30,7 @@ std::int32_t Utf8Emitter::Emit(const std::uint8_t* p, const utf8::Unit& u, std::
     return 1;
   }
   std::int32_t n = 0;
-  if (u.letter >= 0) {
+  if (u.letter >= 0 && !m_encoder.AsciiOnly()) {
     const std::string_view form = TargetForm(m_dest, u.letter);
     std::memcpy(out, form.data(), form.size());
     n = static_cast<std::int32_t>(form.size());

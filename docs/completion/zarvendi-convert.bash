@@ -6,7 +6,7 @@
 # transliteration's encoding after its colon as well.
 _zarvendi_convert_encodings='dos windows mac utf8 utf-8 cp850 ibm850 850 cp437 ibm437 437 cp858
   ibm858 858 cp1252 windows-1252 1252 latin1 iso-8859-1 iso8859-1 l1 latin9 iso-8859-15
-  iso8859-15 l9 macintosh macroman'
+  iso8859-15 l9 ascii us-ascii ansi_x3.4-1968 macintosh macroman'
 
 _zarvendi_convert() {
   local cur=${COMP_WORDS[COMP_CWORD]} k=$COMP_CWORD split=

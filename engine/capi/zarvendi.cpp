@@ -115,6 +115,10 @@ int ReadChoices(const zarvendi_conversion& c, bool allowAutodetect, Choices* out
   if (src < 0 || dest < 0) return ZARVENDI_ERROR_BAD_OPTION;
   if (c.dos_code_page != 0 && !zv::CodePageTable::Known(c.dos_code_page))
     return ZARVENDI_ERROR_BAD_OPTION;
+  // ASCII lacks the letters that restoring and a letters-only run write as bytes.
+  if (c.dos_code_page == zv::CodePageTable::kAscii && !zv::IsTransliterationType(c.dest_type) &&
+      (c.letters_only != 0 || zv::IsTransliterationType(c.src_type)))
+    return ZARVENDI_ERROR_BAD_OPTION;
   if (c.unconvertible < ZARVENDI_UNCONVERTIBLE_FAIL ||
       c.unconvertible > ZARVENDI_UNCONVERTIBLE_SUBSTITUTE)
     return ZARVENDI_ERROR_BAD_OPTION;

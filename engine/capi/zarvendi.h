@@ -144,8 +144,8 @@ ZARVENDI_API int zarvendi_statistics(const void* src, size_t src_len, char* out,
  * letters in that encoding; a transliterated type (2, 3) carries its encoding beside it. A
  * conversion keeps every character: the letters change form, every other character is
  * re-encoded (DOS as code page 850, or 437 or 858 when asked, Windows as Windows-1252, or
- * ISO-8859-1 or ISO-8859-15 when asked, Mac-OS as Mac OS Roman). A character the target encoding
- * lacks fails the conversion (ZARVENDI_ERROR_UNCONVERTIBLE) unless it is to be left out or
+ * ISO-8859-1, ISO-8859-15 or ASCII when asked, Mac-OS as Mac OS Roman). A character the target
+ * encoding lacks fails the conversion (ZARVENDI_ERROR_UNCONVERTIBLE) unless it is to be left out or
  * substituted; no output mixes two encodings. */
 enum zarvendi_encoding {
   ZARVENDI_ENCODING_AUTO = 0, /* a source: found from the text; a target: the source's */
@@ -167,8 +167,14 @@ enum zarvendi_unconvertible {
  *                  Windows when nothing decides). Ignored for the other types.
  *   dest_encoding: for a transliterated target, the encoding to write (AUTO: the source's).
  *   dos_code_page: the table of the code page (a name's, from zarvendi_parse_type): 0 or 850
- *                  for each type's own, 437 or 858 for DOS, 28591 (ISO-8859-1) or 28605
- *                  (ISO-8859-15) for Windows; one that is not its type's is ignored.
+ *                  for each type's own, 437 or 858 for DOS, 28591 (ISO-8859-1), 28605
+ *                  (ISO-8859-15) or 20127 (ASCII) for Windows; one that is not its type's is
+ *                  ignored. ASCII is for a Windows target: the source reads as Windows-1252,
+ *                  the target gets no byte from 0x80 up (the seven letters fail, are left out
+ *                  or substituted as "ae", "Oe", "ss" like any other character); with a
+ *                  transliterated source into a letter type, or letters_only,
+ *                  ZARVENDI_ERROR_BAD_OPTION (and ZARVENDI_ERROR_CONVERSION_FAILED when a
+ *                  source of type auto is found to be a transliteration).
  *   unconvertible: an enum zarvendi_unconvertible.
  *   letters_only:  nonzero: only the seven letters change and every other byte passes
  *                  unchanged, as before encodings were known (encodings are then ignored).
@@ -344,8 +350,8 @@ ZARVENDI_API size_t zarvendi_type_count(void);
  * The strings are the library's own and live as long as it is loaded. */
 ZARVENDI_API int zarvendi_type_at(size_t index, zarvendi_type_info* info);
 /* Another name of the type in row index ("cp437"), with the table that it asks for (850 for
- * the type's own, 437, 858, 28591 or 28605: see dos_code_page); ZARVENDI_ERROR_BAD_TYPE when either
- * number is out of range. */
+ * the type's own, 437, 858, 28591, 28605 or 20127: see dos_code_page); ZARVENDI_ERROR_BAD_TYPE when
+ * either number is out of range. */
 ZARVENDI_API int zarvendi_type_alias(size_t index, size_t alias, const char** name,
                                      int* dos_code_page);
 

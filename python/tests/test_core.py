@@ -751,3 +751,28 @@ def test_code_pages_of_their_own_convert_as_python_codecs_do(data, src, dst, cod
 def test_two_different_tables_are_refused():
     with pytest.raises(zarvendi.BadTypeError, match="through utf8"):
         zarvendi.convert(b"x", "cp858", "latin9")
+
+
+@pytest.mark.parametrize("src, dst, errors, want", [
+    ("utf8", "ascii", "substitute", b"Aerger ueber Oel, Suesse: 5 EUR \"x\""),
+    ("utf8", "US-ASCII", "ignore", b"rger ber l, Se: 5  x"),
+    ("utf8", "ss:ascii", "ignore", b"Aerger ueber Oel, Suesse: 5  x"),
+    ("mac", "ansi_x3.4-1968", "substitute", b"Aerger ueber Oel, Suesse: 5 EUR \"x\""),
+])
+def test_into_ascii(src, dst, errors, want):
+    text = "Ärger über Öl, Süße: 5 € „x“"
+    data = text.encode("utf-8" if src == "utf8" else "mac_roman")
+    assert zarvendi.convert(data, src, dst, errors=errors) == want
+    with pytest.raises(zarvendi.UnconvertibleError) as caught:
+        zarvendi.convert(data, src, dst)
+    assert (caught.value.line, caught.value.column) == ((1, 1) if "ss" not in dst else (1, 24))
+
+
+@pytest.mark.parametrize("src, dst, letters_only, error", [
+    ("ascii", "utf8", False, zarvendi.BadTypeError),       # a target only
+    ("ss", "ascii", False, zarvendi.BadOptionError),       # restoring writes the letters
+    ("dos", "ascii", True, zarvendi.BadOptionError),
+])
+def test_what_ascii_cannot_take(src, dst, letters_only, error):
+    with pytest.raises(error):
+        zarvendi.convert(b"Gruesse", src, dst, letters_only=letters_only)

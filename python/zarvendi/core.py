@@ -154,14 +154,18 @@ def _options(capitals: bool, keep_words: Iterable[Union[str, bytes]],
                    int(bool(rules_only))), array
 
 
-# The dos_code_page that stands for each type's own table.
+# The dos_code_page that stands for each type's own table, and that of ASCII (a target only).
 _OWN_TABLE = 850
+_ASCII_TABLE = 20127
 
 
 def _one_table(s: NamedType, d: NamedType) -> int:
     """The code-page table of a conversion: the one that either side names (850 stands for
-    each type's own), as zarvendi-convert takes it; two different ones are refused."""
+    each type's own), as zarvendi-convert takes it; two different ones are refused, and so is
+    ascii as a source."""
     a, b = s.dos_code_page, d.dos_code_page
+    if a == _ASCII_TABLE:
+        raise BadTypeError("ascii is a target only: read an ASCII text as utf8 or windows")
     if a == _OWN_TABLE or a == b:
         return b
     if b == _OWN_TABLE:

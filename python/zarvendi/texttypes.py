@@ -121,6 +121,7 @@ TypeName = Literal["dos", "cp850", "ibm850", "850", "cp437", "ibm437", "437",
                    "windows", "cp1252", "windows-1252", "1252",
                    "latin1", "iso-8859-1", "iso8859-1", "l1",
                    "latin9", "iso-8859-15", "iso8859-15", "l9",
+                   "ascii", "us-ascii", "ansi_x3.4-1968",
                    "sz", "ss", "mac", "macintosh", "macroman", "utf8", "utf-8", "auto"]
 #: A type: a :data:`TypeName`, any other spelling that :func:`parse_type` reads (another case, a
 #: transliteration with its encoding, "ss:utf8"), or a number (0-5, 255).

@@ -263,6 +263,7 @@ TEST_F(ConvertTool, ListAndHelp) {
             "  cp1252 windows-1252 1252                  windows, Windows-1252 (the default)\n"
             "  latin1 iso-8859-1 iso8859-1 l1            windows, ISO-8859-1\n"
             "  latin9 iso-8859-15 iso8859-15 l9          windows, ISO-8859-15\n"
+            "  ascii us-ascii ansi_x3.4-1968             windows, ASCII (a target only)\n"
             "  macintosh macroman                        mac (Mac OS Roman)\n"
             "  utf-8                                     utf8\n"
             "\n"

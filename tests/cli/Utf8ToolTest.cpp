@@ -111,8 +111,10 @@ TEST_F(Utf8Tool, ListedNamesAreAccepted) {
   std::string line;
   bool inNames = false;
   int names = 0, forms = 0;
-  auto accepted = [](const std::string& name) {
-    const Result r = RunTool({"-f", name, "-t", name}, "abc");
+  // Each name on both sides; one that is a target only from utf8.
+  auto accepted = [&line](const std::string& name) {
+    const bool targetOnly = line.find("(a target only)") != std::string::npos;
+    const Result r = RunTool({"-f", targetOnly ? "utf8" : name, "-t", name}, "abc");
     EXPECT_EQ(r.status, 0) << name << ": " << r.err;
     EXPECT_EQ(r.out, "abc") << name;
   };
@@ -130,7 +132,7 @@ TEST_F(Utf8Tool, ListedNamesAreAccepted) {
     std::istringstream words(line.substr(0, line.find("  ", 2)));
     for (std::string name; words >> name; ++names) accepted(name);
   }
-  EXPECT_EQ(names, 23) << list.out;
+  EXPECT_EQ(names, 26) << list.out;
   EXPECT_EQ(forms, 8) << list.out;
 }
 

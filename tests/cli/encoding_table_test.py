@@ -190,6 +190,74 @@ class WhatTheTargetLacks(Fixture):
                                  expect(stand_in))
 
 
+class IntoAscii(Fixture):
+    # The seven letters, the euro sign and German quotes: none of them is ASCII. Code page 850
+    # lacks the last two and gets a line without them.
+    TEXT = "Zeile eins\nÄrger über Öl, Süße: ä ö ü Ü, 5 €, „Zitat“\n"
+    DOS_TEXT = "Zeile eins\nÄrger über Öl, Süße: ä ö ü Ü\n"
+    SUBSTITUTED = {"ä": "ae", "ö": "oe", "ü": "ue", "Ä": "Ae", "Ö": "Oe", "Ü": "Ue", "ß": "ss",
+                   "€": "EUR", "„": '"', "“": '"'}
+    NAMES = ("ascii", "us-ascii", "ANSI_X3.4-1968")
+
+    def sources(self):
+        for src, codec in CODECS.items():
+            text = self.DOS_TEXT if src == "dos" else self.TEXT
+            yield src, text, text.encode(codec)
+
+    def omits_and_substitutes(self, src, dest, source, expected):
+        """-c leaves out what ASCII lacks, --substitute writes its stand-in."""
+        self.assertEqual(self.convert(["-c", "-f", src, "-t", dest], source),
+                         expected.encode("ascii", "ignore"))
+        self.assertEqual(self.convert(["--substitute", "-f", src, "-t", dest], source),
+                         "".join(self.SUBSTITUTED.get(c, c) for c in expected).encode("ascii"))
+
+    def test_fails_with_the_place_or_omits_or_substitutes(self):
+        for src, text, source in self.sources():
+            for name in self.NAMES:
+                with self.subTest(src=src, name=name):
+                    path = self.file("in.txt", source)
+                    status, _, err = run(["-f", src, "-t", name, path])
+                    self.assertEqual(status, 1)
+                    self.assertEqual(
+                        err, f"zarvendi-convert: {path}:2:1: cannot convert U+00C4 to ascii\n")
+                    self.omits_and_substitutes(src, name, source, text)
+
+    def test_a_transliteration_in_ascii(self):
+        # The letters become pairs; every other character is as into ascii alone.
+        euro_column = self.TEXT.split("\n")[1].index("€") + 1
+        for src, text, source in self.sources():
+            for form in ("ss", "sz"):
+                dest = f"{form}:ascii"
+                expected = in_form(text, form)
+                with self.subTest(src=src, dest=dest):
+                    if "€" in text:
+                        path = self.file("in.txt", source)
+                        status, _, err = run(["-f", src, "-t", dest, path])
+                        self.assertEqual(status, 1)
+                        self.assertEqual(err, f"zarvendi-convert: {path}:2:{euro_column}: "
+                                         f"cannot convert U+20AC to {dest}\n")
+                    else:
+                        self.assertEqual(self.convert(["-f", src, "-t", dest], source),
+                                         expected.encode("ascii"))
+                    self.omits_and_substitutes(src, dest, source, expected)
+
+    def test_what_cannot_go_into_or_come_from_ascii_is_bad_usage(self):
+        for args in (["-f", "ascii", "-t", "utf8"],          # a target only
+                     ["-f", "ss:us-ascii", "-t", "utf8"],
+                     ["-f", "ss", "-t", "ascii"],            # restoring writes the letters
+                     ["--letters-only", "-f", "dos", "-t", "ascii"],
+                     ["-f", "latin1", "-t", "ascii"]):       # two tables
+            with self.subTest(args=args):
+                status, out, err = run(args, "Gruesse\n".encode())
+                self.assertEqual((status, out), (2, b""))
+                self.assertEqual(err.count("\n"), 1, err)
+        # A transliteration found in the text fails as one named would have been refused.
+        path = self.file("in.txt", "Gruesse aus der Strasse, fuehrt ueber\n".encode())
+        self.assertEqual(run(["-f", "auto", "-t", "ascii", path]),
+                         (1, b"", f"zarvendi-convert: {path}: ss text: restoring writes the "
+                          "letters, which ascii lacks\n"))
+
+
 class EarlierTraps(Fixture):
     """The texts on which earlier versions wrote a mixture and reported success."""
 

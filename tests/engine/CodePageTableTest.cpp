@@ -92,6 +92,15 @@ TEST(CodePageTable, CharactersAPageLacksHaveNoByte) {
   EXPECT_EQ(latin1.FromUnicode(0x0080), 0x80);
   EXPECT_EQ(latin9.FromUnicode(0x20AC), 0xA4);
   EXPECT_EQ(latin9.FromUnicode(0x00A4), -1);
+  // ASCII writes nothing from 0x80 up, the seven letters included, and reads as Windows-1252.
+  const CodePageTable& ascii = *CodePageTable::For(TextTypes::Windows, CodePageTable::kAscii);
+  EXPECT_TRUE(ascii.AsciiOnly());
+  EXPECT_FALSE(windows.AsciiOnly());
+  for (char32_t cp : {0x7FU, 0x41U})
+    EXPECT_EQ(ascii.FromUnicode(cp), static_cast<std::int32_t>(cp));
+  for (char32_t cp : {0x80U, 0xE4U, 0xDFU, 0x20ACU, 0x201EU}) EXPECT_EQ(ascii.FromUnicode(cp), -1);
+  EXPECT_EQ(ascii.ToUnicode(0x80), 0x20ACU);
+  EXPECT_EQ(CodePageTable::For(TextTypes::DOS, CodePageTable::kAscii), &dos);
   // A table number of the other type picks the type's own table.
   EXPECT_EQ(CodePageTable::For(TextTypes::DOS, CodePageTable::kLatin1), &dos);
   EXPECT_EQ(CodePageTable::For(TextTypes::Windows, CodePageTable::kDos437), &windows);

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "engine/CodePageTable.h"
 #include "engine/TextTypes.h"
 
 #include <cctype>
@@ -127,6 +128,11 @@ TEST(TextTypes, TransliterationNamesItsEncoding) {
   EXPECT_EQ(TypeName(TextTypes::StandardSs, TextTypes::UTF8), "ss:utf8");
   EXPECT_EQ(TypeName(TextTypes::StandardSz, TextTypes::Autodetect), "sz");
   EXPECT_EQ(TypeName(TextTypes::Windows, TextTypes::UTF8), "windows");
+  // Messages name ASCII, the one table that is no code page of its type.
+  EXPECT_EQ(TypeName(TextTypes::Windows, TextTypes::Autodetect, CodePageTable::kAscii), "ascii");
+  EXPECT_EQ(TypeName(TextTypes::StandardSz, TextTypes::Windows, CodePageTable::kAscii), "sz:ascii");
+  EXPECT_EQ(TypeName(TextTypes::StandardSz, TextTypes::DOS, CodePageTable::kAscii), "sz:dos");
+  EXPECT_EQ(TypeName(TextTypes::Windows, TextTypes::Autodetect, CodePageTable::kLatin1), "windows");
 }
 
 // Other names of the types, as users type them, without regard to case, with the table each
@@ -146,6 +152,7 @@ TEST(TextTypes, OtherNamesParseWithoutRegardToCase) {
       {"CP858", 0, 858},        {"858", 0, 858},        {"437", 0, 437},
       {"LATIN1", 1, 28591},     {"ISO-8859-1", 1, 28591}, {"iso8859-1", 1, 28591},
       {"ISO-8859-15", 1, 28605}, {"latin9", 1, 28605},  {"ISO8859-15", 1, 28605},
+      {"ASCII", 1, 20127},      {"us-ascii", 1, 20127}, {"ANSI_X3.4-1968", 1, 20127},
   };
   // clang-format on
   for (const Case& c : cases) {
