@@ -98,12 +98,15 @@ MangleChains::MangleChains() : m_count(std::size(kChains)), m_rows(kChains) {
   auto first = [](const Sequence& s) {
     return utf8::Decode(reinterpret_cast<const std::uint8_t*>(s.bytes.data()), s.bytes.size()).cp;
   };
-  std::stable_sort(m_sequences.begin(), m_sequences.end(),
-                   [&](const Sequence& a, const Sequence& b) {
-                     const char32_t fa = first(a);
-                     const char32_t fb = first(b);
-                     return fa != fb ? fa < fb : a.bytes.size() > b.bytes.size();
-                   });
+  // By first character, longest first, and then in the order they were made (chain, then
+  // character): a total order, so no stable sort (and its temporary buffer) is needed.
+  std::sort(m_sequences.begin(), m_sequences.end(), [&](const Sequence& a, const Sequence& b) {
+    const char32_t fa = first(a);
+    const char32_t fb = first(b);
+    if (fa != fb) return fa < fb;
+    if (a.bytes.size() != b.bytes.size()) return a.bytes.size() > b.bytes.size();
+    return a.chain != b.chain ? a.chain < b.chain : a.original < b.original;
+  });
   // Chains that damage the seven letters alike.
   std::vector<std::u32string> letters(m_count);
   for (std::size_t k = 0; k < m_count; ++k) {

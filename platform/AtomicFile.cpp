@@ -200,13 +200,20 @@ bool AtomicFile::Create(const std::string& target, const struct stat* existing, 
   };
   {
     const CreationWindow window;
-    if (!window.Open()) return cannotCreate(EINTR);     // a signal is ending the program
+    if (!window.Open()) return cannotCreate(EINTR);  // a signal is ending the program
+    // The folder is held before the temporary exists in it: a folder moved away right after
+    // the temporary was made still lets it be removed.
+    m_folder = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // O_CREAT | O_EXCL
-    if (fd < 0) return cannotCreate(errno);
+    if (fd < 0) {
+      const int err = errno;
+      if (m_folder >= 0) ::close(m_folder);
+      m_folder = -1;
+      return cannotCreate(err);
+    }
     m_fd = fd;
     m_temp = name.data();
     m_target = target;
-    m_folder = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const bool handled = g_handled.load();
     if (handled) m_slot = AddPending(m_temp);
     if (handled && m_slot < 0) {
