@@ -33,7 +33,7 @@ bool SameBytes(const std::uint8_t* p, const char* form, std::size_t n) {
 // utf8::LetterAfterC3 as a table of the second byte's low six bits.
 constexpr auto kLetterAfterC3 = [] {
   std::array<std::int8_t, 64> t{};
-  for (int b = 0; b < 64; ++b)
+  for (std::size_t b = 0; b < t.size(); ++b)
     t[b] = static_cast<std::int8_t>(utf8::LetterAfterC3(static_cast<std::uint8_t>(0x80 + b)));
   return t;
 }();

@@ -24,7 +24,8 @@ struct TokenClass {
   std::uint8_t of[256] = {};
   constexpr TokenClass() {
     for (int b = 0; b < 256; ++b) of[b] = EndsToken(static_cast<std::uint8_t>(b)) ? kEnds : 0;
-    of['@'] = of[':'] = of['.'] = kMarks;
+    for (const std::uint8_t mark : {std::uint8_t{'@'}, std::uint8_t{':'}, std::uint8_t{'.'}})
+      of[mark] = kMarks;
   }
 };
 constexpr TokenClass kTokenClass;

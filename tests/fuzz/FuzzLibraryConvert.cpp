@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int from = kFrom[data[0] & 7];
   const int to = (data[0] >> 3) % 6;
   const char* keep[] = {"Michael"};
-  const zarvendi_options options = {data[1] & 1, (data[1] >> 1) & 1, keep, (data[1] >> 2) & 1u};
+  const zarvendi_options options = {data[1] & 1, (data[1] >> 1) & 1, keep, (data[1] >> 2) & 1u,
+                                    (data[1] >> 4) & 1};
   const bool exact = (data[1] & 8) != 0;
   zarvendi_conversion c{};
   c.src_type = from;
