@@ -450,16 +450,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string* 
     *error = !cl.from ? "missing source type (-f)" : "missing target type (-t)";
     return std::nullopt;
   }
-  if (!CodePageTable::Join(cl.fromCodePage, cl.toCodePage)) {
-    *error = "the source and the target name two different tables (" +
-             std::string(CodePageTable::Name(*cl.from, cl.fromCodePage)) + ", " +
-             std::string(CodePageTable::Name(*cl.to, cl.toCodePage)) + "): convert through utf8";
-    return std::nullopt;
-  }
-  if (cl.fromCodePage == CodePageTable::kAscii) {
-    *error = "ascii is a target only: read an ASCII text as utf8 or windows";
-    return std::nullopt;
-  }
+  if (!CodePageTable::ForConversion(cl.fromCodePage, cl.toCodePage, error)) return std::nullopt;
   if (cl.toCodePage == CodePageTable::kAscii && !IsTransliterationType(*cl.to) &&
       (cl.lettersOnly || IsTransliterationType(*cl.from))) {
     *error = cl.lettersOnly ? "--letters-only writes the letters as bytes that ascii lacks"

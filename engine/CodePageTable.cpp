@@ -186,4 +186,22 @@ std::optional<std::int32_t> CodePageTable::Join(std::int32_t a, std::int32_t b) 
   return std::nullopt;
 }
 
+std::optional<std::int32_t> CodePageTable::ForConversion(std::int32_t a, std::int32_t b,
+                                                         std::string* why) {
+  // Two tables that differ are not both a type's own, and every other table belongs to one
+  // type: its number names it, whatever type or transliteration asked for it.
+  auto name = [](std::int32_t t) {
+    return std::string(Name(t == kDos437 || t == kDos858 ? TextTypes::DOS : TextTypes::Windows, t));
+  };
+  const std::optional<std::int32_t> table = Join(a, b);
+  if (!table) {
+    *why = "the source and the target name two different tables (" + name(a) + ", " + name(b) +
+           "): convert through utf8";
+  } else if (a == kAscii) {
+    *why = "ascii is a target only: read an ASCII text as utf8 or windows";
+    return std::nullopt;
+  }
+  return table;
+}
+
 }  // namespace zv

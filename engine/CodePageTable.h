@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/TextTypes.h"
@@ -35,6 +36,11 @@ class CodePageTable {
   // The one table choice for a conversion whose source asked for a and target for b: the one
   // that is not kDefault; std::nullopt when both ask for different tables.
   static std::optional<std::int32_t> Join(std::int32_t a, std::int32_t b);
+  // Join for a conversion whose source's name asked for table a and target's for b;
+  // std::nullopt and why not when the two ask for different tables, or when the source asks
+  // for ASCII, a table for writing only. Every front end asks this.
+  static std::optional<std::int32_t> ForConversion(std::int32_t a, std::int32_t b,
+                                                   std::string* why);
   // Whether codePage is one of the numbers above.
   static constexpr bool Known(std::int32_t codePage) {
     return codePage == kDos850 || codePage == kDos437 || codePage == kDos858 ||

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/BinaryProbe.h"
+#include "engine/CodePageTable.h"
 #include "engine/ConversionJob.h"
 #include "engine/EnginePath.h"
 #include "engine/TextTypes.h"
@@ -627,6 +628,20 @@ int zarvendi_parse_type(const char* name, int allow_auto, int* type, int* encodi
     *type = named->type;
     *encoding = EncodingEnum(named->encoding);
     *dos_code_page = named->codePage;
+    return static_cast<int>(ZARVENDI_OK);
+  });
+}
+
+int zarvendi_conversion_table(int src_table, int dest_table, int* table, const char** reason) {
+  return Guarded([&] {
+    if (!table) return static_cast<int>(ZARVENDI_ERROR_NULL_POINTER);
+    thread_local std::string why;
+    const auto chosen = zv::CodePageTable::ForConversion(src_table, dest_table, &why);
+    if (!chosen) {
+      if (reason) *reason = why.c_str();
+      return static_cast<int>(ZARVENDI_ERROR_BAD_OPTION);
+    }
+    *table = *chosen;
     return static_cast<int>(ZARVENDI_OK);
   });
 }

@@ -363,6 +363,15 @@ ZARVENDI_API int zarvendi_type_alias(size_t index, size_t alias, const char** na
 ZARVENDI_API int zarvendi_parse_type(const char* name, int allow_auto, int* type, int* encoding,
                                      int* dos_code_page);
 
+/* The table of a conversion from a source whose name asked for src_table into a target whose
+ * name asked for dest_table (as zarvendi_parse_type gives them), for the conversion's
+ * dos_code_page: the one that is not 850, or the one both ask for.
+ * ZARVENDI_ERROR_BAD_OPTION when they ask for two different tables, or when the source asks
+ * for 20127 (ASCII is a table for writing only); then *reason, if reason is not null, is a
+ * one-line English text that says why, valid until the next call in the same thread. */
+ZARVENDI_API int zarvendi_conversion_table(int src_table, int dest_table, int* table,
+                                           const char** reason);
+
 /* A short English description of a return code; never null. */
 ZARVENDI_API const char* zarvendi_error_text(int code);
 

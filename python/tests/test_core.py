@@ -776,3 +776,8 @@ def test_into_ascii(src, dst, errors, want):
 def test_what_ascii_cannot_take(src, dst, letters_only, error):
     with pytest.raises(error):
         zarvendi.convert(b"Gruesse", src, dst, letters_only=letters_only)
+
+
+def test_two_tables_are_refused_with_their_names():
+    with pytest.raises(zarvendi.BadTypeError, match=r"\(code page 437, ISO-8859-1\)"):
+        zarvendi.convert(b"Gruesse", "ss:cp437", "latin1")

@@ -130,6 +130,8 @@ def _declare(lib: ctypes.CDLL) -> None:
     lib.zarvendi_detect_text.argtypes = [vp, sz, ctypes.POINTER(DetectionResult)]
     lib.zarvendi_parse_type.argtypes = [ctypes.c_char_p, i, ctypes.POINTER(i),
                                         ctypes.POINTER(i), ctypes.POINTER(i)]
+    lib.zarvendi_conversion_table.argtypes = [i, i, ctypes.POINTER(i),
+                                              ctypes.POINTER(ctypes.c_char_p)]
     lib.zarvendi_type_count.argtypes = []
     lib.zarvendi_type_count.restype = sz
     lib.zarvendi_type_at.argtypes = [sz, ctypes.POINTER(TypeInfo)]
@@ -149,7 +151,8 @@ def _declare(lib: ctypes.CDLL) -> None:
     lib.zarvendi_version.argtypes = []
     lib.zarvendi_version.restype = ctypes.c_char_p
     for name in ("zarvendi_convert_text", "zarvendi_convert_file", "zarvendi_detect", "zarvendi_detect_text",
-                 "zarvendi_statistics", "zarvendi_parse_type", "zarvendi_type_at",
+                 "zarvendi_statistics", "zarvendi_parse_type", "zarvendi_conversion_table",
+                 "zarvendi_type_at",
                  "zarvendi_type_alias", "zarvendi_stream_open_text",
                  "zarvendi_stream_feed", "zarvendi_stream_finish", "zarvendi_read_keep_words"):
         getattr(lib, name).restype = ctypes.c_int

@@ -154,24 +154,17 @@ def _options(capitals: bool, keep_words: Iterable[Union[str, bytes]],
                    int(bool(rules_only))), array
 
 
-# The dos_code_page that stands for each type's own table, and that of ASCII (a target only).
-_OWN_TABLE = 850
-_ASCII_TABLE = 20127
-
-
 def _one_table(s: NamedType, d: NamedType) -> int:
-    """The code-page table of a conversion: the one that either side names (850 stands for
-    each type's own), as zarvendi-convert takes it; two different ones are refused, and so is
-    ascii as a source."""
-    a, b = s.dos_code_page, d.dos_code_page
-    if a == _ASCII_TABLE:
-        raise BadTypeError("ascii is a target only: read an ASCII text as utf8 or windows")
-    if a == _OWN_TABLE or a == b:
-        return b
-    if b == _OWN_TABLE:
-        return a
-    raise BadTypeError(f"the source and the target name two different tables ({a}, {b}): "
-                       "convert through utf8")
+    """The code-page table of a conversion, as the library chooses it from the tables that
+    the two names ask for (zarvendi_conversion_table): two different ones are refused, and
+    so is ascii as a source."""
+    table = ctypes.c_int()
+    reason = ctypes.c_char_p()
+    rc = library().zarvendi_conversion_table(s.dos_code_page, d.dos_code_page,
+                                             ctypes.byref(table), ctypes.byref(reason))
+    if rc != 0:
+        raise BadTypeError((reason.value or b"").decode())
+    return table.value
 
 
 class _Job:

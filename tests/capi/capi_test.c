@@ -578,6 +578,31 @@ static void type_table(void) {
       CHECK_RC(zarvendi_parse_type(not_numbers[k], 1, &type, &encoding, &dos),
                ZARVENDI_ERROR_BAD_TYPE);
   }
+  {
+    /* The one table of a conversion, from the tables its two names ask for. */
+    static const struct {
+      int src_table, dest_table, rc, table;
+      const char* reason; /* a part of the reason */
+    } cases[] = {
+        {850, 850, ZARVENDI_OK, 850, NULL},
+        {437, 850, ZARVENDI_OK, 437, NULL},
+        {850, 20127, ZARVENDI_OK, 20127, NULL},
+        {858, 858, ZARVENDI_OK, 858, NULL},
+        {437, 28591, ZARVENDI_ERROR_BAD_OPTION, 0, "(code page 437, ISO-8859-1)"},
+        {28605, 858, ZARVENDI_ERROR_BAD_OPTION, 0, "(ISO-8859-15, code page 858)"},
+        {20127, 850, ZARVENDI_ERROR_BAD_OPTION, 0, "ascii is a target only"},
+        {20127, 20127, ZARVENDI_ERROR_BAD_OPTION, 0, "ascii is a target only"},
+    };
+    for (k = 0; k < sizeof cases / sizeof *cases; ++k) {
+      int table = -1;
+      const char* reason = NULL;
+      CHECK_RC(zarvendi_conversion_table(cases[k].src_table, cases[k].dest_table, &table, &reason),
+               cases[k].rc);
+      if (cases[k].rc == ZARVENDI_OK) CHECK(table == cases[k].table && reason == NULL);
+      if (cases[k].reason) CHECK(reason && strstr(reason, cases[k].reason));
+    }
+    CHECK_RC(zarvendi_conversion_table(850, 850, NULL, NULL), ZARVENDI_ERROR_NULL_POINTER);
+  }
 }
 
 /* Run with ZARVENDI_ENGINE_PATH naming no path: every call that converts or examines a text,

@@ -129,6 +129,11 @@ TEST(CommandLine, BadUsageIsOneLine) {
       {{"-f", "cp858", "-t", "latin9"},
        "the source and the target name two different tables (code page 858, ISO-8859-15): "
        "convert through utf8"},
+      {{"-f", "ss:cp437", "-t", "latin1"},
+       "the source and the target name two different tables (code page 437, ISO-8859-1): "
+       "convert through utf8"},
+      {{"-f", "ss:ascii", "-t", "utf8"},
+       "ascii is a target only: read an ASCII text as utf8 or windows"},
       {{"-f", "ss", "-t", "utf8", "--keep-words", "-"},
        "--keep-words needs a file: standard input is the text"},
       {with({"-o"}), "option -o needs a file name"},
