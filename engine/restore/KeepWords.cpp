@@ -53,6 +53,7 @@ std::string_view KeepWords::WordAt(std::uint64_t slot) const {
 }
 
 void KeepWords::Reserve(std::size_t more) {
+  if (2 * (m_count + more) <= m_slots.size()) return;
   std::size_t size = 64;
   while (size < 2 * (m_count + more)) size *= 2;
   if (size <= m_slots.size()) return;
@@ -62,15 +63,18 @@ void KeepWords::Reserve(std::size_t more) {
     if (slot != kEmpty) m_slots[SlotOf(WordAt(slot), Hash(WordAt(slot)))] = slot;
 }
 
-// False when the words would pass 4 GiB.
-bool KeepWords::Insert(std::string_view word, std::uint64_t hash) {
+// Adds word, which stands at `at` in m_text already when `at` is not npos (else it is
+// appended); false when the words would pass 4 GiB.
+bool KeepWords::Insert(std::string_view word, std::uint64_t hash, std::size_t at) {
   Reserve(1);
   const std::size_t i = SlotOf(word, hash);
   if (m_slots[i] != kEmpty) return true;
-  if (m_text.size() + word.size() > 0xFFFFFFFF) return false;
-  m_slots[i] = static_cast<std::uint64_t>(m_text.size()) << 32 | std::uint64_t{word.size()} << 16 |
-               hash >> 48;
-  m_text.append(word);
+  if (at == std::string::npos) {
+    if (m_text.size() + word.size() > 0xFFFFFFFF) return false;
+    at = m_text.size();
+    m_text.append(word);
+  }
+  m_slots[i] = static_cast<std::uint64_t>(at) << 32 | std::uint64_t{word.size()} << 16 | hash >> 48;
   ++m_count;
   return true;
 }
@@ -79,7 +83,9 @@ bool KeepWords::Contains(std::string_view word) const {
   return m_count != 0 && m_slots[SlotOf(word, Hash(word))] != kEmpty;
 }
 
-bool KeepWords::Add(std::string_view word) { return IsWord(word) && Insert(word, Hash(word)); }
+bool KeepWords::Add(std::string_view word) {
+  return IsWord(word) && Insert(word, Hash(word), std::string::npos);
+}
 
 std::vector<std::string_view> KeepWords::Words() const {
   std::vector<std::string_view> words;
@@ -116,8 +122,13 @@ bool KeepWords::AddList(std::string_view text, std::size_t* badLine) {
   std::size_t words = 0;
   if (!EachWord(text, badLine, [&](std::size_t, std::string_view) { return ++words; }))
     return false;
+  if (words == 0) return true;
+  // The list is kept whole, its words found where they stand in it: one copy, not one per word.
+  if (m_text.size() + text.size() > 0xFFFFFFFF) return false;
   Reserve(words);
-  m_text.reserve(m_text.size() + text.size());
+  const std::size_t base = m_text.size();
+  m_text.append(text);
+  const std::string_view kept = std::string_view(m_text).substr(base);
   // A long list makes a table far larger than the cache: each word is inserted kAhead words
   // after the look-up of its slot began, so that the fetches from memory overlap.
   constexpr std::size_t kAhead = 8;
@@ -125,18 +136,20 @@ bool KeepWords::AddList(std::string_view text, std::size_t* badLine) {
   std::uint64_t hashes[kAhead] = {};
   std::size_t seen = 0;
   const std::size_t mask = m_slots.size() - 1;
-  const bool added = EachWord(text, badLine, [&](std::size_t, std::string_view w) {
+  auto insert = [&](std::size_t k) {
+    const std::string_view w = waiting[k];
+    return Insert(w, hashes[k], base + static_cast<std::size_t>(w.data() - kept.data()));
+  };
+  EachWord(kept, nullptr, [&](std::size_t, std::string_view w) {
     const std::uint64_t hash = Hash(w);
     __builtin_prefetch(&m_slots[static_cast<std::size_t>(hash) & mask]);
     const std::size_t k = seen++ % kAhead;
-    const bool ok = seen <= kAhead || Insert(waiting[k], hashes[k]);
+    if (seen > kAhead) insert(k);
     waiting[k] = w;
     hashes[k] = hash;
-    return ok;
+    return true;
   });
-  if (!added) return false;
-  for (std::size_t n = seen > kAhead ? seen - kAhead : 0; n < seen; ++n)
-    if (!Insert(waiting[n % kAhead], hashes[n % kAhead])) return false;
+  for (std::size_t n = seen > kAhead ? seen - kAhead : 0; n < seen; ++n) insert(n % kAhead);
   return true;
 }
 

@@ -36,7 +36,7 @@ class KeepWords {
   static constexpr std::size_t kLongestWord = 0xFFFF;
   std::size_t SlotOf(std::string_view word, std::uint64_t hash) const;
   std::string_view WordAt(std::uint64_t slot) const;
-  bool Insert(std::string_view word, std::uint64_t hash);
+  bool Insert(std::string_view word, std::uint64_t hash, std::size_t at);
   // Makes room for `more` words beyond those held, keeping the table at most half full.
   void Reserve(std::size_t more);
   static bool IsWord(std::string_view w);
