@@ -23,6 +23,7 @@
 #include "engine/CodePageTable.h"
 #include "engine/ConversionJob.h"
 #include "engine/EnginePath.h"
+#include "engine/MangleChains.h"
 #include "engine/TextTypes.h"
 #include "engine/restore/KeepWords.h"
 #include "engine/restore/RestoreOptions.h"
@@ -232,7 +233,9 @@ int ClassicChoices(int src_type, int dest_type, const zarvendi_options* options,
   return ReadChoices(conversion, true, c);
 }
 
-int DetectTextImpl(const void* src, std::size_t src_len, zarvendi_detection* out) {
+// What detection finds in src into *out, and with it all it found into *d (may be null).
+int DetectTextImpl(const void* src, std::size_t src_len, zarvendi_detection* out,
+                   zv::Detection* all = nullptr) {
   if (!out) return ZARVENDI_ERROR_NULL_POINTER;
   if (int rc = CheckSource(src, src_len); rc != ZARVENDI_OK) return rc;
   ConversionJob job(SourceBytes(src), static_cast<std::int32_t>(src_len), zv::TextTypes::Autodetect,
@@ -240,6 +243,7 @@ int DetectTextImpl(const void* src, std::size_t src_len, zarvendi_detection* out
   if (!job.IsReady()) return ZARVENDI_ERROR_NO_MEMORY;
   zv::Detection d;
   if (job.Detect(&d) != 1) return ZARVENDI_ERROR_CONVERSION_FAILED;
+  if (all) *all = d;
   out->kind = static_cast<int>(d.kind);
   out->type = d.type;
   out->encoding = EncodingEnum(d.encoding);
@@ -616,6 +620,23 @@ void zarvendi_last_failure(zarvendi_failure* failure) {
 
 int zarvendi_detect_text(const void* src, size_t src_len, zarvendi_detection* detection) {
   return Guarded([&] { return DetectTextImpl(src, src_len, detection); });
+}
+
+int zarvendi_detect_damage(const void* src, size_t src_len, zarvendi_detection* detection,
+                           const char** chain, int* confidence) {
+  return Guarded([&] {
+    zarvendi_detection ignored;
+    zv::Detection d;
+    const int rc = DetectTextImpl(src, src_len, detection ? detection : &ignored, &d);
+    if (rc != ZARVENDI_OK) return rc;
+    const zv::MangleChains& chains = zv::MangleChains::Get();
+    const bool found =
+        d.mangleChain >= 0 && static_cast<std::size_t>(d.mangleChain) < chains.Count();
+    // The names are literals of the chain table: they end with a NUL.
+    if (chain) *chain = found ? chains.At(static_cast<std::size_t>(d.mangleChain)).name.data() : "";
+    if (confidence) *confidence = found ? d.mangleConfidence : 0;
+    return static_cast<int>(ZARVENDI_OK);
+  });
 }
 
 int zarvendi_parse_type(const char* name, int allow_auto, int* type, int* encoding,

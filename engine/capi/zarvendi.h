@@ -288,6 +288,15 @@ typedef struct zarvendi_detection {
 } zarvendi_detection;
 ZARVENDI_API int zarvendi_detect_text(const void* src, size_t src_len,
                                       zarvendi_detection* detection);
+/* zarvendi_detect_text (detection may be null), and the damage that a program did to the
+ * text by reading it in the wrong encoding and saving what it saw, which repair undoes:
+ * *chain the name of the chain ("utf8>windows", "utf8>windows>windows", "dos>windows"; the
+ * list is in zarvendi(3)), a string of the library's own, or "" when the text shows none;
+ * *confidence how sure detection is of it, 0-100 (0 for none). chain and confidence may be
+ * null. */
+ZARVENDI_API int zarvendi_detect_damage(const void* src, size_t src_len,
+                                        zarvendi_detection* detection, const char** chain,
+                                        int* confidence);
 
 /* Converting a text that arrives in pieces: open a stream for a source and a target type
  * (not 255: detect the type on a sample first), feed it the pieces in order, then finish it,

@@ -589,9 +589,17 @@ def test_detect_text_kinds(data, kind, type_, encoding):
         found.kind = "text"  # type: ignore[misc]
 
 
+# GERMAN written as UTF-8 and read as Windows-1252, once and twice.
+DAMAGED = [GERMAN.encode().decode("cp1252", errors="ignore").encode(),
+           GERMAN.encode().decode("cp1252", errors="ignore").encode().decode(
+               "cp1252", errors="ignore").encode()]
+
+
 @pytest.mark.parametrize("data", [sample(kind, GERMAN) for kind in FORMS]
-                         + [MIXED, BINARY, b"Hello, world\n", "Grüße\n".encode("utf-16")],
-                         ids=FORMS + ["mixed", "binary", "ascii", "utf16"])
+                         + [MIXED, BINARY, b"Hello, world\n", "Grüße\n".encode("utf-16")]
+                         + DAMAGED,
+                         ids=FORMS + ["mixed", "binary", "ascii", "utf16", "damaged",
+                                      "damaged-twice"])
 def test_detect_text_equals_command_line(cli, data):
     found = zarvendi.detect_text(data)
     number = zarvendi.type_number(found.type)
@@ -599,7 +607,10 @@ def test_detect_text_equals_command_line(cli, data):
             "mixed": f"{found.type} {number} mixed utf8+{found.encoding} line {found.line}",
             "text": f"{found.type} {number} {found.encoding} {found.confidence}%",
             "unknown": f"unknown {found.confidence}%"}[found.kind]
+    if found.damage:
+        want += f" mangled {found.damage} {found.damage_confidence}%"
     assert cli(["--detect"], input=data).stdout.decode().strip() == want
+    assert (found.damage is not None) == (data in DAMAGED)
 
 
 def test_convert_file_reports_form_and_encoding_and_refuses_binary_and_mixed(tmp_path):

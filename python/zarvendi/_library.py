@@ -128,6 +128,8 @@ def _declare(lib: ctypes.CDLL) -> None:
     lib.zarvendi_last_failure.argtypes = [ctypes.POINTER(Failure)]
     lib.zarvendi_last_failure.restype = None
     lib.zarvendi_detect_text.argtypes = [vp, sz, ctypes.POINTER(DetectionResult)]
+    lib.zarvendi_detect_damage.argtypes = [vp, sz, ctypes.POINTER(DetectionResult),
+                                           ctypes.POINTER(ctypes.c_char_p), ctypes.POINTER(i)]
     lib.zarvendi_parse_type.argtypes = [ctypes.c_char_p, i, ctypes.POINTER(i),
                                         ctypes.POINTER(i), ctypes.POINTER(i)]
     lib.zarvendi_conversion_table.argtypes = [i, i, ctypes.POINTER(i),
@@ -151,6 +153,7 @@ def _declare(lib: ctypes.CDLL) -> None:
     lib.zarvendi_version.argtypes = []
     lib.zarvendi_version.restype = ctypes.c_char_p
     for name in ("zarvendi_convert_text", "zarvendi_convert_file", "zarvendi_detect", "zarvendi_detect_text",
+                 "zarvendi_detect_damage",
                  "zarvendi_statistics", "zarvendi_parse_type", "zarvendi_conversion_table",
                  "zarvendi_type_at",
                  "zarvendi_type_alias", "zarvendi_stream_open_text",

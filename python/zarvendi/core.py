@@ -395,6 +395,11 @@ class Detection:
             ascii, binary and unknown.
         confidence: how sure detection is of the form (of the answer "unknown"), 0-100.
         line: for a mixed text, the first line (1-based) where the two encodings part; else 0.
+        damage: the damage a program did by reading the text in the wrong encoding and saving
+            what it saw, which ``repair=True`` undoes: the chain, "utf8>windows" (UTF-8 read
+            as Windows-1252), "utf8>windows>windows" (that twice), "dos>windows" and the rest
+            that zarvendi-convert lists under --repair; None when the text shows none.
+        damage_confidence: how sure detection is of the damage, 0-100 (0 for none).
     """
 
     kind: str
@@ -402,6 +407,8 @@ class Detection:
     encoding: Optional[str]
     confidence: int
     line: int
+    damage: Optional[str] = None
+    damage_confidence: int = 0
 
     @property
     def name(self) -> str:
@@ -410,30 +417,36 @@ class Detection:
             else self.type
 
 
-def _detect(data: Any) -> DetectionResult:
+def _detect(data: Any) -> Tuple[DetectionResult, str, int]:
+    """What detection finds, with the damage chain ("" for none) and how sure it is of it."""
     source = _Source(data)
     found = DetectionResult()
+    chain = ctypes.c_char_p()
+    confidence = ctypes.c_int()
     try:
-        check(library().zarvendi_detect_text(source.address, source.length, ctypes.byref(found)))
+        check(library().zarvendi_detect_damage(source.address, source.length, ctypes.byref(found),
+                                               ctypes.byref(chain), ctypes.byref(confidence)))
     finally:
         source.release()
-    return found
+    return found, (chain.value or b"").decode(), confidence.value
 
 
 def detect_text(data: Union[str, BytesLike]) -> Detection:
     """Detects both the form and the encoding of a text (a str counts as UTF-8).
 
     >>> detect_text("Gruesse, Café".encode())
-    Detection(kind='text', type='ss', encoding='utf8', confidence=100, line=0)
+    Detection(kind='text', type='ss', encoding='utf8', confidence=100, line=0, damage=None, damage_confidence=0)
+    >>> detect_text("MÃ¼nchen, GrÃ¼ÃŸe, schÃ¶ne TÃ¼r, Ã„rger".encode()).damage
+    'utf8>windows'
     >>> detect_text(b"Gruesse\\nK\\xc3\\xb6ln\\nK\\xf6ln\\n").line
     3
     >>> detect_text(b"PK\\x03\\x04\\x00\\x00").kind
     'binary'
     """
-    found = _detect(_as_bytes(data))
+    found, chain, confidence = _detect(_as_bytes(data))
     return Detection(KINDS[found.kind], short_name(found.type),
                      encoding_name(found.encoding) if found.encoding else None,
-                     found.confidence, found.line)
+                     found.confidence, found.line, chain or None, confidence)
 
 
 def statistics_text(data: Union[str, BytesLike]) -> str:
@@ -663,7 +676,7 @@ def is_binary(path: PathLike) -> bool:
     head = _buffer("head", _BINARY_PROBE)
     with open(path, "rb", buffering=0) as f:
         n = f.readinto(memoryview(head)[:_BINARY_PROBE])
-    kind = KINDS[_detect(memoryview(head)[:n]).kind]
+    kind = KINDS[_detect(memoryview(head)[:n])[0].kind]
     return kind == "binary" or (kind == "unknown" and 0 in memoryview(head)[:n])
 
 

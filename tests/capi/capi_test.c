@@ -516,6 +516,39 @@ static void forms_and_encodings(void) {
     CHECK(d.kind == ZARVENDI_KIND_MIXED && d.line == 3);
   }
 
+  /* Damage by a wrong reading: its chain, how sure; none in good text, whatever it holds. */
+  {
+    static const struct {
+      const char* src;
+      const char* chain;
+    } damaged[] = {
+        /* "Grüße aus München, schöne Tür, Ärger" written as UTF-8, read as Windows-1252 */
+        {"Gr\xc3\x83\xc2\xbc\xc3\x83\xc5\xb8"
+         "e aus M\xc3\x83\xc2\xbcnchen, sch\xc3\x83\xc2\xb6ne T\xc3\x83\xc2\xbcr, "
+         "\xc3\x83\xe2\x80\x9erger\n",
+         "utf8>windows"},
+        {"Gr\xc3\xbc\xc3\x9f"
+         "e aus M\xc3\xbcnchen\n",
+         ""},
+        {"S\xc3\xa3o Jo\xc3\xa3o, \xe2\x80\x9eZitat\xe2\x80\x9c\n", ""},
+        {"Gr\xfc\xdf"
+         "e\n",
+         ""},
+    };
+    size_t k = 0;
+    for (k = 0; k < sizeof damaged / sizeof *damaged; ++k) {
+      zarvendi_detection d;
+      const char* chain = NULL;
+      int confidence = -1;
+      CHECK_RC(
+          zarvendi_detect_damage(damaged[k].src, strlen(damaged[k].src), &d, &chain, &confidence),
+          ZARVENDI_OK);
+      CHECK(chain && strcmp(chain, damaged[k].chain) == 0);
+      CHECK(*damaged[k].chain ? confidence > 50 : confidence == 0);
+    }
+    CHECK_RC(zarvendi_detect_damage("x", 1, NULL, NULL, NULL), ZARVENDI_OK);
+  }
+
   /* Names with their encodings. */
   {
     int type = -1, encoding = -1, dos = -1;
