@@ -349,17 +349,22 @@ void AtomicFile::Discard() {
   m_slot = -1;
 }
 
-bool AtomicFile::IsTemporaryName(std::string_view name) {
+std::optional<std::string_view> AtomicFile::TemporaryOwner(std::string_view name) {
   constexpr std::size_t kRandom = 6;  // the XXXXXX of mkostemp: letters and digits
-  if (name.size() < kTemporaryMark.size() + kRandom || name.front() != '.') return false;
+  if (name.size() < kTemporaryMark.size() + kRandom || name.front() != '.') return std::nullopt;
   const std::string_view end = name.substr(name.size() - kRandom);
   const bool random = std::all_of(end.begin(), end.end(), [](char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   });
   const std::string_view before = name.substr(0, name.size() - kRandom);
-  return random && before.size() >= kTemporaryMark.size() &&
-         before.substr(before.size() - kTemporaryMark.size()) == kTemporaryMark &&
-         (before.size() == kTemporaryMark.size() || before.size() > kTemporaryMark.size() + 1);
+  if (!random || before.size() < kTemporaryMark.size() ||
+      before.substr(before.size() - kTemporaryMark.size()) != kTemporaryMark)
+    return std::nullopt;
+  if (before.size() == kTemporaryMark.size()) return std::string_view();  // the mark alone
+  if (before.size() == kTemporaryMark.size() + 1) return std::nullopt;    // "." and no name
+  return name.substr(1, before.size() - kTemporaryMark.size() - 1);
 }
+
+bool AtomicFile::IsTemporaryName(std::string_view name) { return TemporaryOwner(name).has_value(); }
 
 }  // namespace zv

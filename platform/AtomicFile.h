@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,9 @@ class AtomicFile {
   // alone (".brief.txt.zarvendi-a8Xk2Q", ".zarvendi-a8Xk2Q"). A folder walk leaves such
   // files alone: they are a run's temporaries, or left over by one that was killed.
   static bool IsTemporaryName(std::string_view name);
+  // The target name that such a temporary belongs to ("brief.txt"; empty for the mark alone,
+  // which a name too long to hold both gets), or std::nullopt for a name that is none.
+  static std::optional<std::string_view> TemporaryOwner(std::string_view name);
 
   AtomicFile() = default;
   ~AtomicFile();

@@ -608,6 +608,12 @@ int zarvendi_convert_file(const char* src_path, const char* dest_path,
   });
 }
 
+long zarvendi_temporary_owner(const char* name) {
+  if (!name) return -1;
+  const auto owner = zv::AtomicFile::TemporaryOwner(name);
+  return owner ? static_cast<long>(owner->size()) : -1;
+}
+
 void zarvendi_remove_temporaries_on_signals(void) { zv::AtomicFile::RemoveOnSignals(true); }
 
 void zarvendi_last_position(zarvendi_position* position) {

@@ -264,6 +264,14 @@ ZARVENDI_API int zarvendi_convert_file(const char* src_path, const char* dest_pa
                                        const zarvendi_conversion* conversion,
                                        zarvendi_file_result* result);
 
+/* Whether name, a file name without its folder, is that of a temporary that
+ * zarvendi_convert_file (or zarvendi-convert) writes a target into before it renames it over
+ * the target: ".NAME.zarvendi-" and six letters or digits, or ".zarvendi-" and six alone for a
+ * NAME too long to hold both. Returns the length of NAME, the target that the temporary
+ * belongs to, which starts at name + 1 (0 for the mark alone), or -1 when name is none or
+ * null. A folder walk takes no such file as an input. */
+ZARVENDI_API long zarvendi_temporary_owner(const char* name);
+
 /* Has SIGTERM, SIGHUP and SIGINT, where the calling program left them at their default
  * (ending the program), first remove the temporaries of the zarvendi_convert_file calls that
  * are running, then end the program as the default would. A signal that the program handles

@@ -121,6 +121,28 @@ def test_tree_with_a_fixed_type_options_and_a_failing_file(client, tmp_path):
         convert_tree(src, dst, "ss", "utf8", client, errors="replace")
 
 
+def test_leftover_temporaries_are_no_inputs(client, cli, tmp_path):
+    src = tmp_path / "src"
+    src.mkdir()
+    (src / "a.txt").write_bytes(b"Kapitaen")
+    names = {".a.txt.zarvendi-Ab12Cd": True, ".zarvendi-Ab12Cd": True,
+             ".a.txt.zarvendi-old": False, "x.zarvendi-Ab12Cd": False}
+    for name in names:
+        (src / name).write_bytes(b"Gruesse")
+    summary = convert_tree(src, None, "ss", "utf8", client, in_place=True)
+    assert sorted(summary.skipped) == sorted(
+        (n, "leftover temporary, not converted") for n, temporary in names.items() if temporary)
+    assert sorted(r for r, _ in summary.converted) == sorted(
+        ["a.txt"] + [n for n, temporary in names.items() if not temporary])
+    # a.txt's own temporary goes with its conversion, as any task's does; the other stays
+    assert summary.removed == [".a.txt.zarvendi-Ab12Cd"]
+    assert (src / ".zarvendi-Ab12Cd").read_bytes() == b"Gruesse"
+    (src / ".a.txt.zarvendi-Ab12Cd").write_bytes(b"Gruesse")
+    # zarvendi-convert -r -i tells the same files apart
+    r = cli(["-r", "-i", "-f", "ss", "-t", "utf8", str(src)])
+    assert b"3 converted, 2 skipped, 0 failed" in r.stderr, r.stderr
+
+
 @pytest.mark.parametrize("named", ["plainly", "through a link to the source",
                                    "through a link to the target"])
 def test_target_inside_the_source_is_left_out(client, cli, tmp_path, named):

@@ -146,6 +146,8 @@ def _declare(lib: ctypes.CDLL) -> None:
     lib.zarvendi_stream_close.argtypes = [vp]
     lib.zarvendi_stream_close.restype = None
     lib.zarvendi_read_keep_words.argtypes = [vp, sz, vp, sz, size_p, size_p]
+    lib.zarvendi_temporary_owner.argtypes = [ctypes.c_char_p]
+    lib.zarvendi_temporary_owner.restype = ctypes.c_long
     lib.zarvendi_remove_temporaries_on_signals.argtypes = []
     lib.zarvendi_remove_temporaries_on_signals.restype = None
     lib.zarvendi_error_text.argtypes = [i]

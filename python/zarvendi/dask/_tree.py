@@ -6,7 +6,6 @@ import ast
 import dataclasses
 import functools
 import os
-import re
 import stat
 import sys
 import time
@@ -32,10 +31,19 @@ _OPTION_NAMES = ("capitals", "keep_words", "swiss", "errors", "letters_only", "r
 
 # The temporary that libzarvendi writes a target into before it renames it over the target:
 # ".NAME.zarvendi-" and six characters of mkostemp in the target's folder (".zarvendi-" and
-# six characters alone for a name too long to hold both). A task killed while it wrote leaves
-# it behind; the next task that converts NAME, and the end of the run, remove it.
+# six characters alone for a name too long to hold both; the library tells them, with
+# zarvendi_temporary_owner). A task killed while it wrote leaves it behind; the next task that
+# converts NAME, and the end of the run, remove it. The walk takes none as an input.
 _TEMPORARY_MARK = ".zarvendi-"
-_TEMPORARY_TAIL = re.compile(r"\.zarvendi-[A-Za-z0-9]{6}\Z")
+
+
+def _temporary_owner(entry: str) -> Optional[str]:
+    """The target name that entry, a temporary of libzarvendi, belongs to ("" for the mark
+    alone), or None when entry is none."""
+    from .._library import library
+    raw = os.fsencode(entry)
+    n = library().zarvendi_temporary_owner(raw)
+    return None if n < 0 else os.fsdecode(raw[1:1 + n])
 
 #: Progress callback: (files done, files in all).
 Progress = Callable[[int, int], None]
@@ -177,6 +185,11 @@ def _walk(src_root: str, dst_root: str
         for name in sorted(names):
             path = os.path.join(folder, name)
             rel = os.path.relpath(path, src_root)
+            if _TEMPORARY_MARK in name and _temporary_owner(name) is not None:
+                # Another run's temporary, or one a killed task left: never an input, and not
+                # removed here (a run may still be writing it), as zarvendi-convert -r has it.
+                summary.skipped.append((rel, "leftover temporary, not converted"))
+                continue
             try:
                 st = os.stat(path)
             except FileNotFoundError as e:
@@ -229,11 +242,8 @@ def _temporaries_of(folder: str, names: Set[str], bare: bool = False) -> List[st
     for entry in entries:
         if not entry.startswith(".") or _TEMPORARY_MARK not in entry:
             continue
-        tail = _TEMPORARY_TAIL.search(entry)
-        if not tail:
-            continue
-        owner = entry[1:tail.start()]
-        if owner in names or (bare and tail.start() == 0):
+        owner = _temporary_owner(entry)
+        if owner in names or (bare and owner == ""):
             found.append(entry)
     return found
 
