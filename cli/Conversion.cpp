@@ -75,11 +75,11 @@ void SayDamaged(const std::string& name, const Detection& found) {
 }  // namespace
 
 void SayBinarySkipped(const std::string& name) {
-  Say(Shown(name) + ": binary file, skipped (use --binary to convert it)");
+  Say(ShownName(name) + ": binary file, skipped (use --binary to convert it)");
 }
 
 std::string OutcomeLine(const std::string& name, const Outcome& o, TextType to) {
-  return Shown(name) + ": " + std::string(TypeShortName(o.from)) + " \xE2\x86\x92 " +
+  return ShownName(name) + ": " + std::string(TypeShortName(o.from)) + " \xE2\x86\x92 " +
          std::string(TypeShortName(to)) + ", " + std::to_string(o.letters) +
          (o.letters == 1 ? " letter changed" : " letters changed");
 }
@@ -177,7 +177,7 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
                " text: restoring writes the letters, which " +
                TypeName(s.to, TextTypes::Autodetect, s.codePage) + " lacks";
     else if (status.kind == Kind::Write)
-      *error = Shown(destName) + ": write error: " + ErrnoText(status.error);
+      *error = ShownName(destName) + ": write error: " + ErrnoText(status.error);
     else if (status.kind == Kind::Read || status.kind == Kind::OpenSource)
       *error = in.name + ": " + ErrnoText(status.error);
     else
