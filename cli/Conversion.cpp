@@ -159,6 +159,7 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
   if (IsTransliterationType(s.from)) job.SetSourceEncoding(s.fromEncoding);
   if (IsTransliterationType(s.to)) job.SetTargetEncoding(s.toEncoding);
   job.SetRestoreOptions(s.restore);
+  job.SetRefuseUnknown(true);  // -f auto: a text of no German form is named by hand
   if (bar) s.bar->Begin(in.name);
   const std::int32_t ok = job.Convert();
   if (bar) s.bar->End();
@@ -172,6 +173,9 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
     using Kind = ConversionStatus::Kind;
     if (status.OnCharacter())
       *error = in.name + CharFailureText(status, TypeName(s.to, job.TargetEncoding(), s.codePage));
+    else if (status.kind == Kind::UnknownEncoding)
+      *error = in.name + ": encoding unknown (" + std::to_string(job.LastDetection().confidence) +
+               "% sure it is not German text); name it with -f";
     else if (status.kind == Kind::NoForm)
       *error = in.name + ": " + TypeName(job.GetSrcType()) +
                " text: restoring writes the letters, which " +
