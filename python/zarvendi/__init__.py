@@ -12,7 +12,8 @@ b'Gr\\xfc\\xdfe'
 A text has a form (the seven letters as letters, "ae ... ss" or "ae ... sz") and an encoding
 of all its characters (DOS, Windows, Mac-OS, UTF-8); every conversion keeps every character or
 fails with its line and column (see zarvendi.core and zarvendi.detect_text). Binary input
-raises BinaryInputError, a mixture of UTF-8 and 8-bit lines MixedInputError.
+raises BinaryInputError, a mixture of UTF-8 and 8-bit lines MixedInputError, and with "auto" a
+text of no German form (UTF-16, Latin-2, Cyrillic) UnknownEncodingError.
 
 The library is loaded on first use, from the path in the environment variable
 ZARVENDI_LIBRARY when it is set; otherwise from beside the package, from the installation
@@ -28,7 +29,7 @@ from .core import (ERRORS, Detection, Stream, convert, convert_file, detect, det
 from .errors import (BadOptionError, BadTypeError, BinaryInputError, ConversionFailedError,
                      EnginePathError, Error, FileChangedError, LibraryNotFoundError, MixedInputError,
                      NullPointerError, OutOfMemoryError, OutputTooSmallError, OverlapError,
-                     SameFileError, TooLargeError, UnconvertibleError)
+                     SameFileError, TooLargeError, UnconvertibleError, UnknownEncodingError)
 from .keepwords import parse_keep_words, read_keep_words
 from .texttypes import (SHORT_NAMES, Encoding, NamedType, TextType, TypeKind, TypeLike,
                         TypeName, TypeRow, parse_type, type_number, type_table)
@@ -55,5 +56,6 @@ __all__ = [
     "BinaryInputError", "ConversionFailedError", "EnginePathError",
     "LibraryNotFoundError", "MixedInputError", "NullPointerError", "OutOfMemoryError",
     "OutputTooSmallError", "OverlapError", "TooLargeError", "UnconvertibleError",
-    "SameFileError", "FileChangedError", "read_keep_words", "parse_keep_words",
+    "SameFileError", "FileChangedError", "UnknownEncodingError", "read_keep_words",
+    "parse_keep_words",
 ]
