@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -429,6 +430,13 @@ TEST_F(ConvertTool, AutoRefusesTextsOfNoGermanForm) {
       EXPECT_EQ(ReadFile(file), c.text) << shown;
       EXPECT_FALSE(std::filesystem::exists(out)) << shown;
     }
+    // No temporary is left beside the file, and no OUT appeared.
+    std::set<std::string> written;
+    for (const Case& before : cases) {
+      written.insert(before.name);
+      if (&before == &c) break;
+    }
+    EXPECT_EQ(test::Names(dir.Path()), written) << c.name;
     std::vector<std::string> named = {"-f", "windows", "-t", "utf8", file};
     named.insert(named.begin(), c.options.begin(), c.options.end());
     EXPECT_EQ(RunTool(named).status, 0) << c.name;
