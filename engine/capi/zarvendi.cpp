@@ -27,6 +27,7 @@
 #include "engine/restore/RestoreOptions.h"
 #include "platform/AtomicFile.h"
 #include "platform/PosixEndpointFile.h"
+#include "platform/ShownName.h"
 #include "platform/TargetFile.h"
 
 // The version that the build names, and the one the header tells its callers, are one.
@@ -670,6 +671,18 @@ int zarvendi_detect(const void* src, size_t src_len, int* type) {
 int zarvendi_statistics(const void* src, size_t src_len, char* out, size_t out_cap,
                         size_t* out_len) {
   return Guarded([&] { return StatisticsImpl(src, src_len, out, out_cap, out_len); });
+}
+
+int zarvendi_shown_name(const char* name, char* out, size_t out_cap, size_t* out_len) {
+  return Guarded([&] {
+    if (!name || !out_len || (!out && out_cap > 0))
+      return static_cast<int>(ZARVENDI_ERROR_NULL_POINTER);
+    const std::string shown = zv::ShownName(name);
+    *out_len = shown.size();
+    if (shown.size() + 1 > out_cap) return static_cast<int>(ZARVENDI_ERROR_OUTPUT_TOO_SMALL);
+    std::memcpy(out, shown.c_str(), shown.size() + 1);
+    return static_cast<int>(ZARVENDI_OK);
+  });
 }
 
 int zarvendi_read_keep_words(const void* text, size_t text_len, char* out, size_t out_cap,

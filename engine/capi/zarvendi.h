@@ -373,6 +373,13 @@ ZARVENDI_API int zarvendi_type_alias(size_t index, size_t alias, const char** na
 ZARVENDI_API int zarvendi_parse_type(const char* name, int allow_auto, int* type, int* encoding,
                                      int* dos_code_page);
 
+/* A file name as zarvendi-convert's one-line messages show it, for a program's own messages:
+ * unchanged, unless it holds a control character (C0 or DEL), which would break the line or
+ * reach the terminal; such a name is quoted as the shell reads it back ('a'$'\n''b.txt'). Writes
+ * it, closed by a NUL, to out (out_cap bytes); *out_len receives its length without the NUL,
+ * on ZARVENDI_OK and on ZARVENDI_ERROR_OUTPUT_TOO_SMALL alike: out needs *out_len + 1 bytes. */
+ZARVENDI_API int zarvendi_shown_name(const char* name, char* out, size_t out_cap, size_t* out_len);
+
 /* A short English description of a return code; never null. */
 ZARVENDI_API const char* zarvendi_error_text(int code);
 

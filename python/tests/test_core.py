@@ -657,6 +657,17 @@ def test_auto_refuses_texts_of_no_german_form(tmp_path, data, error):
         assert zarvendi.convert_file(source, target, "windows") == "windows"
 
 
+def test_shown_name_is_the_command_lines(cli, tmp_path):
+    for name in ["brief.txt", "a\nb.txt", "esc\x1b[31m", "it's\t"]:
+        path = tmp_path / name
+        path.write_bytes(b"\xff\n")  # no UTF-8: the run fails on it, naming the file
+        err = cli(["-f", "utf8", "-t", "windows", str(path)]).stderr
+        assert err == f"zarvendi-convert: {zarvendi.shown_name(path)}:1:1: invalid UTF-8\n".encode()
+        assert zarvendi.shown_name(os.fsencode(path)) == zarvendi.shown_name(str(path))
+    with pytest.raises(ValueError):
+        zarvendi.shown_name("a\0b")
+
+
 def test_examples_in_the_docstrings_hold():
     import doctest
 

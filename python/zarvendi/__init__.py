@@ -25,7 +25,7 @@ zarvendi.dask converts whole folder trees on a Dask cluster.
 
 from ._library import library_path
 from .core import (ERRORS, Detection, Stream, convert, convert_file, detect, detect_text,
-                   detect_type, is_binary, statistics, statistics_text)
+                   detect_type, is_binary, shown_name, statistics, statistics_text)
 from .errors import (BadOptionError, BadTypeError, BinaryInputError, ConversionFailedError,
                      EnginePathError, Error, FileChangedError, LibraryNotFoundError, MixedInputError,
                      NullPointerError, OutOfMemoryError, OutputTooSmallError, OverlapError,
@@ -49,7 +49,8 @@ def library_version() -> str:
 
 __all__ = [
     "convert", "convert_file", "detect", "detect_type", "detect_text", "Detection", "ERRORS",
-    "statistics", "statistics_text", "Stream", "is_binary", "TextType", "Encoding", "NamedType",
+    "statistics", "statistics_text", "Stream", "is_binary", "shown_name", "TextType", "Encoding",
+    "NamedType",
     "SHORT_NAMES", "TypeKind", "TypeName", "TypeLike", "TypeRow", "type_table", "parse_type",
     "type_number",
     "library_path", "library_version", "Error", "BadOptionError", "BadTypeError",

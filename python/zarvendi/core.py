@@ -694,6 +694,30 @@ def is_binary(path: PathLike) -> bool:
     return kind == "binary" or (kind == "unknown" and 0 in memoryview(head)[:n])
 
 
+def shown_name(name: Union[str, bytes, "os.PathLike[str]"]) -> str:
+    """A file name as zarvendi-convert's one-line messages show it: unchanged, unless it holds
+    a control character, which would break the line or reach the terminal; such a name is
+    quoted as the shell reads it back (libzarvendi's zarvendi_shown_name).
+
+    >>> shown_name("brief.txt")
+    'brief.txt'
+    >>> print(shown_name("a\\nb.txt"))
+    'a'$'\\n''b.txt'
+    """
+    raw = os.fsencode(name)
+    if b"\0" in raw:
+        raise ValueError("a file name holds no NUL byte")
+    lib = library()
+    length = ctypes.c_size_t(0)
+    out = ctypes.create_string_buffer(2 * len(raw) + 16)  # most names; else the library says
+    rc = lib.zarvendi_shown_name(raw, out, len(out), ctypes.byref(length))
+    if rc == _OUT_OF_ROOM:
+        out = ctypes.create_string_buffer(length.value + 1)
+        rc = lib.zarvendi_shown_name(raw, out, len(out), ctypes.byref(length))
+    check(rc)
+    return os.fsdecode(out.raw[:length.value])
+
+
 def _file_confidence(path: bytes) -> int:
     """How sure detection is that no German form explains the file; 0 when it cannot be read
     again (a pipe)."""
@@ -771,4 +795,4 @@ def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
 
 
 __all__ = ["convert", "detect", "detect_type", "detect_text", "Detection", "statistics",
-           "statistics_text", "Stream", "convert_file", "is_binary", "ERRORS"]
+           "statistics_text", "Stream", "convert_file", "is_binary", "shown_name", "ERRORS"]

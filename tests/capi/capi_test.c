@@ -637,6 +637,35 @@ static void unknown_encodings(void) {
   rmdir(folder);
 }
 
+/* A file name as zarvendi-convert's lines show it: unchanged, or quoted as the shell reads it
+ * back when it holds a control character; the room asked for as for the other texts. */
+static void shown_names(void) {
+  static const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"brief 1.txt", "brief 1.txt"},
+      {"a\nb.txt", "'a'$'\\n''b.txt'"},
+      {"esc\x1b[31m\x7f", "'esc'$'\\033''[31m'$'\\177'"},
+      {"it's\t", "'it'\\''s'$'\\t'"},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    char out[64];
+    size_t out_len = 0;
+    CHECK_RC(zarvendi_shown_name(cases[i].name, out, sizeof out, &out_len), ZARVENDI_OK);
+    if (out_len != strlen(cases[i].shown) || strcmp(out, cases[i].shown) != 0) {
+      fprintf(stderr, "shown name %zu: %s\n", i, out);
+      ++failures;
+    }
+  }
+  char small[4] = "old";
+  size_t need = 0;
+  CHECK_RC(zarvendi_shown_name("a\nb", small, sizeof small, &need),
+           ZARVENDI_ERROR_OUTPUT_TOO_SMALL);
+  CHECK(need == strlen("'a'$'\\n''b'") && strcmp(small, "old") == 0);
+  CHECK_RC(zarvendi_shown_name(NULL, small, sizeof small, &need), ZARVENDI_ERROR_NULL_POINTER);
+}
+
 /* The type table: every name and other name of a row reads back as its type (an other name
  * with its DOS code page), a name of an encoding also after a transliteration's colon; rows
  * and names beyond the table are refused. */
@@ -728,6 +757,7 @@ int main(int argc, char** argv) {
   detection_and_statistics();
   errors();
   unknown_encodings();
+  shown_names();
   if (failures) {
     fprintf(stderr, "%d check(s) failed\n", failures);
     return 1;
