@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/ErrnoText.h"
+#include "platform/ShownName.h"
 
 namespace zv::cli {
 
@@ -18,10 +19,5 @@ void SetBar(ProgressBar* bar);
 void Say(const std::string& line);
 // LINE on standard output.
 void Print(const std::string& line);
-// A file name as a line shows it: unchanged, unless it holds a control character (C0 or DEL),
-// which would break the line or reach the terminal. Such a name is quoted as the shell reads
-// it back, as coreutils quotes it: 'a'$'\n''b.txt', the characters in $'...' as \n \t \033
-// and so on, a ' in the plain parts as \'.
-std::string Shown(const std::string& name);
 
 }  // namespace zv::cli

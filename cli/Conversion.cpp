@@ -75,11 +75,11 @@ void SayDamaged(const std::string& name, const Detection& found) {
 }  // namespace
 
 void SayBinarySkipped(const std::string& name) {
-  Say(Shown(name) + ": binary file, skipped (use --binary to convert it)");
+  Say(ShownName(name) + ": binary file, skipped (use --binary to convert it)");
 }
 
 std::string OutcomeLine(const std::string& name, const Outcome& o, TextType to) {
-  return Shown(name) + ": " + std::string(TypeShortName(o.from)) + " \xE2\x86\x92 " +
+  return ShownName(name) + ": " + std::string(TypeShortName(o.from)) + " \xE2\x86\x92 " +
          std::string(TypeShortName(to)) + ", " + std::to_string(o.letters) +
          (o.letters == 1 ? " letter changed" : " letters changed");
 }
@@ -159,6 +159,7 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
   if (IsTransliterationType(s.from)) job.SetSourceEncoding(s.fromEncoding);
   if (IsTransliterationType(s.to)) job.SetTargetEncoding(s.toEncoding);
   job.SetRestoreOptions(s.restore);
+  job.SetRefuseUnknown(true);  // -f auto: a text of no German form is named by hand
   if (bar) s.bar->Begin(in.name);
   const std::int32_t ok = job.Convert();
   if (bar) s.bar->End();
@@ -172,12 +173,15 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
     using Kind = ConversionStatus::Kind;
     if (status.OnCharacter())
       *error = in.name + CharFailureText(status, TypeName(s.to, job.TargetEncoding(), s.codePage));
+    else if (status.kind == Kind::UnknownEncoding)
+      *error = in.name + ": encoding unknown (" + std::to_string(job.LastDetection().confidence) +
+               "% sure it is not German text); name it with -f";
     else if (status.kind == Kind::NoForm)
       *error = in.name + ": " + TypeName(job.GetSrcType()) +
                " text: restoring writes the letters, which " +
                TypeName(s.to, TextTypes::Autodetect, s.codePage) + " lacks";
     else if (status.kind == Kind::Write)
-      *error = Shown(destName) + ": write error: " + ErrnoText(status.error);
+      *error = ShownName(destName) + ": write error: " + ErrnoText(status.error);
     else if (status.kind == Kind::Read || status.kind == Kind::OpenSource)
       *error = in.name + ": " + ErrnoText(status.error);
     else

@@ -44,8 +44,9 @@ struct Outcome {
 
 // Converts `in` onto the descriptor destFd (-1: onto nothing, for --dry-run); destName is the
 // target's name in messages. False with a one-line reason on failure; what was converted before
-// a failure stays written, as with a file job. With --changes each changed word is printed as
-// "NAME:LINE: FROM → TO".
+// a failure stays written, as with a file job. A source of type auto that detection finds no
+// German form in (unknown) is refused before anything is written. With --changes each changed word
+// is printed as "NAME:LINE: FROM → TO".
 bool ConvertInput(Input& in, int destFd, const std::string& destName, const Settings& s,
                   Outcome* outcome, std::string* error);
 

@@ -35,7 +35,7 @@ bool MakeFolders(const std::string& file, std::string* error) {
     const std::string part = folder.substr(0, next);
     // Another thread may make it at the same moment.
     if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
-      *error = Shown(part) + ": cannot create the folder: " + ErrnoText(errno);
+      *error = ShownName(part) + ": cannot create the folder: " + ErrnoText(errno);
       return false;
     }
     if (next == std::string::npos) return true;
@@ -70,7 +70,7 @@ class FileConverter {
       return Result::Failed;
     }
     const std::string& name = task.path;
-    const std::string shown = Shown(name);  // in messages
+    const std::string shown = ShownName(name);  // in messages
     // Looked at before opening: opening a named pipe would wait for a writer.
     struct stat before {};
     if (name != "-" && ::stat(name.c_str(), &before) == 0 && !S_ISREG(before.st_mode) &&

@@ -40,7 +40,7 @@ class Lister {
     struct stat st {};
     if (name != "-" && ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       if (!recursive) {
-        Refuse(name, Shown(name) + ": is a directory", true);
+        Refuse(name, ShownName(name) + ": is a directory", true);
         return;
       }
       Walk(name, "");
@@ -65,7 +65,7 @@ class Lister {
       entries.emplace_back(it->path().filename().string(), it->symlink_status(typeError).type());
     }
     if (ec) {
-      Refuse(folder, Shown(folder) + ": cannot read the folder: " + ec.message(), true);
+      Refuse(folder, ShownName(folder) + ": cannot read the folder: " + ec.message(), true);
       return;
     }
     std::sort(entries.begin(), entries.end());
@@ -82,13 +82,13 @@ class Lister {
       } else if (AtomicFile::IsTemporaryName(name)) {
         // Another run's temporary, or one that a killed run left: never an input. It is not
         // removed: that it is stale cannot be known (a run may still be writing it).
-        Refuse(path, Shown(path) + ": leftover temporary, not converted", false);
+        Refuse(path, ShownName(path) + ": leftover temporary, not converted", false);
       } else if (type == fs::file_type::symlink) {
         std::error_code linkError;
         const fs::file_type to = fs::status(path, linkError).type();
         if (to == fs::file_type::directory) continue;  // links to folders are not followed
         if (linkError || to == fs::file_type::not_found)
-          Refuse(path, Shown(path) + ": broken symbolic link, skipped", false);
+          Refuse(path, ShownName(path) + ": broken symbolic link, skipped", false);
         else
           Add(path, under, true);
       } else {
@@ -111,8 +111,8 @@ class Lister {
       const auto [at, added] = m_targets.emplace(task.target, std::make_pair(key, path));
       if (!added) {
         if (at->second.first == key) return;  // the same file again: converted once
-        task.refusal = Shown(path) + ": " + Shown(task.target) + " is also the output of " +
-                       Shown(at->second.second) + "; not converted";
+        task.refusal = ShownName(path) + ": " + ShownName(task.target) + " is also the output of " +
+                       ShownName(at->second.second) + "; not converted";
         task.refusalFails = true;
       }
     } else if (!key.empty() && !m_seen.emplace(key, path).second) {

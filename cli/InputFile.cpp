@@ -23,7 +23,7 @@ std::vector<ReadFile> ReadFiles(const Input* inputs, std::size_t count) {
 }
 
 bool OpenInput(const std::string& path, const std::string& name, Input* in, std::string* error) {
-  in->name = Shown(name);
+  in->name = ShownName(name);
   in->named = path != "-";
   if (path == "-") {
     in->name = "standard input";

@@ -41,7 +41,7 @@ std::unique_ptr<PosixEndpointFile> SpoolToTempFile(PosixEndpointFile& source,
   const std::string folder = SpoolFolder();
   const int fd = OpenAnonymous(folder);
   if (fd < 0) {
-    *error = Shown(name) + ": cannot make a temporary copy in " + Shown(folder) +
+    *error = ShownName(name) + ": cannot make a temporary copy in " + ShownName(folder) +
              " for -f auto: " + std::strerror(errno);
     return nullptr;
   }
@@ -51,18 +51,18 @@ std::unique_ptr<PosixEndpointFile> SpoolToTempFile(PosixEndpointFile& source,
     const std::uint32_t got = source.Read(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
     if (got == 0) break;
     if (spool->Write(buffer.data(), got) != got) {
-      *error = Shown(name) + ": cannot make a temporary copy in " + Shown(folder) +
+      *error = ShownName(name) + ": cannot make a temporary copy in " + ShownName(folder) +
                " for -f auto: " + std::strerror(spool->LastError());
       return nullptr;
     }
   }
   if (source.ReadError() != 0) {
-    *error = Shown(name) + ": read error: " + std::strerror(source.ReadError());
+    *error = ShownName(name) + ": read error: " + std::strerror(source.ReadError());
     return nullptr;
   }
   if (!spool->Rewind()) {
-    *error =
-        Shown(name) + ": cannot read back the temporary copy: " + std::strerror(spool->LastError());
+    *error = ShownName(name) +
+             ": cannot read back the temporary copy: " + std::strerror(spool->LastError());
     return nullptr;
   }
   return spool;

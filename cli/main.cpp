@@ -57,7 +57,7 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* erro
   constexpr std::size_t kLargest = 64u << 20;
   std::FILE* f = std::fopen(path.c_str(), "rbe");
   if (!f) {
-    *error = Shown(path) + ": " + ErrnoText(errno);
+    *error = ShownName(path) + ": " + ErrnoText(errno);
     return false;
   }
   char buffer[65536];
@@ -68,7 +68,7 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* erro
   const int err = errno;
   std::fclose(f);
   if (failed || text->size() > kLargest) {
-    *error = Shown(path) + ": " + (failed ? ErrnoText(err) : std::string("larger than 64 MiB"));
+    *error = ShownName(path) + ": " + (failed ? ErrnoText(err) : std::string("larger than 64 MiB"));
     return false;
   }
   return true;
@@ -261,7 +261,7 @@ int Run(int argc, char** argv) {
       }
       struct stat st {};
       if (task.found && ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        Say(name + ": not a regular file, skipped");
+        Say(ShownName(name) + ": not a regular file, skipped");
         continue;
       }
       Input in;
@@ -294,7 +294,7 @@ int Run(int argc, char** argv) {
     if (!ReadWholeFile(file, &text, &error)) return Fail(kUsage, error);
     std::size_t line = 0;
     if (!keep.AddList(text, &line))
-      return Fail(kUsage, Shown(file) + ":" + std::to_string(line) + ": not one word");
+      return Fail(kUsage, ShownName(file) + ":" + std::to_string(line) + ": not one word");
   }
 
   Settings settings;

@@ -340,7 +340,7 @@ std::int32_t ConversionJob::Converted() {
     DetectSourceType(&iSrcType);
     m_settle = false;
     bReady = wasReady;
-    if (iSrcType == TextTypes::Autodetect) return 0;
+    if (iSrcType == TextTypes::Autodetect || RefusesDetected()) return 0;
     m_shownSrcType = iSrcType;
     probed = true;
   } else if (wasReady == 1 && NeedsProbe()) {

@@ -127,6 +127,12 @@ class ConversionJob : private bulk::PairJudge {
   // Both questions at once: the statistics pass and the encoding evidence of the source.
   // 1 when the pass succeeded; *pDetection is filled in either way.
   std::int32_t Detect(Detection* pDetection);
+  // Whether a conversion from 255 refuses a source that detection finds no German form in
+  // (Detection::Kind::Unknown: UTF-16, another Latin alphabet, Cyrillic): the run fails with
+  // ConversionStatus::Kind::UnknownEncoding before its conversion pass writes anything, and
+  // LastDetection() tells how sure detection is. Off by default: the text is converted as the
+  // counting rule's type, as it always was.
+  void SetRefuseUnknown(bool on) { m_refuseUnknown = on; }
   // What the last detection found (the one before a conversion from 255 or from a
   // transliteration of unknown encoding, too).
   const Detection& LastDetection() const { return m_detection; }
@@ -237,6 +243,15 @@ class ConversionJob : private bulk::PairJudge {
   void FailOnCharacter(ConversionStatus::Kind kind, char32_t cp);
   void Fail(ConversionStatus status);
   void Fail(ConversionStatus::Kind kind, int error = 0) { Fail(ConversionStatus{kind, error}); }
+  // After detection for a conversion from 255: whether SetRefuseUnknown refuses what it found.
+  // A refused run fails, as one whose stages cannot be planned, before its conversion pass.
+  bool RefusesDetected() {
+    if (!m_refuseUnknown || m_detection.kind != Detection::Kind::Unknown) return false;
+    Fail(ConversionStatus::Kind::UnknownEncoding);
+    bReady = 0;
+    SendCompletion(0);
+    return true;
+  }
   void TakeTranscoderFailure();
   bool CanReadSourceAgain() const;
   void PositionInSource(ConversionStatus* status) const;
@@ -341,6 +356,7 @@ class ConversionJob : private bulk::PairJudge {
   TextType m_usedDestEncoding = TextTypes::Autodetect;
   bool m_lettersOnly = false;
   bool m_repair = false;
+  bool m_refuseUnknown = false;
   Detection m_detection;
   bool m_detectUtf8 = true;
   Utf8Validator m_utf8Evidence;

@@ -20,6 +20,9 @@ struct ConversionStatus {
     Mixed,       // UTF-8 and 8-bit lines in a text whose encoding is not named
     Cancelled,   // the cancel flag or the notify window stopped the run
     NoForm,      // a letter that the target type has no form for
+    // A source of type 255 that detection found no German form in (Detection::Kind::Unknown),
+    // refused before its conversion pass: see ConversionJob::SetRefuseUnknown.
+    UnknownEncoding,
   };
   Kind kind = Kind::None;
   int error = 0;             // the system's error (errno) for OpenSource, OpenTarget, Read, Write

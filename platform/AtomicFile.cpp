@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ShownName.h"
+
 namespace zv {
 
 namespace {
@@ -183,7 +185,7 @@ bool AtomicFile::Create(const std::string& target, const struct stat* existing, 
   // A name the folder cannot hold is refused now, not after the whole conversion.
   if (base.size() > NAME_MAX) {
     m_lastError = ENAMETOOLONG;
-    *error = target + ": " + std::strerror(m_lastError);
+    *error = std::strerror(m_lastError);  // after the target's name, as the caller tells it
     return false;
   }
   // The temporary's name: the target's with a mark, or the mark alone for a name so long
@@ -195,7 +197,7 @@ bool AtomicFile::Create(const std::string& target, const struct stat* existing, 
   name.push_back('\0');
   const auto cannotCreate = [&](int err) {
     m_lastError = err;
-    *error = "cannot create a temporary file in " + folder + ": " + std::strerror(err);
+    *error = "cannot create a temporary file in " + ShownName(folder) + ": " + std::strerror(err);
     return false;
   };
   {
@@ -234,7 +236,7 @@ bool AtomicFile::Create(const std::string& target, const struct stat* existing, 
   }
   if (::fchmod(fd, mode) != 0) {
     m_lastError = errno;
-    *error = m_temp + ": cannot set the mode: " + std::strerror(m_lastError);
+    *error = ShownName(m_temp) + ": cannot set the mode: " + std::strerror(m_lastError);
     Discard();
     return false;
   }
@@ -290,7 +292,7 @@ bool AtomicFile::CopyAttributes(int from, std::string* error) {
     if (got < 0 || ::fsetxattr(m_fd, attr, value.data(), static_cast<std::size_t>(got), 0) != 0) {
       if (got >= 0 && errno == ENOTSUP) continue;  // the temporary's file system has none such
       m_lastError = errno;
-      *error = std::string("cannot keep the extended attribute ") + attr + ": " +
+      *error = "cannot keep the extended attribute " + ShownName(attr) + ": " +
                std::strerror(m_lastError);
       return false;
     }

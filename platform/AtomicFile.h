@@ -55,7 +55,8 @@ class AtomicFile {
   // Creates the temporary for `target`. With `existing` (the status of the regular file it
   // replaces) the temporary gets that file's owner, where allowed, and mode, and what `keep`
   // asks for; without, the mode a newly created file gets (0666 less the umask). False with
-  // the reason in LastError() and a one-line text in *error.
+  // the reason in LastError() and a one-line text in *error (the names in it quoted as
+  // ShownName shows them), which the caller puts after the target's name.
   bool Create(const std::string& target, const struct stat* existing, std::string* error,
               const Keep& keep = {});
   int Descriptor() const { return m_fd; }

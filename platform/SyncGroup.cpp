@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/ErrnoText.h"
+#include "platform/ShownName.h"
 
 namespace zv {
 
@@ -77,8 +78,8 @@ void SyncGroup::FinishWaiting(std::vector<Waiting>& waiting) {
   for (Waiting& w : waiting) {
     if (w.error != 0) {
       // The temporary is removed with its target.
-      w.done(false, w.target->Name() + ": cannot flush to the disk: " + ErrnoText(w.error) +
-                        "; left as it was");
+      w.done(false, ShownName(w.target->Name()) +
+                        ": cannot flush to the disk: " + ErrnoText(w.error) + "; left as it was");
       continue;
     }
     std::string error;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/ErrnoText.h"
+#include "platform/ShownName.h"
 
 namespace zv {
 
@@ -86,7 +87,7 @@ bool TargetFile::CreateTemporary(const std::string& path, const struct stat* exi
   keep.from = keepFrom;
   keep.attributes = keepFrom >= 0;
   if (!m_temp->Create(path, existing, error, keep))
-    return Fail(Failure::System, m_temp->LastError(), m_name + ": " + *error, error);
+    return Fail(Failure::System, m_temp->LastError(), ShownName(m_name) + ": " + *error, error);
   m_fd = m_temp->Descriptor();
   return true;
 }
@@ -105,28 +106,31 @@ bool TargetFile::Open(const std::string& path, const std::vector<ReadFile>& sour
     if (fd < 0 && errno == ENOENT) return CreateTemporary(NewFileTarget(path), nullptr, -1, error);
     if (fd < 0) {
       const int err = errno;
-      return Fail(Failure::System, err,
-                  path + (err == EISDIR ? ": is a directory"
-                                        : ": cannot open for writing: " + ErrnoText(err)),
-                  error);
+      return Fail(
+          Failure::System, err,
+          ShownName(path) +
+              (err == EISDIR ? ": is a directory" : ": cannot open for writing: " + ErrnoText(err)),
+          error);
     }
     m_fd = fd;
     m_owned = true;
   }
   struct stat st {};
-  if (::fstat(m_fd, &st) != 0) return FailSystem(path, error);
+  if (::fstat(m_fd, &st) != 0) return FailSystem(ShownName(path), error);
   if (S_ISREG(st.st_mode))
     for (const ReadFile& in : sources)
       if (st.st_dev == in.dev && st.st_ino == in.ino)
-        return Fail(Failure::SameFile, 0,
-                    path + ": is the input file " + in.name + "; not overwritten", error);
+        return Fail(
+            Failure::SameFile, 0,
+            ShownName(path) + ": is the input file " + ShownName(in.name) + "; not overwritten",
+            error);
   if (!m_owned || !S_ISREG(st.st_mode)) return true;  // written as it is
 
   // A regular file: locked, so that no other run writes it or reads it meanwhile, and
   // replaced whole. A symbolic link stays a link; the file it points to is replaced.
-  if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) return FailSystem(path, error);
+  if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) return FailSystem(ShownName(path), error);
   char resolved[PATH_MAX];
-  if (!::realpath(path.c_str(), resolved)) return FailSystem(path, error);
+  if (!::realpath(path.c_str(), resolved)) return FailSystem(ShownName(path), error);
   m_locked = m_fd;
   m_owned = false;
   return CreateTemporary(resolved, &st, m_locked, error);
@@ -150,23 +154,24 @@ bool TargetFile::Finish(std::string* error) {
   m_failure = Failure::None;
   if (m_temp) {
     if (m_keepTimes && ::futimens(m_temp->Descriptor(), m_times) != 0)
-      return FailSystem(m_name + ": cannot set the times", error);
+      return FailSystem(ShownName(m_name) + ": cannot set the times", error);
     if (!m_inPlace.empty()) {
       // What another program wrote to the file meanwhile must not be lost. On the disk before
       // this last look, so that the look comes just before the rename.
-      if (m_flush && ::fsync(m_temp->Descriptor()) != 0) return FailSystem(m_name, error);
+      if (m_flush && ::fsync(m_temp->Descriptor()) != 0)
+        return FailSystem(ShownName(m_name), error);
       if (ChangedSince(m_inPlace, m_before))
         return Fail(Failure::Changed, 0,
-                    m_name + ": changed while it was converted; left as it was", error);
+                    ShownName(m_name) + ": changed while it was converted; left as it was", error);
     }
     if (!m_temp->Commit(error, m_flush))
-      return Fail(Failure::System, m_temp->LastError(), m_name + ": " + *error, error);
+      return Fail(Failure::System, m_temp->LastError(), ShownName(m_name) + ": " + *error, error);
     m_temp.reset();
     return true;
   }
   if (m_owned) {
     m_owned = false;
-    if (::close(m_fd) != 0) return FailSystem(m_name, error);
+    if (::close(m_fd) != 0) return FailSystem(ShownName(m_name), error);
   }
   return true;
 }

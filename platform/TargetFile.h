@@ -27,7 +27,7 @@ namespace zv {
 
 // A regular file that is read while a target is written.
 struct ReadFile {
-  std::string name;  // as messages show it
+  std::string name;  // as given; messages quote it as ShownName does
   dev_t dev = 0;
   ino_t ino = 0;
 };
@@ -52,7 +52,8 @@ class TargetFile {
   bool Open(const std::string& path, const std::vector<ReadFile>& sources, std::string* error);
   // Prepares replacing the regular file `path` (the file a link names, resolved), opened for
   // reading as `source` with status `st` (the caller makes sure it is a regular file, before
-  // opening it: opening a named pipe waits for a writer). `name` is what messages show.
+  // opening it: opening a named pipe waits for a writer). `name` is what messages name (quoted
+  // as ShownName does, as every name in the failure texts).
   bool OpenInPlace(const std::string& name, const std::string& path, int source,
                    const struct stat& st, std::string* error);
   // Gives a replaced or new file these access and modification times when it is finished.

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Checks the bash completion files against the programs: zarvendi-convert's completion offers
 # every option of its --help and only options that it takes, exactly the type names of its
-# --list and after "ss:" or "sz:" the names of an encoding, zarvendi's the switches of its --help, and both complete file names where a file is
-# expected.
+# --list (after -f none that --list marks "a target only", after -t not auto) and after "ss:"
+# or "sz:" the names of an encoding, zarvendi's the switches of its --help, and both complete
+# file names where a file is expected.
 #   completion_test.sh COMPLETION_DIR ZARVENDI_CONVERT [ZARVENDI]
 set -u
 dir=$(cd "$1" && pwd) || exit 1
@@ -47,16 +48,27 @@ list_types=$("$tool" --list | awk -F '  +' '
   !other && $1 ~ /^[0-9]+$/ { print $2 }
   other && NF > 2 { print $2 }' | tr ' ' '\n' | set_of)
 list_forms=$("$tool" --list | grep -E '^  s[sz]:' | tr ' ' '\n' | set_of)
-[ -n "$help_options" ] && [ -n "$list_types" ] && [ -n "$list_forms" ] ||
+# The other names that --list marks "(a target only)".
+target_only=$("$tool" --list | awk -F '  +' '/^Other names/ { other = 1; next }
+  other && NF > 2 && /\(a target only\)/ { print $2 }' | tr ' ' '\n' | set_of)
+[ -n "$help_options" ] && [ -n "$list_types" ] && [ -n "$list_forms" ] && [ -n "$target_only" ] ||
   { echo "FAIL: --help or --list gave nothing"; exit 1; }
-targets=$(echo "$list_types" | tr ' ' '\n' | grep -vx auto | set_of)
-# After the colon: every name of a type that is an encoding.
+without() { LC_ALL=C comm -23 <(echo "$1" | tr ' ' '\n') <(echo "$2" | tr ' ' '\n') | set_of; }
+targets=$(without "$list_types" auto)
+sources=$(without "$list_types" "$target_only")
+# After the colon: every name of a type that is an encoding (for a source, none that is a
+# target only).
 encodings=$(echo "$list_types" | tr ' ' '\n' | grep -vxE 'auto|ss|sz' | set_of)
-with_form() { echo "$encodings" | tr ' ' '\n' | sed "s/^/$1/" | set_of; }
+source_encodings=$(without "$encodings" "$target_only")
+with_form() { echo "$2" | tr ' ' '\n' | sed "s/^/$1/" | set_of; }
+# --list's FORM:ENCODING lines name each form with the four encodings' short names; those
+# are offered after the colon for a source and for a target alike.
 # Each FORM:ENCODING that --list shows is offered.
 for name in $list_forms; do
-  [[ " $(complete_words "zarvendi-convert|-f|${name%%:*}:") " == *" $name "* ]] ||
-    fail "'-f ${name%%:*}:' does not offer $name"
+  for option in -f -t; do
+    [[ " $(complete_words "zarvendi-convert|$option|${name%%:*}:") " == *" $name "* ]] ||
+      fail "'$option ${name%%:*}:' does not offer $name"
+  done
 done
 # zarvendi's switches, from the lines "  zarvendi --open DATEI..." of its --help.
 switches='--help --open --version -Automation'
@@ -81,22 +93,34 @@ done
   fail "'zarvendi-convert --' does not offer the long options"
 
 cases=(
-  "zarvendi-convert|-f|;$list_types"
+  "zarvendi-convert|-f|;$sources"
+  "zarvendi-convert|--from-code|;$sources"
   "zarvendi-convert|--to|;$targets"
   "zarvendi-convert|-t|au;"
   "zarvendi-convert|-f|CP;cp1252 cp437 cp850 cp858"
-  "zarvendi-convert|--from|=|u;us-ascii utf-8 utf8"
-  "zarvendi-convert|--from|=;$list_types"
+  "zarvendi-convert|--from|=|u;utf-8 utf8"
+  "zarvendi-convert|--to|=|u;us-ascii utf-8 utf8"
+  "zarvendi-convert|--from|=;$sources"
+  "zarvendi-convert|--to-code|=;$targets"
+  "zarvendi-convert|-f|a;auto"
+  "zarvendi-convert|-t|a;ansi_x3.4-1968 ascii"
+  "zarvendi-convert|-fa;-fauto"
+  "zarvendi-convert|-ta;-tansi_x3.4-1968 -tascii"
   "zarvendi-convert|-fmac;-fmac -fmacintosh -fmacroman"
   "zarvendi-convert|-tau;"
-  "zarvendi-convert|-f|ss:;$(with_form ss:)"
+  "zarvendi-convert|-f|ss:;$(with_form ss: "$source_encodings")"
+  "zarvendi-convert|-t|ss:;$(with_form ss: "$encodings")"
   "zarvendi-convert|--to|=|SZ:u;sz:us-ascii sz:utf-8 sz:utf8"
   "zarvendi-convert|-t|ss:w;ss:windows ss:windows-1252"
   "zarvendi-convert|-f|ss:x;"
+  "zarvendi-convert|-f|ss:a;"
   "zarvendi-convert|-fsz:mac;-fsz:mac -fsz:macintosh -fsz:macroman"
-  "zarvendi-convert|-f|sz|:;$encodings"
+  "zarvendi-convert|-fsz:u;-fsz:utf-8 -fsz:utf8"
+  "zarvendi-convert|-tsz:u;-tsz:us-ascii -tsz:utf-8 -tsz:utf8"
+  "zarvendi-convert|-f|sz|:;$source_encodings"
+  "zarvendi-convert|-t|sz|:;$encodings"
   "zarvendi-convert|-t|ss|:|cp;cp1252 cp437 cp850 cp858"
-  "zarvendi-convert|--from|=|ss|:|u;us-ascii utf-8 utf8"
+  "zarvendi-convert|--from|=|ss|:|u;utf-8 utf8"
   "zarvendi-convert|-fss|:|l;l1 l9 latin1 latin9"
   "zarvendi-convert|--to-code|=|iso;iso-8859-1 iso-8859-15 iso8859-1 iso8859-15"
   "zarvendi-convert|-o|a|:|bri;brief.txt"

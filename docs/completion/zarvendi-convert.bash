@@ -1,12 +1,15 @@
 # bash completion for zarvendi-convert: its options, the type names after -f and -t (auto only
-# as a source) and a transliteration's encoding after its colon (ss:utf8), folders for
-# --output-dir, and file names for -o and the inputs. Needs nothing but bash itself.
+# as a source, the ASCII names only as a target) and a transliteration's encoding after its
+# colon (ss:utf8), folders for --output-dir, and file names for -o and the inputs. Needs
+# nothing but bash itself.
 
 # The names of the types that are encodings, as --list shows them; they name a
 # transliteration's encoding after its colon as well.
 _zarvendi_convert_encodings='dos windows mac utf8 utf-8 cp850 ibm850 850 cp437 ibm437 437 cp858
   ibm858 858 cp1252 windows-1252 1252 latin1 iso-8859-1 iso8859-1 l1 latin9 iso-8859-15
-  iso8859-15 l9 ascii us-ascii ansi_x3.4-1968 macintosh macroman'
+  iso8859-15 l9 macintosh macroman'
+# The names that --list marks "a target only": offered after -t alone.
+_zarvendi_convert_target_encodings='ascii us-ascii ansi_x3.4-1968'
 
 _zarvendi_convert() {
   local cur=${COMP_WORDS[COMP_CWORD]} k=$COMP_CWORD split=
@@ -26,6 +29,7 @@ _zarvendi_convert_word() {
   local prev=
   ((k > 0)) && prev=${COMP_WORDS[k - 1]}
   local types="sz ss $_zarvendi_convert_encodings"
+  local to_encodings="$_zarvendi_convert_encodings $_zarvendi_convert_target_encodings"
   local options='-f --from --from-code -t --to --to-code -c --substitute --letters-only --repair
     --binary -o --output --output-dir -i --in-place -r --recursive -j --jobs -n --dry-run
     --changes -p --preserve-timestamps -q -s --quiet --silent -v --verbose --progress
@@ -51,11 +55,12 @@ _zarvendi_convert_word() {
 
   case $option in
     -f | --from | --from-code)
-      _zarvendi_convert_types "$types auto" "" "$cur"
+      _zarvendi_convert_types "$types auto" "" "$cur" "$_zarvendi_convert_encodings"
       return
       ;;
     -t | --to | --to-code)
-      _zarvendi_convert_types "$types" "" "$cur"
+      _zarvendi_convert_types "$types $_zarvendi_convert_target_encodings" "" "$cur" \
+        "$to_encodings"
       return
       ;;
     -o | --output)
@@ -74,10 +79,12 @@ _zarvendi_convert_word() {
   esac
 
   case $cur in
-    -f?* | -t?*)  # the type joined to its option, as in -fdos
-      local names=$types
-      [[ $cur == -f* ]] && names+=' auto'
-      _zarvendi_convert_types "$names" "${cur:0:2}" "${cur:2}"
+    -f?*)  # the type joined to its option, as in -fdos
+      _zarvendi_convert_types "$types auto" -f "${cur:2}" "$_zarvendi_convert_encodings"
+      ;;
+    -t?*)
+      _zarvendi_convert_types "$types $_zarvendi_convert_target_encodings" -t "${cur:2}" \
+        "$to_encodings"
       ;;
     -*)
       mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
@@ -89,12 +96,11 @@ _zarvendi_convert_word() {
 }
 
 # The type names among $1 that begin with $3, each after the prefix $2; after "ss:" or "sz:"
-# the names of an encoding.
+# the encoding names among $4.
 _zarvendi_convert_types() {
-  local names=$1 prefix=$2 word=${3,,}
+  local names=$1 prefix=$2 word=${3,,} encodings=$4
   if [[ $word == s[sz]:* ]]; then
-    mapfile -t COMPREPLY < <(compgen -P "$prefix${word%%:*}:" -W "$_zarvendi_convert_encodings" \
-      -- "${word#*:}")
+    mapfile -t COMPREPLY < <(compgen -P "$prefix${word%%:*}:" -W "$encodings" -- "${word#*:}")
   else
     mapfile -t COMPREPLY < <(compgen -P "$prefix" -W "$names" -- "$word")
   fi

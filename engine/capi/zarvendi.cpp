@@ -29,6 +29,7 @@
 #include "engine/restore/RestoreOptions.h"
 #include "platform/AtomicFile.h"
 #include "platform/PosixEndpointFile.h"
+#include "platform/ShownName.h"
 #include "platform/TargetFile.h"
 
 // The version that the build names, and the one the header tells its callers, are one.
@@ -170,6 +171,7 @@ std::size_t Worst(const Choices& c, std::size_t n) {
 int Failure(const ConversionJob& job) {
   const zv::ConversionStatus& f = job.Status();
   t_lastFailure.system_error = f.error;
+  if (f.kind == zv::ConversionStatus::Kind::UnknownEncoding) return ZARVENDI_ERROR_UNKNOWN_ENCODING;
   if (!f.OnCharacter()) return ZARVENDI_ERROR_CONVERSION_FAILED;
   t_lastPosition = {f.line, f.column, static_cast<unsigned long>(f.cp)};
   t_lastFailure.offset = f.offset;
@@ -180,8 +182,10 @@ int Failure(const ConversionJob& job) {
                                                      : ZARVENDI_ERROR_UNCONVERTIBLE;
 }
 
-int ConvertImpl(const void* src, std::size_t src_len, const Choices& c, bool refuseBinary,
-                void* out, std::size_t out_cap, std::size_t* out_len) {
+// `refuse`: a binary source is refused, and one of type 255 that detection finds no German form
+// in (the calls with forms and encodings; the older ones convert both as they always did).
+int ConvertImpl(const void* src, std::size_t src_len, const Choices& c, bool refuse, void* out,
+                std::size_t out_cap, std::size_t* out_len) {
   if (!out_len || (!out && out_cap > 0)) return ZARVENDI_ERROR_NULL_POINTER;
   if (int rc = CheckSource(src, src_len); rc != ZARVENDI_OK) return rc;
   // The job reads the source while it writes the output: one buffer cannot be both.
@@ -190,7 +194,7 @@ int ConvertImpl(const void* src, std::size_t src_len, const Choices& c, bool ref
     const auto o = reinterpret_cast<std::uintptr_t>(out);
     if (s < o + out_cap && o < s + src_len) return ZARVENDI_ERROR_OVERLAP;
   }
-  if (refuseBinary && zv::LooksBinary(SourceBytes(src), src_len)) return ZARVENDI_ERROR_BINARY;
+  if (refuse && zv::LooksBinary(SourceBytes(src), src_len)) return ZARVENDI_ERROR_BINARY;
 
   // A caller's buffer as large as the most the text can become takes the result directly;
   // otherwise it goes through a region of the library's own.
@@ -214,6 +218,7 @@ int ConvertImpl(const void* src, std::size_t src_len, const Choices& c, bool ref
   job.SetDestCapacity(worst);
   zv::KeepWords keep;
   if (int rc = Apply(c, keep, job); rc != ZARVENDI_OK) return rc;
+  job.SetRefuseUnknown(refuse);
   if (job.Convert() != 1) return Failure(job);
   const std::size_t written = static_cast<std::size_t>(job.BytesWritten());
   *out_len = written;
@@ -710,6 +715,18 @@ int zarvendi_statistics(const void* src, size_t src_len, char* out, size_t out_c
   return Guarded([&] { return StatisticsImpl(src, src_len, out, out_cap, out_len); });
 }
 
+int zarvendi_shown_name(const char* name, char* out, size_t out_cap, size_t* out_len) {
+  return Guarded([&] {
+    if (!name || !out_len || (!out && out_cap > 0))
+      return static_cast<int>(ZARVENDI_ERROR_NULL_POINTER);
+    const std::string shown = zv::ShownName(name);
+    *out_len = shown.size();
+    if (shown.size() + 1 > out_cap) return static_cast<int>(ZARVENDI_ERROR_OUTPUT_TOO_SMALL);
+    std::memcpy(out, shown.c_str(), shown.size() + 1);
+    return static_cast<int>(ZARVENDI_OK);
+  });
+}
+
 int zarvendi_read_keep_words(const void* text, size_t text_len, char* out, size_t out_cap,
                              size_t* out_len, size_t* count) {
   return Guarded([&] { return ReadKeepWordsImpl(text, text_len, out, out_cap, out_len, count); });
@@ -761,6 +778,8 @@ const char* zarvendi_error_text(int code) {
       return "a word to keep is not one word, or a choice is out of range";
     case ZARVENDI_ERROR_BINARY: return "the source is binary";
     case ZARVENDI_ERROR_MIXED: return "the source mixes UTF-8 with 8-bit text";
+    case ZARVENDI_ERROR_UNKNOWN_ENCODING:
+      return "the source's encoding is unknown: no German form explains it";
     case ZARVENDI_ERROR_FILE: return "a file could not be opened, read or written";
     case ZARVENDI_ERROR_SAME_FILE: return "the target is the source file";
     case ZARVENDI_ERROR_CHANGED: return "the file changed while it was converted; left as it was";

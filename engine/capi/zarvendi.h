@@ -71,10 +71,15 @@ enum zarvendi_result {
                                             symbolic or a hard link): refused, nothing written */
   ZARVENDI_ERROR_CHANGED = -14,          /* converting in place, the file changed meanwhile:
                                             left as it was */
-  ZARVENDI_ERROR_ENGINE_PATH = -15       /* the environment variable ZARVENDI_ENGINE_PATH
+  ZARVENDI_ERROR_ENGINE_PATH = -15,      /* the environment variable ZARVENDI_ENGINE_PATH
                                             names no engine path (step, portable, sse2, avx2):
                                             every call that converts or examines a text, or
                                             opens a stream, refuses to run */
+  ZARVENDI_ERROR_UNKNOWN_ENCODING = -16  /* a source of type 255 that detection finds no
+                                            German form in (ZARVENDI_KIND_UNKNOWN: UTF-16,
+                                            another Latin alphabet, Cyrillic): refused, nothing
+                                            written; zarvendi_detect_text tells how sure.
+                                            Name the source type to convert it all the same */
 };
 
 /* Converts src_len bytes at src from src_type (255: detect it first) to dest_type and writes
@@ -197,8 +202,11 @@ typedef struct zarvendi_conversion {
 } zarvendi_conversion;
 
 /* zarvendi_convert_with_options with forms and encodings. Refuses a binary source
- * (ZARVENDI_ERROR_BINARY). out needs 3 * src_len bytes at the most (4 * src_len with
- * substitution); *out_len holds the size needed on ZARVENDI_ERROR_OUTPUT_TOO_SMALL. */
+ * (ZARVENDI_ERROR_BINARY), and a source of type 255 that detection finds of no German form
+ * (ZARVENDI_ERROR_UNKNOWN_ENCODING; zarvendi_convert and zarvendi_convert_with_options convert
+ * such a text as the type that detection counts, as they always did). out needs 3 * src_len bytes
+ * at the most (4 * src_len with substitution); *out_len holds the size needed on
+ * ZARVENDI_ERROR_OUTPUT_TOO_SMALL. */
 ZARVENDI_API int zarvendi_convert_text(const void* src, size_t src_len,
                                        const zarvendi_conversion* conversion, void* out,
                                        size_t out_cap, size_t* out_len);
@@ -246,7 +254,9 @@ ZARVENDI_API void zarvendi_last_failure(zarvendi_failure* failure);
  * The source is read under a shared flock. A source type of 255, or a transliterated one with
  * the encoding AUTO, is detected on the whole file first, as zarvendi_detect_text does; the
  * conversion then goes as zarvendi_convert_text: a binary source is refused
- * (ZARVENDI_ERROR_BINARY), a mixed one too unless repaired (ZARVENDI_ERROR_MIXED), and a
+ * (ZARVENDI_ERROR_BINARY), a mixed one too unless repaired (ZARVENDI_ERROR_MIXED), one of type
+ * 255 of no German form as well (ZARVENDI_ERROR_UNKNOWN_ENCODING; in place too, the file is
+ * left as it was), and a
  * character that fails leaves its position for zarvendi_last_position. A regular file of
  * 32 MiB or more whose type is settled is converted in pieces, so memory stays small, unless
  * restore options or repair are given; a file converted whole may hold 2147483647 bytes at
@@ -388,6 +398,13 @@ ZARVENDI_API int zarvendi_parse_type(const char* name, int allow_auto, int* type
  * one-line English text that says why, valid until the next call in the same thread. */
 ZARVENDI_API int zarvendi_conversion_table(int src_table, int dest_table, int* table,
                                            const char** reason);
+
+/* A file name as zarvendi-convert's one-line messages show it, for a program's own messages:
+ * unchanged, unless it holds a control character (C0 or DEL), which would break the line or
+ * reach the terminal; such a name is quoted as the shell reads it back ('a'$'\n''b.txt'). Writes
+ * it, closed by a NUL, to out (out_cap bytes); *out_len receives its length without the NUL,
+ * on ZARVENDI_OK and on ZARVENDI_ERROR_OUTPUT_TOO_SMALL alike: out needs *out_len + 1 bytes. */
+ZARVENDI_API int zarvendi_shown_name(const char* name, char* out, size_t out_cap, size_t* out_len);
 
 /* A short English description of a return code; never null. */
 ZARVENDI_API const char* zarvendi_error_text(int code);

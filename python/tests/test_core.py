@@ -632,6 +632,53 @@ def test_convert_file_reports_form_and_encoding_and_refuses_binary_and_mixed(tmp
     assert sorted(p.name for p in tmp_path.iterdir()) == ["in.txt", "out.txt"]
 
 
+# Texts of no German form: with src "auto" refused, never read as Windows; UTF-16 with NUL
+# bytes is binary first, as the binary rule has it everywhere.
+UNKNOWN_TEXTS = [
+    ("Съешь же ещё этих мягких французских булок\n".encode("koi8-r"), zarvendi.UnknownEncodingError),
+    ("Příliš žluťoučký kůň úpěl ďábelské ódy\n".encode("iso-8859-2"),
+     zarvendi.UnknownEncodingError),
+    ("ПриветМир".encode("utf-16"), zarvendi.UnknownEncodingError),  # no NUL byte
+    ("Grüße aus Köln\n".encode("utf-16"), zarvendi.BinaryInputError),
+]
+
+
+@pytest.mark.parametrize("data,error", UNKNOWN_TEXTS, ids=["koi8-r", "latin-2", "utf-16", "utf-16-nul"])
+def test_auto_refuses_texts_of_no_german_form(tmp_path, data, error):
+    def refused(call):
+        with pytest.raises(error) as caught:
+            call()
+        if error is zarvendi.UnknownEncodingError:
+            assert caught.value.code == -16
+            assert caught.value.confidence == zarvendi.detect_text(data).confidence > 0
+            assert f"({caught.value.confidence}% sure)" in str(caught.value)
+
+    refused(lambda: zarvendi.convert(data, "auto", "utf8"))
+    refused(lambda: zarvendi.convert(bytearray(data), "auto", "utf8", repair=True))
+    refused(lambda: fed(zarvendi.Stream("auto", "utf8"), data))
+    source, target = tmp_path / "in.txt", tmp_path / "out.txt"
+    source.write_bytes(data)
+    refused(lambda: zarvendi.convert_file(source, target))
+    refused(lambda: zarvendi.convert_file(source, source))  # in place
+    assert source.read_bytes() == data and not target.exists()
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["in.txt"]
+    # Named, it converts (unless binary).
+    if error is zarvendi.UnknownEncodingError:
+        assert zarvendi.convert(data, "windows", "utf8") == data.decode("cp1252").encode()
+        assert zarvendi.convert_file(source, target, "windows") == "windows"
+
+
+def test_shown_name_is_the_command_lines(cli, tmp_path):
+    for name in ["brief.txt", "a\nb.txt", "esc\x1b[31m", "it's\t"]:
+        path = tmp_path / name
+        path.write_bytes(b"\xff\n")  # no UTF-8: the run fails on it, naming the file
+        err = cli(["-f", "utf8", "-t", "windows", str(path)]).stderr
+        assert err == f"zarvendi-convert: {zarvendi.shown_name(path)}:1:1: invalid UTF-8\n".encode()
+        assert zarvendi.shown_name(os.fsencode(path)) == zarvendi.shown_name(str(path))
+    with pytest.raises(ValueError):
+        zarvendi.shown_name("a\0b")
+
+
 def test_examples_in_the_docstrings_hold():
     import doctest
 

@@ -209,6 +209,9 @@ def test_shell_command_with_a_scheduler_address(client, tmp_path):
     # a mixed file fails with its line unless repaired; a binary one is skipped
     (src / "gemischt.txt").write_bytes("Grüße\n".encode() + "Öl\n".encode("cp1252"))
     (src / "bild.bin").write_bytes(b"\x89PNG\0")
+    # a text of no German form fails too, its name quoted as zarvendi-convert quotes it
+    unknown = src / "russisch\n\x1b.txt"
+    unknown.write_bytes("Съешь же ещё этих мягких французских булок\n".encode("koi8-r"))
     command = [sys.executable, "-m", "zarvendi.dask", "--scheduler", client.scheduler.address,
                "--no-progress", str(src), str(dst)]
     run = subprocess.run(command, capture_output=True, text=True, timeout=120)
@@ -216,6 +219,10 @@ def test_shell_command_with_a_scheduler_address(client, tmp_path):
     assert "zarvendi.dask: gemischt.txt: the source mixes UTF-8 with 8-bit text: line 2" \
         in run.stderr
     assert "bild.bin: the source is binary, skipped" in run.stderr
+    assert "zarvendi.dask: 'russisch'$'\\n\\033''.txt': the source's encoding is unknown" \
+        in run.stderr and "\x1b" not in run.stderr, run.stderr
+    assert not (dst / unknown.name).exists()
+    unknown.unlink()
     run = subprocess.run(command + ["--repair"], capture_output=True, text=True, timeout=120)
     assert run.returncode == 0, run.stderr
     assert "13 converted, 1 skipped, 0 failed" in run.stdout

@@ -12,7 +12,8 @@ b'Gr\\xfc\\xdfe'
 A text has a form (the seven letters as letters, "ae ... ss" or "ae ... sz") and an encoding
 of all its characters (DOS, Windows, Mac-OS, UTF-8); every conversion keeps every character or
 fails with its line and column (see zarvendi.core and zarvendi.detect_text). Binary input
-raises BinaryInputError, a mixture of UTF-8 and 8-bit lines MixedInputError.
+raises BinaryInputError, a mixture of UTF-8 and 8-bit lines MixedInputError, and with "auto" a
+text of no German form (UTF-16, Latin-2, Cyrillic) UnknownEncodingError.
 
 The library is loaded on first use, from the path in the environment variable
 ZARVENDI_LIBRARY when it is set; otherwise from beside the package, from the installation
@@ -24,11 +25,11 @@ zarvendi.dask converts whole folder trees on a Dask cluster.
 
 from ._library import library_path
 from .core import (ERRORS, Detection, Stream, convert, convert_file, detect, detect_text,
-                   detect_type, is_binary, statistics, statistics_text)
+                   detect_type, is_binary, shown_name, statistics, statistics_text)
 from .errors import (BadOptionError, BadTypeError, BinaryInputError, ConversionFailedError,
                      EnginePathError, Error, FileChangedError, LibraryNotFoundError, MixedInputError,
                      NullPointerError, OutOfMemoryError, OutputTooSmallError, OverlapError,
-                     SameFileError, TooLargeError, UnconvertibleError)
+                     SameFileError, TooLargeError, UnconvertibleError, UnknownEncodingError)
 from .keepwords import parse_keep_words, read_keep_words
 from .texttypes import (SHORT_NAMES, Encoding, NamedType, TextType, TypeKind, TypeLike,
                         TypeName, TypeRow, parse_type, type_number, type_table)
@@ -48,12 +49,14 @@ def library_version() -> str:
 
 __all__ = [
     "convert", "convert_file", "detect", "detect_type", "detect_text", "Detection", "ERRORS",
-    "statistics", "statistics_text", "Stream", "is_binary", "TextType", "Encoding", "NamedType",
+    "statistics", "statistics_text", "Stream", "is_binary", "shown_name", "TextType", "Encoding",
+    "NamedType",
     "SHORT_NAMES", "TypeKind", "TypeName", "TypeLike", "TypeRow", "type_table", "parse_type",
     "type_number",
     "library_path", "library_version", "Error", "BadOptionError", "BadTypeError",
     "BinaryInputError", "ConversionFailedError", "EnginePathError",
     "LibraryNotFoundError", "MixedInputError", "NullPointerError", "OutOfMemoryError",
     "OutputTooSmallError", "OverlapError", "TooLargeError", "UnconvertibleError",
-    "SameFileError", "FileChangedError", "read_keep_words", "parse_keep_words",
+    "SameFileError", "FileChangedError", "UnknownEncodingError", "read_keep_words",
+    "parse_keep_words",
 ]

@@ -150,6 +150,7 @@ def _declare(lib: ctypes.CDLL) -> None:
     lib.zarvendi_temporary_owner.restype = ctypes.c_long
     lib.zarvendi_remove_temporaries_on_signals.argtypes = []
     lib.zarvendi_remove_temporaries_on_signals.restype = None
+    lib.zarvendi_shown_name.argtypes = [ctypes.c_char_p, ctypes.c_char_p, sz, size_p]
     lib.zarvendi_error_text.argtypes = [i]
     lib.zarvendi_error_text.restype = ctypes.c_char_p
     lib.zarvendi_version.argtypes = []
@@ -159,7 +160,8 @@ def _declare(lib: ctypes.CDLL) -> None:
                  "zarvendi_statistics", "zarvendi_parse_type", "zarvendi_conversion_table",
                  "zarvendi_type_at",
                  "zarvendi_type_alias", "zarvendi_stream_open_text",
-                 "zarvendi_stream_feed", "zarvendi_stream_finish", "zarvendi_read_keep_words"):
+                 "zarvendi_stream_feed", "zarvendi_stream_finish", "zarvendi_read_keep_words",
+                 "zarvendi_shown_name"):
         getattr(lib, name).restype = ctypes.c_int
 
 

@@ -17,6 +17,10 @@ mixes two encodings. The old traps, and what happens now:
   the line where they part, unless the encoding is named or ``repair=True`` converts each line
   from the encoding it is valid in.
 - A binary file (a NUL byte among its first 65536 bytes) raises :class:`BinaryInputError`.
+- With src "auto", a text of no German form (UTF-16, another Latin alphabet such as Czech in
+  ISO 8859-2, Cyrillic: :func:`detect_text` says "unknown") raises
+  :class:`UnknownEncodingError` with how sure detection is, rather than be read as Windows;
+  name the type to convert it all the same.
 
 A character the target lacks raises :class:`UnconvertibleError` with its line and column;
 ``errors="ignore"`` leaves it out, ``errors="substitute"`` writes a plain stand-in ("EUR" for €,
@@ -34,7 +38,8 @@ import threading
 from typing import Any, Dict, Iterable, Optional, Tuple, TypeVar, Union, overload
 
 from ._library import Conversion, DetectionResult, FileResult, Options, check, library
-from .errors import BadOptionError, BadTypeError, ConversionFailedError, UnconvertibleError
+from .errors import (BadOptionError, BadTypeError, ConversionFailedError, UnconvertibleError,
+                     UnknownEncodingError)
 from .texttypes import (Encoding, NamedType, TypeLike, encoding_name, parse_type, short_name,
                         type_name)
 
@@ -234,6 +239,11 @@ def _locate(e: UnconvertibleError, conversion: Conversion, window: Optional[byte
         type_name(conversion.dest_type, conversion.dest_encoding)
 
 
+def _unknown(confidence: int) -> UnknownEncodingError:
+    """The refusal of a text of no German form, with how sure detection is (0: not known)."""
+    return UnknownEncodingError(library().zarvendi_error_text(-16).decode(), -16, confidence)
+
+
 def _run(data: Any, conversion: Conversion, source_object: Any = None) -> bytes:
     """Converts data; returns the result. An UnconvertibleError names source_object (data
     when it is None)."""
@@ -256,6 +266,8 @@ def _run(data: Any, conversion: Conversion, source_object: Any = None) -> bytes:
                     _locate(e, conversion, whole, 0,
                             source_object if source_object is not None else whole)
                     raise
+                except UnknownEncodingError:
+                    raise _unknown(int(_detect(data).confidence)) from None
                 return out.bytes()
             finally:
                 out.free()
@@ -330,6 +342,8 @@ def convert(data: Union[str, BytesLike], src: TypeLike, dst: TypeLike, *, capita
         MixedInputError: valid UTF-8 and 8-bit text in one source whose encoding was neither
             named nor to be repaired (``line``: where they part).
         BinaryInputError: a NUL byte among the first 65536 bytes.
+        UnknownEncodingError: src "auto" and a text of no German form (UTF-16 without NUL
+            bytes, Latin-2, Cyrillic); ``confidence`` says how sure detection is.
         BadOptionError: a word to keep that is not one word (also one with a NUL).
         TooLargeError: more than 2147483647 bytes (use :class:`Stream` or :func:`convert_file`).
         TypeError: a str with a type that UTF-8 cannot carry (see data); data that is
@@ -493,7 +507,9 @@ class Stream:
     With src "auto" the stream holds the text back until it has the first DETECT_BYTES
     (65536) bytes, or the whole text when finish() comes sooner, and detects the type and
     encoding on them as :func:`detect_text` does (``detected`` then names it, "ss:utf8"); a
-    text detected as mixed raises :class:`MixedInputError`, as :func:`convert` does. What
+    text detected as mixed raises :class:`MixedInputError`, and one of no German form
+    :class:`UnknownEncodingError` (UTF-16 with NUL bytes :class:`BinaryInputError`), as
+    :func:`convert` does. What
     comes after that block does not change the type: a text whose first 65536 bytes are plain
     ASCII is read as "ss", where later bytes that are not UTF-8 count as Windows-1252.
 
@@ -528,8 +544,12 @@ class Stream:
         """Detects the type on the bytes held back and opens the stream for it."""
         assert self._pending is not None
         found = detect_text(self._pending)
-        if found.kind == "binary":
+        # The binary rule first, as convert has it: UTF-16 with NUL bytes is binary there.
+        if found.kind == "binary" or (found.kind == "unknown"
+                                      and 0 in self._pending[:_BINARY_PROBE]):
             check(-10)
+        if found.kind == "unknown":
+            raise _unknown(found.confidence)
         if found.kind == "mixed":
             from .errors import MixedInputError
             raise MixedInputError(self._lib.zarvendi_error_text(-11).decode(), -11, found.line)
@@ -680,6 +700,40 @@ def is_binary(path: PathLike) -> bool:
     return kind == "binary" or (kind == "unknown" and 0 in memoryview(head)[:n])
 
 
+def shown_name(name: Union[str, bytes, "os.PathLike[str]"]) -> str:
+    """A file name as zarvendi-convert's one-line messages show it: unchanged, unless it holds
+    a control character, which would break the line or reach the terminal; such a name is
+    quoted as the shell reads it back (libzarvendi's zarvendi_shown_name).
+
+    >>> shown_name("brief.txt")
+    'brief.txt'
+    >>> print(shown_name("a\\nb.txt"))
+    'a'$'\\n''b.txt'
+    """
+    raw = os.fsencode(name)
+    if b"\0" in raw:
+        raise ValueError("a file name holds no NUL byte")
+    lib = library()
+    length = ctypes.c_size_t(0)
+    out = ctypes.create_string_buffer(2 * len(raw) + 16)  # most names; else the library says
+    rc = lib.zarvendi_shown_name(raw, out, len(out), ctypes.byref(length))
+    if rc == _OUT_OF_ROOM:
+        out = ctypes.create_string_buffer(length.value + 1)
+        rc = lib.zarvendi_shown_name(raw, out, len(out), ctypes.byref(length))
+    check(rc)
+    return os.fsdecode(out.raw[:length.value])
+
+
+def _file_confidence(path: bytes) -> int:
+    """How sure detection is that no German form explains the file; 0 when it cannot be read
+    again (a pipe)."""
+    try:
+        with open(path, "rb") as f, mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_COPY) as m:
+            return int(_detect(m).confidence)
+    except (OSError, ValueError):
+        return 0
+
+
 def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
                  dst: TypeLike = "utf8", *, capitals: bool = False,
                  keep_words: Iterable[Union[str, bytes]] = (), swiss: bool = False,
@@ -710,6 +764,8 @@ def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
         FileChangedError: converted in place, the file changed meanwhile; left as it was.
         BinaryInputError: the file is binary; nothing is written.
         MixedInputError: the file mixes UTF-8 and 8-bit lines (see repair).
+        UnknownEncodingError: src "auto" and a file of no German form; nothing is written
+            (converted in place, the file is left as it was).
         Error: as :func:`convert` raises it.
     """
     job = _Job(src, dst, capitals=capitals, keep_words=keep_words, swiss=swiss, errors=errors,
@@ -730,6 +786,8 @@ def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
                       os.fspath(dst_path if result.error_in_target else src_path))
     try:
         check(rc)
+    except UnknownEncodingError:
+        raise _unknown(_file_confidence(source)) from None
     except UnconvertibleError as e:
         try:  # the source is as it was: its bytes at the offset tell the character's length
             with open(source, "rb") as f:
@@ -743,4 +801,4 @@ def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
 
 
 __all__ = ["convert", "detect", "detect_type", "detect_text", "Detection", "statistics",
-           "statistics_text", "Stream", "convert_file", "is_binary", "ERRORS"]
+           "statistics_text", "Stream", "convert_file", "is_binary", "shown_name", "ERRORS"]

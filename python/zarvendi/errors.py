@@ -138,6 +138,24 @@ class MixedInputError(Error):
         self.line = line
 
 
+class UnknownEncodingError(Error):
+    """-16: with src "auto", detection found no German form in the source (it is UTF-16,
+    another Latin alphabet such as Czech in ISO 8859-2, Cyrillic; :func:`zarvendi.detect_text`
+    says "unknown"): refused, nothing written. Name the source type to convert it all the
+    same.
+
+    Attributes:
+        confidence: how sure detection is that no German form explains the text, 0-100.
+    """
+
+    code = -16
+    confidence = 0
+
+    def __init__(self, text: str, code: Optional[int] = None, confidence: int = 0) -> None:
+        super().__init__(f"{text} ({confidence}% sure)" if confidence else text, code)
+        self.confidence = confidence
+
+
 class SameFileError(Error):
     """-13: the target is the source file under another name (a symbolic or a hard link):
     refused, nothing written. Name the same path twice to convert a file in place."""
@@ -163,7 +181,8 @@ _BY_CODE: Dict[int, Type[Error]] = {
     getattr(cls, "code"): cls
     for cls in (NullPointerError, BadTypeError, OutputTooSmallError, ConversionFailedError,
                 TooLargeError, OutOfMemoryError, UnconvertibleError, OverlapError, BadOptionError,
-                BinaryInputError, MixedInputError, SameFileError, FileChangedError, EnginePathError)
+                BinaryInputError, MixedInputError, SameFileError, FileChangedError, EnginePathError,
+                UnknownEncodingError)
 }
 
 

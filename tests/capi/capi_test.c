@@ -1,8 +1,11 @@
 /* libzarvendi from C: a conversion, a detection, the statistics text and every error return. */
+#define _POSIX_C_SOURCE 200809L /* mkdtemp */
 #include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "zarvendi.h"
 
@@ -344,7 +347,9 @@ static void errors(void) {
                                 ZARVENDI_ERROR_MIXED,
                                 ZARVENDI_ERROR_FILE,
                                 ZARVENDI_ERROR_SAME_FILE,
-                                ZARVENDI_ERROR_CHANGED};
+                                ZARVENDI_ERROR_CHANGED,
+                                ZARVENDI_ERROR_ENGINE_PATH,
+                                ZARVENDI_ERROR_UNKNOWN_ENCODING};
     for (size_t i = 0; i < sizeof codes / sizeof codes[0]; ++i)
       CHECK(strcmp(zarvendi_error_text(codes[i]), zarvendi_error_text(12345)) != 0);
   }
@@ -563,6 +568,137 @@ static void forms_and_encodings(void) {
   }
 }
 
+/* Writes len bytes to the new file path; nonzero when it could not. */
+static int write_file(const char* path, const void* bytes, size_t len) {
+  FILE* f = fopen(path, "wb");
+  if (!f) return 1;
+  const size_t put = fwrite(bytes, 1, len, f);
+  return (fclose(f) != 0 || put != len) ? 1 : 0;
+}
+
+/* Whether the file path holds exactly len bytes equal to bytes. */
+static int file_holds(const char* path, const void* bytes, size_t len) {
+  unsigned char buffer[512];
+  FILE* f = fopen(path, "rb");
+  if (!f) return 0;
+  const size_t got = fread(buffer, 1, sizeof buffer, f);
+  fclose(f);
+  return got == len && memcmp(buffer, bytes, len) == 0;
+}
+
+/* A source of type 255 that detection finds no German form in is refused by the calls with
+ * forms and encodings, in memory and as a file (into a target, and in place), with nothing
+ * written; the older calls convert it as they always did, and a named type converts it.
+ * UTF-16 whose characters hold no NUL byte reaches detection; with NUL bytes the binary rule
+ * refuses it first. */
+static void unknown_encodings(void) {
+  // clang-format off
+  static const struct {
+    const char* name;
+    const char* src;
+    size_t len;
+    int rc;        /* of zarvendi_convert_text and zarvendi_convert_file from 255 */
+    int named_rc;  /* the same, named Windows */
+  } cases[] = {
+      /* "Съешь же ещё этих мягких французских булок, да выпей чаю." in KOI8-R */
+      {"KOI8-R", "\xF3\xDF\xC5\xDB\xD8 \xD6\xC5 \xC5\xDD\xA3 \xDC\xD4\xC9\xC8 \xCD\xD1\xC7\xCB\xC9\xC8 "
+                 "\xC6\xD2\xC1\xCE\xC3\xD5\xDA\xD3\xCB\xC9\xC8 \xC2\xD5\xCC\xCF\xCB, \xC4\xC1 "
+                 "\xD7\xD9\xD0\xC5\xCA \xDE\xC1\xC0.\n", 58, ZARVENDI_ERROR_UNKNOWN_ENCODING, ZARVENDI_OK},
+      /* "Příliš žluťoučký kůň úpěl ďábelské ódy." in ISO 8859-2 */
+      {"Latin-2", "P\xF8\xEDli\xB9 \xBElu\xBBou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1" "belsk\xE9 \xF3" "dy.\n",
+       40, ZARVENDI_ERROR_UNKNOWN_ENCODING, ZARVENDI_OK},
+      /* "ПриветМир" in UTF-16LE with its mark: no NUL byte */
+      {"UTF-16 Cyrillic", "\xFF\xFE\x1F\x04\x40\x04\x38\x04\x32\x04\x35\x04\x42\x04\x1C\x04\x38\x04\x40\x04",
+       20, ZARVENDI_ERROR_UNKNOWN_ENCODING, ZARVENDI_OK},
+      /* "Gruesse" in UTF-16LE with its mark */
+      {"UTF-16 Latin", "\xFF\xFEG\0r\0u\0e\0s\0s\0e\0", 16, ZARVENDI_ERROR_BINARY, ZARVENDI_ERROR_BINARY},
+  };
+  // clang-format on
+  char folder[] = "/tmp/zarvendi-capi-XXXXXX";
+  if (!mkdtemp(folder)) {
+    fprintf(stderr, "cannot make a temporary folder\n");
+    ++failures;
+    return;
+  }
+  char in[64], out[64];
+  snprintf(in, sizeof in, "%s/in.txt", folder);
+  snprintf(out, sizeof out, "%s/out.txt", folder);
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const char* const name = cases[i].name;
+    zarvendi_detection d;
+    CHECK_RC(zarvendi_detect_text(cases[i].src, cases[i].len, &d), ZARVENDI_OK);
+    if (d.kind != ZARVENDI_KIND_UNKNOWN || d.confidence < 50) {
+      fprintf(stderr, "%s: kind %d confidence %d\n", name, d.kind, d.confidence);
+      ++failures;
+    }
+    zarvendi_conversion c;
+    memset(&c, 0, sizeof c);
+    c.src_type = ZARVENDI_AUTODETECT;
+    c.dest_type = ZARVENDI_UTF8;
+    unsigned char text[256];
+    size_t text_len = 12345;
+    int rc = zarvendi_convert_text(cases[i].src, cases[i].len, &c, text, sizeof text, &text_len);
+    zarvendi_failure why;
+    zarvendi_last_failure(&why);
+    if (rc != cases[i].rc || why.code != cases[i].rc || text_len != 12345) {
+      fprintf(stderr, "%s: zarvendi_convert_text gave %d (last failure %d), length %zu\n", name, rc,
+              why.code, text_len);
+      ++failures;
+    }
+    CHECK_RC(zarvendi_convert(cases[i].src, cases[i].len, ZARVENDI_AUTODETECT, ZARVENDI_UTF8, text,
+                              sizeof text, &text_len),
+             ZARVENDI_OK);
+
+    CHECK(write_file(in, cases[i].src, cases[i].len) == 0);
+    zarvendi_file_result result;
+    rc = zarvendi_convert_file(in, out, &c, &result);
+    const int rc_in_place = zarvendi_convert_file(in, NULL, &c, &result);
+    if (rc != cases[i].rc || rc_in_place != cases[i].rc || access(out, F_OK) == 0 ||
+        !file_holds(in, cases[i].src, cases[i].len)) {
+      fprintf(stderr, "%s: zarvendi_convert_file gave %d, in place %d; out %s, in %s\n", name, rc,
+              rc_in_place, access(out, F_OK) == 0 ? "written" : "missing",
+              file_holds(in, cases[i].src, cases[i].len) ? "as it was" : "changed");
+      ++failures;
+    }
+    c.src_type = ZARVENDI_WINDOWS;
+    CHECK_RC(zarvendi_convert_text(cases[i].src, cases[i].len, &c, text, sizeof text, &text_len),
+             cases[i].named_rc);
+    CHECK_RC(zarvendi_convert_file(in, out, &c, &result), cases[i].named_rc);
+    remove(out);
+    remove(in);
+  }
+  rmdir(folder);
+}
+
+/* A file name as zarvendi-convert's lines show it: unchanged, or quoted as the shell reads it
+ * back when it holds a control character; the room asked for as for the other texts. */
+static void shown_names(void) {
+  static const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"brief 1.txt", "brief 1.txt"},
+      {"a\nb.txt", "'a'$'\\n''b.txt'"},
+      {"esc\x1b[31m\x7f", "'esc'$'\\033''[31m'$'\\177'"},
+      {"it's\t", "'it'\\''s'$'\\t'"},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    char out[64];
+    size_t out_len = 0;
+    CHECK_RC(zarvendi_shown_name(cases[i].name, out, sizeof out, &out_len), ZARVENDI_OK);
+    if (out_len != strlen(cases[i].shown) || strcmp(out, cases[i].shown) != 0) {
+      fprintf(stderr, "shown name %zu: %s\n", i, out);
+      ++failures;
+    }
+  }
+  char small[4] = "old";
+  size_t need = 0;
+  CHECK_RC(zarvendi_shown_name("a\nb", small, sizeof small, &need),
+           ZARVENDI_ERROR_OUTPUT_TOO_SMALL);
+  CHECK(need == strlen("'a'$'\\n''b'") && strcmp(small, "old") == 0);
+  CHECK_RC(zarvendi_shown_name(NULL, small, sizeof small, &need), ZARVENDI_ERROR_NULL_POINTER);
+}
+
 /* The type table: every name and other name of a row reads back as its type (an other name
  * with its DOS code page), a name of an encoding also after a transliteration's colon; rows
  * and names beyond the table are refused. */
@@ -678,6 +814,8 @@ int main(int argc, char** argv) {
   keep_word_lists();
   detection_and_statistics();
   errors();
+  unknown_encodings();
+  shown_names();
   if (failures) {
     fprintf(stderr, "%d check(s) failed\n", failures);
     return 1;

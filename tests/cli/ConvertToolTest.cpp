@@ -4,10 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -374,6 +376,94 @@ TEST_F(ConvertTool, DetectSaysUnknown) {
   // The binary rule still skips UTF-16 in a conversion.
   r = RunTool({"-f", "auto", "-t", "utf8", dir.File("utf16.txt")});
   EXPECT_EQ(r.out, "");
+}
+
+// -f auto refuses a text that detection finds no German form in, rather than write it as
+// the counting rule's type: one line with the file's name and how sure detection is, exit 1,
+// the file as it was (in place and -o alike), and a walk goes on with the other files. Named
+// with -f, the same text converts. UTF-16 holds NUL bytes: without --binary the binary rule
+// skips it first (above); with it, it is refused as unknown.
+TEST_F(ConvertTool, AutoRefusesTextsOfNoGermanForm) {
+  // "Съешь же ещё этих мягких французских булок, да выпей чаю." in KOI8-R.
+  const std::string koi8 =
+      "\xF3\xDF\xC5\xDB\xD8 \xD6\xC5 \xC5\xDD\xA3 \xDC\xD4\xC9\xC8 \xCD\xD1\xC7\xCB\xC9\xC8 "
+      "\xC6\xD2\xC1\xCE\xC3\xD5\xDA\xD3\xCB\xC9\xC8 \xC2\xD5\xCC\xCF\xCB, \xC4\xC1 "
+      "\xD7\xD9\xD0\xC5\xCA \xDE\xC1\xC0.\n";
+  // "Příliš žluťoučký kůň úpěl ďábelské ódy." in ISO 8859-2.
+  const std::string czech =
+      "P\xF8\xEDli\xB9 \xBElu\xBBou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1"
+      "belsk\xE9 \xF3"
+      "dy.\n";
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("Gruesse aus Koeln\n")) utf16 += std::string{c, '\0'};
+  struct Case {
+    std::string name, text;
+    std::vector<std::string> options;
+  };
+  const std::vector<Case> cases = {
+      {"koi8r.txt", koi8, {}},
+      {"latin2.txt", czech, {}},
+      {"utf16.txt", utf16, {"--binary"}},
+  };
+  const std::string out = dir.File("out.txt");
+  const auto refused = [](const Result& r, const std::string& name) {
+    const std::string head = "zarvendi-convert: " + name + ": encoding unknown (";
+    const std::string tail = "% sure it is not German text); name it with -f\n";
+    return r.err.size() > head.size() + tail.size() && r.err.compare(0, head.size(), head) == 0 &&
+           r.err.compare(r.err.size() - tail.size(), tail.size(), tail) == 0 &&
+           OneLineReason(r.err);
+  };
+  for (const Case& c : cases) {
+    const std::string file = dir.File(c.name);
+    WriteFile(file, c.text);
+    for (const std::vector<std::string>& how :
+         std::vector<std::vector<std::string>>{{}, {"-i"}, {"-o", out}, {"-n"}}) {
+      std::vector<std::string> args = {"-f", "auto", "-t", "utf8"};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      args.insert(args.end(), how.begin(), how.end());
+      args.push_back(file);
+      const Result r = RunTool(args);
+      const std::string shown = c.name + (how.empty() ? "" : " " + how[0]);
+      EXPECT_EQ(r.status, 1) << shown;
+      EXPECT_TRUE(refused(r, file)) << shown << "\n" << r.err;
+      EXPECT_EQ(r.out, "") << shown;
+      EXPECT_EQ(ReadFile(file), c.text) << shown;
+      EXPECT_FALSE(std::filesystem::exists(out)) << shown;
+    }
+    // No temporary is left beside the file, and no OUT appeared.
+    std::set<std::string> written;
+    for (const Case& before : cases) {
+      written.insert(before.name);
+      if (&before == &c) break;
+    }
+    EXPECT_EQ(test::Names(dir.Path()), written) << c.name;
+    std::vector<std::string> named = {"-f", "windows", "-t", "utf8", file};
+    named.insert(named.begin(), c.options.begin(), c.options.end());
+    EXPECT_EQ(RunTool(named).status, 0) << c.name;
+  }
+
+  // A walk in place: the German file is converted, each other one fails on its own line.
+  const std::string walk = dir.File("walk");
+  std::filesystem::create_directory(walk);
+  WriteFile(walk + "/german.txt",
+            "Gr\xFC\xDF"
+            "e\n");
+  WriteFile(walk + "/koi8r.txt", koi8);
+  WriteFile(walk + "/latin2.txt", czech);
+  const Result r = RunTool({"-r", "-i", "-j", "1", "-f", "auto", "-t", "utf8", walk});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(ReadFile(walk + "/german.txt"),
+            "Gr\xC3\xBC\xC3\x9F"
+            "e\n");
+  EXPECT_EQ(ReadFile(walk + "/koi8r.txt"), koi8);
+  EXPECT_EQ(ReadFile(walk + "/latin2.txt"), czech);
+  for (const char* name : {"/koi8r.txt", "/latin2.txt"})
+    EXPECT_NE(r.err.find("zarvendi-convert: " + walk + name + ": encoding unknown ("),
+              std::string::npos)
+        << r.err;
+  EXPECT_NE(r.err.find("zarvendi-convert: 1 converted, 0 skipped, 2 failed\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3) << r.err;
 }
 
 }  // namespace

@@ -94,6 +94,42 @@ TEST_F(AtomicOutput, FolderMovedAwayDuringTheRun) {
   EXPECT_EQ(Names(dir.File("e")), std::set<std::string>{});
 }
 
+// The failure texts of the writing of targets quote a name with control characters as the
+// program's own lines do: the message stays one line, and no escape reaches the terminal.
+TEST_F(AtomicOutput, FailureTextsQuoteNamesWithControlCharacters) {
+  const std::string in = dir.File("in\n\x1B.txt");
+  const std::string shownIn = "'" + dir.File("in'$'\\n\\033''.txt'");
+  WriteFile(in, "Strasse\n");
+  const std::string link = dir.File("link\n\x1B.txt");
+  ASSERT_EQ(::link(in.c_str(), link.c_str()), 0);
+  fs::create_directory(dir.File("folder\n"));
+  fs::create_directory(dir.File("tree"));
+  fs::create_directory(dir.File("tree/in\n\x1B.txt"));  // where --output-dir writes in's text
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {{"-o", link, in},
+       "'" + dir.File("link'$'\\n\\033''.txt': is the input file ") + shownIn +
+           "; not overwritten"},
+      {{"-o", dir.File("gone\t\x1B/out.txt"), in},
+       "'" + dir.File("gone'$'\\t\\033''/out.txt': cannot create a temporary file in '") +
+           dir.File("gone'$'\\t\\033''/': No such file or directory")},
+      {{"-o", dir.File("folder\n"), in}, "'" + dir.File("folder'$'\\n': is a directory")},
+      {{"--output-dir", dir.File("tree"), in},
+       "'" + dir.File("tree/in'$'\\n\\033''.txt': is a directory")},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"-f", "ss", "-t", "utf8"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = RunTool(args);
+    EXPECT_EQ(r.status, 1) << c.line;
+    EXPECT_EQ(r.err, "zarvendi-convert: " + c.line + "\n");
+  }
+  EXPECT_EQ(ReadFile(in), "Strasse\n");
+}
+
 // A replaced OUT keeps its mode; a symbolic link stays a link and the file it names is
 // replaced, also one that does not exist yet; a new OUT gets 0666 less the umask.
 TEST_F(AtomicOutput, SuccessReplacesOutWhole) {

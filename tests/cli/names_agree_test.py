@@ -1,8 +1,8 @@
 """The names of types and options agree everywhere they are shown.
 
 The library's type table (read through the Python package) is what zarvendi-convert --list
-prints, what the bash completion offers after -f, -t and "ss:", and what the man page's TYPES
-lists. The options of --help (made from the option table) are those that the man page
+prints, what the bash completion offers after -f, -t and "ss:" (the ASCII names after -t
+alone), and what the man page's TYPES lists. The options of --help (made from the option table) are those that the man page
 describes under OPTIONS, and its SYNOPSIS and the usage lines of --help name no other.
 
     names_agree_test.py ZARVENDI_CONVERT SOURCE_DIR   (ZARVENDI_LIBRARY names the library)
@@ -63,9 +63,16 @@ def offered(*words):
     return set(out.split())
 
 
-agree("completion after -f", offered("-f", "''"), every_name)
+# The other names of ASCII (the table 20127 of zarvendi.h's dos_code_page) are a target only:
+# zarvendi-convert refuses them as a source, so they are offered after -t alone.
+target_only = {a for row in table for a, page in row.aliases if page == 20127}
+if not target_only:
+    failures.append("the type table names no ASCII")
+agree("completion after -f", offered("-f", "''"), every_name - target_only)
 agree("completion after -t", offered("-t", "''"), every_name - {"auto"})
-agree("completion after -f ss:", offered("-f", "ss:"), {"ss:" + n for n in encoding_names})
+agree("completion after -f ss:", offered("-f", "ss:"),
+      {"ss:" + n for n in encoding_names - target_only})
+agree("completion after -t ss:", offered("-t", "ss:"), {"ss:" + n for n in encoding_names})
 
 # The man page: the TYPES tables, then the options.
 man = open(os.path.join(source, "docs", "man", "zarvendi-convert.1"), encoding="utf-8").read()

@@ -164,7 +164,8 @@ def main(argv: Optional[List[str]] = None) -> int:
     try:
         keep = _keep_words(args)
     except OSError as e:
-        _say(f"{e.filename}: {e.strerror}")
+        from ..core import shown_name
+        _say(f"{shown_name(e.filename)}: {e.strerror}")
         return USAGE
     except Error as e:
         _say(str(e))
@@ -183,12 +184,13 @@ def main(argv: Optional[List[str]] = None) -> int:
         _say(str(e))
         return USAGE
     show = sys.stderr.isatty() if args.progress is None else args.progress
+    from ..core import shown_name  # a name with control characters stays one line
 
     def converted(rel: str, status: str, used: str) -> None:
         """-v and -n: each file's line as its task completes, as zarvendi-convert has them."""
         if status != "converted":
             return
-        line = f"{rel}: {used} \u2192 {args.dst}"
+        line = f"{shown_name(rel)}: {used} \u2192 {args.dst}"
         if args.dry_run:
             print(line, flush=True)
         else:
@@ -257,14 +259,16 @@ def _check(args: argparse.Namespace, check_workers: Any, failure: Any) -> int:
 
 
 def _report(args: argparse.Namespace, summary: Any) -> None:
-    """The files skipped and failed, sorted, and the summary."""
+    """The files skipped and failed, sorted, and the summary; names as zarvendi-convert shows
+    them (one line each, also with control characters)."""
+    from ..core import shown_name
     if not args.quiet:
         for rel, reason in summary.skipped:
-            print(f"{rel}: {reason}, skipped", file=sys.stderr)
+            print(f"{shown_name(rel)}: {reason}, skipped", file=sys.stderr)
     for rel, reason in summary.failed:
-        _say(f"{rel}: {reason}")
+        _say(f"{shown_name(rel)}: {reason}")
     for rel in summary.removed:
-        _say(f"{rel}: temporary of a killed task, removed")
+        _say(f"{shown_name(rel)}: temporary of a killed task, removed")
     if not args.quiet:
         print(summary, flush=True)
 
