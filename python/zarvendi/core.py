@@ -267,7 +267,7 @@ def _run(data: Any, conversion: Conversion, source_object: Any = None) -> bytes:
                             source_object if source_object is not None else whole)
                     raise
                 except UnknownEncodingError:
-                    raise _unknown(int(_detect(data).confidence)) from None
+                    raise _unknown(int(_detect(data)[0].confidence)) from None
                 return out.bytes()
             finally:
                 out.free()
@@ -729,7 +729,7 @@ def _file_confidence(path: bytes) -> int:
     again (a pipe)."""
     try:
         with open(path, "rb") as f, mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_COPY) as m:
-            return int(_detect(m).confidence)
+            return int(_detect(m)[0].confidence)
     except (OSError, ValueError):
         return 0
 
