@@ -378,6 +378,14 @@ std::int32_t ConversionJob::Converted() {
   return RunPass(false, ok);
 }
 
+bool ConversionJob::RefusesDetected() {
+  if (!m_refuseUnknown || m_detection.kind != Detection::Kind::Unknown) return false;
+  Fail(ConversionStatus::Kind::UnknownEncoding);
+  bReady = 0;
+  SendCompletion(0);
+  return true;
+}
+
 // Whether the conversion must look at the whole source before it starts: a transliteration
 // whose encoding is not named (its characters keep or change their encoding by it), and one
 // named UTF-8 whose bytes pass into a UTF-8 target (they must be UTF-8).

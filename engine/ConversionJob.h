@@ -245,13 +245,7 @@ class ConversionJob : private bulk::PairJudge {
   void Fail(ConversionStatus::Kind kind, int error = 0) { Fail(ConversionStatus{kind, error}); }
   // After detection for a conversion from 255: whether SetRefuseUnknown refuses what it found.
   // A refused run fails, as one whose stages cannot be planned, before its conversion pass.
-  bool RefusesDetected() {
-    if (!m_refuseUnknown || m_detection.kind != Detection::Kind::Unknown) return false;
-    Fail(ConversionStatus::Kind::UnknownEncoding);
-    bReady = 0;
-    SendCompletion(0);
-    return true;
-  }
+  bool RefusesDetected();
   void TakeTranscoderFailure();
   bool CanReadSourceAgain() const;
   void PositionInSource(ConversionStatus* status) const;
