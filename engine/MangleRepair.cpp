@@ -275,15 +275,27 @@ bool MangleRepair::QuickLine(const std::uint8_t* p, std::size_t n, std::uint64_t
 // Whether the run p[0, n) starts with a damaged form of the chain (or of one that damages the
 // letters alike) as Damaged finds it at the run's start. No damaged form holds an ASCII byte,
 // so what follows the run cannot change the answer, nor can what lies beyond the longest form:
-// each such start is looked up once.
+// the answer for a start of up to 16 bytes is kept, in the slot its bytes pick.
 bool MangleRepair::StartsDamage(const std::uint8_t* p, std::size_t n) {
   const MangleChains& chains = MangleChains::Get();
-  std::string start(reinterpret_cast<const char*>(p), std::min(n, chains.Longest()));
-  if (const auto known = m_starts.find(start); known != m_starts.end()) return known->second;
-  const bool damage =
-      (MangleProbe::MatchAt(p, start.size()).chains & chains.AgreeMask(m_chain)) != 0;
-  if (m_starts.size() < kStartsKept) m_starts.emplace(std::move(start), damage);
-  return damage;
+  const std::size_t length = std::min(n, chains.Longest());
+  auto look = [&] {
+    return (MangleProbe::MatchAt(p, length).chains & chains.AgreeMask(m_chain)) != 0;
+  };
+  if (length > sizeof(Start::bytes)) return look();
+  Start key;
+  std::memcpy(key.bytes, p, length);
+  key.length = static_cast<std::uint8_t>(length);
+  std::uint64_t words[2];
+  std::memcpy(words, key.bytes, sizeof words);
+  const std::uint64_t mix =
+      (words[0] ^ (words[1] * 0xC2B2AE3D27D4EB4Full) ^ length) * 0x9E3779B97F4A7C15ull;
+  Start& slot = m_starts[mix >> (64 - kStartBits)];
+  if (slot.length == key.length && std::memcmp(slot.bytes, key.bytes, sizeof key.bytes) == 0)
+    return slot.damage;
+  key.damage = look();
+  slot = key;
+  return key.damage;
 }
 
 // The words of the damaged line and of its repair, pair by pair (the repair changes no ASCII

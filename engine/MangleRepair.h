@@ -4,11 +4,11 @@
 // holds that the chain cannot read back stays as it is and is told with its line and column.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace zv {
@@ -62,9 +62,14 @@ class MangleRepair {
   std::vector<std::uint8_t> m_carry;  // its start, from earlier pieces
   std::uint64_t m_lines = 0;
   std::vector<Unrepaired> m_left;
-  // The starts of runs StartsDamage has answered, as many as kStartsKept.
-  static constexpr std::size_t kStartsKept = 4096;
-  std::unordered_map<std::string, bool> m_starts;
+  // Starts of runs StartsDamage has answered (length 0: none yet).
+  struct Start {
+    std::uint8_t bytes[16] = {};
+    std::uint8_t length = 0;
+    bool damage = false;
+  };
+  static constexpr int kStartBits = 8;
+  std::array<Start, std::size_t{1} << kStartBits> m_starts{};
   mutable std::vector<std::uint8_t> m_scratch;  // what Damaged reads back, not kept
 };
 
