@@ -243,7 +243,6 @@ void MangleRepair::Line(const std::uint8_t* p, std::size_t n, std::uint64_t line
 // with `out` as it was, for any other line: Damaged and Line decide it.
 bool MangleRepair::QuickLine(const std::uint8_t* p, std::size_t n, std::uint64_t line,
                              std::vector<std::uint8_t>& out) {
-  const MangleChains& chains = MangleChains::Get();
   const std::size_t lineStart = out.size();
   out.resize(lineStart + n);  // the repair is never longer than the line
   std::uint8_t* w = out.data() + lineStart;
@@ -256,7 +255,7 @@ bool MangleRepair::QuickLine(const std::uint8_t* p, std::size_t n, std::uint64_t
     std::size_t k = j + 1;
     while (k < n && p[k] >= 0x80) ++k;
     const std::ptrdiff_t length =
-        anyRun || StartsDamage(p + j, k - j) ? chains.ReverseInto(m_chain, p + j, k - j, w) : -1;
+        anyRun || StartsDamage(p + j, k - j) ? Reversed(p + j, k - j, w) : -1;
     if (length < 0) {
       out.resize(lineStart);
       return false;
@@ -275,27 +274,46 @@ bool MangleRepair::QuickLine(const std::uint8_t* p, std::size_t n, std::uint64_t
 // Whether the run p[0, n) starts with a damaged form of the chain (or of one that damages the
 // letters alike) as Damaged finds it at the run's start. No damaged form holds an ASCII byte,
 // so what follows the run cannot change the answer, nor can what lies beyond the longest form:
-// the answer for a start of up to 16 bytes is kept, in the slot its bytes pick.
+// the answer for a start of up to 16 bytes is kept in its slot.
 bool MangleRepair::StartsDamage(const std::uint8_t* p, std::size_t n) {
   const MangleChains& chains = MangleChains::Get();
   const std::size_t length = std::min(n, chains.Longest());
   auto look = [&] {
     return (MangleProbe::MatchAt(p, length).chains & chains.AgreeMask(m_chain)) != 0;
   };
-  if (length > sizeof(Start::bytes)) return look();
-  Start key;
-  std::memcpy(key.bytes, p, length);
-  key.length = static_cast<std::uint8_t>(length);
+  if (length > sizeof(Slot::bytes)) return look();
+  Slot& slot = SlotFor(m_starts, p, length);
+  if (slot.answer == kUnanswered) slot.answer = look() ? 1 : 0;
+  return slot.answer == 1;
+}
+
+// The chain's reversal of the run p[0, n) written at `to` (MangleChains::ReverseInto): its
+// length, or -1. A run of up to 16 bytes is reversed once and then copied from its slot.
+std::ptrdiff_t MangleRepair::Reversed(const std::uint8_t* p, std::size_t n, std::uint8_t* to) {
+  const MangleChains& chains = MangleChains::Get();
+  if (n > sizeof(Slot::bytes)) return chains.ReverseInto(m_chain, p, n, to);
+  Slot& slot = SlotFor(m_reversals, p, n);
+  if (slot.answer == kUnanswered)
+    slot.answer = static_cast<std::int8_t>(chains.ReverseInto(m_chain, p, n, slot.reversed));
+  if (slot.answer > 0) std::memcpy(to, slot.reversed, static_cast<std::size_t>(slot.answer));
+  return slot.answer;
+}
+
+// The slot of `slots` that the bytes p[0, n) pick (n <= 16): theirs, or emptied for them.
+MangleRepair::Slot& MangleRepair::SlotFor(Slots& slots, const std::uint8_t* p, std::size_t n) {
+  std::uint8_t bytes[sizeof(Slot::bytes)] = {};
+  std::memcpy(bytes, p, n);
   std::uint64_t words[2];
-  std::memcpy(words, key.bytes, sizeof words);
+  std::memcpy(words, bytes, sizeof words);
   const std::uint64_t mix =
-      (words[0] ^ (words[1] * 0xC2B2AE3D27D4EB4Full) ^ length) * 0x9E3779B97F4A7C15ull;
-  Start& slot = m_starts[mix >> (64 - kStartBits)];
-  if (slot.length == key.length && std::memcmp(slot.bytes, key.bytes, sizeof key.bytes) == 0)
-    return slot.damage;
-  key.damage = look();
-  slot = key;
-  return key.damage;
+      (words[0] ^ (words[1] * 0xC2B2AE3D27D4EB4Full) ^ n) * 0x9E3779B97F4A7C15ull;
+  Slot& slot = slots[mix >> (64 - kSlotBits)];
+  if (slot.length != n || std::memcmp(slot.bytes, bytes, sizeof bytes) != 0) {
+    std::memcpy(slot.bytes, bytes, sizeof bytes);
+    slot.length = static_cast<std::uint8_t>(n);
+    slot.answer = kUnanswered;
+  }
+  return slot;
 }
 
 // The words of the damaged line and of its repair, pair by pair (the repair changes no ASCII

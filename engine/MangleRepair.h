@@ -49,6 +49,7 @@ class MangleRepair {
   bool QuickLine(const std::uint8_t* p, std::size_t n, std::uint64_t line,
                  std::vector<std::uint8_t>& out);
   bool StartsDamage(const std::uint8_t* p, std::size_t n);
+  std::ptrdiff_t Reversed(const std::uint8_t* p, std::size_t n, std::uint8_t* to);
   void TellWords(std::uint64_t line, const std::uint8_t* from, std::size_t fromLength,
                  const std::uint8_t* to, std::size_t toLength) const;
 
@@ -62,14 +63,20 @@ class MangleRepair {
   std::vector<std::uint8_t> m_carry;  // its start, from earlier pieces
   std::uint64_t m_lines = 0;
   std::vector<Unrepaired> m_left;
-  // Starts of runs StartsDamage has answered (length 0: none yet).
-  struct Start {
+  // What StartsDamage and Reversed answered for runs of up to 16 bytes, each in the slot that
+  // its bytes pick (a later run that picks it takes it over).
+  static constexpr std::int8_t kUnanswered = -2;
+  struct Slot {
     std::uint8_t bytes[16] = {};
     std::uint8_t length = 0;
-    bool damage = false;
+    std::int8_t answer = kUnanswered;  // 0 or 1 (StartsDamage), the reversal's length or -1
+    std::uint8_t reversed[16] = {};
   };
-  static constexpr int kStartBits = 8;
-  std::array<Start, std::size_t{1} << kStartBits> m_starts{};
+  static constexpr int kSlotBits = 8;
+  using Slots = std::array<Slot, std::size_t{1} << kSlotBits>;
+  static Slot& SlotFor(Slots& slots, const std::uint8_t* p, std::size_t n);
+  Slots m_starts{};
+  Slots m_reversals{};
   mutable std::vector<std::uint8_t> m_scratch;  // what Damaged reads back, not kept
 };
 
