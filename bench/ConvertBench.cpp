@@ -5,8 +5,10 @@
 // The prose cases (BM_Prose_...) run once more on real German prose (BM_Real_...) when
 // ZARVENDI_REAL_PROSE names a folder that bench/realprose.sh has written: the generated prose
 // has a few hundred distinct words only, so the remembered verdicts answer almost every pair.
+// BM_Prose_Repair... and BM_Real_Repair... repair that prose damaged through utf8>windows.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,8 @@
 #include "bench/ProseText.h"
 #include "bench/WordText.h"
 #include "engine/ConversionJob.h"
+#include "engine/Detection.h"
+#include "engine/MangleRepair.h"
 
 namespace zv {
 namespace {
@@ -287,6 +291,47 @@ constexpr ProseCase kProseCases[] = {
     {"AutoSsAsciiToWindows", Form::SsAscii, kAuto, kWin},
 };
 
+// The prose damaged as a program does that reads its UTF-8 as Windows-1252 and saves what it
+// saw (utf8>windows), and its repair: the whole text at once (MangleRepair::Run, the plain
+// account, as for a text in memory) and in 64 KiB pieces (as a file is read).
+std::string DamagedUtf8(const std::string& good) {
+  std::string damaged;
+  damaged.reserve(good.size() * 2);
+  for (const char c : good) {
+    const auto b = static_cast<std::uint8_t>(c);
+    const char32_t shown = b >= 0x80 && b < 0xA0 && bench::kWindows1252High[b - 0x80] != 0
+                               ? bench::kWindows1252High[b - 0x80]
+                               : b;
+    bench::AppendUtf8(damaged, shown);
+  }
+  return damaged;
+}
+
+void Repair(benchmark::State& state, const std::string& good, bool inPieces) {
+  const std::string damaged = DamagedUtf8(good);
+  std::size_t chain = 0;
+  while (MangleChainName(static_cast<std::int32_t>(chain)) != "utf8>windows") ++chain;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(damaged.data());
+  std::vector<std::uint8_t> out;
+  for (auto _ : state) {
+    MangleRepair repair(chain);
+    if (!inPieces) {
+      repair.Run(p, damaged.size(), out);
+    } else {
+      constexpr std::size_t kPiece = 1 << 16;
+      repair.Begin();
+      for (std::size_t at = 0; at < damaged.size(); at += kPiece) {
+        out.clear();
+        repair.Feed(p + at, std::min(kPiece, damaged.size() - at), out);
+      }
+      repair.Finish(out);
+    }
+    if (repair.LinesRepaired() == 0) state.SkipWithError("nothing repaired");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * damaged.size()));
+}
+
 void RegisterProseCases() {
   const char* real = std::getenv("ZARVENDI_REAL_PROSE");
   if (!real || !*real)
@@ -304,6 +349,17 @@ void RegisterProseCases() {
                                      ConvertText(s, RealProse(dir, c.form), c.from, c.to, false);
                                    })
           ->Unit(benchmark::kMillisecond);
+  }
+  for (const bool inPieces : {false, true}) {
+    const std::string name = inPieces ? "RepairInPieces" : "RepairWhole";
+    benchmark::RegisterBenchmark(("BM_Prose_" + name).c_str(), [inPieces](benchmark::State& s) {
+      Repair(s, GeneratedProse(Form::UTF8), inPieces);
+    })->Unit(benchmark::kMillisecond);
+    if (real && *real)
+      benchmark::RegisterBenchmark(("BM_Real_" + name).c_str(), [inPieces, dir = std::string(real)](
+                                                                    benchmark::State& s) {
+        Repair(s, RealProse(dir, Form::UTF8), inPieces);
+      })->Unit(benchmark::kMillisecond);
   }
 }
 

@@ -108,8 +108,8 @@ bool ConvertInput(Input& in, int destFd, const std::string& destName, const Sett
   }
   ConversionJob* running = nullptr;
   std::unique_ptr<IEndpointFile> src = std::move(in.file);
-  // Repair first: the text is read whole and its damage from a wrong reading undone before
-  // the look at what changed sees it; --changes lists the repaired words first.
+  // Repair first: the text's damage from a wrong reading is undone before the look at what
+  // changed sees it; --changes lists the repaired words first.
   RepairedSource* repaired = nullptr;
   if (s.repair) {
     auto r = std::make_unique<RepairedSource>(std::move(src));

@@ -216,6 +216,14 @@ bool MangleChains::ReverseBytes(std::size_t k, const std::uint8_t* p, std::size_
                                 std::vector<std::uint8_t>& out) const {
   const std::int16_t* byteOf = m_byteOf[m_shownIndex[k]].data();
   const CodePageTable* written = m_written[k];
+  if (!written) {
+    // UTF-8 read wrongly: the reversal is shorter than the run, and made in `out` itself.
+    const std::size_t start = out.size();
+    out.resize(start + n);
+    const std::ptrdiff_t length = ReverseInto(k, p, n, out.data() + start);
+    out.resize(start + (length < 0 ? 0 : static_cast<std::size_t>(length)));
+    return length >= 0;
+  }
   thread_local std::vector<std::uint8_t> bytes;
   thread_local std::vector<std::uint8_t> next;
   const std::uint8_t* in = p;
@@ -229,28 +237,46 @@ bool MangleChains::ReverseBytes(std::size_t k, const std::uint8_t* p, std::size_
       bytes.push_back(static_cast<std::uint8_t>(byteOf[d.cp]));
       i += static_cast<std::size_t>(d.length);
     }
-    // Read as the first encoding: a code page's characters, or UTF-8 as it is when valid.
+    // Read as the first encoding, a code page's characters.
     // (`in` may point into `next`: it is read no more.)
     next.clear();
-    if (written) {
-      for (std::uint8_t b : bytes) {
-        std::uint8_t u[4];
-        const int w = utf8::Encode(written->ToUnicode(b), u);
-        next.insert(next.end(), u, u + w);
-      }
-    } else {
-      for (std::size_t i = 0; i < bytes.size();) {
-        const utf8::Decoded d = utf8::Decode(bytes.data() + i, bytes.size() - i);
-        if (!d.valid) return false;
-        i += static_cast<std::size_t>(d.length);
-      }
-      next.swap(bytes);
+    for (std::uint8_t b : bytes) {
+      std::uint8_t u[4];
+      const int w = utf8::Encode(written->ToUnicode(b), u);
+      next.insert(next.end(), u, u + w);
     }
     in = next.data();
     length = next.size();
   }
   out.insert(out.end(), in, in + length);
   return true;
+}
+
+std::ptrdiff_t MangleChains::ReverseInto(std::size_t k, const std::uint8_t* p, std::size_t n,
+                                         std::uint8_t* to) const {
+  const std::int16_t* byteOf = m_byteOf[m_shownIndex[k]].data();
+  const std::uint8_t* in = p;
+  std::size_t length = n;
+  for (std::int32_t round = 0; round < m_rows[k].times; ++round) {
+    // The byte each character was shown for: one for two bytes or more, so that the second
+    // round writes only over what it has read.
+    std::uint8_t* w = to;
+    for (std::size_t i = 0; i < length;) {
+      const utf8::Decoded d = utf8::Decode(in + i, length - i);
+      if (!d.valid || d.cp < 0x80 || d.cp >= kIndexedBelow || byteOf[d.cp] < 0) return -1;
+      *w++ = static_cast<std::uint8_t>(byteOf[d.cp]);
+      i += static_cast<std::size_t>(d.length);
+    }
+    length = static_cast<std::size_t>(w - to);
+    // They must be UTF-8.
+    for (std::size_t i = 0; i < length;) {
+      const utf8::Decoded d = utf8::Decode(to + i, length - i);
+      if (!d.valid) return -1;
+      i += static_cast<std::size_t>(d.length);
+    }
+    in = to;
+  }
+  return static_cast<std::ptrdiff_t>(length);
 }
 
 std::string MangleChainName(std::int32_t chain) {

@@ -102,6 +102,12 @@ class MangleChains {
   // account of what it must do. On false `out` is as it was.
   bool ReverseBytes(std::size_t k, const std::uint8_t* p, std::size_t n,
                     std::vector<std::uint8_t>& out) const;
+  // Whether the chain's text was UTF-8: its reversal of a run is never longer than the run.
+  bool ReadsBackShorter(std::size_t k) const { return m_written[k] == nullptr; }
+  // For such a chain, the reversal of the run p[0, n) written at `to` (room for n bytes; `to`
+  // may be p): its length, or -1 where ReverseBytes is false.
+  std::ptrdiff_t ReverseInto(std::size_t k, const std::uint8_t* p, std::size_t n,
+                             std::uint8_t* to) const;
 
  private:
   MangleChains();

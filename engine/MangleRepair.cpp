@@ -1,7 +1,13 @@
 #include "engine/MangleRepair.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/MangleChains.h"
 #include "engine/MangleProbe.h"
@@ -51,6 +57,7 @@ bool InsideWord(const std::uint8_t* p, std::size_t n, std::size_t i, std::size_t
 }  // namespace
 
 void MangleRepair::Run(const std::uint8_t* p, std::size_t n, std::vector<std::uint8_t>& out) {
+  m_plain = true;
   out.clear();
   out.reserve(n);
   m_lines = 0;
@@ -64,6 +71,73 @@ void MangleRepair::Run(const std::uint8_t* p, std::size_t n, std::vector<std::ui
     if (end < n) out.push_back('\n');
     at = end + 1;
   }
+}
+
+void MangleRepair::Begin() {
+  m_plain = false;
+  const MangleChains& chains = MangleChains::Get();
+  m_quick = !chains.SingleCharacter(m_chain) && chains.ReadsBackShorter(m_chain);
+  m_lines = 0;
+  m_left.clear();
+  m_line = 1;
+  m_carry.clear();
+}
+
+// A line that began in an earlier piece is completed first; the complete lines of the piece go
+// from where they stand; its last line, when no newline ends it, waits in m_carry.
+void MangleRepair::Feed(const std::uint8_t* p, std::size_t n, std::vector<std::uint8_t>& out) {
+  std::size_t at = 0;
+  while (at < n) {
+    const void* nl = std::memchr(p + at, '\n', n - at);
+    if (!nl) {
+      m_carry.insert(m_carry.end(), p + at, p + n);
+      return;
+    }
+    const auto end = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nl) - p);
+    if (m_carry.empty()) {
+      Line(p + at, end - at, m_line, out);
+    } else {
+      m_carry.insert(m_carry.end(), p + at, p + end);
+      Line(m_carry.data(), m_carry.size(), m_line, out);
+      m_carry.clear();
+    }
+    out.push_back('\n');
+    ++m_line;
+    at = end + 1;
+  }
+}
+
+// The last line, when no newline ended it (an empty one changes nothing).
+void MangleRepair::Finish(std::vector<std::uint8_t>& out) {
+  if (m_carry.empty()) return;
+  Line(m_carry.data(), m_carry.size(), m_line, out);
+  m_carry.clear();
+  ++m_line;
+}
+
+// The first byte from i on that is not ASCII, n when none is: byte by byte for Run, sixteen or
+// eight bytes at a time for the pieces.
+std::size_t MangleRepair::SkipAscii(const std::uint8_t* p, std::size_t i, std::size_t n) const {
+  if (!m_plain) {
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      if (const int high = _mm_movemask_epi8(v); high != 0)
+        return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(high)));
+    }
+#endif
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if (const std::uint64_t high = word & 0x8080808080808080u; high != 0) {
+        if constexpr (std::endian::native == std::endian::little)
+          return i + static_cast<std::size_t>(std::countr_zero(high)) / 8;
+        break;
+      }
+    }
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
 }
 
 // Whether the line is damaged by the chain: it holds a damaged form of the chain (or of one
@@ -84,7 +158,7 @@ bool MangleRepair::Damaged(const std::uint8_t* p, std::size_t n) const {
   bool anyRun = false;
   for (std::size_t i = 0; i < n;) {
     if (p[i] < 0x80) {
-      ++i;
+      i = SkipAscii(p, i + 1, n);
       continue;
     }
     const utf8::Decoded d = utf8::Decode(p + i, n - i);
@@ -124,6 +198,7 @@ bool MangleRepair::Damaged(const std::uint8_t* p, std::size_t n) const {
 // chain of single characters, character by character).
 void MangleRepair::Line(const std::uint8_t* p, std::size_t n, std::uint64_t line,
                         std::vector<std::uint8_t>& out) {
+  if (!m_plain && m_quick && QuickLine(p, n, line, out)) return;
   if (!Damaged(p, n)) {
     Append(out, p, n);
     return;
@@ -135,8 +210,7 @@ void MangleRepair::Line(const std::uint8_t* p, std::size_t n, std::uint64_t line
   bool changed = false;
   for (std::size_t i = 0; i < n;) {
     if (p[i] < 0x80) {
-      std::size_t j = i + 1;
-      while (j < n && p[j] < 0x80) ++j;
+      const std::size_t j = SkipAscii(p, i + 1, n);
       Append(out, p + i, j - i);
       column += j - i;
       i = j;
@@ -161,6 +235,85 @@ void MangleRepair::Line(const std::uint8_t* p, std::size_t n, std::uint64_t line
   if (!changed) return;
   ++m_lines;
   if (m_listener) TellWords(line, p, n, out.data() + lineStart, out.size() - lineStart);
+}
+
+// The line in one walk, for a chain of UTF-8, where it is plain: its first character that is
+// not ASCII starts a damaged form of the chain (Damaged calls the line damaged there), and
+// every run reads back (Line leaves nothing). A line of ASCII alone comes out as it is. False,
+// with `out` as it was, for any other line: Damaged and Line decide it.
+bool MangleRepair::QuickLine(const std::uint8_t* p, std::size_t n, std::uint64_t line,
+                             std::vector<std::uint8_t>& out) {
+  const std::size_t lineStart = out.size();
+  out.resize(lineStart + n);  // the repair is never longer than the line
+  std::uint8_t* w = out.data() + lineStart;
+  bool anyRun = false;
+  for (std::size_t i = 0;;) {
+    const std::size_t j = SkipAscii(p, i, n);
+    if (j > i) std::memcpy(w, p + i, j - i);
+    w += j - i;
+    if (j == n) break;
+    std::size_t k = j + 1;
+    while (k < n && p[k] >= 0x80) ++k;
+    const std::ptrdiff_t length =
+        anyRun || StartsDamage(p + j, k - j) ? Reversed(p + j, k - j, w) : -1;
+    if (length < 0) {
+      out.resize(lineStart);
+      return false;
+    }
+    w += length;
+    anyRun = true;
+    i = k;
+  }
+  out.resize(static_cast<std::size_t>(w - out.data()));
+  if (!anyRun) return true;
+  ++m_lines;
+  if (m_listener) TellWords(line, p, n, out.data() + lineStart, out.size() - lineStart);
+  return true;
+}
+
+// Whether the run p[0, n) starts with a damaged form of the chain (or of one that damages the
+// letters alike) as Damaged finds it at the run's start. No damaged form holds an ASCII byte,
+// so what follows the run cannot change the answer, nor can what lies beyond the longest form:
+// the answer for a start of up to 16 bytes is kept in its slot.
+bool MangleRepair::StartsDamage(const std::uint8_t* p, std::size_t n) {
+  const MangleChains& chains = MangleChains::Get();
+  const std::size_t length = std::min(n, chains.Longest());
+  auto look = [&] {
+    return (MangleProbe::MatchAt(p, length).chains & chains.AgreeMask(m_chain)) != 0;
+  };
+  if (length > sizeof(Slot::bytes)) return look();
+  Slot& slot = SlotFor(m_starts, p, length);
+  if (slot.answer == kUnanswered) slot.answer = look() ? 1 : 0;
+  return slot.answer == 1;
+}
+
+// The chain's reversal of the run p[0, n) written at `to` (MangleChains::ReverseInto): its
+// length, or -1. A run of up to 16 bytes is reversed once and then copied from its slot.
+std::ptrdiff_t MangleRepair::Reversed(const std::uint8_t* p, std::size_t n, std::uint8_t* to) {
+  const MangleChains& chains = MangleChains::Get();
+  if (n > sizeof(Slot::bytes)) return chains.ReverseInto(m_chain, p, n, to);
+  Slot& slot = SlotFor(m_reversals, p, n);
+  if (slot.answer == kUnanswered)
+    slot.answer = static_cast<std::int8_t>(chains.ReverseInto(m_chain, p, n, slot.reversed));
+  if (slot.answer > 0) std::memcpy(to, slot.reversed, static_cast<std::size_t>(slot.answer));
+  return slot.answer;
+}
+
+// The slot of `slots` that the bytes p[0, n) pick (n <= 16): theirs, or emptied for them.
+MangleRepair::Slot& MangleRepair::SlotFor(Slots& slots, const std::uint8_t* p, std::size_t n) {
+  std::uint8_t bytes[sizeof(Slot::bytes)] = {};
+  std::memcpy(bytes, p, n);
+  std::uint64_t words[2];
+  std::memcpy(words, bytes, sizeof words);
+  const std::uint64_t mix =
+      (words[0] ^ (words[1] * 0xC2B2AE3D27D4EB4Full) ^ n) * 0x9E3779B97F4A7C15ull;
+  Slot& slot = slots[mix >> (64 - kSlotBits)];
+  if (slot.length != n || std::memcmp(slot.bytes, bytes, sizeof bytes) != 0) {
+    std::memcpy(slot.bytes, bytes, sizeof bytes);
+    slot.length = static_cast<std::uint8_t>(n);
+    slot.answer = kUnanswered;
+  }
+  return slot;
 }
 
 // The words of the damaged line and of its repair, pair by pair (the repair changes no ASCII

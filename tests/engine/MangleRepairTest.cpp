@@ -4,6 +4,9 @@
 // nor changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "engine/MangleChains.h"
 #include "engine/MangleProbe.h"
 #include "engine/MangleRepair.h"
+#include "engine/RepairedSource.h"
 #include "engine/Utf8.h"
 
 namespace zv {
@@ -342,6 +346,227 @@ TEST(MangleRepair, ReversalByTablesAgreesWithThePlainOne) {
       EXPECT_TRUE(out.empty());
     }
   }
+}
+
+// What a repair made of a text: the bytes, the places it left, the lines it repaired and the
+// words it told.
+struct Account {
+  std::string text;
+  std::vector<std::string> left;
+  std::uint64_t lines = 0;
+  std::vector<std::string> words;
+  bool operator==(const Account&) const = default;
+};
+
+Account Told(MangleRepair& repair, std::vector<std::string>& words, std::string text) {
+  Account a;
+  a.text = std::move(text);
+  for (const MangleRepair::Unrepaired& u : repair.Left())
+    a.left.push_back(std::to_string(u.line) + ":" + std::to_string(u.column));
+  a.lines = repair.LinesRepaired();
+  a.words = std::move(words);
+  return a;
+}
+
+MangleRepair::Listener Recorder(std::vector<std::string>& words) {
+  return [&words](std::uint64_t line, const std::string& from, const std::string& to) {
+    words.push_back(std::to_string(line) + " " + from + " " + to);
+  };
+}
+
+// The plain account: the whole text at once.
+Account WholeRepair(std::size_t chain, const std::string& text) {
+  MangleRepair repair(chain);
+  std::vector<std::string> words;
+  repair.SetListener(Recorder(words));
+  std::vector<std::uint8_t> out;
+  repair.Run(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), out);
+  return Told(repair, words, std::string(out.begin(), out.end()));
+}
+
+// The text in pieces of `piece` bytes (0: of random sizes up to 300).
+Account RepairInPieces(std::size_t chain, const std::string& text, std::size_t piece,
+                       std::mt19937& random) {
+  MangleRepair repair(chain);
+  std::vector<std::string> words;
+  repair.SetListener(Recorder(words));
+  repair.Begin();
+  std::vector<std::uint8_t> out;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t n = std::min(text.size() - at, piece > 0 ? piece : 1 + random() % 300);
+    repair.Feed(p + at, n, out);
+    at += n;
+  }
+  repair.Finish(out);
+  return Told(repair, words, std::string(out.begin(), out.end()));
+}
+
+// Texts of damaged lines, good ones and lines that cannot be read back, cut at every kind of
+// place: the repair in pieces agrees with the plain one in every byte, every place left (line
+// and column), the count of lines and every word told. Lines straddle pieces, a damaged line
+// is longer than the largest piece, lines end in CRLF, the last line has no newline, and
+// random texts mix all that with bytes that are no UTF-8.
+TEST(MangleRepair, PiecesAgreeWithTheWholeText) {
+  std::mt19937 random(20261218);
+  for (std::size_t k = 0; k < std::size(kChains); ++k) {
+    SCOPED_TRACE(kChains[k].name);
+    const std::string damaged = DamageSample(kChains[k], kSample).damaged;
+    const std::string firstLine = damaged.substr(0, damaged.find('\n'));
+    std::string crlf;
+    for (char c : damaged) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::string longLine;
+    while (longLine.size() < 2000) longLine += firstLine + " ";
+    std::vector<std::string> texts = {
+        damaged,
+        crlf,
+        kSample + longLine + "\n" + damaged,
+        damaged + firstLine,  // no newline at the end
+        damaged + "GrÃ¼ÃŸe ° und fÃ?r\n" + firstLine,
+        damaged + "x \xC3\n\xE2\x82 y\n" + damaged,
+        "\n\n" + damaged + "\n\r\n",
+        "",
+    };
+    // Random: lines of the damaged and of the good sample, pieces of them, broken bytes.
+    const std::string parts[] = {damaged, kSample, firstLine, "\n",    "\r\n",
+                                 "\xC3",  "\xBC",  "Ã?",      " und ", "°"};
+    for (int n = 0; n < 60; ++n) {
+      std::string text;
+      for (std::size_t i = 1 + random() % 12; i > 0; --i) {
+        const std::string& part = parts[random() % std::size(parts)];
+        const std::size_t from = random() % 2 == 0 ? 0 : random() % (part.size() + 1);
+        text += part.substr(from);
+      }
+      texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+      const Account whole = WholeRepair(k, text);
+      for (std::size_t piece :
+           {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{64}, std::size_t{0}})
+        EXPECT_EQ(RepairInPieces(k, text, piece, random), whole)
+            << "pieces of " << piece << " in " << text;
+    }
+  }
+}
+
+// No damaged form holds an ASCII byte: the repair in pieces looks for a form at a run's start
+// among the run's own bytes.
+TEST(MangleRepair, NoDamagedFormHoldsAscii) {
+  const MangleChains& chains = MangleChains::Get();
+  std::size_t forms = 0;
+  for (char32_t cp = 0; cp < MangleChains::kIndexedBelow; ++cp) {
+    const MangleChains::Range r = chains.StartingWith(cp);
+    for (const MangleChains::Sequence* s = r.begin; s != r.end; ++s) {
+      ++forms;
+      for (char b : s->bytes) EXPECT_GE(static_cast<std::uint8_t>(b), 0x80) << s->bytes;
+      EXPECT_LE(s->bytes.size(), chains.Longest());
+    }
+  }
+  EXPECT_GT(forms, 100u);
+}
+
+// A file in memory that can start over (or, like a pipe, cannot), read a few bytes at a time.
+class MemoryFile final : public IEndpointFile {
+ public:
+  MemoryFile(std::string text, bool rewinds) : m_text(std::move(text)), m_rewinds(rewinds) {}
+  bool Open(const std::string&, OpenMode) override { return m_open = true; }
+  bool IsOpen() const override { return m_open; }
+  std::int64_t Length() const override {
+    return m_rewinds ? static_cast<std::int64_t>(m_text.size()) : -1;
+  }
+  std::uint32_t Read(std::uint8_t* buffer, std::uint32_t n) override {
+    const auto got = static_cast<std::uint32_t>(std::min<std::size_t>(n, m_text.size() - m_at));
+    std::memcpy(buffer, m_text.data() + m_at, got);
+    m_at += got;
+    m_read += got;
+    return got;
+  }
+  std::uint32_t Write(const std::uint8_t*, std::uint32_t) override { return 0; }
+  std::int64_t Position() const override { return static_cast<std::int64_t>(m_at); }
+  void Close() override { m_open = false; }
+  bool Rewind() override {
+    if (m_rewinds) m_at = 0;
+    return m_rewinds;
+  }
+  std::size_t BytesRead() const { return m_read; }
+
+ private:
+  std::string m_text;
+  bool m_rewinds;
+  bool m_open = true;
+  std::size_t m_at = 0;
+  std::size_t m_read = 0;
+};
+
+// The whole text through a RepairedSource, read `piece` bytes at a time.
+std::string ReadAll(RepairedSource& source, std::uint32_t piece) {
+  std::string text;
+  std::vector<std::uint8_t> buffer(piece);
+  for (std::uint32_t got; (got = source.Read(buffer.data(), piece)) > 0;)
+    text.append(reinterpret_cast<const char*>(buffer.data()), got);
+  return text;
+}
+
+// A file that can start over is repaired line by line as it is read, in pieces that lines
+// straddle; it serves what the repair of the whole text makes, every time it starts over,
+// tells the listener every word once before the first byte, and has the same account of
+// what it left as the whole text held by a source that cannot start over (a pipe).
+TEST(RepairedSource, AFileIsRepairedAsItIsReadAndAgreesWithThePipe) {
+  const std::string damaged = DamageSample(kChains[0], kSample).damaged;
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i)
+    text += i % 7 == 3 ? "GrÃ¼ÃŸe und fÃ?r\r\n" : (i % 5 == 0 ? kSample : damaged);
+  text += "letzte Zeile ohne Ende: GrÃ¼ÃŸe";
+  const Account whole = WholeRepair(0, text);
+  ASSERT_FALSE(whole.left.empty());
+
+  struct Seen {
+    Account account;
+    std::size_t wordsBeforeFirstByte;
+  };
+  auto through = [&](bool rewinds, MemoryFile** file) {
+    auto inner = std::make_unique<MemoryFile>(text, rewinds);
+    *file = inner.get();
+    RepairedSource source(std::move(inner));
+    std::vector<std::string> words;
+    source.SetListener(Recorder(words));
+    std::uint8_t first = 0;
+    EXPECT_EQ(source.Read(&first, 1), 1u);
+    Seen seen{{}, words.size()};
+    const std::string read = std::string(1, static_cast<char>(first)) + ReadAll(source, 4099);
+    EXPECT_EQ(source.Length(), static_cast<std::int64_t>(read.size()));
+    // Once more from the start, in other pieces: the same text, no word told again.
+    EXPECT_TRUE(source.Rewind());
+    EXPECT_EQ(ReadAll(source, 65537), read);
+    EXPECT_EQ(MangleChainName(source.Found().chain), "utf8>windows");
+    seen.account.text = read;
+    for (const MangleRepair::Unrepaired& u : source.Left())
+      seen.account.left.push_back(std::to_string(u.line) + ":" + std::to_string(u.column));
+    seen.account.lines = source.LinesRepaired();
+    seen.account.words = words;
+    return seen;
+  };
+  MemoryFile* file = nullptr;
+  const Seen streamed = through(true, &file);
+  EXPECT_EQ(streamed.account, whole);
+  EXPECT_EQ(streamed.wordsBeforeFirstByte, whole.words.size());
+  // The look, the words, two passes: the file was read four times, never held whole.
+  EXPECT_EQ(file->BytesRead(), 4 * text.size());
+  const Seen piped = through(false, &file);
+  EXPECT_EQ(piped.account, whole);
+}
+
+// Good text passes as it is, and can be read at any offset as the file can.
+TEST(RepairedSource, GoodTextPassesAsItIs) {
+  const std::string text = kSample + kSample;
+  RepairedSource source(std::make_unique<MemoryFile>(text, true));
+  EXPECT_EQ(source.Length(), static_cast<std::int64_t>(text.size()));
+  EXPECT_EQ(source.Found().chain, -1);
+  EXPECT_EQ(ReadAll(source, 10), text);
+  EXPECT_TRUE(source.Rewind());
+  EXPECT_EQ(ReadAll(source, 3), text);
+  EXPECT_EQ(source.LinesRepaired(), 0u);
+  EXPECT_TRUE(source.Left().empty());
 }
 
 }  // namespace
