@@ -283,7 +283,8 @@ TEST(EncodingProbe, DamageLookInThePassAnswersAsOnItsOwn) {
     const auto alone = Damage(text, cuts, 0);
     ASSERT_EQ(Damage(text, cuts, 1), alone) << "round " << round << ", plain look";
     ASSERT_EQ(Damage(text, cuts, 2), alone) << "round " << round << ", fast look";
-    ASSERT_EQ(Damage(text, {}, 2), Damage(text, {}, 0)) << "round " << round << ", whole";
+    // Where the pieces end changes nothing.
+    ASSERT_EQ(Damage(text, {}, 2), alone) << "round " << round << ", whole";
     if (std::get<0>(alone) >= 0) ++damaged;
   }
   // The texts are mostly damaged ones: the look must have found it in most of them.
