@@ -133,7 +133,9 @@ std::size_t EncodingProbe::SkipAscii(const std::uint8_t* p, std::size_t i, std::
 #if defined(__SSE2__)
 // The whole blocks of sixty-four bytes from i on: a mask of the bytes from 0x80 up and one of
 // the line ends in each, a look at the set bits of the first (in 8-bit prose one in most
-// blocks, in UTF-8 prose a few), and the line of each from the line ends below it. Returns
+// blocks, in UTF-8 prose a few), and the line of each from the line ends below it. A byte
+// from 0x80 up before an ASCII byte is no sequence whatever it is: one byte of 8-bit text,
+// counted without a look at it as UTF-8 (in 8-bit prose nearly every one). Returns
 // where the byte-by-byte look goes on, with the cursor at or before it (only bytes of the last
 // sequence between them); at a sequence that the piece's end cuts off, or after the last block.
 std::size_t EncodingProbe::Blocks(const std::uint8_t* p, std::size_t n, std::size_t i) {
@@ -152,13 +154,24 @@ std::size_t EncodingProbe::Blocks(const std::uint8_t* p, std::size_t n, std::siz
     std::uint64_t high = bits(v0, 0) | bits(v1, 1) | bits(v2, 2) | bits(v3, 3);
     const std::uint64_t ends = bits(_mm_cmpeq_epi8(v0, nl), 0) | bits(_mm_cmpeq_epi8(v1, nl), 1) |
                                bits(_mm_cmpeq_epi8(v2, nl), 2) | bits(_mm_cmpeq_epi8(v3, nl), 3);
+    // Those before an ASCII byte of the block once the text is known to be no UTF-8 (the first
+    // such byte takes the long way).
+    const std::uint64_t alone = m_invalid == 0 ? 0 : high & ~(high >> 1) & (~std::uint64_t{0} >> 1);
     const std::uint64_t lines = m_cursorLines;  // line ends before b
     // Not those of the last sequence, which may reach into this block.
     if (i > b) high &= ~std::uint64_t{0} << (i - b);
     while (high != 0) {
       const auto k = static_cast<unsigned>(__builtin_ctzll(high));
       const std::uint64_t below = ends & ((std::uint64_t{1} << k) - 1);
-      i = Character(p, n, b + k, lines + (below == 0 ? 0 : SetBits(below)) + 1);
+      const std::uint64_t line = lines + (below == 0 ? 0 : SetBits(below)) + 1;
+      if ((alone >> k) & 1) {
+        ++m_highBytes;
+        Invalid(p + b + k, 1, b + k, p, n, m_offset + b + k, line);
+        i = b + k + 1;
+        high &= high - 1;
+        continue;
+      }
+      i = Character(p, n, b + k, line);
       if (i >= n) {
         m_cursor = b;  // the rest is the last sequence, or an open one
         return n;
