@@ -5,14 +5,12 @@
 #include <cstring>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/BinaryProbe.h"
 #include "engine/CodePageTable.h"
 #include "engine/CountNewlines.h"
+#include "engine/EnginePath.h"
 #include "engine/Utf8.h"
+#include "engine/bulk/ByteMasks.h"
 
 namespace zv {
 
@@ -130,62 +128,6 @@ std::size_t EncodingProbe::SkipAscii(const std::uint8_t* p, std::size_t i, std::
   return Moved(i, lines);
 }
 
-#if defined(__SSE2__)
-// The whole blocks of sixty-four bytes from i on: a mask of the bytes from 0x80 up and one of
-// the line ends in each, a look at the set bits of the first (in 8-bit prose one in most
-// blocks, in UTF-8 prose a few), and the line of each from the line ends below it. A byte
-// from 0x80 up before an ASCII byte is no sequence whatever it is: one byte of 8-bit text,
-// counted without a look at it as UTF-8 (in 8-bit prose nearly every one). Returns
-// where the byte-by-byte look goes on, with the cursor at or before it (only bytes of the last
-// sequence between them); at a sequence that the piece's end cuts off, or after the last block.
-std::size_t EncodingProbe::Blocks(const std::uint8_t* p, std::size_t n, std::size_t i) {
-  LineAt(p, i);  // the cursor to i
-  const __m128i nl = _mm_set1_epi8('\n');
-  const auto bits = [](__m128i v, int k) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(v))) << (16 * k);
-  };
-  std::size_t b = i;
-  for (; b + 64 <= n; b += 64) {
-    const auto* q = reinterpret_cast<const __m128i*>(p + b);
-    const __m128i v0 = _mm_loadu_si128(q);
-    const __m128i v1 = _mm_loadu_si128(q + 1);
-    const __m128i v2 = _mm_loadu_si128(q + 2);
-    const __m128i v3 = _mm_loadu_si128(q + 3);
-    std::uint64_t high = bits(v0, 0) | bits(v1, 1) | bits(v2, 2) | bits(v3, 3);
-    const std::uint64_t ends = bits(_mm_cmpeq_epi8(v0, nl), 0) | bits(_mm_cmpeq_epi8(v1, nl), 1) |
-                               bits(_mm_cmpeq_epi8(v2, nl), 2) | bits(_mm_cmpeq_epi8(v3, nl), 3);
-    // Those before an ASCII byte of the block once the text is known to be no UTF-8 (the first
-    // such byte takes the long way).
-    const std::uint64_t alone = m_invalid == 0 ? 0 : high & ~(high >> 1) & (~std::uint64_t{0} >> 1);
-    const std::uint64_t lines = m_cursorLines;  // line ends before b
-    // Not those of the last sequence, which may reach into this block.
-    if (i > b) high &= ~std::uint64_t{0} << (i - b);
-    while (high != 0) {
-      const auto k = static_cast<unsigned>(__builtin_ctzll(high));
-      const std::uint64_t below = ends & ((std::uint64_t{1} << k) - 1);
-      const std::uint64_t line = lines + (below == 0 ? 0 : SetBits(below)) + 1;
-      if ((alone >> k) & 1) {
-        ++m_highBytes;
-        Invalid(p + b + k, 1, b + k, p, n, m_offset + b + k, line);
-        i = b + k + 1;
-        high &= high - 1;
-        continue;
-      }
-      i = Character(p, n, b + k, line);
-      if (i >= n) {
-        m_cursor = b;  // the rest is the last sequence, or an open one
-        return n;
-      }
-      // The bits of the bytes it took.
-      high = i - b >= 64 ? 0 : high & (~std::uint64_t{0} << (i - b));
-    }
-    m_cursorLines = lines + (ends == 0 ? 0 : SetBits(ends));
-  }
-  m_cursor = b;
-  return std::max(i, b);
-}
-#endif
-
 // The cursor moved on to i over `lines` line ends; returns i.
 std::size_t EncodingProbe::Moved(std::size_t i, std::uint64_t lines) {
   m_cursor = i;
@@ -290,6 +232,76 @@ void EncodingProbe::Open(const std::uint8_t* p, std::size_t n) {
   }
   return i + length;
 }
+
+#if defined(__SSE2__)
+// The bytes from 0x80 up in the block at b (masks `high` and `ends`) from i on, and the place past
+// the last sequence: where it ends, or n when it reaches the piece's end (the rest is the last
+// sequence, or an open one). In a text that is known to be no UTF-8 (kEightBit), a byte from 0x80
+// up before an ASCII byte of the block is no sequence whatever it is: one byte of 8-bit text,
+// counted without a look at it as UTF-8 (in 8-bit prose nearly every one).
+template <bool kEightBit>
+[[gnu::always_inline]] inline std::size_t EncodingProbe::Block(const std::uint8_t* p, std::size_t n,
+                                                               std::size_t b, std::uint64_t high,
+                                                               std::uint64_t ends, std::size_t i) {
+  const std::uint64_t alone = kEightBit ? high & ~(high >> 1) & (~std::uint64_t{0} >> 1) : 0;
+  const std::uint64_t lines = m_cursorLines;  // line ends before b
+  // Not those of the last sequence, which may reach into this block.
+  if (i > b) high &= ~std::uint64_t{0} << (i - b);
+  while (high != 0) {
+    const auto k = static_cast<unsigned>(__builtin_ctzll(high));
+    const std::uint64_t below = ends & ((std::uint64_t{1} << k) - 1);
+    const std::uint64_t line = lines + (below == 0 ? 0 : SetBits(below)) + 1;
+    if (kEightBit && ((alone >> k) & 1) != 0) {
+      ++m_highBytes;
+      Invalid(p + b + k, 1, b + k, p, n, m_offset + b + k, line);
+      i = b + k + 1;
+      high &= high - 1;
+      continue;
+    }
+    i = Character(p, n, b + k, line);
+    if (i >= n) return n;
+    // The bits of the bytes it took.
+    high = i - b >= 64 ? 0 : high & (~std::uint64_t{0} << (i - b));
+  }
+  m_cursorLines = lines + (ends == 0 ? 0 : SetBits(ends));
+  return i;
+}
+
+// The whole blocks of sixty-four bytes from i on: a mask of the bytes from 0x80 up and one of
+// the line ends in each, a look at the set bits of the first (in 8-bit prose one in most
+// blocks, in UTF-8 prose a few), and the line of each from the line ends below it; the masks
+// with AVX2 where the engine takes that path. Returns where the byte-by-byte look goes on,
+// with the cursor at or before it (only bytes of the last sequence between them); at a
+// sequence that the piece's end cuts off, or after the last block.
+std::size_t EncodingProbe::Blocks(const std::uint8_t* p, std::size_t n, std::size_t i) {
+  LineAt(p, i);  // the cursor to i
+#if defined(ZARVENDI_HAVE_AVX2_SCAN)
+  const auto masks =
+      RunningEnginePath() == EnginePath::Avx2 ? bulk::ByteMasksAvx2 : bulk::ByteMasks;
+#else
+  const auto masks = bulk::ByteMasks;
+#endif
+  // The masks of up to kBatch blocks at a time.
+  constexpr std::size_t kBatch = 64;
+  std::uint64_t highs[kBatch];
+  std::uint64_t endss[kBatch];
+  std::size_t b = i;
+  while (b + 64 <= n) {
+    const std::size_t count = std::min(kBatch, (n - b) / 64);
+    masks(p + b, count, highs, endss);
+    for (std::size_t j = 0; j < count; ++j, b += 64) {
+      i = m_invalid == 0 ? Block<false>(p, n, b, highs[j], endss[j], i)
+                         : Block<true>(p, n, b, highs[j], endss[j], i);
+      if (i >= n) {
+        m_cursor = b;  // the rest is the last sequence, or an open one
+        return n;
+      }
+    }
+  }
+  m_cursor = b;
+  return std::max(i, b);
+}
+#endif
 
 void EncodingProbe::Feed(const std::uint8_t* p, std::size_t n) {
   m_cursor = 0;

@@ -68,6 +68,9 @@ class EncodingProbe {
   std::uint64_t LineAt(const std::uint8_t* p, std::size_t at);
   std::size_t SkipAscii(const std::uint8_t* p, std::size_t i, std::size_t n);
   std::size_t Blocks(const std::uint8_t* p, std::size_t n, std::size_t i);
+  template <bool kEightBit>
+  std::size_t Block(const std::uint8_t* p, std::size_t n, std::size_t b, std::uint64_t high,
+                    std::uint64_t ends, std::size_t i);
   std::size_t Character(const std::uint8_t* p, std::size_t n, std::size_t i, std::uint64_t line);
   std::size_t Moved(std::size_t i, std::uint64_t lines);
   void Event(std::uint64_t line, bool invalid, bool plausible);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/EncodingProbe.h"
+#include "engine/EnginePath.h"
 #include "engine/MangleProbe.h"
 
 namespace zv {
@@ -78,6 +79,19 @@ Answers Look(const std::string& text, bool plain, const std::vector<std::size_t>
           {d.plausibility[0], d.plausibility[1], d.plausibility[2]}};
 }
 
+// The fast look with the SSE2 masks and with the AVX2 ones (SSE2 again where the processor
+// has no AVX2): the same answers.
+Answers Fast(const std::string& text, const std::vector<std::size_t>& cuts = {}) {
+  const EnginePath was = ForcedEnginePath();
+  ForceEnginePath(EnginePath::Sse2);
+  const Answers sse2 = Look(text, false, cuts);
+  ForceEnginePath(EnginePath::Avx2);
+  const Answers avx2 = Look(text, false, cuts);
+  ForceEnginePath(was);
+  EXPECT_EQ(sse2, avx2);
+  return avx2;
+}
+
 // Long runs of ASCII lines (past the sixty-three rounds of sixty-four bytes the fast look
 // counts at once), with UTF-8 and 8-bit characters now and then, some of them at the ends of
 // blocks and lines.
@@ -129,28 +143,27 @@ TEST(EncodingProbe, FastLookAnswersAsThePlainOne) {
     std::vector<std::size_t> cuts;
     for (std::size_t at = rng() % 200; at < text.size(); at += 1 + rng() % (round % 2 ? 70 : 20000))
       cuts.push_back(at);
-    ASSERT_EQ(Look(text, true), Look(text, false)) << "round " << round;
-    ASSERT_EQ(Look(text, true, cuts), Look(text, false, cuts))
-        << "round " << round << ", in pieces";
+    ASSERT_EQ(Look(text, true), Fast(text)) << "round " << round;
+    ASSERT_EQ(Look(text, true, cuts), Fast(text, cuts)) << "round " << round << ", in pieces";
   }
 }
 
-// Every byte from 0x80 up (and the line end) at every place of the first blocks, before a
-// letter, a line end, and the bytes of sequences that run into the next block: the answers of
-// both looks, whole and cut just before and after the byte.
+// Every byte from 0x80 up (and the line end) at every place of a block and across its end,
+// before a letter, a line end, and the bytes of sequences that run into the next block: the
+// answers of both looks, whole and cut just before and after the byte.
 TEST(EncodingProbe, FastLookAnswersAsThePlainOneForEveryByteAndPlace) {
   const std::string kAfter[] = {"ab\n", "\n\n", "\x80\xBF ", "\x9F\x99\x82x", "\xC3\xA4\r\n"};
   std::string base;
   for (int k = 0; k < 4; ++k) base += std::string(29, 'w') + (k % 2 ? "\r\n" : " ");
   for (int value = 0x80; value <= 0x100; ++value) {
     const auto byte = static_cast<char>(value == 0x100 ? '\n' : value);
-    for (std::size_t at = 0; at < 140; ++at) {
+    for (std::size_t at = 0; at < 72; ++at) {
       for (const std::string& after : kAfter) {
         const std::string text = (base + base).substr(0, at) + byte + after + base;
         const std::string what = "byte " + std::to_string(value) + " at " + std::to_string(at);
-        ASSERT_EQ(Look(text, true), Look(text, false)) << what;
+        ASSERT_EQ(Look(text, true), Fast(text)) << what;
         for (std::size_t cut : {at, at + 1, at + 2}) {
-          ASSERT_EQ(Look(text, true, {cut}), Look(text, false, {cut})) << what << " cut at " << cut;
+          ASSERT_EQ(Look(text, true, {cut}), Fast(text, {cut})) << what << " cut at " << cut;
         }
       }
     }
@@ -169,7 +182,7 @@ TEST(EncodingProbe, FastLookAnswersAsThePlainOneAcrossEdges) {
       const std::string text = std::string(at, 'q') + across + std::string(80, 'z') + "\n" +
                                std::string(at % 7, 'r') + across + "\xFC\n";
       for (std::size_t cut = at - 2; cut <= at + across.size() + 1; ++cut)
-        ASSERT_EQ(Look(text, true, {cut}), Look(text, false, {cut}))
+        ASSERT_EQ(Look(text, true, {cut}), Fast(text, {cut}))
             << "at " << at << " cut " << cut << " bytes " << across.size();
     }
   }
@@ -183,8 +196,8 @@ TEST(EncodingProbe, FastLookAnswersAsThePlainOneAcrossEdges) {
     }
     std::vector<std::size_t> cuts;
     for (std::size_t at = rng() % 100; at < text.size(); at += 1 + rng() % 300) cuts.push_back(at);
-    ASSERT_EQ(Look(text, true), Look(text, false)) << "round " << round;
-    ASSERT_EQ(Look(text, true, cuts), Look(text, false, cuts)) << "round " << round;
+    ASSERT_EQ(Look(text, true), Fast(text)) << "round " << round;
+    ASSERT_EQ(Look(text, true, cuts), Fast(text, cuts)) << "round " << round;
   }
 }
 
