@@ -69,7 +69,8 @@ std::int64_t GermanWeight(char32_t cp, Place place) {
     // clang-format off
     switch (place) {
       case kInWord: return letter;
-      case kWordStart: case kBeforeCapital: return IsLowerLetter(cp) && upperAfter ? -2 : letter - 1;
+      case kWordStart:
+      case kBeforeCapital: return IsLowerLetter(cp) && upperAfter ? -2 : letter - 1;
       case kWordEnd: return 1;
       case kApart: return -1;
     }
