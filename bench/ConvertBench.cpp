@@ -7,6 +7,7 @@
 // has a few hundred distinct words only, so the remembered verdicts answer almost every pair.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,8 @@
 #include "bench/ProseText.h"
 #include "bench/WordText.h"
 #include "engine/ConversionJob.h"
+#include "engine/EncodingProbe.h"
+#include "engine/MangleProbe.h"
 
 namespace zv {
 namespace {
@@ -287,6 +290,30 @@ constexpr ProseCase kProseCases[] = {
     {"AutoSsAsciiToWindows", Form::SsAscii, kAuto, kWin},
 };
 
+// The look at the encoding alone (what -f auto and --detect read the text for first), with the
+// damage look in its pass, over `src` in pieces of a conversion's reads; `plain`: the
+// byte-by-byte reference look.
+void ProbeText(benchmark::State& state, const std::string& src, bool plain) {
+  if (src.empty()) {
+    state.SkipWithError("no text");
+    return;
+  }
+  const auto* p = reinterpret_cast<const std::uint8_t*>(src.data());
+  constexpr auto kPiece = static_cast<std::size_t>(ConversionJob::kMaxTransfer);
+  for (auto _ : state) {
+    EncodingProbe probe;
+    MangleProbe damage;
+    probe.UsePlainScan(plain);
+    probe.LookForDamage(&damage);
+    for (std::size_t at = 0; at < src.size(); at += kPiece)
+      probe.Feed(p + at, std::min(kPiece, src.size() - at));
+    probe.Finish();
+    damage.Finish();
+    benchmark::DoNotOptimize(probe.Valid());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * src.size()));
+}
+
 void RegisterProseCases() {
   const char* real = std::getenv("ZARVENDI_REAL_PROSE");
   if (!real || !*real)
@@ -304,6 +331,21 @@ void RegisterProseCases() {
                                      ConvertText(s, RealProse(dir, c.form), c.from, c.to, false);
                                    })
           ->Unit(benchmark::kMillisecond);
+  }
+  for (Form form : {Form::DOS, Form::Windows, Form::Mac, Form::UTF8}) {
+    for (bool plain : {false, true}) {
+      const std::string name =
+          std::string("_Probe_") + kFormName[static_cast<int>(form)] + (plain ? "_Plain" : "");
+      benchmark::RegisterBenchmark(("BM_Prose" + name).c_str(), [form, plain](benchmark::State& s) {
+        ProbeText(s, GeneratedProse(form), plain);
+      })->Unit(benchmark::kMillisecond);
+      if (real && *real)
+        benchmark::RegisterBenchmark(("BM_Real" + name).c_str(), [form, plain,
+                                                                  dir = std::string(real)](
+                                                                     benchmark::State& s) {
+          ProbeText(s, RealProse(dir, form), plain);
+        })->Unit(benchmark::kMillisecond);
+    }
   }
 }
 

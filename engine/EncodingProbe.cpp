@@ -246,6 +246,7 @@ template <bool kEightBit>
                                                                std::uint64_t ends, std::size_t i) {
   const std::uint64_t alone = kEightBit ? high & ~(high >> 1) & (~std::uint64_t{0} >> 1) : 0;
   const std::uint64_t lines = m_cursorLines;  // line ends before b
+  std::uint64_t lone = 0;                     // bytes that took the short way
   // Not those of the last sequence, which may reach into this block.
   if (i > b) high &= ~std::uint64_t{0} << (i - b);
   while (high != 0) {
@@ -253,18 +254,32 @@ template <bool kEightBit>
     const std::uint64_t below = ends & ((std::uint64_t{1} << k) - 1);
     const std::uint64_t line = lines + (below == 0 ? 0 : SetBits(below)) + 1;
     if (kEightBit && ((alone >> k) & 1) != 0) {
-      ++m_highBytes;
-      Invalid(p + b + k, 1, b + k, p, n, m_offset + b + k, line);
-      i = b + k + 1;
+      // As Invalid() has it for one byte after the first, with the counts added up below.
+      if (line != m_eventLine) {
+        EndLine();
+        m_eventLine = line;
+      }
+      m_line8bit = true;
+      ++lone;
+      const std::size_t at = b + k;
+      const std::uint8_t before = at == 0 ? m_lastByte : p[at - 1];
+      ++m_histogram[kPlaceOf[kBeside[before] != 0][kBeside[p[at + 1]]]][p[at] - 0x80];
+      i = at + 1;
       high &= high - 1;
       continue;
     }
     i = Character(p, n, b + k, line);
-    if (i >= n) return n;
+    if (i >= n) {
+      m_invalid += lone;
+      m_highBytes += lone;
+      return n;
+    }
     // The bits of the bytes it took.
     high = i - b >= 64 ? 0 : high & (~std::uint64_t{0} << (i - b));
   }
   m_cursorLines = lines + (ends == 0 ? 0 : SetBits(ends));
+  m_invalid += lone;
+  m_highBytes += lone;
   return i;
 }
 
