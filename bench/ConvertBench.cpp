@@ -5,6 +5,8 @@
 // The prose cases (BM_Prose_...) run once more on real German prose (BM_Real_...) when
 // ZARVENDI_REAL_PROSE names a folder that bench/realprose.sh has written: the generated prose
 // has a few hundred distinct words only, so the remembered verdicts answer almost every pair.
+// BM_Prose_Probe_FORM and BM_Real_Probe_FORM time the look at the encoding alone (with the damage
+// look in its pass), _Plain its byte-by-byte reference.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
