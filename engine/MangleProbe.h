@@ -44,7 +44,8 @@ class MangleProbe {
     if (i >= m_next && i < m_limit) m_next = Decoded(p, n, i, d);
   }
   void End(const std::uint8_t* p, std::size_t n);
-  // The pass found bytes that are not UTF-8 (in a part it did not hand over).
+  // The other pass found bytes that are not UTF-8 (it hands over nothing more): no damage is
+  // reported, as when Feed finds them.
   void NotUtf8() { ++m_invalid; }
   void Finish();
   // After Finish.
