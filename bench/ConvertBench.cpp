@@ -6,6 +6,8 @@
 // ZARVENDI_REAL_PROSE names a folder that bench/realprose.sh has written: the generated prose
 // has a few hundred distinct words only, so the remembered verdicts answer almost every pair.
 // BM_Prose_Repair... and BM_Real_Repair... repair that prose damaged through utf8>windows.
+// BM_Prose_Probe_FORM and BM_Real_Probe_FORM time the look at the encoding alone (with the damage
+// look in its pass), _Plain its byte-by-byte reference.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +25,8 @@
 #include "bench/WordText.h"
 #include "engine/ConversionJob.h"
 #include "engine/Detection.h"
+#include "engine/EncodingProbe.h"
+#include "engine/MangleProbe.h"
 #include "engine/MangleRepair.h"
 
 namespace zv {
@@ -332,6 +336,30 @@ void Repair(benchmark::State& state, const std::string& good, bool inPieces) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * damaged.size()));
 }
 
+// The look at the encoding alone (what -f auto and --detect read the text for first), with the
+// damage look in its pass, over `src` in pieces of a conversion's reads; `plain`: the
+// byte-by-byte reference look.
+void ProbeText(benchmark::State& state, const std::string& src, bool plain) {
+  if (src.empty()) {
+    state.SkipWithError("no text");
+    return;
+  }
+  const auto* p = reinterpret_cast<const std::uint8_t*>(src.data());
+  constexpr auto kPiece = static_cast<std::size_t>(ConversionJob::kMaxTransfer);
+  for (auto _ : state) {
+    EncodingProbe probe;
+    MangleProbe damage;
+    probe.UsePlainScan(plain);
+    probe.LookForDamage(&damage);
+    for (std::size_t at = 0; at < src.size(); at += kPiece)
+      probe.Feed(p + at, std::min(kPiece, src.size() - at));
+    probe.Finish();
+    damage.Finish();
+    benchmark::DoNotOptimize(probe.Valid());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * src.size()));
+}
+
 void RegisterProseCases() {
   const char* real = std::getenv("ZARVENDI_REAL_PROSE");
   if (!real || !*real)
@@ -360,6 +388,21 @@ void RegisterProseCases() {
                                                                     benchmark::State& s) {
         Repair(s, RealProse(dir, Form::UTF8), inPieces);
       })->Unit(benchmark::kMillisecond);
+  }
+  for (Form form : {Form::DOS, Form::Windows, Form::Mac, Form::UTF8}) {
+    for (bool plain : {false, true}) {
+      const std::string name =
+          std::string("_Probe_") + kFormName[static_cast<int>(form)] + (plain ? "_Plain" : "");
+      benchmark::RegisterBenchmark(("BM_Prose" + name).c_str(), [form, plain](benchmark::State& s) {
+        ProbeText(s, GeneratedProse(form), plain);
+      })->Unit(benchmark::kMillisecond);
+      if (real && *real)
+        benchmark::RegisterBenchmark(("BM_Real" + name).c_str(), [form, plain,
+                                                                  dir = std::string(real)](
+                                                                     benchmark::State& s) {
+          ProbeText(s, RealProse(dir, form), plain);
+        })->Unit(benchmark::kMillisecond);
+    }
   }
 }
 

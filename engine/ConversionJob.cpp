@@ -408,10 +408,11 @@ std::int32_t ConversionJob::ProbePass() {
   m_tally = bulk::PairTally();
   m_tally.UsePlainScan(m_referencePath || PortableScans());
   m_mangle = MangleProbe();
-  // Damage is looked for only in UTF-8 (FillEvidence): once a byte is not, the look ends.
+  // Damage is looked for only in UTF-8 (FillEvidence), in the encoding look's own pass: once a
+  // byte is not UTF-8, the look ends.
+  m_probe.LookForDamage(&m_mangle);
   auto look = [&](const std::uint8_t* p, std::size_t n) {
     m_probe.Feed(p, n);
-    if (m_probe.Valid()) m_mangle.Feed(p, n);
     if (m_settle) m_tally.Feed(p, n);
   };
   if (m_mode == Mode::Memory) {

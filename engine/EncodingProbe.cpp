@@ -1,25 +1,38 @@
 #include "engine/EncodingProbe.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "engine/BinaryProbe.h"
 #include "engine/CodePageTable.h"
 #include "engine/CountNewlines.h"
+#include "engine/EnginePath.h"
 #include "engine/Utf8.h"
+#include "engine/bulk/ByteMasks.h"
 
 namespace zv {
 
 namespace {
 
-enum Place { kInWord = 0, kWordStart = 1, kWordEnd = 2, kApart = 3 };
+// Where an 8-bit byte stands: inside a word, at its start (before a small letter or one beyond
+// ASCII, or before a capital: counted apart), at its end, or between other characters.
+enum Place { kInWord = 0, kWordStart = 1, kWordEnd = 2, kApart = 3, kBeforeCapital = 4 };
 
-bool IsAsciiLetter(std::uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+// What a byte beside an 8-bit byte is: 0 no letter, 1 a small letter or a byte from 0x80 up
+// (a letter of another character, or the same 8-bit text), 2 a capital.
+constexpr auto kBeside = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (std::size_t b = 0; b < t.size(); ++b)
+    t[b] = b >= 'A' && b <= 'Z' ? 2 : (b >= 'a' && b <= 'z') || b >= 0x80 ? 1 : 0;
+  return t;
+}();
+// The place by whether a letter stands before (row) and by what stands after (kBeside).
+// clang-format off
+constexpr std::uint8_t kPlaceOf[2][3] = {{kApart, kWordStart, kBeforeCapital},
+                                         {kWordEnd, kInWord, kInWord}};
+// clang-format on
 
 bool IsLatinLetter(char32_t cp) {
   if (cp >= 0xC0 && cp <= 0xFF) return cp != 0xD7 && cp != 0xF7;
@@ -47,13 +60,17 @@ std::int64_t LetterWeight(char32_t cp) {
   // clang-format on
 }
 
-std::int64_t GermanWeight(char32_t cp, Place place, bool upperAfter) {
+std::int64_t GermanWeight(char32_t cp, Place place) {
+  // A word's start before a capital is one, where a small letter speaks against the reading.
+  const bool upperAfter = place == kBeforeCapital;
+  if (upperAfter) place = kWordStart;
   if (IsLatinLetter(cp)) {
     const std::int64_t letter = LetterWeight(cp);
     // clang-format off
     switch (place) {
       case kInWord: return letter;
-      case kWordStart: return IsLowerLetter(cp) && upperAfter ? -2 : letter - 1;
+      case kWordStart:
+      case kBeforeCapital: return IsLowerLetter(cp) && upperAfter ? -2 : letter - 1;
       case kWordEnd: return 1;
       case kApart: return -1;
     }
@@ -77,15 +94,14 @@ std::int64_t GermanWeight(char32_t cp, Place place, bool upperAfter) {
   return 0;
 }
 
-#if defined(__SSE2__)
-// The set bits of a mask of line ends: none or one in most blocks of prose, so one at a time
-// (the processor's own count is not there on every machine this is built for).
-std::uint64_t SetBits(unsigned mask) {
-  std::uint64_t n = 0;
-  for (; mask != 0; mask &= mask - 1) ++n;
-  return n;
+// The set bits of a mask of line ends, without the processor's own count (not there on every
+// machine this is built for, and a library call in its place).
+inline std::uint64_t SetBits(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ull;
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return (x * 0x0101010101010101ull) >> 56;
 }
-#endif
 
 // Characters of UTF-8 (or bytes of 8-bit text) in p[0, n): bytes that continue no sequence.
 std::uint64_t CountCharacters(const std::uint8_t* p, std::size_t n) {
@@ -103,63 +119,12 @@ std::uint64_t EncodingProbe::LineAt(const std::uint8_t* p, std::size_t at) {
   return m_cursorLines + 1;
 }
 
-// The first byte from 0x80 up in p[i, n), or n; the line ends before it are counted on the
-// way, so that the line of what stands there is known without a second look at the bytes.
-// The bytes between the cursor and i are those of the last sequence (all from 0x80 up) and
-// hold no line end.
+// The first byte from 0x80 up in p[i, n), or n, byte by byte; the line ends before it are
+// counted on the way, so that the line of what stands there is known without a second look at
+// the bytes. The bytes between the cursor and i are those of the last sequence (all from 0x80
+// up) and hold no line end.
 std::size_t EncodingProbe::SkipAscii(const std::uint8_t* p, std::size_t i, std::size_t n) {
   std::uint64_t lines = 0;
-#if defined(__SSE2__)
-  if (!m_plainScan) {
-    const __m128i nl = _mm_set1_epi8('\n');
-    // Sixteen bytes at a time: the byte from 0x80 up among them, and the line ends before it.
-    auto block = [&](std::size_t at) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-      const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
-      const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
-      if (high == 0) {
-        lines += SetBits(ends);
-        return false;
-      }
-      const auto first = static_cast<unsigned>(__builtin_ctz(high));
-      lines += SetBits(ends & ((1u << first) - 1));
-      i = at + first;
-      return true;
-    };
-    // In 8-bit text the next such byte is mostly near: the first sixty-four bytes block by
-    // block.
-    for (int k = 0; k < 4 && i + 16 <= n; ++k, i += 16)
-      if (block(i)) return Moved(i, lines);
-    // Then sixty-four bytes at a time while none is from 0x80 up: each lane counts down by one
-    // per line end, for at most 63 rounds, and the sums of absolute differences add the lanes
-    // up.
-    while (i + 64 <= n) {
-      __m128i lanes = _mm_setzero_si128();
-      bool high = false;
-      for (int round = 0; round < 63 && i + 64 <= n; ++round, i += 64) {
-        const auto* q = reinterpret_cast<const __m128i*>(p + i);
-        const __m128i a = _mm_loadu_si128(q);
-        const __m128i b = _mm_loadu_si128(q + 1);
-        const __m128i c = _mm_loadu_si128(q + 2);
-        const __m128i d = _mm_loadu_si128(q + 3);
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0) {
-          high = true;
-          break;
-        }
-        const __m128i ab = _mm_add_epi8(_mm_cmpeq_epi8(a, nl), _mm_cmpeq_epi8(b, nl));
-        const __m128i cd = _mm_add_epi8(_mm_cmpeq_epi8(c, nl), _mm_cmpeq_epi8(d, nl));
-        lanes = _mm_sub_epi8(lanes, _mm_add_epi8(ab, cd));
-      }
-      const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-      lines += static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
-               static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-      if (high) break;
-    }
-    // The byte from 0x80 up in the next sixty-four, or the rest of the piece.
-    for (; i + 16 <= n; i += 16)
-      if (block(i)) return Moved(i, lines);
-  }
-#endif
   for (; i < n && p[i] < 0x80; ++i) lines += p[i] == '\n' ? 1 : 0;
   return Moved(i, lines);
 }
@@ -171,9 +136,9 @@ std::size_t EncodingProbe::Moved(std::size_t i, std::uint64_t lines) {
   return i;
 }
 
-// A sequence (or bytes that are not UTF-8) at p[at]: what its line holds.
-void EncodingProbe::Event(const std::uint8_t* p, std::size_t at, bool invalid, bool plausible) {
-  const std::uint64_t line = LineAt(p, at);
+// A sequence (or bytes that are not UTF-8) on a line: what the line holds.
+[[gnu::always_inline]] inline void EncodingProbe::Event(std::uint64_t line, bool invalid,
+                                                        bool plausible) {
   if (line != m_eventLine) {
     EndLine();
     m_eventLine = line;
@@ -198,52 +163,161 @@ std::uint64_t EncodingProbe::ColumnAt(const std::uint8_t* p, std::size_t at) con
   return CountCharacters(start, static_cast<std::size_t>(p + at - start)) + 1;
 }
 
-void EncodingProbe::Sequence(char32_t cp, std::uint8_t lead, std::uint8_t second, std::size_t at,
-                             const std::uint8_t* p) {
+[[gnu::always_inline]] inline void EncodingProbe::Sequence(char32_t cp, std::uint8_t lead,
+                                                           std::uint8_t second,
+                                                           std::uint64_t line) {
   ++m_sequences;
   // Characters of Western European text, punctuation, signs, arrows, line drawing.
   const bool plausible =
       cp < 0x0530 || (cp >= 0x1E00 && cp < 0x2C00) || (cp >= 0xFB00 && cp <= 0xFFFD);
-  Event(p, at, false, plausible);
+  Event(line, false, plausible);
   if ((lead == 0xC3 && utf8::LetterAfterC3(second) >= 0) || cp == utf8::kCombiningDiaeresis)
     ++m_letters;
 }
 
+// The first bytes that are not UTF-8, `b` the first of them, at p[at].
+void EncodingProbe::FirstInvalid(std::uint8_t b, std::size_t at, const std::uint8_t* p,
+                                 std::uint64_t offset, std::uint64_t line) {
+  if (m_damage != nullptr) m_damage->NotUtf8();
+  m_invalidLine = line;
+  m_invalidColumn = ColumnAt(p, at);
+  m_invalidByte = b;
+  m_invalidOffset = offset;
+}
+
 // n bytes that are not UTF-8 at p[at], `offset` bytes from the start of the text (bytes: the
 // same bytes, which for a sequence begun in the piece before lie elsewhere; `end` bytes of the
-// piece are readable from p).
-void EncodingProbe::Invalid(const std::uint8_t* bytes, std::size_t n, std::size_t at,
-                            const std::uint8_t* p, std::size_t end, std::uint64_t offset) {
-  Event(p, at, true, false);
-  if (m_invalid == 0) {
-    m_invalidLine = LineAt(p, at);
-    m_invalidColumn = ColumnAt(p, at);
-    m_invalidByte = bytes[0];
-    m_invalidOffset = offset;
-  }
+// piece are readable from p) on `line`.
+[[gnu::always_inline]] inline void EncodingProbe::Invalid(const std::uint8_t* bytes, std::size_t n,
+                                                          std::size_t at, const std::uint8_t* p,
+                                                          std::size_t end, std::uint64_t offset,
+                                                          std::uint64_t line) {
+  Event(line, true, false);
+  if (m_invalid == 0) FirstInvalid(bytes[0], at, p, offset, line);
   m_invalid += n;
   for (std::size_t k = 0; k < n; ++k) {
     if (bytes[k] < 0x80) continue;
     const std::size_t i = at + k;
     const std::uint8_t before = i == 0 ? m_lastByte : p[i - 1];
     const std::uint8_t after = i + 1 < end ? p[i + 1] : ' ';
-    const bool letterBefore = IsAsciiLetter(before) || before >= 0x80;
-    const bool letterAfter = IsAsciiLetter(after) || after >= 0x80;
-    int place = kApart;
-    if (letterBefore && letterAfter)
-      place = kInWord;
-    else if (letterAfter)
-      place = after >= 'A' && after <= 'Z' ? kPlaces : kWordStart;
-    else if (letterBefore)
-      place = kWordEnd;
-    // Before a capital: counted apart, since a small letter there speaks against its reading.
-    if (place == kPlaces) {
-      ++m_beforeCapital[bytes[k] - 0x80];
-    } else {
-      ++m_histogram[place][bytes[k] - 0x80];
-    }
+    ++m_histogram[kPlaceOf[kBeside[before] != 0][kBeside[after]]][bytes[k] - 0x80];
   }
 }
+
+// The start of a sequence that the piece's end cuts off: it waits for the next piece.
+void EncodingProbe::Open(const std::uint8_t* p, std::size_t n) {
+  m_openLength = n;
+  std::memcpy(m_open, p, n);
+  m_highBytes += n;
+}
+
+// The character at p[i] (from 0x80 up), or the bytes there that are not UTF-8: counted, and a
+// character handed to the damage look while the text is UTF-8. Where the next one starts; n
+// when the piece's end cuts it off (it waits for the next piece).
+[[gnu::always_inline]] inline std::size_t EncodingProbe::Character(const std::uint8_t* p,
+                                                                   std::size_t n, std::size_t i,
+                                                                   std::uint64_t line) {
+  const utf8::Decoded d = utf8::Decode(p + i, n - i);
+  // All bytes of a sequence, valid, invalid or cut off, are from 0x80 up.
+  if (d.length == 0) {
+    Open(p + i, n - i);
+    return n;
+  }
+  const auto length = static_cast<std::size_t>(d.length);
+  m_highBytes += length;
+  if (d.valid) {
+    Sequence(d.cp, p[i], p[i + 1], line);
+    if (m_damage != nullptr && m_invalid == 0) m_damage->Handed(p, n, i, d);
+  } else {
+    Invalid(p + i, length, i, p, n, m_offset + i, line);
+  }
+  return i + length;
+}
+
+#if defined(__SSE2__)
+// The bytes from 0x80 up in the block at b (masks `high` and `ends`) from i on, and the place past
+// the last sequence: where it ends, or n when it reaches the piece's end (the rest is the last
+// sequence, or an open one). In a text that is known to be no UTF-8 (kEightBit), a byte from 0x80
+// up before an ASCII byte of the block is no sequence whatever it is: one byte of 8-bit text,
+// counted without a look at it as UTF-8 (in 8-bit prose nearly every one).
+template <bool kEightBit>
+[[gnu::always_inline]] inline std::size_t EncodingProbe::Block(const std::uint8_t* p, std::size_t n,
+                                                               std::size_t b, std::uint64_t high,
+                                                               std::uint64_t ends, std::size_t i) {
+  const std::uint64_t alone = kEightBit ? high & ~(high >> 1) & (~std::uint64_t{0} >> 1) : 0;
+  const std::uint64_t lines = m_cursorLines;  // line ends before b
+  std::uint64_t lone = 0;                     // bytes that took the short way
+  // Not those of the last sequence, which may reach into this block.
+  if (i > b) high &= ~std::uint64_t{0} << (i - b);
+  while (high != 0) {
+    const auto k = static_cast<unsigned>(__builtin_ctzll(high));
+    const std::uint64_t below = ends & ((std::uint64_t{1} << k) - 1);
+    const std::uint64_t line = lines + (below == 0 ? 0 : SetBits(below)) + 1;
+    if (kEightBit && ((alone >> k) & 1) != 0) {
+      // As Invalid() has it for one byte after the first, with the counts added up below.
+      if (line != m_eventLine) {
+        EndLine();
+        m_eventLine = line;
+      }
+      m_line8bit = true;
+      ++lone;
+      const std::size_t at = b + k;
+      const std::uint8_t before = at == 0 ? m_lastByte : p[at - 1];
+      ++m_histogram[kPlaceOf[kBeside[before] != 0][kBeside[p[at + 1]]]][p[at] - 0x80];
+      i = at + 1;
+      high &= high - 1;
+      continue;
+    }
+    i = Character(p, n, b + k, line);
+    if (i >= n) {
+      m_invalid += lone;
+      m_highBytes += lone;
+      return n;
+    }
+    // The bits of the bytes it took.
+    high = i - b >= 64 ? 0 : high & (~std::uint64_t{0} << (i - b));
+  }
+  m_cursorLines = lines + (ends == 0 ? 0 : SetBits(ends));
+  m_invalid += lone;
+  m_highBytes += lone;
+  return i;
+}
+
+// The whole blocks of sixty-four bytes from i on: a mask of the bytes from 0x80 up and one of
+// the line ends in each, a look at the set bits of the first (in 8-bit prose one in most
+// blocks, in UTF-8 prose a few), and the line of each from the line ends below it; the masks
+// with AVX2 where the engine takes that path. Returns where the byte-by-byte look goes on,
+// with the cursor at or before it (only bytes of the last sequence between them); at a
+// sequence that the piece's end cuts off, or after the last block.
+std::size_t EncodingProbe::Blocks(const std::uint8_t* p, std::size_t n, std::size_t i) {
+  LineAt(p, i);  // the cursor to i
+#if defined(ZARVENDI_HAVE_AVX2_SCAN)
+  const auto masks =
+      RunningEnginePath() == EnginePath::Avx2 ? bulk::ByteMasksAvx2 : bulk::ByteMasks;
+#else
+  const auto masks = bulk::ByteMasks;
+#endif
+  // The masks of up to kBatch blocks at a time.
+  constexpr std::size_t kBatch = 64;
+  std::uint64_t highs[kBatch];
+  std::uint64_t endss[kBatch];
+  std::size_t b = i;
+  while (b + 64 <= n) {
+    const std::size_t count = std::min(kBatch, (n - b) / 64);
+    masks(p + b, count, highs, endss);
+    for (std::size_t j = 0; j < count; ++j, b += 64) {
+      i = m_invalid == 0 ? Block<false>(p, n, b, highs[j], endss[j], i)
+                         : Block<true>(p, n, b, highs[j], endss[j], i);
+      if (i >= n) {
+        m_cursor = b;  // the rest is the last sequence, or an open one
+        return n;
+      }
+    }
+  }
+  m_cursor = b;
+  return std::max(i, b);
+}
+#endif
 
 void EncodingProbe::Feed(const std::uint8_t* p, std::size_t n) {
   m_cursor = 0;
@@ -267,36 +341,25 @@ void EncodingProbe::Feed(const std::uint8_t* p, std::size_t n) {
     const utf8::Decoded d = utf8::Decode(m_open, m_openLength);
     if (d.length == 0) continue;
     if (d.valid) {
-      Sequence(d.cp, m_open[0], m_open[1], 0, p);
+      Sequence(d.cp, m_open[0], m_open[1], m_cursorLines + 1);
     } else {
       Invalid(m_open, static_cast<std::size_t>(d.length), 0, m_open, m_openLength,
-              m_offset + i - m_openLength);
+              m_offset + i - m_openLength, m_cursorLines + 1);
     }
     // What follows an invalid start is looked at again from this piece.
     const std::size_t back = m_openLength - static_cast<std::size_t>(d.length);
     i -= std::min(i, back);
     m_openLength = 0;
   }
+  if (m_damage != nullptr) m_damage->Begin(p, n);
+#if defined(__SSE2__)
+  if (!m_plainScan) i = Blocks(p, n, i);
+#endif
   while (i < n) {
     i = SkipAscii(p, i, n);
-    if (i >= n) break;
-    const utf8::Decoded d = utf8::Decode(p + i, n - i);
-    if (d.length == 0) {
-      m_openLength = n - i;
-      std::memcpy(m_open, p + i, m_openLength);
-      m_highBytes += static_cast<std::uint64_t>(
-          std::count_if(p + i, p + n, [](std::uint8_t b) { return b >= 0x80; }));
-      break;
-    }
-    m_highBytes += static_cast<std::uint64_t>(
-        std::count_if(p + i, p + i + d.length, [](std::uint8_t b) { return b >= 0x80; }));
-    if (d.valid) {
-      Sequence(d.cp, p[i], p[i + 1], i, p);
-    } else {
-      Invalid(p + i, static_cast<std::size_t>(d.length), i, p, n, m_offset + i);
-    }
-    i += static_cast<std::size_t>(d.length);
+    if (i < n) i = Character(p, n, i, m_cursorLines + 1);
   }
+  if (m_damage != nullptr) m_damage->End(p, n);
   const void* nl = ::memrchr(p, '\n', n);
   if (nl == nullptr) {
     m_column += CountCharacters(p, n);
@@ -314,7 +377,7 @@ void EncodingProbe::Finish() {
   if (m_openLength > 0) {
     m_cursor = 0;
     m_cursorLines = m_lines;
-    Invalid(m_open, m_openLength, 0, m_open, m_openLength, m_offset - m_openLength);
+    Invalid(m_open, m_openLength, 0, m_open, m_openLength, m_offset - m_openLength, m_lines + 1);
   }
   m_openLength = 0;
   EndLine();
@@ -332,9 +395,7 @@ std::int64_t EncodingProbe::Plausibility(TextType codePage) const {
     for (int place = 0; place < kPlaces; ++place)
       if (m_histogram[place][b] != 0)
         score += static_cast<std::int64_t>(m_histogram[place][b]) *
-                 GermanWeight(cp, static_cast<Place>(place), false);
-    if (m_beforeCapital[b] != 0)
-      score += static_cast<std::int64_t>(m_beforeCapital[b]) * GermanWeight(cp, kWordStart, true);
+                 GermanWeight(cp, static_cast<Place>(place));
   }
   return score;
 }
@@ -357,9 +418,9 @@ void EncodingProbe::Readings(TextType codePage, std::uint64_t* german,
   *german = *against = 0;
   for (int b = 0; b < 128; ++b) {
     const char32_t cp = table->ToUnicode(static_cast<std::uint8_t>(0x80 + b));
-    for (int place = 0; place <= kPlaces; ++place) {
-      const std::uint64_t n = place == kPlaces ? m_beforeCapital[b] : m_histogram[place][b];
-      const int r = GermanReading(cp, place == kPlaces ? kWordStart : place);
+    for (int place = 0; place < kPlaces; ++place) {
+      const std::uint64_t n = m_histogram[place][b];
+      const int r = GermanReading(cp, place == kBeforeCapital ? kWordStart : place);
       if (r > 0) *german += n;
       if (r < 0) *against += n;
     }

@@ -8,15 +8,20 @@
 #include <cstdint>
 
 #include "engine/Detection.h"
+#include "engine/MangleProbe.h"
 #include "engine/TextTypes.h"
 
 namespace zv {
 
 class EncodingProbe {
  public:
-  // The plain byte-by-byte look instead of the one sixteen bytes at a time (the same answers;
-  // tests compare the two). Before the first Feed.
+  // The plain byte-by-byte look instead of the one sixty-four bytes at a time (the same
+  // answers; tests compare the two). Before the first Feed.
   void UsePlainScan(bool on) { m_plainScan = on; }
+  // The look for damage (MangleProbe) in the same pass: each character from 0x80 up that this
+  // look decodes is handed to `damage` while the text is UTF-8, with the same answers as
+  // damage->Feed on every piece (its Finish stays the caller's). Before the first Feed.
+  void LookForDamage(MangleProbe* damage) { m_damage = damage; }
   void Feed(const std::uint8_t* p, std::size_t n);
   void Finish();
 
@@ -54,14 +59,21 @@ class EncodingProbe {
   void FillEvidence(Detection& d) const;
 
  private:
-  void Sequence(char32_t cp, std::uint8_t lead, std::uint8_t second, std::size_t at,
-                const std::uint8_t* p);
+  void Sequence(char32_t cp, std::uint8_t lead, std::uint8_t second, std::uint64_t line);
   void Invalid(const std::uint8_t* bytes, std::size_t n, std::size_t at, const std::uint8_t* p,
-               std::size_t end, std::uint64_t offset);
+               std::size_t end, std::uint64_t offset, std::uint64_t line);
+  void FirstInvalid(std::uint8_t b, std::size_t at, const std::uint8_t* p, std::uint64_t offset,
+                    std::uint64_t line);
+  void Open(const std::uint8_t* p, std::size_t n);
   std::uint64_t LineAt(const std::uint8_t* p, std::size_t at);
   std::size_t SkipAscii(const std::uint8_t* p, std::size_t i, std::size_t n);
+  std::size_t Blocks(const std::uint8_t* p, std::size_t n, std::size_t i);
+  template <bool kEightBit>
+  std::size_t Block(const std::uint8_t* p, std::size_t n, std::size_t b, std::uint64_t high,
+                    std::uint64_t ends, std::size_t i);
+  std::size_t Character(const std::uint8_t* p, std::size_t n, std::size_t i, std::uint64_t line);
   std::size_t Moved(std::size_t i, std::uint64_t lines);
-  void Event(const std::uint8_t* p, std::size_t at, bool invalid, bool plausible);
+  void Event(std::uint64_t line, bool invalid, bool plausible);
   void EndLine();
   std::uint64_t ColumnAt(const std::uint8_t* p, std::size_t at) const;
   std::int64_t Plausibility(TextType codePage) const;
@@ -72,6 +84,7 @@ class EncodingProbe {
   void Readings(TextType codePage, std::uint64_t* german, std::uint64_t* against) const;
 
   bool m_plainScan = false;
+  MangleProbe* m_damage = nullptr;
   std::uint64_t m_offset = 0;  // bytes fed before the current piece
   std::uint64_t m_lines = 0;   // newlines before the current piece
   std::uint64_t m_column = 0;  // characters after the last newline before the current piece
@@ -100,11 +113,11 @@ class EncodingProbe {
   std::uint64_t m_invalidOffset = 0;
   std::uint8_t m_invalidByte = 0;
   // Bytes 0x80-0xFF that are not UTF-8, by where they stand: inside a word (a letter on both
-  // sides), at its start, at its end, or between other characters.
-  static constexpr int kPlaces = 4;
+  // sides), at its start, at its end, between other characters, or at a word's start before a
+  // capital (apart, since a small letter there speaks against its reading).
+  static constexpr int kPlaces = 5;
   std::uint64_t m_histogram[kPlaces][128] = {};
-  std::uint64_t m_beforeCapital[128] = {};  // at a word's start before a capital
-  std::uint8_t m_lastByte = ' ';            // the byte before the current piece
+  std::uint8_t m_lastByte = ' ';  // the byte before the current piece
 };
 
 }  // namespace zv

@@ -93,6 +93,19 @@ std::size_t MangleProbe::Character(const std::uint8_t* p, std::size_t n, std::si
     m_invalid += static_cast<std::uint64_t>(d.length);
     return i + static_cast<std::size_t>(d.length);
   }
+  return Decoded(p, n, i, d);
+}
+
+// The valid character d at i (from 0x80 up), or the damaged form that starts with it, counted:
+// where the next one starts.
+std::size_t MangleProbe::Decoded(const std::uint8_t* p, std::size_t n, std::size_t i,
+                                 const utf8::Decoded& d) {
+  if (p[i] == 0xC3 && m_lettersStartNoForm) {
+    if (const std::int8_t l = kLetterAfterC3[p[i + 1] & 0x3F]; l >= 0) {
+      ++m_letters[l];
+      return i + 2;
+    }
+  }
   if (const std::size_t l = MangleChains::LetterIndex(d.cp); l < MangleChains::kLetters)
     ++m_letters[l];
   const MangleChains::Range r = m_chains->StartingWith(d.cp);
@@ -171,8 +184,17 @@ std::size_t MangleProbe::Scan(const std::uint8_t* p, std::size_t n, std::size_t 
 // A character or damaged form cut off by a piece's end is looked at with the next piece: the
 // last `margin` bytes of a piece wait in m_carry.
 void MangleProbe::Feed(const std::uint8_t* p, std::size_t n) {
+  Begin(p, n);
+  if (m_next < m_limit) m_next = Scan(p, n, m_next, m_limit);
+  End(p, n);
+}
+
+// What waited from the last piece, completed by the start of this one, looked at; then where
+// the look in this piece starts (m_next) and up to where it goes (m_limit).
+void MangleProbe::Begin(const std::uint8_t* p, std::size_t n) {
   const std::size_t margin = m_chains->Longest() + 4;
-  std::size_t start = 0;
+  m_next = m_limit = 0;
+  m_held = false;
   if (!m_carry.empty()) {
     const std::size_t carried = m_carry.size();
     const std::size_t take = std::min(n, margin);
@@ -182,13 +204,20 @@ void MangleProbe::Feed(const std::uint8_t* p, std::size_t n) {
       const std::size_t limit = m_carry.size() > margin ? m_carry.size() - margin : 0;
       const std::size_t at = Scan(m_carry.data(), m_carry.size(), 0, limit);
       m_carry.erase(m_carry.begin(), m_carry.begin() + static_cast<std::ptrdiff_t>(at));
+      m_held = true;
       return;
     }
-    start = Scan(m_carry.data(), m_carry.size(), 0, carried) - carried;
+    m_next = Scan(m_carry.data(), m_carry.size(), 0, carried) - carried;
     m_carry.clear();
   }
-  const std::size_t limit = n > margin ? n - margin : 0;
-  const std::size_t at = start < limit ? Scan(p, n, start, limit) : start;
+  m_limit = n > margin ? n - margin : 0;
+}
+
+// The piece's end from where the look stopped waits for the next piece.
+void MangleProbe::End(const std::uint8_t* p, std::size_t n) {
+  if (m_held) return;
+  const std::size_t at = std::max(m_next, m_limit);
+  if (at > 0) m_before = p[at - 1];
   if (at < n) m_carry.assign(p + at, p + n);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/MangleChains.h"
+#include "engine/Utf8.h"
 
 namespace zv {
 
@@ -35,6 +36,17 @@ class MangleProbe {
 
   MangleProbe();
   void Feed(const std::uint8_t* p, std::size_t n);
+  // The same look folded into another pass over the pieces that decodes their characters
+  // itself (EncodingProbe): for each piece Begin, then Handed for every character from 0x80
+  // up that starts in the piece, in their order, then End. The answers are Feed's.
+  void Begin(const std::uint8_t* p, std::size_t n);
+  void Handed(const std::uint8_t* p, std::size_t n, std::size_t i, const utf8::Decoded& d) {
+    if (i >= m_next && i < m_limit) m_next = Decoded(p, n, i, d);
+  }
+  void End(const std::uint8_t* p, std::size_t n);
+  // The other pass found bytes that are not UTF-8 (it hands over nothing more): no damage is
+  // reported, as when Feed finds them.
+  void NotUtf8() { ++m_invalid; }
   void Finish();
   // After Finish.
   const Verdict& Result() const { return m_verdict; }
@@ -42,6 +54,7 @@ class MangleProbe {
  private:
   std::size_t Scan(const std::uint8_t* p, std::size_t n, std::size_t i, std::size_t limit);
   std::size_t Character(const std::uint8_t* p, std::size_t n, std::size_t i);
+  std::size_t Decoded(const std::uint8_t* p, std::size_t n, std::size_t i, const utf8::Decoded& d);
   void Decide();
 
   const MangleChains* m_chains;
@@ -50,6 +63,11 @@ class MangleProbe {
   bool m_lettersStartNoForm = true;
   std::vector<std::uint8_t> m_carry;  // the end of the last piece, not looked at yet
   std::uint8_t m_before = ' ';        // the byte before the next one to look at
+  // In a piece handed over character by character: the characters from m_next up to m_limit
+  // are looked at, the rest waits in m_carry; nothing when the piece went to m_carry whole.
+  std::size_t m_next = 0;
+  std::size_t m_limit = 0;
+  bool m_held = false;
   // How many forms were found in exactly the chains of a mask (bit k for row k).
   struct Forms {
     std::uint32_t mask;

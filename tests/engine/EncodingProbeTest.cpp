@@ -1,21 +1,26 @@
-// The whole-text look at the encoding: the look sixteen and sixty-four bytes at a time must
-// answer as the plain one does, whole or in pieces, and count its lines right.
+// The whole-text look at the encoding: the look sixty-four bytes at a time must answer as the
+// plain one does, whole or in pieces, and count its lines right; the damage look in its pass
+// must answer as the damage look on its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/EncodingProbe.h"
+#include "engine/EnginePath.h"
+#include "engine/MangleProbe.h"
 
 namespace zv {
 namespace {
 
 struct Answers {
   bool binary, ascii, utf8, mixed, valid;
-  std::uint64_t letters, mixedLine, invalidLine, invalidColumn;
+  std::uint64_t letters, mixedLine, invalidLine, invalidColumn, invalidOffset;
   std::uint8_t invalidByte;
+  std::int32_t foreign;
   TextType codePage;
   std::uint64_t sequences, invalid, highBytes;
   std::int64_t plausibility[3];
@@ -24,7 +29,8 @@ struct Answers {
     return binary == o.binary && ascii == o.ascii && utf8 == o.utf8 && mixed == o.mixed &&
            valid == o.valid && letters == o.letters && mixedLine == o.mixedLine &&
            invalidLine == o.invalidLine && invalidColumn == o.invalidColumn &&
-           invalidByte == o.invalidByte && codePage == o.codePage && sequences == o.sequences &&
+           invalidOffset == o.invalidOffset && invalidByte == o.invalidByte &&
+           foreign == o.foreign && codePage == o.codePage && sequences == o.sequences &&
            invalid == o.invalid && highBytes == o.highBytes &&
            std::equal(plausibility, plausibility + 3, o.plausibility);
   }
@@ -33,11 +39,11 @@ struct Answers {
 std::ostream& operator<<(std::ostream& os, const Answers& a) {
   return os << "binary " << a.binary << " ascii " << a.ascii << " utf8 " << a.utf8 << " mixed "
             << a.mixed << " valid " << a.valid << " letters " << a.letters << " mixed line "
-            << a.mixedLine << " invalid at " << a.invalidLine << ":" << a.invalidColumn << " byte "
-            << int{a.invalidByte} << " code page " << int{a.codePage} << " sequences "
-            << a.sequences << " invalid " << a.invalid << " high " << a.highBytes
-            << " plausibility " << a.plausibility[0] << "/" << a.plausibility[1] << "/"
-            << a.plausibility[2];
+            << a.mixedLine << " invalid at " << a.invalidLine << ":" << a.invalidColumn << " ("
+            << a.invalidOffset << ") byte " << int{a.invalidByte} << " foreign " << a.foreign
+            << " code page " << int{a.codePage} << " sequences " << a.sequences << " invalid "
+            << a.invalid << " high " << a.highBytes << " plausibility " << a.plausibility[0] << "/"
+            << a.plausibility[1] << "/" << a.plausibility[2];
 }
 
 // The look over `text`, cut into pieces at `cuts` (offsets, ascending).
@@ -63,12 +69,27 @@ Answers Look(const std::string& text, bool plain, const std::vector<std::size_t>
           probe.MixedLine(),
           probe.InvalidLine(),
           probe.InvalidColumn(),
+          probe.InvalidOffset(),
           probe.InvalidByte(),
+          probe.Foreign(),
           probe.CodePage(),
           d.utf8Sequences,
           d.invalidUtf8,
           d.highBytes,
           {d.plausibility[0], d.plausibility[1], d.plausibility[2]}};
+}
+
+// The fast look with the SSE2 masks and with the AVX2 ones (SSE2 again where the processor
+// has no AVX2): the same answers.
+Answers Fast(const std::string& text, const std::vector<std::size_t>& cuts = {}) {
+  const EnginePath was = ForcedEnginePath();
+  ForceEnginePath(EnginePath::Sse2);
+  const Answers sse2 = Look(text, false, cuts);
+  ForceEnginePath(EnginePath::Avx2);
+  const Answers avx2 = Look(text, false, cuts);
+  ForceEnginePath(was);
+  EXPECT_EQ(sse2, avx2);
+  return avx2;
 }
 
 // Long runs of ASCII lines (past the sixty-three rounds of sixty-four bytes the fast look
@@ -122,9 +143,61 @@ TEST(EncodingProbe, FastLookAnswersAsThePlainOne) {
     std::vector<std::size_t> cuts;
     for (std::size_t at = rng() % 200; at < text.size(); at += 1 + rng() % (round % 2 ? 70 : 20000))
       cuts.push_back(at);
-    ASSERT_EQ(Look(text, true), Look(text, false)) << "round " << round;
-    ASSERT_EQ(Look(text, true, cuts), Look(text, false, cuts))
-        << "round " << round << ", in pieces";
+    ASSERT_EQ(Look(text, true), Fast(text)) << "round " << round;
+    ASSERT_EQ(Look(text, true, cuts), Fast(text, cuts)) << "round " << round << ", in pieces";
+  }
+}
+
+// Every byte from 0x80 up (and the line end) at every place of a block and across its end,
+// before a letter, a line end, and the bytes of sequences that run into the next block: the
+// answers of both looks, whole and cut just before and after the byte.
+TEST(EncodingProbe, FastLookAnswersAsThePlainOneForEveryByteAndPlace) {
+  const std::string kAfter[] = {"ab\n", "\n\n", "\x80\xBF ", "\x9F\x99\x82x", "\xC3\xA4\r\n"};
+  std::string base;
+  for (int k = 0; k < 4; ++k) base += std::string(29, 'w') + (k % 2 ? "\r\n" : " ");
+  for (int value = 0x80; value <= 0x100; ++value) {
+    const auto byte = static_cast<char>(value == 0x100 ? '\n' : value);
+    for (std::size_t at = 0; at < 72; ++at) {
+      for (const std::string& after : kAfter) {
+        const std::string text = (base + base).substr(0, at) + byte + after + base;
+        const std::string what = "byte " + std::to_string(value) + " at " + std::to_string(at);
+        ASSERT_EQ(Look(text, true), Fast(text)) << what;
+        for (std::size_t cut : {at, at + 1, at + 2}) {
+          ASSERT_EQ(Look(text, true, {cut}), Fast(text, {cut})) << what << " cut at " << cut;
+        }
+      }
+    }
+  }
+}
+
+// Sequences of two, three and four bytes, invalid starts and CRLF at the edges of blocks (every
+// offset from 56 to 72 and from 120 to 136) and of pieces, and random bytes, in random pieces.
+TEST(EncodingProbe, FastLookAnswersAsThePlainOneAcrossEdges) {
+  const std::string kAcross[] = {"\xC3\xBC",     "\xE2\x80\x9E",    "\xF0\x9F\x99\x82",
+                                 "\r\n",         "\xE2\x80x",       "\xF0\x9F\x99",
+                                 "\x84\r\n\xE1", "\xC3\r\n\xC3\xA4"};
+  for (const std::string& across : kAcross) {
+    for (std::size_t at = 56; at <= 136; ++at) {
+      if (at > 72 && at < 120) continue;
+      const std::string text = std::string(at, 'q') + across + std::string(80, 'z') + "\n" +
+                               std::string(at % 7, 'r') + across + "\xFC\n";
+      for (std::size_t cut = at - 2; cut <= at + across.size() + 1; ++cut)
+        ASSERT_EQ(Look(text, true, {cut}), Fast(text, {cut}))
+            << "at " << at << " cut " << cut << " bytes " << across.size();
+    }
+  }
+  std::mt19937 rng(11);
+  for (int round = 0; round < 200; ++round) {
+    std::string text(1 + rng() % 3000, ' ');
+    // Mostly ASCII letters and line ends, with bytes of every value among them.
+    for (char& c : text) {
+      const auto roll = rng() % 100;
+      c = static_cast<char>(roll < 70 ? 'a' + rng() % 26 : roll < 80 ? '\n' : rng() % 256);
+    }
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = rng() % 100; at < text.size(); at += 1 + rng() % 300) cuts.push_back(at);
+    ASSERT_EQ(Look(text, true), Fast(text)) << "round " << round;
+    ASSERT_EQ(Look(text, true, cuts), Fast(text, cuts)) << "round " << round;
   }
 }
 
@@ -158,6 +231,77 @@ TEST(EncodingProbe, LinesOfWhatItFindsAreCounted) {
       EXPECT_EQ(a.mixedLine, c.lines + 3) << c.name << " plain " << plain;
     }
   }
+}
+
+// What a verdict says, comparable and printable.
+std::tuple<std::int32_t, std::int32_t, std::uint64_t, std::uint32_t> Said(
+    const MangleProbe::Verdict& v) {
+  return {v.chain, v.confidence, v.sequences, v.characters};
+}
+
+// The damage look over pieces of `text` cut at `cuts`: on its own, or handed the characters by
+// the encoding look (plain or fast).
+std::tuple<std::int32_t, std::int32_t, std::uint64_t, std::uint32_t> Damage(
+    const std::string& text, const std::vector<std::size_t>& cuts, int how) {
+  MangleProbe damage;
+  EncodingProbe probe;
+  probe.UsePlainScan(how == 1);
+  probe.LookForDamage(&damage);
+  const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::size_t at = 0;
+  for (std::size_t k = 0; k <= cuts.size(); ++k) {
+    const std::size_t end = k < cuts.size() ? cuts[k] : text.size();
+    if (how == 0)
+      damage.Feed(p + at, end - at);
+    else
+      probe.Feed(p + at, end - at);
+    at = end;
+  }
+  damage.Finish();
+  return Said(damage.Result());
+}
+
+TEST(EncodingProbe, DamageLookInThePassAnswersAsOnItsOwn) {
+  // Damaged forms of several chains (UTF-8 read as Windows-1252 or DOS and saved as UTF-8, one
+  // form of three characters), good letters, quotation marks, and now and then a byte that is
+  // not UTF-8; pieces from a byte long (every form cut) to long ones.
+  static const char* const kPieces[] = {
+      "Gr\xC3\x83\xC2\xBC\xC3\x83\xC5\xB8"
+      "e ",                     // GrÃ¼ÃŸe
+      "sch\xC3\x83\xC2\xB6n ",  // schÃ¶n
+      "M\xC3\x83\xC2\xA4"
+      "dchen ",                        // MÃ¤dchen
+      "Gr\xE2\x94\x9C\xC2\xBC",        // Gr├╝
+      "\xC3\xA2\xE2\x82\xAC\xC5\xBE",  // â€ž
+      "K\xC3\xA4se ",
+      "\xE2\x80\x9Eso\xE2\x80\x9C ",
+      "Stra\xC3\x9F"
+      "e ",
+      "und ",
+      "\n",
+      "x\xFCy ",
+  };
+  std::mt19937 rng(5);
+  int damaged = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const std::size_t size = 1 + rng() % (round % 3 ? 400 : 40000);
+    while (text.size() < size) {
+      const auto roll = rng() % 1000;
+      text += roll < 3 ? kPieces[10] : kPieces[rng() % 10];
+    }
+    std::vector<std::size_t> cuts;
+    const std::size_t step = round % 4 == 0 ? 1 : round % 4 == 1 ? 7 : 5000;
+    for (std::size_t at = rng() % 10; at < text.size(); at += 1 + rng() % step) cuts.push_back(at);
+    const auto alone = Damage(text, cuts, 0);
+    ASSERT_EQ(Damage(text, cuts, 1), alone) << "round " << round << ", plain look";
+    ASSERT_EQ(Damage(text, cuts, 2), alone) << "round " << round << ", fast look";
+    // Where the pieces end changes nothing.
+    ASSERT_EQ(Damage(text, {}, 2), alone) << "round " << round << ", whole";
+    if (std::get<0>(alone) >= 0) ++damaged;
+  }
+  // The texts are mostly damaged ones: the look must have found it in most of them.
+  EXPECT_GT(damaged, 100);
 }
 
 }  // namespace
