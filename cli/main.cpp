@@ -55,20 +55,33 @@ int Fail(int status, const std::string& reason) {
 // The whole of a small file given by an option (a list of words to keep).
 bool ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
   constexpr std::size_t kLargest = 64u << 20;
-  std::FILE* f = std::fopen(path.c_str(), "rbe");
-  if (!f) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     *error = ShownName(path) + ": " + ErrnoText(errno);
     return false;
   }
-  char buffer[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text->size() <= kLargest)
-    text->append(buffer, n);
-  const bool failed = std::ferror(f) != 0;
-  const int err = errno;
-  std::fclose(f);
-  if (failed || text->size() > kLargest) {
-    *error = ShownName(path) + ": " + (failed ? ErrnoText(err) : std::string("larger than 64 MiB"));
+  // Read straight into the text, sized by what the file says it holds (one byte more, to see
+  // its end without a second call), and grown if it holds more.
+  struct stat st {};
+  std::size_t room = 65536;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0)
+    room = std::min<std::size_t>(static_cast<std::size_t>(st.st_size), kLargest) + 1;
+  int err = 0;
+  std::size_t have = 0;
+  text->resize(room);
+  while (have <= kLargest) {
+    if (have == text->size()) text->resize(std::min(2 * have, kLargest + 1));
+    const ssize_t n = ::read(fd, text->data() + have, text->size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  text->resize(std::min(have, kLargest + 1));
+  if (err != 0 || have > kLargest) {
+    *error =
+        ShownName(path) + ": " + (err != 0 ? ErrnoText(err) : std::string("larger than 64 MiB"));
     return false;
   }
   return true;
@@ -293,7 +306,7 @@ int Run(int argc, char** argv) {
     std::string text;
     if (!ReadWholeFile(file, &text, &error)) return Fail(kUsage, error);
     std::size_t line = 0;
-    if (!keep.AddList(text, &line))
+    if (!keep.TakeList(std::move(text), &line))
       return Fail(kUsage, ShownName(file) + ":" + std::to_string(line) + ": not one word");
   }
 

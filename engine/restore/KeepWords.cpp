@@ -117,17 +117,39 @@ bool KeepWords::EachWord(std::string_view text, std::size_t* badLine, Visit visi
   return true;
 }
 
+// Whether every line of text is a word, a comment or empty, and its words fit the 4 GiB that
+// m_text may hold; counts them into *words.
+bool KeepWords::Check(std::string_view text, std::size_t* badLine, std::size_t* words) const {
+  *words = 0;
+  if (!EachWord(text, badLine, [&](std::size_t, std::string_view) { return ++*words; }))
+    return false;
+  return m_text.size() + text.size() <= 0xFFFFFFFF;
+}
+
 bool KeepWords::AddList(std::string_view text, std::size_t* badLine) {
   // The whole list is checked before any word of it is added.
   std::size_t words = 0;
-  if (!EachWord(text, badLine, [&](std::size_t, std::string_view) { return ++words; }))
-    return false;
-  if (words == 0) return true;
+  if (!Check(text, badLine, &words)) return false;
   // The list is kept whole, its words found where they stand in it: one copy, not one per word.
-  if (m_text.size() + text.size() > 0xFFFFFFFF) return false;
-  Reserve(words);
   const std::size_t base = m_text.size();
-  m_text.append(text);
+  if (words > 0) m_text.append(text);
+  Index(base, words);
+  return true;
+}
+
+bool KeepWords::TakeList(std::string&& text, std::size_t* badLine) {
+  if (!m_text.empty()) return AddList(text, badLine);
+  std::size_t words = 0;
+  if (!Check(text, badLine, &words)) return false;
+  if (words > 0) m_text = std::move(text);
+  Index(0, words);
+  return true;
+}
+
+// Enters the `words` words of the list that stands in m_text from base on.
+void KeepWords::Index(std::size_t base, std::size_t words) {
+  if (words == 0) return;
+  Reserve(words);
   const std::string_view kept = std::string_view(m_text).substr(base);
   // A long list makes a table far larger than the cache: each word is inserted kAhead words
   // after the look-up of its slot began, so that the fetches from memory overlap.
@@ -150,7 +172,6 @@ bool KeepWords::AddList(std::string_view text, std::size_t* badLine) {
     return true;
   });
   for (std::size_t n = seen > kAhead ? seen - kAhead : 0; n < seen; ++n) insert(n % kAhead);
-  return true;
 }
 
 }  // namespace zv

@@ -19,6 +19,8 @@ class KeepWords {
   // is added then. Time and memory grow with the list's length alone: a list of millions of
   // words is read in about a second.
   bool AddList(std::string_view text, std::size_t* badLine);
+  // AddList, which keeps the list itself rather than a copy while no word is held yet.
+  bool TakeList(std::string&& text, std::size_t* badLine);
   // Adds one word; false when it is not a word.
   bool Add(std::string_view word);
 
@@ -40,6 +42,8 @@ class KeepWords {
   // Makes room for `more` words beyond those held, keeping the table at most half full.
   void Reserve(std::size_t more);
   static bool IsWord(std::string_view w);
+  bool Check(std::string_view text, std::size_t* badLine, std::size_t* words) const;
+  void Index(std::size_t base, std::size_t words);
   template <typename Visit>
   static bool EachWord(std::string_view text, std::size_t* badLine, Visit visit);
 

@@ -103,18 +103,26 @@ TEST(RestoreOptions, LongKeepListsFindEveryWordAndNoOther) {
     for (; n > 0; n /= 26) w += static_cast<char>('a' + n % 26);
     return w;
   };
-  KeepWords keep;
-  std::size_t bad = 0;
   std::string list;
   for (int n = 0; n < 60000; ++n) list += word(n) + "\n";
-  ASSERT_TRUE(keep.AddList(list, &bad));
-  ASSERT_TRUE(keep.AddList(list.substr(0, 1000), &bad));
-  for (int n = 60000; n < 70000; ++n) ASSERT_TRUE(keep.Add(word(n)));
-  EXPECT_EQ(keep.Size(), 70000u);
-  for (int n = 0; n < 70000; ++n) ASSERT_TRUE(keep.Contains(word(n))) << word(n);
-  for (const char* other : {"X", "Wbbbbbb", "Wzzzzz", "wb", "WB", "Wb "})
-    EXPECT_FALSE(keep.Contains(other)) << other;
-  EXPECT_TRUE(keep.Contains("Wb"));
+  // The list copied, and the list itself taken over (then a second list beside it).
+  for (const bool take : {false, true}) {
+    KeepWords keep;
+    std::size_t bad = 0;
+    std::string first = list;
+    ASSERT_TRUE(take ? keep.TakeList(std::move(first), &bad) : keep.AddList(first, &bad));
+    ASSERT_TRUE(take ? keep.TakeList(list.substr(0, 1000), &bad)
+                     : keep.AddList(list.substr(0, 1000), &bad));
+    for (int n = 60000; n < 70000; ++n) ASSERT_TRUE(keep.Add(word(n)));
+    EXPECT_EQ(keep.Size(), 70000u);
+    for (int n = 0; n < 70000; ++n) ASSERT_TRUE(keep.Contains(word(n))) << word(n);
+    for (const char* other : {"X", "Wbbbbbb", "Wzzzzz", "wb", "WB", "Wb "})
+      EXPECT_FALSE(keep.Contains(other)) << other;
+    EXPECT_TRUE(keep.Contains("Wb"));
+    EXPECT_FALSE(keep.TakeList("Vq\nzwei Woerter\n", &bad));
+    EXPECT_EQ(bad, 2u);
+    EXPECT_FALSE(keep.Contains("Vq"));
+  }
   EXPECT_FALSE(KeepWords().Contains("Wb"));
 }
 
