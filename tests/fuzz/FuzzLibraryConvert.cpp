@@ -89,10 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(r.bytes == first.bytes);
   }
   zv::ForceEnginePath(zv::EnginePath::Best);
-  // A text fails only on a character, on mixed encodings, or as a binary file.
+  // A text fails only on a character, on mixed encodings, as a binary file, or (detected) as
+  // one that no German form explains.
   if (first.rc != ZARVENDI_OK)
     Check(first.rc == ZARVENDI_ERROR_UNCONVERTIBLE || first.rc == ZARVENDI_ERROR_MIXED ||
-          first.rc == ZARVENDI_ERROR_BINARY);
+          first.rc == ZARVENDI_ERROR_BINARY ||
+          (first.rc == ZARVENDI_ERROR_UNKNOWN_ENCODING && from == 255));
   // What is written in UTF-8 is UTF-8.
   const bool intoUtf8 = to == 5 || ((to == 2 || to == 3) &&
                                     c.dest_encoding == ZARVENDI_ENCODING_UTF8 && !c.letters_only);
