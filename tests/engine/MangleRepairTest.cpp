@@ -523,16 +523,17 @@ TEST(RepairedSource, AFileIsRepairedAsItIsReadAndAgreesWithThePipe) {
   struct Seen {
     Account account;
     std::size_t wordsBeforeFirstByte;
+    std::uint64_t bytesRead;  // from the file, as the source (which owns it) ends
   };
-  auto through = [&](bool rewinds, MemoryFile** file) {
+  auto through = [&](bool rewinds) {
     auto inner = std::make_unique<MemoryFile>(text, rewinds);
-    *file = inner.get();
+    const MemoryFile* file = inner.get();
     RepairedSource source(std::move(inner));
     std::vector<std::string> words;
     source.SetListener(Recorder(words));
     std::uint8_t first = 0;
     EXPECT_EQ(source.Read(&first, 1), 1u);
-    Seen seen{{}, words.size()};
+    Seen seen{{}, words.size(), 0};
     const std::string read = std::string(1, static_cast<char>(first)) + ReadAll(source, 4099);
     EXPECT_EQ(source.Length(), static_cast<std::int64_t>(read.size()));
     // Once more from the start, in other pieces: the same text, no word told again.
@@ -544,15 +545,15 @@ TEST(RepairedSource, AFileIsRepairedAsItIsReadAndAgreesWithThePipe) {
       seen.account.left.push_back(std::to_string(u.line) + ":" + std::to_string(u.column));
     seen.account.lines = source.LinesRepaired();
     seen.account.words = words;
+    seen.bytesRead = file->BytesRead();
     return seen;
   };
-  MemoryFile* file = nullptr;
-  const Seen streamed = through(true, &file);
+  const Seen streamed = through(true);
   EXPECT_EQ(streamed.account, whole);
   EXPECT_EQ(streamed.wordsBeforeFirstByte, whole.words.size());
   // The look, the words, two passes: the file was read four times, never held whole.
-  EXPECT_EQ(file->BytesRead(), 4 * text.size());
-  const Seen piped = through(false, &file);
+  EXPECT_EQ(streamed.bytesRead, 4 * text.size());
+  const Seen piped = through(false);
   EXPECT_EQ(piped.account, whole);
 }
 
