@@ -136,6 +136,7 @@ MangleChains::MangleChains() : m_count(std::size(kChains)), m_rows(kChains) {
     if (m_first[f] == 0) m_first[f] = static_cast<std::uint32_t>(i + 1);
     m_end[f] = static_cast<std::uint32_t>(i + 1);
   }
+  BuildTree();
   for (std::size_t k = 0; k < m_count; ++k) {
     const Chain& c = m_rows[k];
     const CodePageTable* shown = CodePageTable::For(c.shownAs, c.shownDos);
@@ -152,6 +153,73 @@ MangleChains::MangleChains() : m_count(std::size(kChains)), m_rows(kChains) {
         byteOf[cp] = static_cast<std::int16_t>(shown->FromUnicode(cp));
     }
   }
+}
+
+// The tree over the sequences StartingWith finds, in their order: where several are the same
+// bytes, the node where they end has the chains of all and the character of the last.
+void MangleChains::BuildTree() {
+  // A node with more branches than this finds them in a table.
+  constexpr std::size_t kListed = 4;
+  std::vector<std::vector<std::pair<std::uint8_t, std::uint32_t>>> branches(1);
+  m_nodes.assign(1, Node());
+  for (const Sequence& s : m_sequences) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.bytes.data());
+    if (utf8::Decode(bytes, s.bytes.size()).cp >= kIndexedBelow) continue;
+    std::uint32_t node = 0;
+    for (std::size_t i = 0; i < s.bytes.size(); ++i) {
+      const auto& listed = branches[node];
+      const auto known = std::find_if(listed.begin(), listed.end(),
+                                      [&](const auto& b) { return b.first == bytes[i]; });
+      if (known != listed.end()) {
+        node = known->second;
+        continue;
+      }
+      const auto added = static_cast<std::uint32_t>(m_nodes.size());
+      m_nodes.emplace_back();
+      branches.emplace_back();
+      branches[node].emplace_back(bytes[i], added);
+      node = added;
+    }
+    m_nodes[node].chains |= 1u << s.chain;
+    m_nodes[node].original = s.original;
+  }
+  for (std::size_t k = 0; k < m_nodes.size(); ++k) {
+    Node& node = m_nodes[k];
+    if (branches[k].size() > kListed) {
+      node.branches = kTable;
+      node.next = static_cast<std::uint32_t>(m_tables.size());
+      std::array<std::uint32_t, 256>& table = m_tables.emplace_back();
+      table.fill(0);
+      for (const auto& [byte, to] : branches[k]) table[byte] = to;
+      continue;
+    }
+    node.branches = static_cast<std::uint8_t>(branches[k].size());
+    node.next = static_cast<std::uint32_t>(m_branchByte.size());
+    for (const auto& [byte, to] : branches[k]) {
+      m_branchByte.push_back(byte);
+      m_branchNode.push_back(to);
+    }
+  }
+}
+
+MangleChains::Match MangleChains::LongestAt(const std::uint8_t* p, std::size_t n) const {
+  Match m;
+  std::uint32_t node = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Node& at = m_nodes[node];
+    if (at.branches == kTable) {
+      node = m_tables[at.next][p[i]];
+      if (node == 0) break;
+    } else {
+      const std::uint8_t* bytes = m_branchByte.data() + at.next;
+      std::size_t b = 0;
+      while (b < at.branches && bytes[b] != p[i]) ++b;
+      if (b == at.branches) break;
+      node = m_branchNode[at.next + b];
+    }
+    if (const Node& to = m_nodes[node]; to.chains != 0) m = {i + 1, to.original, to.chains};
+  }
+  return m;
 }
 
 bool MangleChains::IsLetter(char32_t cp) { return LetterIndex(cp) < kLetters; }

@@ -6,6 +6,7 @@
 // used, and one index over all of them lets one matcher find them in a text.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -91,6 +92,18 @@ class MangleChains {
   // The longest sequence in bytes.
   std::size_t Longest() const { return m_longest; }
 
+  // The sequence at the front of p[0, n) that is longest over all chains: its length in bytes
+  // (0: none), which character it stands for, and the chains (bit k for row k) whose form it
+  // is. Where forms of several chains are the same bytes, `original` is that of the last in
+  // the order of StartingWith. Found by one walk over the bytes in a tree of all sequences,
+  // as cheap for a text with a form at every character as for one without.
+  struct Match {
+    std::size_t length = 0;
+    std::uint8_t original = 0;
+    std::uint32_t chains = 0;
+  };
+  Match LongestAt(const std::uint8_t* p, std::size_t n) const;
+
   // The damaged form of `text` (UTF-8) in chain k, or false when some character cannot be
   // written in the chain's encoding.
   bool Damage(std::size_t k, std::u32string_view text, std::u32string* out) const;
@@ -121,6 +134,20 @@ class MangleChains {
   std::vector<Sequence> m_sequences;      // by first character, longest first
   std::vector<std::uint32_t> m_first;     // first character -> start in m_sequences + 1 (0: none)
   std::vector<std::uint32_t> m_end;
+  // The tree of all sequences by their bytes, node 0 its root. A node with many branches
+  // finds the next one in a table of all 256 bytes, others in a short list.
+  struct Node {
+    std::uint32_t chains = 0;  // the chains whose sequence ends here, 0: none does
+    std::uint8_t original = 0;
+    std::uint8_t branches = 0;  // in the list; kTable: in a table
+    std::uint32_t next = 0;     // start in m_branchByte / m_branchNode, or row of m_tables
+  };
+  static constexpr std::uint8_t kTable = 0xFF;
+  void BuildTree();
+  std::vector<Node> m_nodes;
+  std::vector<std::uint8_t> m_branchByte;
+  std::vector<std::uint32_t> m_branchNode;
+  std::vector<std::array<std::uint32_t, 256>> m_tables;  // 0: no branch
   // For ReverseBytes: per code page a chain shows its text in, the byte of each character
   // below kIndexedBelow (-1: none); per chain, which of them, and its first encoding
   // (nullptr: UTF-8).

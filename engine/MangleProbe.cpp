@@ -43,13 +43,8 @@ bool WordByte(std::uint8_t b) { return b >= 0x80 || ((b | 0x20) >= 'a' && (b | 0
 
 }  // namespace
 
-MangleProbe::Match MangleProbe::MatchAt(const std::uint8_t* p, std::size_t n) {
-  const utf8::Decoded d = utf8::Decode(p, n);
-  return d.valid ? MatchAt(p, n, MangleChains::Get().StartingWith(d.cp)) : Match();
-}
-
-MangleProbe::Match MangleProbe::MatchAt(const std::uint8_t* p, std::size_t n,
-                                        MangleChains::Range r) {
+MangleProbe::Match MangleProbe::WalkAt(const std::uint8_t* p, std::size_t n,
+                                       MangleChains::Range r) {
   Match m;
   // The text's next eight bytes as a word (fewer near its end: then byte by byte).
   std::uint64_t word = 0;
@@ -111,7 +106,7 @@ std::size_t MangleProbe::Decoded(const std::uint8_t* p, std::size_t n, std::size
   const MangleChains::Range r = m_chains->StartingWith(d.cp);
   // The common case in good text: a character that starts no form, often a letter.
   if (r.begin == r.end) return i + static_cast<std::size_t>(d.length);
-  const Match m = MatchAt(p + i, n - i, r);
+  const Match m = m_chains->LongestAt(p + i, n - i);
   if (m.length == 0) return i + static_cast<std::size_t>(d.length);
   // A form of one character counts only inside a word: what one code page has where another
   // has a letter is punctuation there („ where DOS has ä, ” for ö, – for û), and stands

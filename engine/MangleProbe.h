@@ -24,15 +24,14 @@ class MangleProbe {
   };
   // The damaged form at the front of p[0, n) that is longest over all chains: its length in
   // bytes (0: none), which character it stands for, and the chains (bit k for row k) whose
-  // form it is.
-  struct Match {
-    std::size_t length = 0;
-    std::uint8_t original = 0;
-    std::uint32_t chains = 0;
-  };
-  static Match MatchAt(const std::uint8_t* p, std::size_t n);
-  // The same among the forms r that start with the character at p.
-  static Match MatchAt(const std::uint8_t* p, std::size_t n, MangleChains::Range r);
+  // form it is (MangleChains::LongestAt).
+  using Match = MangleChains::Match;
+  static Match MatchAt(const std::uint8_t* p, std::size_t n) {
+    return MangleChains::Get().LongestAt(p, n);
+  }
+  // The same found the plain way: every form r holds (those that start with the character at
+  // p, longest first) compared in turn. MatchAt must answer as this walk does.
+  static Match WalkAt(const std::uint8_t* p, std::size_t n, MangleChains::Range r);
 
   MangleProbe();
   void Feed(const std::uint8_t* p, std::size_t n);
