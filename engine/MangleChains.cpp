@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "engine/Detection.h"
 #include "engine/Utf8.h"
@@ -200,12 +201,83 @@ void MangleChains::BuildTree() {
       m_branchNode.push_back(to);
     }
   }
+  IndexQuads();
+}
+
+// Every path of four bytes from the root, found by following each branch.
+void MangleChains::IndexQuads() {
+  struct Path {
+    std::uint32_t node;
+    std::size_t depth;
+    std::uint8_t bytes[kQuadBytes];
+    Match found;
+  };
+  std::vector<Quad> quads;
+  std::vector<Path> open{{0, 0, {}, Match()}};
+  while (!open.empty()) {
+    const Path at = open.back();
+    open.pop_back();
+    if (at.depth == kQuadBytes) {
+      Quad& q = quads.emplace_back();
+      std::memcpy(&q.bytes, at.bytes, kQuadBytes);
+      q.node = at.node;
+      q.chains = at.found.chains;
+      q.length = static_cast<std::uint8_t>(at.found.length);
+      q.original = at.found.original;
+      continue;
+    }
+    const Node& node = m_nodes[at.node];
+    auto follow = [&](std::uint8_t byte, std::uint32_t to) {
+      Path next = at;
+      next.node = to;
+      next.bytes[next.depth++] = byte;
+      if (const Node& reached = m_nodes[to]; reached.chains != 0)
+        next.found = {next.depth, reached.original, reached.chains};
+      open.push_back(next);
+    };
+    if (node.branches == kTable) {
+      for (std::size_t b = 0; b < 256; ++b)
+        if (const std::uint32_t to = m_tables[node.next][b]; to != 0)
+          follow(static_cast<std::uint8_t>(b), to);
+    } else {
+      for (std::size_t b = node.next; b < node.next + node.branches; ++b)
+        follow(m_branchByte[b], m_branchNode[b]);
+    }
+  }
+  // At most half full, so that a miss ends soon.
+  std::size_t size = 16;
+  m_quadShift = 28;
+  while (size < 2 * quads.size()) {
+    size *= 2;
+    --m_quadShift;
+  }
+  m_quads.assign(size, Quad());
+  for (const Quad& q : quads) {
+    std::size_t at = QuadHash(q.bytes, m_quadShift);
+    while (m_quads[at].node != 0) at = (at + 1) & (size - 1);
+    m_quads[at] = q;
+  }
 }
 
 MangleChains::Match MangleChains::LongestAt(const std::uint8_t* p, std::size_t n) const {
   Match m;
   std::uint32_t node = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+  if (n >= kQuadBytes) {
+    std::uint32_t bytes;
+    std::memcpy(&bytes, p, kQuadBytes);
+    const std::size_t mask = m_quads.size() - 1;
+    for (std::size_t at = QuadHash(bytes, m_quadShift); m_quads[at].node != 0;
+         at = (at + 1) & mask) {
+      if (const Quad& q = m_quads[at]; q.bytes == bytes) {
+        m = {q.length, q.original, q.chains};
+        node = q.node;
+        i = kQuadBytes;
+        break;
+      }
+    }
+  }
+  for (; i < n; ++i) {
     const Node& at = m_nodes[node];
     if (at.branches == kTable) {
       node = m_tables[at.next][p[i]];
@@ -223,17 +295,6 @@ MangleChains::Match MangleChains::LongestAt(const std::uint8_t* p, std::size_t n
 }
 
 bool MangleChains::IsLetter(char32_t cp) { return LetterIndex(cp) < kLetters; }
-
-std::size_t MangleChains::LetterIndex(char32_t cp) {
-  if (cp < 0xC4 || cp > 0xFC) return kLetters;
-  return static_cast<std::size_t>(std::find(kOriginals, kOriginals + kLetters, cp) - kOriginals);
-}
-
-MangleChains::Range MangleChains::StartingWith(char32_t cp) const {
-  if (cp >= kIndexedBelow || m_first[cp] == 0) return {nullptr, nullptr};
-  const Sequence* base = m_sequences.data();
-  return {base + m_first[cp] - 1, base + m_end[cp]};
-}
 
 bool MangleChains::Damage(std::size_t k, std::u32string_view text, std::u32string* out) const {
   const Chain& c = m_rows[k];

@@ -216,12 +216,8 @@ void MangleProbe::End(const std::uint8_t* p, std::size_t n) {
   if (at < n) m_carry.assign(p + at, p + n);
 }
 
-// One more form found in exactly the chains of `mask`.
-void MangleProbe::Count(std::uint32_t mask) {
-  if (!m_masks.empty() && m_masks[m_last].mask == mask) {
-    ++m_masks[m_last].count;
-    return;
-  }
+// One more form found in exactly the chains of `mask`, which are not the last form's.
+void MangleProbe::CountAnother(std::uint32_t mask) {
   for (std::size_t k = 0; k < m_masks.size(); ++k) {
     if (m_masks[k].mask != mask) continue;
     ++m_masks[k].count;

@@ -72,7 +72,14 @@ class MangleProbe {
     std::uint32_t mask;
     std::uint64_t count;
   };
-  void Count(std::uint32_t mask);
+  // Forms come in runs of one mask: the last one's count is found first.
+  void Count(std::uint32_t mask) {
+    if (!m_masks.empty() && m_masks[m_last].mask == mask)
+      ++m_masks[m_last].count;
+    else
+      CountAnother(mask);
+  }
+  void CountAnother(std::uint32_t mask);
   std::vector<Forms> m_masks;
   std::size_t m_last = 0;
   std::vector<std::uint32_t> m_seen;                     // per chain, bit o for kOriginals[o]
