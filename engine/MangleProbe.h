@@ -54,6 +54,8 @@ class MangleProbe {
   std::size_t Scan(const std::uint8_t* p, std::size_t n, std::size_t i, std::size_t limit);
   std::size_t Character(const std::uint8_t* p, std::size_t n, std::size_t i);
   std::size_t Decoded(const std::uint8_t* p, std::size_t n, std::size_t i, const utf8::Decoded& d);
+  std::size_t Form(const std::uint8_t* p, std::size_t n, std::size_t i, std::size_t first,
+                   const Match& m);
   void Decide();
 
   const MangleChains* m_chains;
