@@ -2,6 +2,8 @@
 // (MangleProbe::MatchAt), answers exactly as the plain comparison of every form that starts
 // with the character there (MangleProbe::WalkAt): on each form of each chain, cut off at every
 // byte, followed by every other form, on random bytes and on prose damaged through each chain.
+// The look of its own, which asks for a form before it decodes a character, counts as the look
+// folded into the encoding pass, which decodes first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EncodingProbe.h"
 #include "engine/MangleChains.h"
 #include "engine/MangleProbe.h"
 #include "engine/Utf8.h"
@@ -154,6 +157,38 @@ TEST(MangleMatch, ProseDamagedThroughEveryChain) {
         ASSERT_TRUE(Agree(text, at, n)) << "at " << at << ", " << n << " bytes";
     }
     EXPECT_GE(found, 20u);
+  }
+}
+
+TEST(MangleMatch, LookOfItsOwnCountsAsTheLookInTheEncodingPass) {
+  const std::u32string prose =
+      U"Grüße aus Köln – „Übung“ für Bäume, 5 €, Café à la façon. Ölmaß: »ÄÖÜ« ‚ja‘… 90° ß\n";
+  const MangleChains& chains = MangleChains::Get();
+  for (std::size_t k = 0; k < chains.Count(); ++k) {
+    SCOPED_TRACE(std::string(chains.At(k).name));
+    std::string text;
+    for (int i = 0; i < 4; ++i) text += DamagedText(k, prose) + "Text ";
+    const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, text.size()}) {
+      MangleProbe alone;
+      MangleProbe folded;
+      EncodingProbe pass;
+      pass.LookForDamage(&folded);
+      for (std::size_t at = 0; at < text.size(); at += piece) {
+        const std::size_t n = std::min(piece, text.size() - at);
+        alone.Feed(p + at, n);
+        pass.Feed(p + at, n);
+      }
+      alone.Finish();
+      folded.Finish();
+      const MangleProbe::Verdict& a = alone.Result();
+      const MangleProbe::Verdict& b = folded.Result();
+      EXPECT_EQ(a.chain, b.chain) << "pieces of " << piece;
+      EXPECT_EQ(a.confidence, b.confidence) << "pieces of " << piece;
+      EXPECT_EQ(a.sequences, b.sequences) << "pieces of " << piece;
+      EXPECT_EQ(a.characters, b.characters) << "pieces of " << piece;
+      EXPECT_GT(a.sequences, 0u);
+    }
   }
 }
 
