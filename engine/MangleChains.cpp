@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "engine/Detection.h"
 #include "engine/Utf8.h"
@@ -136,6 +137,7 @@ MangleChains::MangleChains() : m_count(std::size(kChains)), m_rows(kChains) {
     if (m_first[f] == 0) m_first[f] = static_cast<std::uint32_t>(i + 1);
     m_end[f] = static_cast<std::uint32_t>(i + 1);
   }
+  BuildTree();
   for (std::size_t k = 0; k < m_count; ++k) {
     const Chain& c = m_rows[k];
     const CodePageTable* shown = CodePageTable::For(c.shownAs, c.shownDos);
@@ -154,18 +156,145 @@ MangleChains::MangleChains() : m_count(std::size(kChains)), m_rows(kChains) {
   }
 }
 
+// The tree over the sequences StartingWith finds, in their order: where several are the same
+// bytes, the node where they end has the chains of all and the character of the last.
+void MangleChains::BuildTree() {
+  // A node with more branches than this finds them in a table.
+  constexpr std::size_t kListed = 4;
+  std::vector<std::vector<std::pair<std::uint8_t, std::uint32_t>>> branches(1);
+  m_nodes.assign(1, Node());
+  for (const Sequence& s : m_sequences) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.bytes.data());
+    if (utf8::Decode(bytes, s.bytes.size()).cp >= kIndexedBelow) continue;
+    std::uint32_t node = 0;
+    for (std::size_t i = 0; i < s.bytes.size(); ++i) {
+      const auto& listed = branches[node];
+      const auto known = std::find_if(listed.begin(), listed.end(),
+                                      [&](const auto& b) { return b.first == bytes[i]; });
+      if (known != listed.end()) {
+        node = known->second;
+        continue;
+      }
+      const auto added = static_cast<std::uint32_t>(m_nodes.size());
+      m_nodes.emplace_back();
+      branches.emplace_back();
+      branches[node].emplace_back(bytes[i], added);
+      node = added;
+    }
+    m_nodes[node].chains |= 1u << s.chain;
+    m_nodes[node].original = s.original;
+  }
+  for (std::size_t k = 0; k < m_nodes.size(); ++k) {
+    Node& node = m_nodes[k];
+    if (branches[k].size() > kListed) {
+      node.branches = kTable;
+      node.next = static_cast<std::uint32_t>(m_tables.size());
+      std::array<std::uint32_t, 256>& table = m_tables.emplace_back();
+      table.fill(0);
+      for (const auto& [byte, to] : branches[k]) table[byte] = to;
+      continue;
+    }
+    node.branches = static_cast<std::uint8_t>(branches[k].size());
+    node.next = static_cast<std::uint32_t>(m_branchByte.size());
+    for (const auto& [byte, to] : branches[k]) {
+      m_branchByte.push_back(byte);
+      m_branchNode.push_back(to);
+    }
+  }
+  IndexQuads();
+}
+
+// Every path of four bytes from the root, found by following each branch.
+void MangleChains::IndexQuads() {
+  struct Path {
+    std::uint32_t node;
+    std::size_t depth;
+    std::uint8_t bytes[kQuadBytes];
+    Match found;
+  };
+  std::vector<Quad> quads;
+  std::vector<Path> open{{0, 0, {}, Match()}};
+  while (!open.empty()) {
+    const Path at = open.back();
+    open.pop_back();
+    if (at.depth == kQuadBytes) {
+      Quad& q = quads.emplace_back();
+      std::memcpy(&q.bytes, at.bytes, kQuadBytes);
+      q.node = at.node;
+      q.chains = at.found.chains;
+      q.length = static_cast<std::uint8_t>(at.found.length);
+      q.original = at.found.original;
+      continue;
+    }
+    const Node& node = m_nodes[at.node];
+    auto follow = [&](std::uint8_t byte, std::uint32_t to) {
+      Path next = at;
+      next.node = to;
+      next.bytes[next.depth++] = byte;
+      if (const Node& reached = m_nodes[to]; reached.chains != 0)
+        next.found = {next.depth, reached.original, reached.chains};
+      open.push_back(next);
+    };
+    if (node.branches == kTable) {
+      for (std::size_t b = 0; b < 256; ++b)
+        if (const std::uint32_t to = m_tables[node.next][b]; to != 0)
+          follow(static_cast<std::uint8_t>(b), to);
+    } else {
+      for (std::size_t b = node.next; b < node.next + node.branches; ++b)
+        follow(m_branchByte[b], m_branchNode[b]);
+    }
+  }
+  // At most half full, so that a miss ends soon.
+  std::size_t size = 16;
+  m_quadShift = 28;
+  while (size < 2 * quads.size()) {
+    size *= 2;
+    --m_quadShift;
+  }
+  m_quads.assign(size, Quad());
+  for (const Quad& q : quads) {
+    std::size_t at = QuadHash(q.bytes, m_quadShift);
+    while (m_quads[at].node != 0) at = (at + 1) & (size - 1);
+    m_quads[at] = q;
+  }
+}
+
+MangleChains::Match MangleChains::LongestAt(const std::uint8_t* p, std::size_t n) const {
+  Match m;
+  std::uint32_t node = 0;
+  std::size_t i = 0;
+  if (n >= kQuadBytes) {
+    std::uint32_t bytes;
+    std::memcpy(&bytes, p, kQuadBytes);
+    const std::size_t mask = m_quads.size() - 1;
+    for (std::size_t at = QuadHash(bytes, m_quadShift); m_quads[at].node != 0;
+         at = (at + 1) & mask) {
+      if (const Quad& q = m_quads[at]; q.bytes == bytes) {
+        m = {q.length, q.original, q.chains};
+        node = q.node;
+        i = kQuadBytes;
+        break;
+      }
+    }
+  }
+  for (; i < n; ++i) {
+    const Node& at = m_nodes[node];
+    if (at.branches == kTable) {
+      node = m_tables[at.next][p[i]];
+      if (node == 0) break;
+    } else {
+      const std::uint8_t* bytes = m_branchByte.data() + at.next;
+      std::size_t b = 0;
+      while (b < at.branches && bytes[b] != p[i]) ++b;
+      if (b == at.branches) break;
+      node = m_branchNode[at.next + b];
+    }
+    if (const Node& to = m_nodes[node]; to.chains != 0) m = {i + 1, to.original, to.chains};
+  }
+  return m;
+}
+
 bool MangleChains::IsLetter(char32_t cp) { return LetterIndex(cp) < kLetters; }
-
-std::size_t MangleChains::LetterIndex(char32_t cp) {
-  if (cp < 0xC4 || cp > 0xFC) return kLetters;
-  return static_cast<std::size_t>(std::find(kOriginals, kOriginals + kLetters, cp) - kOriginals);
-}
-
-MangleChains::Range MangleChains::StartingWith(char32_t cp) const {
-  if (cp >= kIndexedBelow || m_first[cp] == 0) return {nullptr, nullptr};
-  const Sequence* base = m_sequences.data();
-  return {base + m_first[cp] - 1, base + m_end[cp]};
-}
 
 bool MangleChains::Damage(std::size_t k, std::u32string_view text, std::u32string* out) const {
   const Chain& c = m_rows[k];

@@ -6,6 +6,7 @@
 // used, and one index over all of them lets one matcher find them in a text.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,7 +28,12 @@ class MangleChains {
   // Whether cp is one of the seven letters.
   static bool IsLetter(char32_t cp);
   // Its index in kOriginals, kLetters for a character that is none of the seven letters.
-  static std::size_t LetterIndex(char32_t cp);
+  static std::size_t LetterIndex(char32_t cp) {
+    if (cp < 0xC4 || cp > 0xFC) return kLetters;
+    std::size_t i = 0;
+    while (i < kLetters && kOriginals[i] != cp) ++i;
+    return i;
+  }
   // Whether the letter cp is what chain k makes of another character (a chain of single
   // characters): then it may be meant as itself or be damage.
   bool LetterIsForm(std::size_t k, char32_t cp) const {
@@ -85,11 +91,27 @@ class MangleChains {
     const Sequence* begin;
     const Sequence* end;
   };
-  Range StartingWith(char32_t cp) const;
+  Range StartingWith(char32_t cp) const {
+    if (cp >= kIndexedBelow || m_first[cp] == 0) return {nullptr, nullptr};
+    const Sequence* base = m_sequences.data();
+    return {base + m_first[cp] - 1, base + m_end[cp]};
+  }
   // Characters at or above this are the first of no sequence.
   static constexpr char32_t kIndexedBelow = 0x10000;
   // The longest sequence in bytes.
   std::size_t Longest() const { return m_longest; }
+
+  // The sequence at the front of p[0, n) that is longest over all chains: its length in bytes
+  // (0: none), which character it stands for, and the chains (bit k for row k) whose form it
+  // is. Where forms of several chains are the same bytes, `original` is that of the last in
+  // the order of StartingWith. Found by one walk over the bytes in a tree of all sequences,
+  // as cheap for a text with a form at every character as for one without.
+  struct Match {
+    std::size_t length = 0;
+    std::uint8_t original = 0;
+    std::uint32_t chains = 0;
+  };
+  Match LongestAt(const std::uint8_t* p, std::size_t n) const;
 
   // The damaged form of `text` (UTF-8) in chain k, or false when some character cannot be
   // written in the chain's encoding.
@@ -121,6 +143,38 @@ class MangleChains {
   std::vector<Sequence> m_sequences;      // by first character, longest first
   std::vector<std::uint32_t> m_first;     // first character -> start in m_sequences + 1 (0: none)
   std::vector<std::uint32_t> m_end;
+  // The tree of all sequences by their bytes, node 0 its root. A node with many branches
+  // finds the next one in a table of all 256 bytes, others in a short list.
+  struct Node {
+    std::uint32_t chains = 0;  // the chains whose sequence ends here, 0: none does
+    std::uint8_t original = 0;
+    std::uint8_t branches = 0;  // in the list; kTable: in a table
+    std::uint32_t next = 0;     // start in m_branchByte / m_branchNode, or row of m_tables
+  };
+  static constexpr std::uint8_t kTable = 0xFF;
+  void BuildTree();
+  std::vector<Node> m_nodes;
+  std::vector<std::uint8_t> m_branchByte;
+  std::vector<std::uint32_t> m_branchNode;
+  std::vector<std::array<std::uint32_t, 256>> m_tables;  // 0: no branch
+  // The walk's first four bytes at once: every path of four bytes in the tree, by those bytes
+  // as one word, with the node it reaches and the longest sequence on the way. Open
+  // addressing; node 0 marks a free place. Four bytes that are no such path end the walk
+  // before its fourth byte: then it goes byte by byte from the root.
+  struct Quad {
+    std::uint32_t bytes = 0;
+    std::uint32_t node = 0;
+    std::uint32_t chains = 0;
+    std::uint8_t length = 0;
+    std::uint8_t original = 0;
+  };
+  static constexpr std::size_t kQuadBytes = 4;
+  void IndexQuads();
+  static std::size_t QuadHash(std::uint32_t bytes, unsigned shift) {
+    return static_cast<std::size_t>((bytes * 0x9E3779B1u) >> shift);
+  }
+  std::vector<Quad> m_quads;
+  unsigned m_quadShift = 32;
   // For ReverseBytes: per code page a chain shows its text in, the byte of each character
   // below kIndexedBelow (-1: none); per chain, which of them, and its first encoding
   // (nullptr: UTF-8).

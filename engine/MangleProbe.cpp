@@ -43,13 +43,8 @@ bool WordByte(std::uint8_t b) { return b >= 0x80 || ((b | 0x20) >= 'a' && (b | 0
 
 }  // namespace
 
-MangleProbe::Match MangleProbe::MatchAt(const std::uint8_t* p, std::size_t n) {
-  const utf8::Decoded d = utf8::Decode(p, n);
-  return d.valid ? MatchAt(p, n, MangleChains::Get().StartingWith(d.cp)) : Match();
-}
-
-MangleProbe::Match MangleProbe::MatchAt(const std::uint8_t* p, std::size_t n,
-                                        MangleChains::Range r) {
+MangleProbe::Match MangleProbe::WalkAt(const std::uint8_t* p, std::size_t n,
+                                       MangleChains::Range r) {
   Match m;
   // The text's next eight bytes as a word (fewer near its end: then byte by byte).
   std::uint64_t word = 0;
@@ -87,13 +82,23 @@ std::size_t MangleProbe::Character(const std::uint8_t* p, std::size_t n, std::si
       return i + 2;
     }
   }
+  // Where no form starts with a letter, a damaged form is looked for before its first
+  // character is decoded: its bytes are UTF-8, and that character is none of the letters.
+  if (m_lettersStartNoForm) {
+    if (const Match m = m_chains->LongestAt(p + i, n - i); m.length > 0)
+      return Form(p, n, i, static_cast<std::size_t>(utf8::SequenceLength(p[i])), m);
+  }
   const utf8::Decoded d = utf8::Decode(p + i, n - i);
   if (d.length == 0) return i;
   if (!d.valid) {
     m_invalid += static_cast<std::uint64_t>(d.length);
     return i + static_cast<std::size_t>(d.length);
   }
-  return Decoded(p, n, i, d);
+  if (!m_lettersStartNoForm) return Decoded(p, n, i, d);
+  // No form starts here: only a letter is counted.
+  if (const std::size_t l = MangleChains::LetterIndex(d.cp); l < MangleChains::kLetters)
+    ++m_letters[l];
+  return i + static_cast<std::size_t>(d.length);
 }
 
 // The valid character d at i (from 0x80 up), or the damaged form that starts with it, counted:
@@ -111,14 +116,21 @@ std::size_t MangleProbe::Decoded(const std::uint8_t* p, std::size_t n, std::size
   const MangleChains::Range r = m_chains->StartingWith(d.cp);
   // The common case in good text: a character that starts no form, often a letter.
   if (r.begin == r.end) return i + static_cast<std::size_t>(d.length);
-  const Match m = MatchAt(p + i, n - i, r);
+  const Match m = m_chains->LongestAt(p + i, n - i);
   if (m.length == 0) return i + static_cast<std::size_t>(d.length);
+  return Form(p, n, i, static_cast<std::size_t>(d.length), m);
+}
+
+// The damaged form m at i, whose first character is `first` bytes long, counted: where the
+// next character starts.
+std::size_t MangleProbe::Form(const std::uint8_t* p, std::size_t n, std::size_t i,
+                              std::size_t first, const Match& m) {
   // A form of one character counts only inside a word: what one code page has where another
   // has a letter is punctuation there („ where DOS has ä, ” for ö, – for û), and stands
   // between words in good text.
   const std::uint8_t before = i > 0 ? p[i - 1] : m_before;
   const bool insideWord = WordByte(before) && i + m.length < n && WordByte(p[i + m.length]);
-  if (m.length == static_cast<std::size_t>(d.length) && !insideWord) return i + m.length;
+  if (m.length == first && !insideWord) return i + m.length;
   for (std::uint32_t bits = m.chains; bits != 0; bits &= bits - 1)
     m_seen[static_cast<std::size_t>(std::countr_zero(bits))] |= 1u << m.original;
   Count(m.chains);
@@ -221,12 +233,8 @@ void MangleProbe::End(const std::uint8_t* p, std::size_t n) {
   if (at < n) m_carry.assign(p + at, p + n);
 }
 
-// One more form found in exactly the chains of `mask`.
-void MangleProbe::Count(std::uint32_t mask) {
-  if (!m_masks.empty() && m_masks[m_last].mask == mask) {
-    ++m_masks[m_last].count;
-    return;
-  }
+// One more form found in exactly the chains of `mask`, which are not the last form's.
+void MangleProbe::CountAnother(std::uint32_t mask) {
   for (std::size_t k = 0; k < m_masks.size(); ++k) {
     if (m_masks[k].mask != mask) continue;
     ++m_masks[k].count;

@@ -24,15 +24,14 @@ class MangleProbe {
   };
   // The damaged form at the front of p[0, n) that is longest over all chains: its length in
   // bytes (0: none), which character it stands for, and the chains (bit k for row k) whose
-  // form it is.
-  struct Match {
-    std::size_t length = 0;
-    std::uint8_t original = 0;
-    std::uint32_t chains = 0;
-  };
-  static Match MatchAt(const std::uint8_t* p, std::size_t n);
-  // The same among the forms r that start with the character at p.
-  static Match MatchAt(const std::uint8_t* p, std::size_t n, MangleChains::Range r);
+  // form it is (MangleChains::LongestAt).
+  using Match = MangleChains::Match;
+  static Match MatchAt(const std::uint8_t* p, std::size_t n) {
+    return MangleChains::Get().LongestAt(p, n);
+  }
+  // The same found the plain way: every form r holds (those that start with the character at
+  // p, longest first) compared in turn. MatchAt must answer as this walk does.
+  static Match WalkAt(const std::uint8_t* p, std::size_t n, MangleChains::Range r);
 
   MangleProbe();
   void Feed(const std::uint8_t* p, std::size_t n);
@@ -55,6 +54,8 @@ class MangleProbe {
   std::size_t Scan(const std::uint8_t* p, std::size_t n, std::size_t i, std::size_t limit);
   std::size_t Character(const std::uint8_t* p, std::size_t n, std::size_t i);
   std::size_t Decoded(const std::uint8_t* p, std::size_t n, std::size_t i, const utf8::Decoded& d);
+  std::size_t Form(const std::uint8_t* p, std::size_t n, std::size_t i, std::size_t first,
+                   const Match& m);
   void Decide();
 
   const MangleChains* m_chains;
@@ -73,7 +74,14 @@ class MangleProbe {
     std::uint32_t mask;
     std::uint64_t count;
   };
-  void Count(std::uint32_t mask);
+  // Forms come in runs of one mask: the last one's count is found first.
+  void Count(std::uint32_t mask) {
+    if (!m_masks.empty() && m_masks[m_last].mask == mask)
+      ++m_masks[m_last].count;
+    else
+      CountAnother(mask);
+  }
+  void CountAnother(std::uint32_t mask);
   std::vector<Forms> m_masks;
   std::size_t m_last = 0;
   std::vector<std::uint32_t> m_seen;                     // per chain, bit o for kOriginals[o]
