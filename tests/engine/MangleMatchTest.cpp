@@ -16,6 +16,7 @@
 #include "engine/MangleChains.h"
 #include "engine/MangleProbe.h"
 #include "engine/Utf8.h"
+#include "tests/support/Convert.h"
 
 namespace zv {
 namespace {
@@ -43,15 +44,6 @@ bool Agree(const std::string& s, std::size_t at, std::size_t n, std::size_t* fou
   return Agree(reinterpret_cast<const std::uint8_t*>(s.data()) + at, n, found);
 }
 
-std::string Utf8(const std::u32string& text) {
-  std::string out;
-  for (char32_t c : text) {
-    std::uint8_t u[4];
-    out.append(reinterpret_cast<const char*>(u), static_cast<std::size_t>(utf8::Encode(c, u)));
-  }
-  return out;
-}
-
 // Every damaged form of every chain, as UTF-8 (forms that are one letter included: they are
 // none, and both must say so).
 std::vector<std::string> AllForms() {
@@ -60,7 +52,8 @@ std::vector<std::string> AllForms() {
   for (std::size_t k = 0; k < chains.Count(); ++k) {
     for (char32_t original : MangleChains::kOriginals) {
       std::u32string damaged;
-      if (chains.Damage(k, std::u32string(1, original), &damaged)) forms.push_back(Utf8(damaged));
+      if (chains.Damage(k, std::u32string(1, original), &damaged))
+        forms.push_back(test::Utf8Text(damaged));
     }
   }
   return forms;
@@ -76,7 +69,7 @@ std::string DamagedText(std::size_t k, const std::u32string& text) {
     else
       out.push_back(c);
   }
-  return Utf8(out);
+  return test::Utf8Text(out);
 }
 
 TEST(MangleMatch, EveryFormAloneCutOffAndFollowedByAnother) {

@@ -19,6 +19,7 @@
 #include "engine/MangleRepair.h"
 #include "engine/RepairedSource.h"
 #include "engine/Utf8.h"
+#include "tests/support/Convert.h"
 
 namespace zv {
 namespace {
@@ -40,15 +41,6 @@ std::u32string Decode(const std::string& s) {
   return out;
 }
 
-std::string Encode(const std::u32string& s) {
-  std::string out;
-  for (char32_t c : s) {
-    std::uint8_t u[4];
-    out.append(reinterpret_cast<const char*>(u), static_cast<std::size_t>(utf8::Encode(c, u)));
-  }
-  return out;
-}
-
 // What a program shows of `text` written in `written` (nullptr: UTF-8) and read in `shown`;
 // characters that `written` lacks are dropped first, as the sample could not hold them.
 std::u32string Show(const std::u32string& text, const CodePageTable* written,
@@ -65,7 +57,7 @@ std::u32string Show(const std::u32string& text, const CodePageTable* written,
       if (b < 0) continue;
       bytes.push_back(static_cast<char>(b));
     } else {
-      bytes = Encode(std::u32string(1, c));
+      bytes = test::Utf8Text(std::u32string(1, c));
     }
     for (char b : bytes) out.push_back(shown.ToUnicode(static_cast<std::uint8_t>(b)));
   }
@@ -77,7 +69,7 @@ std::string Writable(const std::string& text, const CodePageTable* table) {
   std::u32string kept;
   for (char32_t c : Decode(text))
     if (!table || table->FromUnicode(c) >= 0) kept.push_back(c);
-  return Encode(kept);
+  return test::Utf8Text(kept);
 }
 
 struct Chain {
@@ -120,7 +112,7 @@ Damaged DamageSample(const Chain& c, const std::string& text) {
   Damaged d{Writable(text, written), {}};
   std::u32string now = Decode(d.original);
   for (int k = 0; k < c.times; ++k) now = Show(now, k == 0 ? written : nullptr, shown);
-  d.damaged = Encode(now);
+  d.damaged = test::Utf8Text(now);
   return d;
 }
 
@@ -307,7 +299,7 @@ TEST(MangleRepair, ReversalByTablesAgreesWithThePlainOne) {
     const bool plainOk = chains.Reverse(k, Decode(run), &plain);
     EXPECT_EQ(fastOk, plainOk) << run;
     const std::string got(fast.begin() + 1, fast.end());
-    EXPECT_EQ(got, plainOk ? Encode(plain) : std::string()) << run;
+    EXPECT_EQ(got, plainOk ? test::Utf8Text(plain) : std::string()) << run;
   };
   std::mt19937 random(20261218);
   for (std::size_t k = 0; k < chains.Count(); ++k) {
@@ -336,7 +328,7 @@ TEST(MangleRepair, ReversalByTablesAgreesWithThePlainOne) {
         run.push_back(random() % 8 == 0
                           ? others[random() % std::size(others)]
                           : shown->ToUnicode(static_cast<std::uint8_t>(0x80 + random() % 0x80)));
-      std::string bytes = Encode(run);
+      std::string bytes = test::Utf8Text(run);
       agree(k, bytes);
       // Cut short, no UTF-8: no reversal, and nothing written.
       bytes.back() = static_cast<char>(0xC3);

@@ -1,11 +1,14 @@
 // Converts a byte string in memory mode, as most engine tests need.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "engine/QueryPace.h"
 #include "engine/TextTypes.h"
+#include "engine/Utf8.h"
 
 namespace zv {
 class CTextConverter;
@@ -34,5 +37,15 @@ std::string Converted(const std::string& src, TextType from, TextType to);
 std::string Statistics(const std::string& src);
 // The type DetectSourceType finds for src (255 on failure).
 TextType Detect(const std::string& src);
+
+// text in UTF-8.
+inline std::string Utf8Text(const std::u32string& text) {
+  std::string out;
+  for (char32_t c : text) {
+    std::uint8_t u[4];
+    out.append(reinterpret_cast<const char*>(u), static_cast<std::size_t>(utf8::Encode(c, u)));
+  }
+  return out;
+}
 
 }  // namespace zv::test
