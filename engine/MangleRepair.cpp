@@ -228,7 +228,10 @@ void MangleRepair::Line(const std::uint8_t* p, std::size_t n, std::uint64_t line
       changed = true;
     } else {
       Append(out, p + runStart, i - runStart);
-      m_left.push_back({line, column});
+      const utf8::Decoded first = utf8::Decode(p + runStart, i - runStart);
+      m_left.push_back(
+          {line, column,
+           first.valid ? static_cast<std::uint32_t>(first.cp) : std::uint32_t{p[runStart]}});
     }
     column += characters;
   }

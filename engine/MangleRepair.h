@@ -15,10 +15,12 @@ namespace zv {
 
 class MangleRepair {
  public:
-  // A run of characters left as it was: its line and column (1-based, in characters).
+  // A run of characters left as it was: its line and column (1-based, in characters), and
+  // its first character (its first byte where that is not UTF-8).
   struct Unrepaired {
     std::uint64_t line;
     std::uint64_t column;
+    std::uint32_t cp;
   };
   // Told each word that the repair changed, with its line.
   using Listener =

@@ -72,6 +72,13 @@ int CheckSource(const void* src, std::size_t src_len) {
 // Where the last conversion on this thread failed on a character.
 thread_local zarvendi_position t_lastPosition{};
 thread_local zarvendi_failure t_lastFailure{};
+// What the last conversion of this thread repaired.
+struct LastRepair {
+  std::int32_t chain = -1;
+  unsigned long long lines = 0;
+  std::vector<zv::MangleRepair::Unrepaired> left;
+};
+thread_local LastRepair t_lastRepair;
 
 // The choices of one conversion, checked.
 struct Choices {
@@ -186,6 +193,7 @@ int Failure(const ConversionJob& job) {
 // in (the calls with forms and encodings; the older ones convert both as they always did).
 int ConvertImpl(const void* src, std::size_t src_len, const Choices& c, bool refuse, void* out,
                 std::size_t out_cap, std::size_t* out_len) {
+  t_lastRepair = {};
   if (!out_len || (!out && out_cap > 0)) return ZARVENDI_ERROR_NULL_POINTER;
   if (int rc = CheckSource(src, src_len); rc != ZARVENDI_OK) return rc;
   // The job reads the source while it writes the output: one buffer cannot be both.
@@ -219,7 +227,9 @@ int ConvertImpl(const void* src, std::size_t src_len, const Choices& c, bool ref
   zv::KeepWords keep;
   if (int rc = Apply(c, keep, job); rc != ZARVENDI_OK) return rc;
   job.SetRefuseUnknown(refuse);
-  if (job.Convert() != 1) return Failure(job);
+  const std::int32_t converted = job.Convert();
+  if (c.repair) t_lastRepair = {job.RepairedChain(), job.RepairedLines(), job.LeftUnrepaired()};
+  if (converted != 1) return Failure(job);
   const std::size_t written = static_cast<std::size_t>(job.BytesWritten());
   *out_len = written;
   if (region != out) {
@@ -286,6 +296,7 @@ int StatisticsImpl(const void* src, std::size_t src_len, char* out, std::size_t 
 
 int StreamOpenImpl(const zarvendi_conversion* conversion, bool refuseBinary,
                    zarvendi_stream** stream) {
+  t_lastRepair = {};
   if (!stream || !conversion) return ZARVENDI_ERROR_NULL_POINTER;
   *stream = nullptr;
   if (int rc = CheckSource(nullptr, 0); rc != ZARVENDI_OK) return rc;
@@ -467,6 +478,7 @@ int ConvertPiecesInto(const FileBytes& text, const zarvendi_conversion& conversi
 
 int ConvertFileImpl(const char* src_path, const char* dest_path,
                     const zarvendi_conversion* conversion, zarvendi_file_result* result) {
+  t_lastRepair = {};
   if (!src_path || !conversion) return ZARVENDI_ERROR_NULL_POINTER;
   if (!zv::EnginePathProblem().empty())
     return ZARVENDI_ERROR_ENGINE_PATH;  // before any file is touched
@@ -627,6 +639,25 @@ void zarvendi_last_position(zarvendi_position* position) {
 
 void zarvendi_last_failure(zarvendi_failure* failure) {
   if (failure) *failure = t_lastFailure;
+}
+
+void zarvendi_last_repair(zarvendi_repair* repair) {
+  if (!repair) return;
+  const zv::MangleChains& chains = zv::MangleChains::Get();
+  const bool found =
+      t_lastRepair.chain >= 0 && static_cast<std::size_t>(t_lastRepair.chain) < chains.Count();
+  // The names are literals of the chain table: they end with a NUL.
+  repair->chain = found ? chains.At(static_cast<std::size_t>(t_lastRepair.chain)).name.data() : "";
+  repair->lines = t_lastRepair.lines;
+  repair->unrepaired = t_lastRepair.left.size();
+}
+
+int zarvendi_last_unrepaired(size_t index, zarvendi_position* spot) {
+  if (!spot) return ZARVENDI_ERROR_NULL_POINTER;
+  if (index >= t_lastRepair.left.size()) return ZARVENDI_ERROR_BAD_OPTION;
+  const zv::MangleRepair::Unrepaired& u = t_lastRepair.left[index];
+  *spot = {u.line, u.column, u.cp};
+  return ZARVENDI_OK;
 }
 
 int zarvendi_detect_text(const void* src, size_t src_len, zarvendi_detection* detection) {

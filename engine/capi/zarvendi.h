@@ -234,6 +234,27 @@ typedef struct zarvendi_failure {
 } zarvendi_failure;
 ZARVENDI_API void zarvendi_last_failure(zarvendi_failure* failure);
 
+/* What repair did in the last zarvendi_convert_text or zarvendi_convert_file of this thread
+ * (all zero after one without repair or one that failed before it repaired, and after
+ * zarvendi_convert, zarvendi_convert_with_options and the opening of a stream; the other
+ * calls leave it as it is):
+ *   chain:      the damage undone, named as zarvendi_detect_damage names it, a string of the
+ *               library's own; "" when the text showed none;
+ *   lines:      how many lines it repaired;
+ *   unrepaired: how many spots of damage it could not read back and left as they were; a
+ *               file keeps them, so they are worth telling the user. */
+typedef struct zarvendi_repair {
+  const char* chain;
+  unsigned long long lines;
+  size_t unrepaired;
+} zarvendi_repair;
+ZARVENDI_API void zarvendi_last_repair(zarvendi_repair* repair);
+/* The spot index (from 0, below zarvendi_repair's unrepaired, in the text's order) that the
+ * last repair left: its line and column in the source (1-based, the column in characters)
+ * and its first character (or its first byte where that is not UTF-8). Returns ZARVENDI_OK,
+ * ZARVENDI_ERROR_BAD_OPTION for an index past the last, or ZARVENDI_ERROR_NULL_POINTER. */
+ZARVENDI_API int zarvendi_last_unrepaired(size_t index, zarvendi_position* spot);
+
 /* Files. zarvendi_convert_file converts the file src_path into dest_path as zarvendi-convert
  * writes files (-o, and -i for dest_path null):
  * - A regular dest_path is replaced whole: the result goes into a temporary file in its folder,

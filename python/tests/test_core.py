@@ -6,8 +6,10 @@ from __future__ import annotations
 import dataclasses
 import os
 import pickle
+import re
 import stat
 import subprocess
+import warnings
 import sys
 
 import pytest
@@ -611,6 +613,36 @@ def test_detect_text_equals_command_line(cli, data):
         want += f" mangled {found.damage} {found.damage_confidence}%"
     assert cli(["--detect"], input=data).stdout.decode().strip() == want
     assert (found.damage is not None) == (data in DAMAGED)
+
+
+# DAMAGED, then a line with that damage beside "°" in good use and a "Ã" whose second byte a
+# program replaced by "?": a repair leaves both spots, and says so.
+LEFT_SPOTS = DAMAGED[0] + "GrÃ¼ÃŸe ° und fÃ?r\n".encode()
+
+
+def test_repair_warns_of_the_spots_it_leaves_as_the_command_line_does(cli, tmp_path):
+    lines = cli(["--repair", "-f", "utf8", "-t", "utf8"], input=LEFT_SPOTS).stderr.decode()
+    said = [(int(line), int(column))
+            for line, column in re.findall(r":(\d+):(\d+): cannot repair", lines)]
+    assert len(said) == 2
+    source = tmp_path / "in.txt"
+    source.write_bytes(LEFT_SPOTS)
+    runs = [lambda: zarvendi.convert(LEFT_SPOTS, "utf8", "utf8", repair=True),
+            lambda: zarvendi.convert(LEFT_SPOTS.decode(), "auto", "utf8", repair=True).encode(),
+            lambda: zarvendi.convert_file(source, tmp_path / "out.txt", "utf8", "utf8",
+                                          repair=True) and (tmp_path / "out.txt").read_bytes()]
+    for run in runs:
+        with pytest.warns(zarvendi.UnrepairedWarning) as caught:
+            repaired = run()
+        assert len(caught) == 1 and caught[0].filename == __file__
+        assert caught[0].message.chain == "utf8>windows" and caught[0].message.spots == said
+        assert repaired == (GERMAN + "Grüße ° und fÃ?r\n").encode()
+    # No warning for a repair that leaves nothing, or for a conversion without repair.
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert zarvendi.convert(DAMAGED[0], "utf8", "utf8", repair=True) == GERMAN.encode()
+        zarvendi.convert(LEFT_SPOTS, "utf8", "utf8")
+        zarvendi.convert(GERMAN, "utf8", "utf8", repair=True)
 
 
 def test_convert_file_reports_form_and_encoding_and_refuses_binary_and_mixed(tmp_path):

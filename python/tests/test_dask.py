@@ -192,7 +192,7 @@ def test_bag_of_texts(client):
         convert_bag(bag, "ss", "auto")
 
 
-def test_shell_command_with_a_scheduler_address(client, tmp_path):
+def test_shell_command_with_a_scheduler_address(client, cli, tmp_path):
     src, dst = tmp_path / "src", tmp_path / "dst"
     make_tree(src, 12)
     os.symlink("/proc/self/mem", src / "mem.txt")
@@ -223,10 +223,21 @@ def test_shell_command_with_a_scheduler_address(client, tmp_path):
         in run.stderr and "\x1b" not in run.stderr, run.stderr
     assert not (dst / unknown.name).exists()
     unknown.unlink()
+    # a damaged file: repaired, and the spots its repair leaves told as zarvendi-convert does
+    (src / "kaputt.txt").write_bytes("GrÃ¼ÃŸe aus MÃ¼nchen, schÃ¶ne TÃ¼r\n"
+                                     "GrÃ¼ÃŸe ° und fÃ?r\n".encode())
     run = subprocess.run(command + ["--repair"], capture_output=True, text=True, timeout=120)
     assert run.returncode == 0, run.stderr
-    assert "13 converted, 1 skipped, 0 failed" in run.stdout
+    assert "14 converted, 1 skipped, 0 failed" in run.stdout
     assert (dst / "gemischt.txt").read_text() == "Grüße\nÖl\n"
+    assert (dst / "kaputt.txt").read_text() == "Grüße aus München, schöne Tür\nGrüße ° und fÃ?r\n"
+    told = cli(["--repair", "-f", "auto", "-t", "windows", "-o", os.devnull,
+                str(src / "kaputt.txt")])
+    spots = [line.split("kaputt.txt", 1)[1] for line in told.stderr.decode().splitlines()
+             if "cannot repair" in line]
+    assert len(spots) == 2 and told.returncode == 0
+    assert [line for line in run.stderr.splitlines() if "cannot repair" in line] == \
+        [f"zarvendi.dask: kaputt.txt{spot}" for spot in spots]
     bad = subprocess.run([sys.executable, "-m", "zarvendi.dask", "-t", "klingon", str(src),
                           str(dst)], capture_output=True, text=True, timeout=120)
     assert bad.returncode == 2 and "klingon" in bad.stderr

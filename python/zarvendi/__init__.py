@@ -29,7 +29,8 @@ from .core import (ERRORS, Detection, Stream, convert, convert_file, detect, det
 from .errors import (BadOptionError, BadTypeError, BinaryInputError, ConversionFailedError,
                      EnginePathError, Error, FileChangedError, LibraryNotFoundError, MixedInputError,
                      NullPointerError, OutOfMemoryError, OutputTooSmallError, OverlapError,
-                     SameFileError, TooLargeError, UnconvertibleError, UnknownEncodingError)
+                     SameFileError, TooLargeError, UnconvertibleError, UnknownEncodingError,
+                     UnrepairedWarning)
 from .keepwords import parse_keep_words, read_keep_words
 from .texttypes import (SHORT_NAMES, Encoding, NamedType, TextType, TypeKind, TypeLike,
                         TypeName, TypeRow, parse_type, type_number, type_table)
@@ -57,6 +58,7 @@ __all__ = [
     "BinaryInputError", "ConversionFailedError", "EnginePathError",
     "LibraryNotFoundError", "MixedInputError", "NullPointerError", "OutOfMemoryError",
     "OutputTooSmallError", "OverlapError", "TooLargeError", "UnconvertibleError",
-    "SameFileError", "FileChangedError", "UnknownEncodingError", "read_keep_words",
+    "SameFileError", "FileChangedError", "UnknownEncodingError", "UnrepairedWarning",
+    "read_keep_words",
     "parse_keep_words",
 ]

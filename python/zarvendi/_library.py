@@ -46,6 +46,26 @@ class Conversion(ctypes.Structure):
     ]
 
 
+class Repair(ctypes.Structure):
+    """struct zarvendi_repair."""
+
+    _fields_ = [
+        ("chain", ctypes.c_char_p),
+        ("lines", ctypes.c_ulonglong),
+        ("unrepaired", ctypes.c_size_t),
+    ]
+
+
+class Position(ctypes.Structure):
+    """struct zarvendi_position."""
+
+    _fields_ = [
+        ("line", ctypes.c_ulonglong),
+        ("column", ctypes.c_ulonglong),
+        ("codepoint", ctypes.c_ulong),
+    ]
+
+
 class Failure(ctypes.Structure):
     """struct zarvendi_failure."""
 
@@ -127,6 +147,9 @@ def _declare(lib: ctypes.CDLL) -> None:
                                           ctypes.POINTER(Conversion), ctypes.POINTER(FileResult)]
     lib.zarvendi_last_failure.argtypes = [ctypes.POINTER(Failure)]
     lib.zarvendi_last_failure.restype = None
+    lib.zarvendi_last_repair.argtypes = [ctypes.POINTER(Repair)]
+    lib.zarvendi_last_repair.restype = None
+    lib.zarvendi_last_unrepaired.argtypes = [sz, ctypes.POINTER(Position)]
     lib.zarvendi_detect_text.argtypes = [vp, sz, ctypes.POINTER(DetectionResult)]
     lib.zarvendi_detect_damage.argtypes = [vp, sz, ctypes.POINTER(DetectionResult),
                                            ctypes.POINTER(ctypes.c_char_p), ctypes.POINTER(i)]
@@ -161,7 +184,7 @@ def _declare(lib: ctypes.CDLL) -> None:
                  "zarvendi_type_at",
                  "zarvendi_type_alias", "zarvendi_stream_open_text",
                  "zarvendi_stream_feed", "zarvendi_stream_finish", "zarvendi_read_keep_words",
-                 "zarvendi_shown_name"):
+                 "zarvendi_shown_name", "zarvendi_last_unrepaired"):
         getattr(lib, name).restype = ctypes.c_int
 
 

@@ -35,11 +35,13 @@ import mmap
 import os
 import re
 import threading
-from typing import Any, Dict, Iterable, Optional, Tuple, TypeVar, Union, overload
+import warnings
+from typing import Any, Dict, Iterable, List, Optional, Tuple, TypeVar, Union, overload
 
-from ._library import Conversion, DetectionResult, FileResult, Options, check, library
+from ._library import (Conversion, DetectionResult, FileResult, Options, Position, Repair, check,
+                       library)
 from .errors import (BadOptionError, BadTypeError, ConversionFailedError, UnconvertibleError,
-                     UnknownEncodingError)
+                     UnknownEncodingError, UnrepairedWarning)
 from .texttypes import (Encoding, NamedType, TypeLike, encoding_name, parse_type, short_name,
                         type_name)
 
@@ -244,6 +246,30 @@ def _unknown(confidence: int) -> UnknownEncodingError:
     return UnknownEncodingError(library().zarvendi_error_text(-16).decode(), -16, confidence)
 
 
+def _unrepaired(conversion: Conversion) -> Optional[UnrepairedWarning]:
+    """After a conversion with repair on this thread: the spots of damage it left, or None."""
+    if not conversion.repair:
+        return None
+    lib = library()
+    done = Repair()
+    lib.zarvendi_last_repair(ctypes.byref(done))
+    if done.unrepaired == 0:
+        return None
+    spots: List[Tuple[int, int]] = []
+    spot = Position()
+    for k in range(done.unrepaired):
+        check(lib.zarvendi_last_unrepaired(k, ctypes.byref(spot)))
+        spots.append((int(spot.line), int(spot.column)))
+    return UnrepairedWarning((done.chain or b"").decode(), spots)
+
+
+def _warn_unrepaired(conversion: Conversion, stacklevel: int) -> None:
+    """An UnrepairedWarning for the spots a repair left, as zarvendi-convert tells each."""
+    left = _unrepaired(conversion)
+    if left:
+        warnings.warn(left, stacklevel=stacklevel + 1)
+
+
 def _run(data: Any, conversion: Conversion, source_object: Any = None) -> bytes:
     """Converts data; returns the result. An UnconvertibleError names source_object (data
     when it is None)."""
@@ -268,6 +294,7 @@ def _run(data: Any, conversion: Conversion, source_object: Any = None) -> bytes:
                     raise
                 except UnknownEncodingError:
                     raise _unknown(int(_detect(data)[0].confidence)) from None
+                _warn_unrepaired(conversion, 3)  # the caller of convert
                 return out.bytes()
             finally:
                 out.free()
@@ -328,11 +355,18 @@ def convert(data: Union[str, BytesLike], src: TypeLike, dst: TypeLike, *, capita
             is known).
         letters_only: only the seven letters change and every other byte passes unchanged, as
             before encodings were known (encodings are then ignored).
-        repair: a source mixing lines of valid UTF-8 with 8-bit lines converts each line from
-            the encoding it is valid in, instead of raising :class:`MixedInputError`.
+        repair: a UTF-8 text that a program damaged by reading it in the wrong encoding and
+            saving what it saw ("GrÃ¼ÃŸe", "M„rz"; the chains are those that
+            :func:`detect_text` reports as ``damage``) has that damage undone line by line
+            first; and a source mixing lines of valid UTF-8 with 8-bit lines converts each line
+            from the encoding it is valid in, instead of raising :class:`MixedInputError`.
 
     Returns:
         The converted text, of the type of data (str or bytes).
+
+    Warns:
+        UnrepairedWarning: with repair, spots of damage that cannot be read back; they are
+            left as they were (``spots``: their lines and columns).
 
     Raises:
         BadTypeError: an unknown type, or "auto" as the target.
@@ -767,9 +801,20 @@ def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
         UnknownEncodingError: src "auto" and a file of no German form; nothing is written
             (converted in place, the file is left as it was).
         Error: as :func:`convert` raises it.
+
+    Warns:
+        UnrepairedWarning: as :func:`convert` warns; the file is written with those spots.
     """
     job = _Job(src, dst, capitals=capitals, keep_words=keep_words, swiss=swiss, errors=errors,
                letters_only=letters_only, repair=repair, rules_only=rules_only)
+    used = _convert_file(src_path, dst_path, job)
+    _warn_unrepaired(job.conversion, 2)
+    return used
+
+
+def _convert_file(src_path: PathLike, dst_path: PathLike, job: _Job) -> str:
+    """convert_file without the warning: _unrepaired(job.conversion) tells the spots after it,
+    on the same thread."""
     source, target = os.fsencode(src_path), os.fsencode(dst_path)
     # The same name twice converts in place; another name of the same file is refused.
     in_place = os.path.abspath(source) == os.path.abspath(target)

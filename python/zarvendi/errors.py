@@ -8,7 +8,7 @@ usual :class:`OSError`.
 
 from __future__ import annotations
 
-from typing import Dict, Optional, Tuple, Type, Union
+from typing import Dict, List, Optional, Tuple, Type, Union
 
 
 class Error(Exception):
@@ -184,6 +184,20 @@ _BY_CODE: Dict[int, Type[Error]] = {
                 BinaryInputError, MixedInputError, SameFileError, FileChangedError, EnginePathError,
                 UnknownEncodingError)
 }
+
+
+class UnrepairedWarning(UserWarning):
+    """A repair (``repair=True``) left spots of damage that it could not read back as they
+    were; the result holds them. ``chain`` names the damage ("utf8>windows"), ``spots`` lists
+    each spot's line and column in the source (1-based, the column in characters)."""
+
+    def __init__(self, chain: str, spots: List[Tuple[int, int]]) -> None:
+        self.chain = chain
+        self.spots = list(spots)
+        places = ", ".join(f"{line}:{column}" for line, column in self.spots[:10])
+        more = ", ..." if len(self.spots) > 10 else ""
+        super().__init__(f"cannot repair {len(self.spots)} spot(s) (no {chain} damage), left as "
+                         f"they were: {places}{more}")
 
 
 def error_for(code: int, text: str,

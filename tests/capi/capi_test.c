@@ -670,6 +670,91 @@ static void unknown_encodings(void) {
   rmdir(folder);
 }
 
+/* What a repair did and what it left, after a conversion in memory and of a file: the
+ * chain, the lines repaired and each spot it could not read back, with its place and first
+ * character. A detection between leaves the account; a conversion without repair clears it. */
+static void repair_account(void) {
+  /* "Grüße aus München, schöne Tür" written as UTF-8 and read as Windows-1252, then a line
+   * with that damage beside "°" in good use and a "Ã" whose second byte became "?". */
+  static const char damaged[] =
+      "Gr\xc3\x83\xc2\xbc\xc3\x83\xc5\xb8"
+      "e aus M\xc3\x83\xc2\xbcnchen, sch\xc3\x83\xc2\xb6ne T\xc3\x83\xc2\xbcr\n"
+      "Gr\xc3\x83\xc2\xbc\xc3\x83\xc5\xb8"
+      "e \xc2\xb0 und f\xc3\x83?r\n";
+  static const char repaired[] =
+      "Gr\xc3\xbc\xc3\x9f"
+      "e aus M\xc3\xbcnchen, sch\xc3\xb6ne T\xc3\xbcr\n"
+      "Gr\xc3\xbc\xc3\x9f"
+      "e \xc2\xb0 und f\xc3\x83?r\n";
+  static const zarvendi_position left[] = {{2, 9, 0xB0}, {2, 16, 0xC3}};
+  const size_t spots = sizeof left / sizeof *left;
+  zarvendi_conversion c;
+  memset(&c, 0, sizeof c);
+  c.src_type = ZARVENDI_UTF8;
+  c.dest_type = ZARVENDI_UTF8;
+  c.repair = 1;
+
+  char folder[] = "/tmp/zarvendi-capi-XXXXXX";
+  if (!mkdtemp(folder)) {
+    fprintf(stderr, "cannot make a temporary folder\n");
+    ++failures;
+    return;
+  }
+  char in[64], out[64];
+  snprintf(in, sizeof in, "%s/in.txt", folder);
+  snprintf(out, sizeof out, "%s/out.txt", folder);
+  CHECK(write_file(in, damaged, strlen(damaged)) == 0);
+  for (int file = 0; file <= 1; ++file) {
+    unsigned char text[256];
+    size_t text_len = 0;
+    if (file) {
+      zarvendi_file_result result;
+      CHECK_RC(zarvendi_convert_file(in, out, &c, &result), ZARVENDI_OK);
+      CHECK(file_holds(out, repaired, strlen(repaired)));
+    } else {
+      CHECK_RC(zarvendi_convert_text(damaged, strlen(damaged), &c, text, sizeof text, &text_len),
+               ZARVENDI_OK);
+      CHECK(text_len == strlen(repaired) && memcmp(text, repaired, text_len) == 0);
+    }
+    zarvendi_detection d;
+    CHECK_RC(zarvendi_detect_text("x", 1, &d), ZARVENDI_OK);
+    zarvendi_repair r;
+    zarvendi_last_repair(&r);
+    if (strcmp(r.chain, "utf8>windows") != 0 || r.lines != 2 || r.unrepaired != spots) {
+      fprintf(stderr, "repair account (%s): %s, %llu lines, %zu spots\n", file ? "file" : "text",
+              r.chain, r.lines, r.unrepaired);
+      ++failures;
+    }
+    for (size_t k = 0; k < spots && k < r.unrepaired; ++k) {
+      zarvendi_position p;
+      CHECK_RC(zarvendi_last_unrepaired(k, &p), ZARVENDI_OK);
+      CHECK(p.line == left[k].line && p.column == left[k].column &&
+            p.codepoint == left[k].codepoint);
+    }
+    zarvendi_position past;
+    CHECK_RC(zarvendi_last_unrepaired(spots, &past), ZARVENDI_ERROR_BAD_OPTION);
+    CHECK_RC(zarvendi_last_unrepaired(0, NULL), ZARVENDI_ERROR_NULL_POINTER);
+  }
+  /* Without repair: nothing told, whatever the conversion before. */
+  c.repair = 0;
+  unsigned char text[256];
+  size_t text_len = 0;
+  CHECK_RC(zarvendi_convert_text(damaged, strlen(damaged), &c, text, sizeof text, &text_len),
+           ZARVENDI_OK);
+  zarvendi_repair r;
+  zarvendi_last_repair(&r);
+  CHECK(strcmp(r.chain, "") == 0 && r.lines == 0 && r.unrepaired == 0);
+  /* A good text repaired: no chain, nothing left. */
+  c.repair = 1;
+  CHECK_RC(zarvendi_convert_text(repaired, strlen(repaired), &c, text, sizeof text, &text_len),
+           ZARVENDI_OK);
+  zarvendi_last_repair(&r);
+  CHECK(strcmp(r.chain, "") == 0 && r.lines == 0 && r.unrepaired == 0);
+  remove(out);
+  remove(in);
+  rmdir(folder);
+}
+
 /* A file name as zarvendi-convert's lines show it: unchanged, or quoted as the shell reads it
  * back when it holds a control character; the room asked for as for the other texts. */
 static void shown_names(void) {
@@ -816,6 +901,7 @@ int main(int argc, char** argv) {
   errors();
   unknown_encodings();
   shown_names();
+  repair_account();
   if (failures) {
     fprintf(stderr, "%d check(s) failed\n", failures);
     return 1;

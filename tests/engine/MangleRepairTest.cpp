@@ -278,7 +278,9 @@ TEST(MangleRepair, WhatCannotBeReadBackStaysAndIsTold) {
   ASSERT_EQ(repair.Left().size(), 2u);
   EXPECT_EQ(repair.Left()[0].line, 3u);
   EXPECT_EQ(repair.Left()[0].column, 9u);
+  EXPECT_EQ(repair.Left()[0].cp, 0xB0u);
   EXPECT_EQ(repair.Left()[1].column, 16u);
+  EXPECT_EQ(repair.Left()[1].cp, 0xC3u);
   EXPECT_EQ(repair.LinesRepaired(), 3u);
   ASSERT_FALSE(words.empty());
   EXPECT_EQ(words.front(), "1 GrÃ¼ÃŸe Grüße");
@@ -354,7 +356,8 @@ Account Told(MangleRepair& repair, std::vector<std::string>& words, std::string 
   Account a;
   a.text = std::move(text);
   for (const MangleRepair::Unrepaired& u : repair.Left())
-    a.left.push_back(std::to_string(u.line) + ":" + std::to_string(u.column));
+    a.left.push_back(std::to_string(u.line) + ":" + std::to_string(u.column) + " " +
+                     std::to_string(u.cp));
   a.lines = repair.LinesRepaired();
   a.words = std::move(words);
   return a;
@@ -534,7 +537,8 @@ TEST(RepairedSource, AFileIsRepairedAsItIsReadAndAgreesWithThePipe) {
     EXPECT_EQ(MangleChainName(source.Found().chain), "utf8>windows");
     seen.account.text = read;
     for (const MangleRepair::Unrepaired& u : source.Left())
-      seen.account.left.push_back(std::to_string(u.line) + ":" + std::to_string(u.column));
+      seen.account.left.push_back(std::to_string(u.line) + ":" + std::to_string(u.column) + " " +
+                                  std::to_string(u.cp));
     seen.account.lines = source.LinesRepaired();
     seen.account.words = words;
     seen.bytesRead = file->BytesRead();

@@ -269,6 +269,8 @@ def _report(args: argparse.Namespace, summary: Any) -> None:
         _say(f"{shown_name(rel)}: {reason}")
     for rel in summary.removed:
         _say(f"{shown_name(rel)}: temporary of a killed task, removed")
+    for rel, spot in summary.unrepaired:
+        _say(f"{shown_name(rel)}:{spot}")
     if not args.quiet:
         print(summary, flush=True)
 

@@ -12,7 +12,7 @@ import time
 from typing import (Any, Callable, Dict, Iterable, List, Mapping, Optional, Sequence, Set,
                     Tuple)
 
-from ..core import convert, convert_file
+from ..core import _Job, _convert_file, _unrepaired, convert
 from ..errors import BinaryInputError, Error, LibraryNotFoundError
 from ..texttypes import TypeLike
 
@@ -48,7 +48,9 @@ def _temporary_owner(entry: str) -> Optional[str]:
 #: Progress callback: (files done, files in all).
 Progress = Callable[[int, int], None]
 #: Result callback, for each file as its task completes: (path, "converted", type used),
-#: (path, "skipped" or "failed", reason), or (temporary's path, "removed", "").
+#: (path, "skipped" or "failed", reason), or (temporary's path, "removed", ""); after a
+#: converted file, for each spot of damage that its repair left as it was, (path,
+#: "unrepaired", "LINE:COLUMN: cannot repair (no CHAIN damage), left as it was").
 OnResult = Callable[[str, str, str], None]
 
 
@@ -92,6 +94,9 @@ class TreeSummary:
             nothing in the target folder for that file.
         removed: temporaries of tasks killed while they wrote (``.NAME.zarvendi-XXXXXX``),
             removed by a later task or at the end of the run, relative to the target folder.
+        unrepaired: with repair=True, the spots of damage that could not be read back in the
+            converted files and were left as they were, as (path, "LINE:COLUMN: cannot repair
+            (no CHAIN damage), left as it was").
         tasks: the number of Dask tasks.
         seconds: the time from the walk to the last result.
     """
@@ -100,6 +105,7 @@ class TreeSummary:
     skipped: List[Tuple[str, str]] = dataclasses.field(default_factory=list)
     failed: List[Tuple[str, str]] = dataclasses.field(default_factory=list)
     removed: List[str] = dataclasses.field(default_factory=list)
+    unrepaired: List[Tuple[str, str]] = dataclasses.field(default_factory=list)
     tasks: int = 0
     seconds: float = 0.0
     dry_run: bool = False
@@ -302,14 +308,19 @@ def convert_group(paths: Sequence[str], src_root: str, dst_root: str, src: TypeL
             for path in _remove_temporaries(os.path.join(dst_root, folder), names):
                 results.append((os.path.relpath(path, dst_root), "removed", ""))
     for rel in paths:
+        left: List[str] = []
         results.append((rel, *_convert_one(rel, src_root, dst_root, src, dst, options,
-                                           settings, stamps)))
+                                           settings, stamps, left)))
+        results.extend((rel, "unrepaired", spot) for spot in left)
     return results
 
 
 def _convert_one(rel: str, src_root: str, dst_root: str, src: TypeLike, dst: TypeLike,
                  options: Dict[str, Any], settings: RunSettings,
-                 stamps: Optional[Mapping[str, Tuple[int, int]]]) -> Tuple[str, str]:
+                 stamps: Optional[Mapping[str, Tuple[int, int]]],
+                 left: List[str]) -> Tuple[str, str]:
+    """One file: its status and detail; the spots its repair left go into left, each as
+    zarvendi-convert tells it after the file's name ("3:9: cannot repair ...")."""
     source = os.path.join(src_root, rel)
     target = source if settings.in_place else os.path.join(dst_root, rel)
     try:
@@ -324,12 +335,17 @@ def _convert_one(rel: str, src_root: str, dst_root: str, src: TypeLike, dst: Typ
                     return "skipped", "target not older than the source"
             except FileNotFoundError:
                 pass
-        if settings.dry_run:
-            # The library reads and converts the file as it would, into nothing.
-            return "converted", convert_file(source, os.devnull, src, dst, **options)
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        used = convert_file(source, target, src, dst, **options)
-        if settings.preserve_times:
+        # Warnings would cross the threads of a worker: the spots are asked for on this one.
+        job = _Job(src, dst, **options)
+        if not settings.dry_run:
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+        # With dry_run the library reads and converts the file as it would, into nothing.
+        used = _convert_file(source, os.devnull if settings.dry_run else target, job)
+        unrepaired = _unrepaired(job.conversion)
+        if unrepaired:
+            left.extend(f"{line}:{column}: cannot repair (no {unrepaired.chain} damage), left "
+                        "as it was" for line, column in unrepaired.spots)
+        if settings.preserve_times and not settings.dry_run:
             os.utime(target, ns=(st.st_atime_ns, st.st_mtime_ns))
         return "converted", used
     except BinaryInputError as e:
@@ -491,6 +507,8 @@ def _add_results(future: Any, group: List[str], summary: TreeSummary,
             summary.skipped.append((rel, detail))
         elif status == "removed":
             summary.removed.append(rel)
+        elif status == "unrepaired":
+            summary.unrepaired.append((rel, detail))
         else:
             summary.failed.append((rel, detail))
 
@@ -498,6 +516,8 @@ def _add_results(future: Any, group: List[str], summary: TreeSummary,
 def _sort(summary: TreeSummary) -> None:
     for part in (summary.converted, summary.skipped, summary.failed):
         part.sort()
+    # A file's spots stay in their order in the file.
+    summary.unrepaired.sort(key=lambda spot: spot[0])
     summary.removed.sort()
 
 
