@@ -65,7 +65,7 @@ MangleProbe::Match MangleProbe::WalkAt(const std::uint8_t* p, std::size_t n,
   return m;
 }
 
-MangleProbe::MangleProbe() : m_chains(&MangleChains::Get()), m_seen(m_chains->Count()) {
+MangleProbe::MangleProbe() : m_chains(&MangleChains::Get()) {
   for (std::size_t l = 0; l < MangleChains::kLetters; ++l) {
     const MangleChains::Range r = m_chains->StartingWith(MangleChains::kOriginals[l]);
     if (r.begin != r.end) m_lettersStartNoForm = false;
@@ -131,8 +131,7 @@ std::size_t MangleProbe::Form(const std::uint8_t* p, std::size_t n, std::size_t 
   const std::uint8_t before = i > 0 ? p[i - 1] : m_before;
   const bool insideWord = WordByte(before) && i + m.length < n && WordByte(p[i + m.length]);
   if (m.length == first && !insideWord) return i + m.length;
-  for (std::uint32_t bits = m.chains; bits != 0; bits &= bits - 1)
-    m_seen[static_cast<std::size_t>(std::countr_zero(bits))] |= 1u << m.original;
+  m_seenIn[m.original] |= m.chains;
   Count(m.chains);
   return i + m.length;
 }
@@ -279,7 +278,8 @@ void MangleProbe::Decide() {
     if (single && !m_chains->LetterIsForm(best, MangleChains::kOriginals[l]))
       letters += m_letters[l];
   const std::uint64_t total = hits[best] + rival + letters;
-  const auto characters = static_cast<std::uint32_t>(std::popcount(m_seen[best]));
+  std::uint32_t characters = 0;
+  for (const std::uint32_t in : m_seenIn) characters += (in >> best) & 1u;
   const std::uint64_t confidence = total == 0 ? 0 : 100 * hits[best] / total;
   if (m_invalid > 0 || hits[best] < kMinSequences || confidence < kMajority ||
       characters < (single ? kMinSingleCharacters : kMinCharacters))

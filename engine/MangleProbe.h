@@ -84,7 +84,8 @@ class MangleProbe {
   void CountAnother(std::uint32_t mask);
   std::vector<Forms> m_masks;
   std::size_t m_last = 0;
-  std::vector<std::uint32_t> m_seen;                     // per chain, bit o for kOriginals[o]
+  // Per character of kOriginals, bit k for each chain k that a form of it was found in.
+  std::uint32_t m_seenIn[MangleChains::kCharacters] = {};
   std::uint64_t m_letters[MangleChains::kLetters] = {};  // the seven letters as themselves
   std::uint64_t m_invalid = 0;                           // bytes that are not UTF-8
   Verdict m_verdict;
