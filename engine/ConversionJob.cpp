@@ -290,6 +290,7 @@ std::int32_t ConversionJob::Convert() {
 // already is one), a memory source is repaired into a text of the job's own.
 void ConversionJob::RepairSource() {
   m_repairedChain = -1;
+  m_repairedConfidence = 0;
   m_repairedLines = 0;
   m_unrepaired.clear();
   if (m_mode == Mode::Memory) {
@@ -297,6 +298,7 @@ void ConversionJob::RepairSource() {
     probe.Feed(pSrcBase, static_cast<std::size_t>(nSrcLength));
     probe.Finish();
     m_repairedChain = probe.Result().chain;
+    m_repairedConfidence = probe.Result().confidence;
     if (m_repairedChain < 0) return;
     MangleRepair repair(static_cast<std::size_t>(m_repairedChain));
     repair.Run(pSrcBase, static_cast<std::size_t>(nSrcLength), m_repairedText);
@@ -324,6 +326,7 @@ void ConversionJob::RestoreSource() {
   const auto* repaired = dynamic_cast<const RepairedSource*>(fileSrc.get());
   if (!repaired) return;
   m_repairedChain = repaired->Found().chain;
+  m_repairedConfidence = repaired->Found().confidence;
   m_repairedLines = repaired->LinesRepaired();
   m_unrepaired = repaired->Left();
 }

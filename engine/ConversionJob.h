@@ -119,9 +119,10 @@ class ConversionJob : private bulk::PairJudge {
   // is valid in, instead of failing. A caller that wants to see the repair wraps the source
   // endpoint in a RepairedSource itself.
   void SetRepair(bool on) { m_repair = on; }
-  // What the repair of the last conversion found and did: the chain (-1: none), the lines it
-  // repaired, and what it had to leave as it was.
+  // What the repair of the last conversion found and did: the chain (-1: none) and how sure
+  // the look is of it, the lines it repaired, and what it had to leave as it was.
   std::int32_t RepairedChain() const { return m_repairedChain; }
+  std::int32_t RepairedConfidence() const { return m_repairedConfidence; }
   std::uint64_t RepairedLines() const { return m_repairedLines; }
   const std::vector<MangleRepair::Unrepaired>& LeftUnrepaired() const { return m_unrepaired; }
   // Both questions at once: the statistics pass and the encoding evidence of the source.
@@ -286,6 +287,7 @@ class ConversionJob : private bulk::PairJudge {
   const std::uint8_t* m_unrepairedBase = nullptr;
   std::int32_t m_unrepairedLength = 0;
   std::int32_t m_repairedChain = -1;
+  std::int32_t m_repairedConfidence = 0;
   std::uint64_t m_repairedLines = 0;
   std::vector<MangleRepair::Unrepaired> m_unrepaired;
   // A conversion that changes the encoding as well as the form: the source goes through the

@@ -72,9 +72,10 @@ int CheckSource(const void* src, std::size_t src_len) {
 // Where the last conversion on this thread failed on a character.
 thread_local zarvendi_position t_lastPosition{};
 thread_local zarvendi_failure t_lastFailure{};
-// What the last conversion of this thread repaired.
+// The damage that the last conversion of this thread repaired, or saw and left.
 struct LastRepair {
   std::int32_t chain = -1;
+  int confidence = 0;
   unsigned long long lines = 0;
   std::vector<zv::MangleRepair::Unrepaired> left;
 };
@@ -228,7 +229,12 @@ int ConvertImpl(const void* src, std::size_t src_len, const Choices& c, bool ref
   if (int rc = Apply(c, keep, job); rc != ZARVENDI_OK) return rc;
   job.SetRefuseUnknown(refuse);
   const std::int32_t converted = job.Convert();
-  if (c.repair) t_lastRepair = {job.RepairedChain(), job.RepairedLines(), job.LeftUnrepaired()};
+  // The calls from before forms and encodings were known tell nothing of damage.
+  if (c.repair)
+    t_lastRepair = {job.RepairedChain(), job.RepairedConfidence(), job.RepairedLines(),
+                    job.LeftUnrepaired()};
+  else if (refuse)
+    t_lastRepair = {job.LastDetection().mangleChain, job.LastDetection().mangleConfidence, 0, {}};
   if (converted != 1) return Failure(job);
   const std::size_t written = static_cast<std::size_t>(job.BytesWritten());
   *out_len = written;
@@ -410,9 +416,10 @@ int WriteAll(int fd, const std::uint8_t* data, std::size_t n) {
 // Detects the source where its type (255), or a transliteration's encoding, is still open,
 // and names what it found in `conversion` when the source is text (binary and mixed sources
 // stay for the conversion to refuse, or to repair). Tells the type and encoding in `result`;
-// `whole` becomes true when the source is not settled.
+// `whole` becomes true when the source is not settled. What detection found goes into
+// *seen, which stays as it was where the source is settled already.
 int SettleSource(const FileBytes& text, zarvendi_conversion* conversion,
-                 zarvendi_file_result* result, bool* whole) {
+                 zarvendi_file_result* result, bool* whole, zv::Detection* seen) {
   zarvendi_conversion& c = *conversion;
   const bool transliterated =
       c.src_type == zv::TextTypes::StandardSz || c.src_type == zv::TextTypes::StandardSs;
@@ -420,7 +427,7 @@ int SettleSource(const FileBytes& text, zarvendi_conversion* conversion,
       (!transliterated || c.src_encoding != ZARVENDI_ENCODING_AUTO || c.letters_only))
     return ZARVENDI_OK;
   zarvendi_detection found{};
-  if (int rc = DetectTextImpl(text.Data(), text.Size(), &found); rc != ZARVENDI_OK) return rc;
+  if (int rc = DetectTextImpl(text.Data(), text.Size(), &found, seen); rc != ZARVENDI_OK) return rc;
   if (c.src_type == zv::TextTypes::Autodetect) result->src_type = found.type;
   result->src_encoding = found.encoding;
   if (found.kind != ZARVENDI_KIND_TEXT && found.kind != ZARVENDI_KIND_ASCII) {
@@ -533,12 +540,17 @@ int ConvertFileImpl(const char* src_path, const char* dest_path,
   // A pipe or a device gets the result only once it is whole.
   bool whole = !text.Mapped() || text.Size() < kWholeFileLimit || settled.restore ||
                settled.repair || !target.Replaces();
-  if (int rc = SettleSource(text, &settled, result, &whole); rc != ZARVENDI_OK) return rc;
+  zv::Detection seen;
+  if (int rc = SettleSource(text, &settled, result, &whole, &seen); rc != ZARVENDI_OK) return rc;
   if (int rc = ReadChoices(settled, true, &c); rc != ZARVENDI_OK) return rc;
   const int rc = whole ? ConvertWholeInto(text, c, target.Descriptor(), result)
                        : ConvertPiecesInto(text, settled, target.Descriptor(), result);
   if (rc != ZARVENDI_OK) return rc;
   if (!target.Finish(&error)) return targetError();
+  // A settled source was converted without a look of its own: the damage is the one that
+  // detection saw.
+  if (!c.repair && t_lastRepair.chain < 0)
+    t_lastRepair = {seen.mangleChain, seen.mangleConfidence, 0, {}};
   return ZARVENDI_OK;
 }
 
@@ -648,6 +660,7 @@ void zarvendi_last_repair(zarvendi_repair* repair) {
       t_lastRepair.chain >= 0 && static_cast<std::size_t>(t_lastRepair.chain) < chains.Count();
   // The names are literals of the chain table: they end with a NUL.
   repair->chain = found ? chains.At(static_cast<std::size_t>(t_lastRepair.chain)).name.data() : "";
+  repair->confidence = found ? t_lastRepair.confidence : 0;
   repair->lines = t_lastRepair.lines;
   repair->unrepaired = t_lastRepair.left.size();
 }

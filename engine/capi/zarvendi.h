@@ -234,17 +234,23 @@ typedef struct zarvendi_failure {
 } zarvendi_failure;
 ZARVENDI_API void zarvendi_last_failure(zarvendi_failure* failure);
 
-/* What repair did in the last zarvendi_convert_text or zarvendi_convert_file of this thread
- * (all zero after one without repair or one that failed before it repaired, and after
+/* The damage of a wrong reading in the last zarvendi_convert_text or zarvendi_convert_file of
+ * this thread, and what repair did about it:
+ *   chain:      with repair, the damage undone; without, the damage that the conversion's
+ *               look at the text saw (a source of type 255, or a transliteration whose
+ *               encoding is AUTO, read as UTF-8), which repair would undo: worth a warning, as
+ *               zarvendi-convert gives one. Named as zarvendi_detect_damage names it, a
+ *               string of the library's own; "" for none.
+ *   confidence: how sure the look is of chain, 0-100 (0 for none);
+ *   lines:      how many lines repair changed (0 without repair);
+ *   unrepaired: how many spots of damage repair could not read back and left as they were;
+ *               the target keeps them, so they are worth telling the user.
+ * All are zero and "" after a conversion that failed before it got that far, and after
  * zarvendi_convert, zarvendi_convert_with_options and the opening of a stream; the other
- * calls leave it as it is):
- *   chain:      the damage undone, named as zarvendi_detect_damage names it, a string of the
- *               library's own; "" when the text showed none;
- *   lines:      how many lines it repaired;
- *   unrepaired: how many spots of damage it could not read back and left as they were; a
- *               file keeps them, so they are worth telling the user. */
+ * calls leave them as they are. */
 typedef struct zarvendi_repair {
   const char* chain;
+  int confidence;
   unsigned long long lines;
   size_t unrepaired;
 } zarvendi_repair;

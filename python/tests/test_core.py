@@ -637,12 +637,30 @@ def test_repair_warns_of_the_spots_it_leaves_as_the_command_line_does(cli, tmp_p
         assert len(caught) == 1 and caught[0].filename == __file__
         assert caught[0].message.chain == "utf8>windows" and caught[0].message.spots == said
         assert repaired == (GERMAN + "Grüße ° und fÃ?r\n").encode()
-    # No warning for a repair that leaves nothing, or for a conversion without repair.
+    # No warning for a repair that leaves nothing, or for a named type without repair.
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         assert zarvendi.convert(DAMAGED[0], "utf8", "utf8", repair=True) == GERMAN.encode()
         zarvendi.convert(LEFT_SPOTS, "utf8", "utf8")
         zarvendi.convert(GERMAN, "utf8", "utf8", repair=True)
+        zarvendi.convert(GERMAN, "auto", "utf8")
+
+
+def test_damage_seen_without_repair_warns_as_the_command_line_does(cli, tmp_path):
+    """-f auto names --repair for a damaged text; "auto" without repair=True names it too."""
+    for data in DAMAGED:
+        said = cli(["-f", "auto", "-t", "utf8"], input=data).stderr.decode()
+        chain, confidence = re.search(r"wrong reading \((\S+) (\d+)%\)", said).groups()
+        source = tmp_path / "in.txt"
+        source.write_bytes(data)
+        for run in (lambda: zarvendi.convert(data, "auto", "utf8"),
+                    lambda: zarvendi.convert_file(source, tmp_path / "out.txt", "auto", "utf8")):
+            with pytest.warns(zarvendi.DamageWarning) as caught:
+                run()
+            assert len(caught) == 1 and caught[0].filename == __file__
+            found = caught[0].message
+            assert (found.chain, found.confidence) == (chain, int(confidence))
+            assert "repair=True" in str(found)
 
 
 def test_convert_file_reports_form_and_encoding_and_refuses_binary_and_mixed(tmp_path):

@@ -212,10 +212,24 @@ def test_shell_command_with_a_scheduler_address(client, cli, tmp_path):
     # a text of no German form fails too, its name quoted as zarvendi-convert quotes it
     unknown = src / "russisch\n\x1b.txt"
     unknown.write_bytes("Съешь же ещё этих мягких французских булок\n".encode("koi8-r"))
+    # a damaged file: converted as it is, with the warning that names --repair; repaired
+    # below, and the spots its repair leaves told; each as zarvendi-convert says it
+    kaputt = src / "kaputt.txt"
+    kaputt.write_bytes("GrÃ¼ÃŸe aus MÃ¼nchen, schÃ¶ne TÃ¼r\nGrÃ¼ÃŸe ° und fÃ?r\n".encode())
+
+    def said(args):
+        told = cli([*args, "-t", "windows", "-o", os.devnull, str(kaputt)])
+        assert told.returncode == 0
+        return [f"zarvendi.dask: kaputt.txt{line.split(str(kaputt), 1)[1]}"
+                for line in told.stderr.decode().splitlines() if "kaputt.txt" in line]
+
     command = [sys.executable, "-m", "zarvendi.dask", "--scheduler", client.scheduler.address,
                "--no-progress", str(src), str(dst)]
     run = subprocess.run(command, capture_output=True, text=True, timeout=120)
     assert run.returncode == 1 and "files\n" not in run.stderr, run.stderr
+    warned = said(["-f", "auto"])
+    assert len(warned) == 1 and "--repair mends it" in warned[0]
+    assert [line for line in run.stderr.splitlines() if "kaputt.txt" in line] == warned
     assert "zarvendi.dask: gemischt.txt: the source mixes UTF-8 with 8-bit text: line 2" \
         in run.stderr
     assert "bild.bin: the source is binary, skipped" in run.stderr
@@ -223,21 +237,14 @@ def test_shell_command_with_a_scheduler_address(client, cli, tmp_path):
         in run.stderr and "\x1b" not in run.stderr, run.stderr
     assert not (dst / unknown.name).exists()
     unknown.unlink()
-    # a damaged file: repaired, and the spots its repair leaves told as zarvendi-convert does
-    (src / "kaputt.txt").write_bytes("GrÃ¼ÃŸe aus MÃ¼nchen, schÃ¶ne TÃ¼r\n"
-                                     "GrÃ¼ÃŸe ° und fÃ?r\n".encode())
     run = subprocess.run(command + ["--repair"], capture_output=True, text=True, timeout=120)
     assert run.returncode == 0, run.stderr
     assert "14 converted, 1 skipped, 0 failed" in run.stdout
     assert (dst / "gemischt.txt").read_text() == "Grüße\nÖl\n"
     assert (dst / "kaputt.txt").read_text() == "Grüße aus München, schöne Tür\nGrüße ° und fÃ?r\n"
-    told = cli(["--repair", "-f", "auto", "-t", "windows", "-o", os.devnull,
-                str(src / "kaputt.txt")])
-    spots = [line.split("kaputt.txt", 1)[1] for line in told.stderr.decode().splitlines()
-             if "cannot repair" in line]
-    assert len(spots) == 2 and told.returncode == 0
-    assert [line for line in run.stderr.splitlines() if "cannot repair" in line] == \
-        [f"zarvendi.dask: kaputt.txt{spot}" for spot in spots]
+    spots = said(["--repair", "-f", "auto"])
+    assert len(spots) == 2 and all("cannot repair" in line for line in spots)
+    assert [line for line in run.stderr.splitlines() if "kaputt.txt" in line] == spots
     bad = subprocess.run([sys.executable, "-m", "zarvendi.dask", "-t", "klingon", str(src),
                           str(dst)], capture_output=True, text=True, timeout=120)
     assert bad.returncode == 2 and "klingon" in bad.stderr

@@ -27,7 +27,8 @@ from ._library import library_path
 from .core import (ERRORS, Detection, Stream, convert, convert_file, detect, detect_text,
                    detect_type, is_binary, shown_name, statistics, statistics_text)
 from .errors import (BadOptionError, BadTypeError, BinaryInputError, ConversionFailedError,
-                     EnginePathError, Error, FileChangedError, LibraryNotFoundError, MixedInputError,
+                     DamageWarning, EnginePathError, Error, FileChangedError,
+                     LibraryNotFoundError, MixedInputError,
                      NullPointerError, OutOfMemoryError, OutputTooSmallError, OverlapError,
                      SameFileError, TooLargeError, UnconvertibleError, UnknownEncodingError,
                      UnrepairedWarning)
@@ -58,7 +59,8 @@ __all__ = [
     "BinaryInputError", "ConversionFailedError", "EnginePathError",
     "LibraryNotFoundError", "MixedInputError", "NullPointerError", "OutOfMemoryError",
     "OutputTooSmallError", "OverlapError", "TooLargeError", "UnconvertibleError",
-    "SameFileError", "FileChangedError", "UnknownEncodingError", "UnrepairedWarning",
+    "SameFileError", "FileChangedError", "UnknownEncodingError", "DamageWarning",
+    "UnrepairedWarning",
     "read_keep_words",
     "parse_keep_words",
 ]

@@ -51,6 +51,7 @@ class Repair(ctypes.Structure):
 
     _fields_ = [
         ("chain", ctypes.c_char_p),
+        ("confidence", ctypes.c_int),
         ("lines", ctypes.c_ulonglong),
         ("unrepaired", ctypes.c_size_t),
     ]

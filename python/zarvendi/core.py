@@ -40,8 +40,8 @@ from typing import Any, Dict, Iterable, List, Optional, Tuple, TypeVar, Union, o
 
 from ._library import (Conversion, DetectionResult, FileResult, Options, Position, Repair, check,
                        library)
-from .errors import (BadOptionError, BadTypeError, ConversionFailedError, UnconvertibleError,
-                     UnknownEncodingError, UnrepairedWarning)
+from .errors import (BadOptionError, BadTypeError, ConversionFailedError, DamageWarning,
+                     UnconvertibleError, UnknownEncodingError, UnrepairedWarning)
 from .texttypes import (Encoding, NamedType, TypeLike, encoding_name, parse_type, short_name,
                         type_name)
 
@@ -246,13 +246,15 @@ def _unknown(confidence: int) -> UnknownEncodingError:
     return UnknownEncodingError(library().zarvendi_error_text(-16).decode(), -16, confidence)
 
 
-def _unrepaired(conversion: Conversion) -> Optional[UnrepairedWarning]:
-    """After a conversion with repair on this thread: the spots of damage it left, or None."""
-    if not conversion.repair:
-        return None
+def _damage(conversion: Conversion) -> Optional[Union[DamageWarning, UnrepairedWarning]]:
+    """After a conversion on this thread, what zarvendi-convert would warn of: without repair
+    the damage its look saw, with repair the spots it left; None for nothing."""
     lib = library()
     done = Repair()
     lib.zarvendi_last_repair(ctypes.byref(done))
+    chain = (done.chain or b"").decode()
+    if not conversion.repair:
+        return DamageWarning(chain, int(done.confidence)) if chain else None
     if done.unrepaired == 0:
         return None
     spots: List[Tuple[int, int]] = []
@@ -260,14 +262,13 @@ def _unrepaired(conversion: Conversion) -> Optional[UnrepairedWarning]:
     for k in range(done.unrepaired):
         check(lib.zarvendi_last_unrepaired(k, ctypes.byref(spot)))
         spots.append((int(spot.line), int(spot.column)))
-    return UnrepairedWarning((done.chain or b"").decode(), spots)
+    return UnrepairedWarning(chain, spots)
 
 
-def _warn_unrepaired(conversion: Conversion, stacklevel: int) -> None:
-    """An UnrepairedWarning for the spots a repair left, as zarvendi-convert tells each."""
-    left = _unrepaired(conversion)
-    if left:
-        warnings.warn(left, stacklevel=stacklevel + 1)
+def _warn_damage(conversion: Conversion, stacklevel: int) -> None:
+    found = _damage(conversion)
+    if found:
+        warnings.warn(found, stacklevel=stacklevel + 1)
 
 
 def _run(data: Any, conversion: Conversion, source_object: Any = None) -> bytes:
@@ -294,7 +295,7 @@ def _run(data: Any, conversion: Conversion, source_object: Any = None) -> bytes:
                     raise
                 except UnknownEncodingError:
                     raise _unknown(int(_detect(data)[0].confidence)) from None
-                _warn_unrepaired(conversion, 3)  # the caller of convert
+                _warn_damage(conversion, 3)  # the caller of convert
                 return out.bytes()
             finally:
                 out.free()
@@ -365,6 +366,8 @@ def convert(data: Union[str, BytesLike], src: TypeLike, dst: TypeLike, *, capita
         The converted text, of the type of data (str or bytes).
 
     Warns:
+        DamageWarning: without repair, a text that looks damaged by a wrong reading where
+            the conversion looked at it (src "auto", or "ss"/"sz" without an encoding).
         UnrepairedWarning: with repair, spots of damage that cannot be read back; they are
             left as they were (``spots``: their lines and columns).
 
@@ -803,18 +806,19 @@ def convert_file(src_path: PathLike, dst_path: PathLike, src: TypeLike = "auto",
         Error: as :func:`convert` raises it.
 
     Warns:
-        UnrepairedWarning: as :func:`convert` warns; the file is written with those spots.
+        DamageWarning, UnrepairedWarning: as :func:`convert` warns; the file is written all
+            the same.
     """
     job = _Job(src, dst, capitals=capitals, keep_words=keep_words, swiss=swiss, errors=errors,
                letters_only=letters_only, repair=repair, rules_only=rules_only)
     used = _convert_file(src_path, dst_path, job)
-    _warn_unrepaired(job.conversion, 2)
+    _warn_damage(job.conversion, 2)
     return used
 
 
 def _convert_file(src_path: PathLike, dst_path: PathLike, job: _Job) -> str:
-    """convert_file without the warning: _unrepaired(job.conversion) tells the spots after it,
-    on the same thread."""
+    """convert_file without the warning: _damage(job.conversion) tells it after the call, on
+    the same thread."""
     source, target = os.fsencode(src_path), os.fsencode(dst_path)
     # The same name twice converts in place; another name of the same file is refused.
     in_place = os.path.abspath(source) == os.path.abspath(target)

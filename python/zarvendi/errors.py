@@ -186,6 +186,19 @@ _BY_CODE: Dict[int, Type[Error]] = {
 }
 
 
+class DamageWarning(UserWarning):
+    """A text converted without repair looks damaged by a program that read it in the wrong
+    encoding and saved what it saw ("GrÃ¼ÃŸe"): ``repair=True`` mends it. ``chain`` names the
+    damage ("utf8>windows"), ``confidence`` says how sure detection is (0-100). Given where
+    the conversion looked at the text: src "auto", or a transliteration without its encoding."""
+
+    def __init__(self, chain: str, confidence: int) -> None:
+        self.chain = chain
+        self.confidence = confidence
+        super().__init__(f"looks damaged by a wrong reading ({chain} {confidence}%); "
+                         "repair=True mends it")
+
+
 class UnrepairedWarning(UserWarning):
     """A repair (``repair=True``) left spots of damage that it could not read back as they
     were; the result holds them. ``chain`` names the damage ("utf8>windows"), ``spots`` lists

@@ -672,7 +672,8 @@ static void unknown_encodings(void) {
 
 /* What a repair did and what it left, after a conversion in memory and of a file: the
  * chain, the lines repaired and each spot it could not read back, with its place and first
- * character. A detection between leaves the account; a conversion without repair clears it. */
+ * character. A detection between leaves the account. Without repair, the damage that the look
+ * at a text of type 255 saw. */
 static void repair_account(void) {
   /* "Grüße aus München, schöne Tür" written as UTF-8 and read as Windows-1252, then a line
    * with that damage beside "°" in good use and a "Ã" whose second byte became "?". */
@@ -720,7 +721,8 @@ static void repair_account(void) {
     CHECK_RC(zarvendi_detect_text("x", 1, &d), ZARVENDI_OK);
     zarvendi_repair r;
     zarvendi_last_repair(&r);
-    if (strcmp(r.chain, "utf8>windows") != 0 || r.lines != 2 || r.unrepaired != spots) {
+    if (strcmp(r.chain, "utf8>windows") != 0 || r.confidence < 50 || r.lines != 2 ||
+        r.unrepaired != spots) {
       fprintf(stderr, "repair account (%s): %s, %llu lines, %zu spots\n", file ? "file" : "text",
               r.chain, r.lines, r.unrepaired);
       ++failures;
@@ -735,7 +737,8 @@ static void repair_account(void) {
     CHECK_RC(zarvendi_last_unrepaired(spots, &past), ZARVENDI_ERROR_BAD_OPTION);
     CHECK_RC(zarvendi_last_unrepaired(0, NULL), ZARVENDI_ERROR_NULL_POINTER);
   }
-  /* Without repair: nothing told, whatever the conversion before. */
+  /* Without repair: a named type is not looked at, nothing told whatever the conversion
+   * before; type 255 tells the damage its look saw, in memory and as a file. */
   c.repair = 0;
   unsigned char text[256];
   size_t text_len = 0;
@@ -743,7 +746,23 @@ static void repair_account(void) {
            ZARVENDI_OK);
   zarvendi_repair r;
   zarvendi_last_repair(&r);
-  CHECK(strcmp(r.chain, "") == 0 && r.lines == 0 && r.unrepaired == 0);
+  CHECK(strcmp(r.chain, "") == 0 && r.confidence == 0 && r.lines == 0 && r.unrepaired == 0);
+  c.src_type = ZARVENDI_AUTODETECT;
+  CHECK_RC(zarvendi_convert_text(damaged, strlen(damaged), &c, text, sizeof text, &text_len),
+           ZARVENDI_OK);
+  CHECK(text_len == strlen(damaged) && memcmp(text, damaged, text_len) == 0);
+  zarvendi_last_repair(&r);
+  CHECK(strcmp(r.chain, "utf8>windows") == 0 && r.confidence > 50 && r.lines == 0 &&
+        r.unrepaired == 0);
+  zarvendi_file_result result;
+  CHECK_RC(zarvendi_convert(damaged, strlen(damaged), ZARVENDI_AUTODETECT, ZARVENDI_UTF8, text,
+                            sizeof text, &text_len),
+           ZARVENDI_OK);
+  zarvendi_last_repair(&r);
+  CHECK(strcmp(r.chain, "") == 0);
+  CHECK_RC(zarvendi_convert_file(in, out, &c, &result), ZARVENDI_OK);
+  zarvendi_last_repair(&r);
+  CHECK(strcmp(r.chain, "utf8>windows") == 0 && r.confidence > 50 && r.unrepaired == 0);
   /* A good text repaired: no chain, nothing left. */
   c.repair = 1;
   CHECK_RC(zarvendi_convert_text(repaired, strlen(repaired), &c, text, sizeof text, &text_len),

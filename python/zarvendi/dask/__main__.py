@@ -271,6 +271,8 @@ def _report(args: argparse.Namespace, summary: Any) -> None:
         _say(f"{shown_name(rel)}: temporary of a killed task, removed")
     for rel, spot in summary.unrepaired:
         _say(f"{shown_name(rel)}:{spot}")
+    for rel, chain in summary.damaged:
+        _say(f"{shown_name(rel)}: looks damaged by a wrong reading ({chain}); --repair mends it")
     if not args.quiet:
         print(summary, flush=True)
 

@@ -12,8 +12,8 @@ import time
 from typing import (Any, Callable, Dict, Iterable, List, Mapping, Optional, Sequence, Set,
                     Tuple)
 
-from ..core import _Job, _convert_file, _unrepaired, convert
-from ..errors import BinaryInputError, Error, LibraryNotFoundError
+from ..core import _damage, _Job, _convert_file, convert
+from ..errors import BinaryInputError, DamageWarning, Error, LibraryNotFoundError
 from ..texttypes import TypeLike
 
 # A file of this size or more is a task of its own; smaller ones are put together, so that a
@@ -50,7 +50,8 @@ Progress = Callable[[int, int], None]
 #: Result callback, for each file as its task completes: (path, "converted", type used),
 #: (path, "skipped" or "failed", reason), or (temporary's path, "removed", ""); after a
 #: converted file, for each spot of damage that its repair left as it was, (path,
-#: "unrepaired", "LINE:COLUMN: cannot repair (no CHAIN damage), left as it was").
+#: "unrepaired", "LINE:COLUMN: cannot repair (no CHAIN damage), left as it was"), or without
+#: repair for a file that looks damaged by a wrong reading, (path, "damaged", "CHAIN NN%").
 OnResult = Callable[[str, str, str], None]
 
 
@@ -97,6 +98,9 @@ class TreeSummary:
         unrepaired: with repair=True, the spots of damage that could not be read back in the
             converted files and were left as they were, as (path, "LINE:COLUMN: cannot repair
             (no CHAIN damage), left as it was").
+        damaged: without repair=True, the converted files that look damaged by a wrong
+            reading (where the type was looked for: "auto"), as (path, "CHAIN NN%"):
+            repair=True mends them.
         tasks: the number of Dask tasks.
         seconds: the time from the walk to the last result.
     """
@@ -106,6 +110,7 @@ class TreeSummary:
     failed: List[Tuple[str, str]] = dataclasses.field(default_factory=list)
     removed: List[str] = dataclasses.field(default_factory=list)
     unrepaired: List[Tuple[str, str]] = dataclasses.field(default_factory=list)
+    damaged: List[Tuple[str, str]] = dataclasses.field(default_factory=list)
     tasks: int = 0
     seconds: float = 0.0
     dry_run: bool = False
@@ -308,19 +313,20 @@ def convert_group(paths: Sequence[str], src_root: str, dst_root: str, src: TypeL
             for path in _remove_temporaries(os.path.join(dst_root, folder), names):
                 results.append((os.path.relpath(path, dst_root), "removed", ""))
     for rel in paths:
-        left: List[str] = []
+        told: List[Tuple[str, str]] = []
         results.append((rel, *_convert_one(rel, src_root, dst_root, src, dst, options,
-                                           settings, stamps, left)))
-        results.extend((rel, "unrepaired", spot) for spot in left)
+                                           settings, stamps, told)))
+        results.extend((rel, *row) for row in told)
     return results
 
 
 def _convert_one(rel: str, src_root: str, dst_root: str, src: TypeLike, dst: TypeLike,
                  options: Dict[str, Any], settings: RunSettings,
                  stamps: Optional[Mapping[str, Tuple[int, int]]],
-                 left: List[str]) -> Tuple[str, str]:
-    """One file: its status and detail; the spots its repair left go into left, each as
-    zarvendi-convert tells it after the file's name ("3:9: cannot repair ...")."""
+                 told: List[Tuple[str, str]]) -> Tuple[str, str]:
+    """One file: its status and detail. What zarvendi-convert would warn of goes into told:
+    ("unrepaired", "3:9: cannot repair ...") for each spot its repair left, or ("damaged",
+    "utf8>windows 97%")."""
     source = os.path.join(src_root, rel)
     target = source if settings.in_place else os.path.join(dst_root, rel)
     try:
@@ -341,10 +347,12 @@ def _convert_one(rel: str, src_root: str, dst_root: str, src: TypeLike, dst: Typ
             os.makedirs(os.path.dirname(target), exist_ok=True)
         # With dry_run the library reads and converts the file as it would, into nothing.
         used = _convert_file(source, os.devnull if settings.dry_run else target, job)
-        unrepaired = _unrepaired(job.conversion)
-        if unrepaired:
-            left.extend(f"{line}:{column}: cannot repair (no {unrepaired.chain} damage), left "
-                        "as it was" for line, column in unrepaired.spots)
+        found = _damage(job.conversion)
+        if isinstance(found, DamageWarning):
+            told.append(("damaged", f"{found.chain} {found.confidence}%"))
+        elif found:
+            told.extend(("unrepaired", f"{line}:{column}: cannot repair (no {found.chain} "
+                         "damage), left as it was") for line, column in found.spots)
         if settings.preserve_times and not settings.dry_run:
             os.utime(target, ns=(st.st_atime_ns, st.st_mtime_ns))
         return "converted", used
@@ -509,12 +517,14 @@ def _add_results(future: Any, group: List[str], summary: TreeSummary,
             summary.removed.append(rel)
         elif status == "unrepaired":
             summary.unrepaired.append((rel, detail))
+        elif status == "damaged":
+            summary.damaged.append((rel, detail))
         else:
             summary.failed.append((rel, detail))
 
 
 def _sort(summary: TreeSummary) -> None:
-    for part in (summary.converted, summary.skipped, summary.failed):
+    for part in (summary.converted, summary.skipped, summary.failed, summary.damaged):
         part.sort()
     # A file's spots stay in their order in the file.
     summary.unrepaired.sort(key=lambda spot: spot[0])
