@@ -14,11 +14,14 @@
 
 #include "engine/BinaryProbe.h"
 #include "engine/ConversionJob.h"
+#include "engine/RepairedSource.h"
 #include "engine/WordChanges.h"
 #include "engine/restore/KeepWords.h"
 #include "res/DesktopTexts.h"
 #include "res/DialogTemplates.h"
 #include "ui/AppIcons.h"
+#include "ui/RepairNote.h"
+#include "ui/StoppableSource.h"
 
 namespace zv {
 namespace {
@@ -79,6 +82,8 @@ void PreviewDlg::Stop() {
     // The thread reports only through queued calls, which a destroyed dialog never runs.
     while (m_thread && !m_thread->wait(10)) QCoreApplication::processEvents();
   }
+  // What it reported last, before the next preview starts over.
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void PreviewDlg::Start(const Job& job) {
@@ -111,23 +116,33 @@ void PreviewDlg::Run(const Job& job, std::shared_ptr<std::atomic<bool>> stop) {
     if (!file.open(QIODevice::ReadOnly)) {
       found.failure = file.errorString();
     } else {
-      head = file.read(kPreviewBytes);
-      // A longer file is looked at up to its last whole line within the bound.
-      if (!file.atEnd()) {
-        found.bounded = true;
-        const qsizetype nl = head.lastIndexOf('\n');
-        if (nl > 0) head.truncate(nl + 1);
-      }
+      // With repair, only the bytes that tell a binary file are taken from here: the text
+      // itself comes repaired.
+      head = file.read(job.repair ? static_cast<qint64>(kBinaryProbeBytes) : kPreviewBytes);
+      found.bounded = !file.atEnd();
+      file.close();
+    }
+    if (!found.failure.isEmpty()) {
+      // reported below
+    } else if (LooksBinary(reinterpret_cast<const std::uint8_t*>(head.constData()),
+                           static_cast<std::size_t>(head.size()))) {
+      found.failure = Text(res::kPreviewBinary);
+    } else if (job.repair) {
+      const QStringList rows = ReadRepaired(job.files[i], *stop, head, found);
+      if (!rows.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this, i, rows] { AddRows(i, rows); }, Qt::QueuedConnection);
+    }
+    // A longer file is looked at up to its last whole line within the bound.
+    if (found.bounded) {
+      const qsizetype nl = head.lastIndexOf('\n');
+      if (nl > 0) head.truncate(nl + 1);
     }
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(head.constData());
     const auto size = static_cast<std::size_t>(head.size());
     TextType from = job.from;
     TextType encoding = IsTransliterationType(from) ? job.sourceEncoding : from;
-    if (!found.failure.isEmpty()) {
-      // reported below
-    } else if (LooksBinary(bytes, size)) {
-      found.failure = Text(res::kPreviewBinary);
-    } else {
+    if (found.failure.isEmpty()) {
       // What the text is, where the run would find it out: the form when it is to be
       // detected, the encoding of a transliteration when the user named none.
       if (from == TextTypes::Autodetect || encoding == TextTypes::Autodetect) {
@@ -145,6 +160,8 @@ void PreviewDlg::Run(const Job& job, std::shared_ptr<std::atomic<bool>> stop) {
           found.failure = Text(res::kPreviewMixed).arg(d.mixedLine);
       }
       if (found.form.isEmpty()) found.form = FormText(from, encoding);
+      if (!found.damage.isEmpty())
+        found.form = Text(res::kPreviewDamaged).arg(found.form, found.damage);
       // A text without 8-bit characters reads alike in every encoding.
       if (!IsValidType(encoding) || IsTransliterationType(encoding)) encoding = TextTypes::Windows;
     }
@@ -198,6 +215,56 @@ void PreviewDlg::Run(const Job& job, std::shared_ptr<std::atomic<bool>> stop) {
   }
 }
 
+// With repair: the file read through the repair, which looks at all of it for damage and
+// tells every word it changes and every place it leaves; the head becomes the first
+// kPreviewBytes of the repaired text. The rows that list the repair, at most kListedWords of
+// each kind.
+QStringList PreviewDlg::ReadRepaired(const QString& path, const std::atomic<bool>& stop,
+                                     QByteArray& head, Found& found) {
+  QStringList rows;
+  RepairedSource source(std::make_unique<StoppableSource>(CreateEndpointFile(), stop));
+  source.SetListener([&](std::uint64_t line, const std::string& a, const std::string& b) {
+    if (found.repaired++ < static_cast<std::uint64_t>(kListedWords))
+      rows << Text(res::kPreviewRepaired)
+                  .arg(line)
+                  .arg(QString::fromStdString(a), QString::fromStdString(b));
+  });
+  head.clear();
+  if (!source.Open(QFile::encodeName(path).toStdString(), OpenMode::Read)) {
+    found.failure = qt_error_string(source.LastError());
+    return {};
+  }
+  head.resize(kPreviewBytes);
+  const std::uint32_t got = source.Read(reinterpret_cast<std::uint8_t*>(head.data()),
+                                        static_cast<std::uint32_t>(kPreviewBytes));
+  head.truncate(got);
+  std::uint8_t next = 0;
+  found.bounded = got == kPreviewBytes && source.Read(&next, 1) == 1;
+  if (source.ReadFailed()) {
+    found.failure = qt_error_string(source.LastError());
+    return {};
+  }
+  const std::int32_t chain = source.Found().chain;
+  if (chain < 0) return rows;
+  found.damage = QString::fromStdString(MangleChainName(chain));
+  if (found.repaired > static_cast<std::uint64_t>(kListedWords))
+    rows << Text(res::kPreviewMore).arg(found.repaired - kListedWords);
+  const auto& left = source.Left();
+  found.left = left.size();
+  for (std::size_t k = 0; k < left.size() && k < static_cast<std::size_t>(kListedWords); ++k)
+    rows << Text(res::kPreviewUnrepaired).arg(RepairNote::Place(left[k]));
+  if (left.size() > static_cast<std::size_t>(kListedWords))
+    rows << Text(res::kPreviewMore).arg(left.size() - kListedWords);
+  return rows;
+}
+
+void PreviewDlg::AddRows(int file, const QStringList& rows) {
+  QTreeWidgetItem* top = m_tree->topLevelItem(file);
+  if (!top) return;
+  for (const QString& row : rows) (new QTreeWidgetItem(top, {row}))->setFirstColumnSpanned(true);
+  top->setExpanded(true);
+}
+
 void PreviewDlg::AddWords(int file, const QList<Word>& words) {
   QTreeWidgetItem* top = m_tree->topLevelItem(file);
   if (!top) return;
@@ -215,6 +282,9 @@ void PreviewDlg::FinishFile(int file, const Found& found) {
   if (top) {
     top->setText(1, found.failure.isEmpty() ? found.form : found.failure);
     QString count = Text(res::kPreviewCount).arg(found.letters).arg(found.words);
+    if (!found.damage.isEmpty())
+      count +=
+          QStringLiteral(", ") + Text(res::kPreviewRepairCount).arg(found.repaired).arg(found.left);
     if (found.words > static_cast<std::uint64_t>(kListedWords))
       new QTreeWidgetItem(top, {Text(res::kPreviewMore).arg(found.words - kListedWords)});
     if (found.bounded) count += u' ' + Text(res::kPreviewBounded).arg(kPreviewBytes >> 20);

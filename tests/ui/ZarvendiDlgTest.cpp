@@ -76,6 +76,27 @@ const QByteArray kDosText =
     "Gr\x81\xE1"
     "e, Caf\x82 \xAB\n";
 
+// A UTF-8 text that a program read as Windows-1252 and saved (the literals are UTF-8 as this
+// file is): "Grüße aus München, …". Line 3 holds a damaged "ü" whose last byte was replaced
+// by "?" (column 6), which the repair cannot read back; kDamagedSpots has four such places.
+const QByteArray kDamaged =
+    "GrÃ¼ÃŸe aus MÃ¼nchen,\n"
+    "schÃ¶ne TÃ¼r, Ã„rger\n"
+    "Nur fÃ?r MÃ¼ller\n";
+const QByteArray kDamagedSpots =
+    "GrÃ¼ÃŸe aus MÃ¼nchen,\n"
+    "schÃ¶ne TÃ¼r, Ã„rger\n"
+    "Nur fÃ?r fÃ?r fÃ?r fÃ?r MÃ¼ller\n";
+// kDamaged repaired, in Windows-1252 (the "Ã" left stays, as 0xC3).
+const QByteArray kRepairedWindows =
+    "Gr\xFC\xDF"
+    "e aus M\xFC"
+    "nchen,\nsch\xF6"
+    "ne T\xFC"
+    "r, \xC4"
+    "rger\nNur f\xC3?r M\xFC"
+    "ller\n";
+
 const QString kCancelQuestion = QStringLiteral("Bearbeitung wirklich abbrechen ?");
 
 // The bytes of every file in a folder, temporary ones included.
@@ -249,6 +270,9 @@ class ZarvendiDlgTest : public QObject {
   void theSameFileAddedThreeWaysIsListedOnce();
   void contextMenuRemovesEntries();
   void previewListsTheChangedWordsAndTakesOneOut();
+  void previewShowsWhatTheRepairDoesAndLeaves_data();
+  void previewShowsWhatTheRepairDoesAndLeaves();
+  void runReportsThePlacesItsRepairLeft();
   void targetFolderThatCannotBeWrittenIsWarnedOf();
 };
 
@@ -1281,6 +1305,123 @@ void ZarvendiDlgTest::previewListsTheChangedWordsAndTakesOneOut() {
   // The word joined the keep-word list of the restore options; nothing was written.
   QCOMPARE(f.dlg.m_keepWords, QStringLiteral("Strasse\n"));
   QVERIFY(FolderNames(f.out).isEmpty());
+}
+
+void ZarvendiDlgTest::previewShowsWhatTheRepairDoesAndLeaves_data() {
+  QTest::addColumn<bool>("repair");
+  QTest::addColumn<QString>("found");
+  QTest::addColumn<QStringList>("rows");
+  QTest::addColumn<QString>("counted");
+  const QString arrow = QStringLiteral(" \u2192 ");
+  QTest::newRow("repair on")
+      << true << QStringLiteral("UTF-8, verstümmelt: utf8>windows")
+      << QStringList{QStringLiteral("Zeile 1: GrÃ¼ÃŸe") + arrow +
+                         QStringLiteral("Grüße (repariert)"),
+                     QStringLiteral("Zeile 1: MÃ¼nchen,") + arrow +
+                         QStringLiteral("München, (repariert)"),
+                     QStringLiteral("Zeile 2: schÃ¶ne") + arrow +
+                         QStringLiteral("schöne (repariert)"),
+                     QStringLiteral("Zeile 2: TÃ¼r,") + arrow + QStringLiteral("Tür, (repariert)"),
+                     QStringLiteral("Zeile 2: Ã„rger") + arrow +
+                         QStringLiteral("Ärger (repariert)"),
+                     QStringLiteral("Zeile 3: MÃ¼ller") + arrow +
+                         QStringLiteral("Müller (repariert)"),
+                     QStringLiteral("Zeile 3, Spalte 6: nicht reparierbar, bleibt wie es ist")}
+      << QStringLiteral("7 Buchstaben in 0 Wörtern, 6 Wörter repariert, 1 Stellen nicht");
+  // Without repair the damaged characters are characters like any other: Windows-1252 has
+  // them all, and none is one of the seven letters. Repaired, the seven letters are written
+  // in other bytes (counted), as the same characters (no word listed).
+  QTest::newRow("repair off") << false << QStringLiteral("UTF-8") << QStringList{}
+                              << QStringLiteral("0 Buchstaben in 0 Wörtern");
+}
+
+void ZarvendiDlgTest::previewShowsWhatTheRepairDoesAndLeaves() {
+  QFETCH(bool, repair);
+  QFETCH(QString, found);
+  QFETCH(QStringList, rows);
+  QFETCH(QString, counted);
+  Fixture f;
+  f.dlg.m_nSourceIndex = 0;  // detected
+  f.dlg.m_nTargetIndex = 1;  // Windows
+  f.dlg.m_repair = repair;
+  f.Add({f.Source("kaputt.txt", kDamaged), f.Source("heil.txt", kUtf8Text)});
+  QStringList forms;
+  QStringList counts;
+  QList<QStringList> children;
+  bool anyKeepable = false;
+  ModalDriver<PreviewDlg> look([&](PreviewDlg* d) {
+    QTRY_VERIFY(d->Done());
+    for (int i = 0; i < d->Tree()->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* file = d->Tree()->topLevelItem(i);
+      forms << file->text(1);
+      counts << file->text(2);
+      QStringList lines;
+      for (int k = 0; k < file->childCount(); ++k) {
+        lines << file->child(k)->text(0);
+        // A repaired word is no word of a restoration that could be kept.
+        d->Tree()->setCurrentItem(file->child(k));
+        anyKeepable = anyKeepable || d->KeepButton()->isEnabled();
+      }
+      children << lines;
+    }
+    d->accept();
+  });
+  QTest::mouseClick(f.Button(res::IDC_PREVIEW), Qt::LeftButton);
+  QCOMPARE(look.shown, 1);
+  QCOMPARE(forms, (QStringList{found, QStringLiteral("UTF-8")}));  // the good file: no damage
+  QCOMPARE(children.size(), 2);
+  QCOMPARE(children[0], rows);
+  QVERIFY(!anyKeepable);
+  QCOMPARE(counts[0], counted);
+  // The good file: "ü" and "ß" in other bytes, no word changed as characters.
+  QCOMPARE(counts[1], QStringLiteral("2 Buchstaben in 0 Wörtern"));
+  QVERIFY(children[1].isEmpty());
+  QVERIFY(FolderNames(f.out).isEmpty());
+}
+
+void ZarvendiDlgTest::runReportsThePlacesItsRepairLeft() {
+  Fixture f;
+  f.dlg.m_nSourceIndex = 0;  // detected
+  f.dlg.m_nTargetIndex = 1;  // Windows
+  f.dlg.m_repair = true;
+  const QString one = f.Source("eine.txt", kDamaged);
+  const QString four = f.Source("vier.txt", kDamagedSpots);
+  const QString good = f.Source("heil.txt", kUtf8Text);
+  f.Add({one, four, good});
+  ConfirmOptions options;
+  QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
+  QVERIFY(f.dlg.m_repair);  // the options dialog kept the choice
+  // Every file converted and gone from the list, the damaged ones repaired; the status line
+  // says what it says after any run that converted every file.
+  QVERIFY(f.Entries().isEmpty());
+  QCOMPARE(Read(f.out.filePath("eine.txt")), kRepairedWindows);
+  QCOMPARE(Read(f.out.filePath("heil.txt")), QByteArray("Gr\xFC\xDF"
+                                                        "e, Caf\xE9 \xBD\n"));
+  QCOMPARE(f.dlg.StatusText(), QStringLiteral("3 Dateien umgewandelt."));
+  QVERIFY(f.boxes.boxes.empty());
+  // The summary opens for the places left, and names the first few of them.
+  QTRY_VERIFY(f.dlg.Summary() && f.dlg.Summary()->isVisible());
+  RunSummaryDlg* summary = f.dlg.Summary();
+  QVERIFY(summary->Heading().isEmpty());
+  QCOMPARE(summary->Counts(), QStringLiteral("Umgewandelt: 3\nÜbersprungen: 0\nFehlgeschlagen: 0"));
+  QCOMPARE(summary->Repairs(),
+           one +
+               QStringLiteral("\n    Umgewandelt, 1 Stelle nicht repariert (Zeile 3, Spalte 6)\n") +
+               four +
+               QStringLiteral("\n    Umgewandelt, 4 Stellen nicht repariert (Zeile 3, Spalte 6; "
+                              "Zeile 3, Spalte 11; Zeile 3, Spalte 16; \u2026)"));
+  summary->accept();
+
+  // A run whose repair leaves nothing opens no summary.
+  f.Add({f.Source("noch.txt", kUtf8Text)});
+  {
+    ConfirmOptions again;
+    QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
+  }
+  QCOMPARE(f.dlg.StatusText(), QStringLiteral("1 Datei umgewandelt."));
+  QTRY_VERIFY(!f.dlg.Summary());
 }
 
 void ZarvendiDlgTest::targetFolderThatCannotBeWrittenIsWarnedOf() {
