@@ -81,6 +81,9 @@ inline constexpr std::string_view kPreviewBinary = "Binärdatei, wird übersprun
 inline constexpr std::string_view kPreviewAscii = "nur ASCII, nichts zu ändern";
 // %1 the line.
 inline constexpr std::string_view kPreviewMixed = "UTF-8 und 8 Bit gemischt, ab Zeile %1";
+// With repair, a text of UTF-8 lines and 8-bit lines, converted line by line: %1 the form,
+// %2 the encoding of the 8-bit lines.
+inline constexpr std::string_view kPreviewMixedLines = "%1, einzelne Zeilen in %2";
 inline constexpr std::string_view kPreviewFails = "Umwandlung scheitert in Zeile %1";
 // %1 the bytes looked at.
 inline constexpr std::string_view kPreviewBounded = "(nur die ersten %1 MB)";

@@ -15,6 +15,7 @@
 #include "engine/BinaryProbe.h"
 #include "engine/ConversionJob.h"
 #include "engine/RepairedSource.h"
+#include "engine/Transcoder.h"
 #include "engine/WordChanges.h"
 #include "engine/restore/KeepWords.h"
 #include "res/DesktopTexts.h"
@@ -142,6 +143,9 @@ void PreviewDlg::Run(const Job& job, std::shared_ptr<std::atomic<bool>> stop) {
     const auto size = static_cast<std::size_t>(head.size());
     TextType from = job.from;
     TextType encoding = IsTransliterationType(from) ? job.sourceEncoding : from;
+    // With repair, a text of UTF-8 lines and 8-bit lines is converted line by line: UTF-8
+    // where it is valid, this code page elsewhere. Autodetect: the text is not so.
+    TextType mixedLines = TextTypes::Autodetect;
     if (found.failure.isEmpty()) {
       // What the text is, where the run would find it out: the form when it is to be
       // detected, the encoding of a transliteration when the user named none.
@@ -156,8 +160,15 @@ void PreviewDlg::Run(const Job& job, std::shared_ptr<std::atomic<bool>> stop) {
           encoding = IsTransliterationType(from) ? d.encoding : from;
         if (d.kind == Detection::Kind::Ascii && job.from == TextTypes::Autodetect)
           found.form = Text(res::kPreviewAscii);
-        if (d.kind == Detection::Kind::Mixed)
+        if (d.kind == Detection::Kind::Mixed && job.repair) {
+          mixedLines = d.encoding;
+          encoding = TextTypes::UTF8;
+          const QString form =
+              IsTransliterationType(from) ? FormText(from, encoding) : Text(TypeLabel(encoding));
+          found.form = Text(res::kPreviewMixedLines).arg(form, Text(TypeLabel(mixedLines)));
+        } else if (d.kind == Detection::Kind::Mixed) {
           found.failure = Text(res::kPreviewMixed).arg(d.mixedLine);
+        }
       }
       if (found.form.isEmpty()) found.form = FormText(from, encoding);
       if (!found.damage.isEmpty())
@@ -170,24 +181,41 @@ void PreviewDlg::Run(const Job& job, std::shared_ptr<std::atomic<bool>> stop) {
       const TextType written = !IsTransliterationType(job.to)                ? job.to
                                : job.targetEncoding != TextTypes::Autodetect ? job.targetEncoding
                                                                              : encoding;
-      ConversionJob push(from, job.to);
+      // A text of mixed lines goes through the transcoder into the encoding written (UTF-8 for
+      // a target that has none of its own) before the conversion, as in the run.
+      Transcoder lines;
+      std::vector<std::uint8_t> transcoded;
+      const bool mixed = mixedLines != TextTypes::Autodetect;
+      const TextType into = IsEncodingType(written) ? written : TextTypes::UTF8;
+      if (mixed) lines.Begin(TextTypes::UTF8, into, 850, Unconvertible::Fail, mixedLines);
+      const TextType stepsFrom = mixed && !IsTransliterationType(from) ? into : from;
+      ConversionJob push(stepsFrom, job.to);
       push.SetRestoreOptions(RestoreOptions{job.capitals, job.swiss, &keep});
-      if (IsTransliterationType(from)) push.SetSourceEncoding(encoding);
+      if (IsTransliterationType(from)) push.SetSourceEncoding(mixed ? into : encoding);
       if (IsTransliterationType(job.to)) push.SetTargetEncoding(written);
       QList<Word> words;
       WordChanges changes([&](std::uint64_t line, const std::string& a, const std::string& b) {
         if (found.words++ < static_cast<std::uint64_t>(kListedWords))
           words.append({line, QString::fromStdString(a), QString::fromStdString(b)});
       });
-      changes.Start(from, job.to, 850, encoding, written);
+      changes.SetRepairCodePage(mixedLines);
+      changes.Start(from, job.to, 850, encoding, mixed ? into : written);
       std::vector<std::uint8_t> out;
       bool ok = true;
       for (std::size_t at = 0; ok && at <= size && !*stop;) {
         const std::size_t n = std::min(kPiece, size - at);
         const bool last = at + n >= size;
         std::size_t got = 0;
-        out.resize(push.PushOutputBound(n));
-        ok = push.Feed(bytes + at, n, out.data(), out.size(), &got) == 1;
+        const std::uint8_t* piece = bytes + at;
+        std::size_t pieceSize = n;
+        if (mixed) {
+          transcoded.clear();
+          ok = lines.Feed(piece, n, transcoded) && (!last || lines.Finish(transcoded));
+          piece = transcoded.data();
+          pieceSize = transcoded.size();
+        }
+        out.resize(push.PushOutputBound(pieceSize));
+        ok = push.Feed(piece, pieceSize, out.data(), out.size(), &got) == 1 && ok;
         changes.Source(bytes + at, n);
         changes.Target(out.data(), got);
         if (ok && last) {
@@ -205,8 +233,9 @@ void PreviewDlg::Run(const Job& job, std::shared_ptr<std::atomic<bool>> stop) {
         if (last) break;
       }
       if (!ok) {
-        const auto& f = push.Status();
-        found.failure = Text(res::kPreviewFails).arg(f.line);
+        const bool inLines = mixed && lines.LastFailure().line != 0;
+        found.failure =
+            Text(res::kPreviewFails).arg(inLines ? lines.LastFailure().line : push.Status().line);
       }
       found.letters = changes.LettersChanged();
     }

@@ -273,6 +273,7 @@ class ZarvendiDlgTest : public QObject {
   void previewShowsWhatTheRepairDoesAndLeaves_data();
   void previewShowsWhatTheRepairDoesAndLeaves();
   void runReportsThePlacesItsRepairLeft();
+  void mixedLinesArePreviewedAsTheRepairingRunConvertsThem();
   void targetFolderThatCannotBeWrittenIsWarnedOf();
 };
 
@@ -1422,6 +1423,55 @@ void ZarvendiDlgTest::runReportsThePlacesItsRepairLeft() {
   }
   QCOMPARE(f.dlg.StatusText(), QStringLiteral("1 Datei umgewandelt."));
   QTRY_VERIFY(!f.dlg.Summary());
+}
+
+void ZarvendiDlgTest::mixedLinesArePreviewedAsTheRepairingRunConvertsThem() {
+  Fixture f;
+  f.dlg.m_nSourceIndex = 0;  // detected
+  f.dlg.m_nTargetIndex = 3;  // "sz"
+  f.dlg.m_repair = true;
+  // A UTF-8 line, then a Windows-1252 line.
+  const QString mixed = f.Source("gemischt.txt",
+                                 "Gr\xC3\xBC\xC3\x9F"
+                                 "e aus M\xC3\xBC"
+                                 "nchen\nM\xE4rz und \xD6l\n");
+  f.Add({mixed});
+  QString found;
+  QStringList rows;
+  auto preview = [&] {
+    found.clear();
+    rows.clear();
+    ModalDriver<PreviewDlg> look([&](PreviewDlg* d) {
+      QTRY_VERIFY(d->Done());
+      QTreeWidgetItem* file = d->Tree()->topLevelItem(0);
+      found = file->text(1);
+      for (int k = 0; k < file->childCount(); ++k) rows << file->child(k)->text(0);
+      d->accept();
+    });
+    QTest::mouseClick(f.Button(res::IDC_PREVIEW), Qt::LeftButton);
+    QCOMPARE(look.shown, 1);
+  };
+  preview();
+  QCOMPARE(found, QStringLiteral("UTF-8, einzelne Zeilen in Windows"));
+  QCOMPARE(rows, (QStringList{QStringLiteral("Zeile 1: Grüße \u2192 Gruesze"),
+                              QStringLiteral("Zeile 1: München \u2192 Muenchen"),
+                              QStringLiteral("Zeile 2: März \u2192 Maerz"),
+                              QStringLiteral("Zeile 2: Öl \u2192 Oel")}));
+  // The run writes what the preview showed.
+  {
+    ConfirmOptions options;
+    QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
+  }
+  QCOMPARE(Read(f.out.filePath("gemischt.txt")),
+           QByteArray("Gruesze aus Muenchen\nMaerz und Oel\n"));
+  QVERIFY(!f.dlg.Summary());
+  // Without repair the run refuses such a text, and so does the preview.
+  f.dlg.m_repair = false;
+  f.Add({mixed});
+  preview();
+  QCOMPARE(found, QStringLiteral("UTF-8 und 8 Bit gemischt, ab Zeile 2"));
+  QVERIFY(rows.isEmpty());
 }
 
 void ZarvendiDlgTest::targetFolderThatCannotBeWrittenIsWarnedOf() {
