@@ -263,12 +263,16 @@ QStringList PreviewDlg::ReadRepaired(const QString& path, const std::atomic<bool
     found.failure = qt_error_string(source.LastError());
     return {};
   }
-  head.resize(kPreviewBytes);
-  const std::uint32_t got = source.Read(reinterpret_cast<std::uint8_t*>(head.data()),
-                                        static_cast<std::uint32_t>(kPreviewBytes));
-  head.truncate(got);
-  std::uint8_t next = 0;
-  found.bounded = got == kPreviewBytes && source.Read(&next, 1) == 1;
+  // Piece by piece: a small file takes no more room than it needs.
+  std::vector<std::uint8_t> piece(kPiece);
+  for (;;) {
+    const auto n = static_cast<std::uint32_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(kPiece), kPreviewBytes - head.size()));
+    const std::uint32_t got = source.Read(piece.data(), n);
+    head.append(reinterpret_cast<const char*>(piece.data()), static_cast<qsizetype>(got));
+    if (got < n || head.size() == kPreviewBytes) break;
+  }
+  found.bounded = head.size() == kPreviewBytes && source.Read(piece.data(), 1) == 1;
   if (source.ReadFailed()) {
     found.failure = qt_error_string(source.LastError());
     return {};

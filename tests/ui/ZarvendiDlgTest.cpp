@@ -272,6 +272,7 @@ class ZarvendiDlgTest : public QObject {
   void previewListsTheChangedWordsAndTakesOneOut();
   void previewShowsWhatTheRepairDoesAndLeaves_data();
   void previewShowsWhatTheRepairDoesAndLeaves();
+  void previewOfALargeFileLooksForDamageInAllOfIt();
   void runReportsThePlacesItsRepairLeft();
   void mixedLinesArePreviewedAsTheRepairingRunConvertsThem();
   void targetFolderThatCannotBeWrittenIsWarnedOf();
@@ -1380,6 +1381,42 @@ void ZarvendiDlgTest::previewShowsWhatTheRepairDoesAndLeaves() {
   QVERIFY(FolderNames(f.out).isEmpty());
 }
 
+void ZarvendiDlgTest::previewOfALargeFileLooksForDamageInAllOfIt() {
+  Fixture f;
+  f.dlg.m_nSourceIndex = 0;  // detected
+  f.dlg.m_nTargetIndex = 1;  // Windows
+  f.dlg.m_repair = true;
+  // Good UTF-8 beyond the preview's bound, the damaged lines only after it.
+  const QByteArray good =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e aus M\xC3\xBC"
+      "nchen\n";
+  const int goodLines = static_cast<int>(PreviewDlg::kPreviewBytes / good.size()) + 1000;
+  f.Add({f.Source("gross.txt", good.repeated(goodLines) + kDamaged)});
+  QString found;
+  QString counted;
+  QStringList rows;
+  ModalDriver<PreviewDlg> look([&](PreviewDlg* d) {
+    QTRY_VERIFY_WITH_TIMEOUT(d->Done(), 30000);
+    QTreeWidgetItem* file = d->Tree()->topLevelItem(0);
+    found = file->text(1);
+    counted = file->text(2);
+    for (int k = 0; k < file->childCount(); ++k) rows << file->child(k)->text(0);
+    d->accept();
+  });
+  QTest::mouseClick(f.Button(res::IDC_PREVIEW), Qt::LeftButton);
+  QCOMPARE(look.shown, 1);
+  QCOMPARE(found, QStringLiteral("UTF-8, verstümmelt: utf8>windows"));
+  QCOMPARE(rows.size(), 7);
+  QCOMPARE(rows.first(),
+           QStringLiteral("Zeile %1: GrÃ¼ÃŸe \u2192 Grüße (repariert)").arg(goodLines + 1));
+  QCOMPARE(rows.last(), QStringLiteral("Zeile %1, Spalte 6: nicht reparierbar, bleibt wie es ist")
+                            .arg(goodLines + 3));
+  QVERIFY2(counted.endsWith(
+               QStringLiteral(", 6 Wörter repariert, 1 Stellen nicht (nur die ersten 4 MB)")),
+           qPrintable(counted));
+}
+
 void ZarvendiDlgTest::runReportsThePlacesItsRepairLeft() {
   Fixture f;
   f.dlg.m_nSourceIndex = 0;  // detected
@@ -1412,9 +1449,29 @@ void ZarvendiDlgTest::runReportsThePlacesItsRepairLeft() {
                four +
                QStringLiteral("\n    Umgewandelt, 4 Stellen nicht repariert (Zeile 3, Spalte 6; "
                               "Zeile 3, Spalte 11; Zeile 3, Spalte 16; \u2026)"));
+  QVERIFY(summary->Files().isEmpty());
+  summary->accept();
+
+  // With a file skipped as well: each box names its own files.
+  const QString two = f.Source("zwei.txt", kDamaged);
+  const QString archive = f.Source("archiv.txt", QByteArray("PK\x03\x04\0\0 Archiv", 14));
+  f.Add({archive, two});
+  {
+    ConfirmOptions again;
+    QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
+  }
+  QCOMPARE(f.Entries(), QStringList{archive});
+  QTRY_VERIFY(f.dlg.Summary() && f.dlg.Summary()->isVisible());
+  summary = f.dlg.Summary();
+  QCOMPARE(summary->Files(),
+           archive + QStringLiteral("\n    Übersprungen: eine Binärdatei, kein Text."));
+  QCOMPARE(summary->Repairs(),
+           two + QStringLiteral("\n    Umgewandelt, 1 Stelle nicht repariert (Zeile 3, Spalte 6)"));
   summary->accept();
 
   // A run whose repair leaves nothing opens no summary.
+  f.List()->clear();
   f.Add({f.Source("noch.txt", kUtf8Text)});
   {
     ConfirmOptions again;
