@@ -39,6 +39,13 @@ inline constexpr std::string_view kSkipAll = "Alle ü&berspringen";
 inline constexpr std::string_view kSkippedExisting = "Übersprungen: die Zieldatei gibt es schon.";
 inline constexpr std::string_view kFailedWithoutReason = "Die Umwandlung ist fehlgeschlagen.";
 inline constexpr std::string_view kSkippedBinary = "Übersprungen: eine Binärdatei, kein Text.";
+// A converted file whose repair left places as they were (the summary lists it): %1 how
+// many, %2 the first of them, "; …" after the last one shown when there are more (one place:
+// %1 the place).
+inline constexpr std::string_view kRepairLeftOne = "Umgewandelt, 1 Stelle nicht repariert (%1)";
+inline constexpr std::string_view kRepairLeftMany = "Umgewandelt, %1 Stellen nicht repariert (%2)";
+// One such place: %1 its line, %2 its column.
+inline constexpr std::string_view kRepairPlace = "Zeile %1, Spalte %2";
 
 // The summary after a run with skipped or failed files. %1 converted, %2 skipped, %3 failed.
 inline constexpr std::string_view kSummaryCaption = "Zarvendi: Ergebnis";
@@ -46,6 +53,9 @@ inline constexpr std::string_view kSummaryCounts =
     "Umgewandelt: %1\nÜbersprungen: %2\nFehlgeschlagen: %3";
 inline constexpr std::string_view kSummaryListLabel =
     "&Nicht umgewandelte Dateien (zum Kopieren markierbar):";
+// Above the converted files that the repair left places in, shown only when there are some.
+inline constexpr std::string_view kSummaryRepairLabel =
+    "&Umgewandelte Dateien mit nicht reparierten Stellen:";
 inline constexpr std::string_view kSummaryErrors = "Es sind %1 Fehler aufgetreten.";
 inline constexpr std::string_view kSummaryOneError = "Es ist 1 Fehler aufgetreten.";
 inline constexpr std::string_view kClose = "&Schließen";
@@ -71,11 +81,22 @@ inline constexpr std::string_view kPreviewBinary = "Binärdatei, wird übersprun
 inline constexpr std::string_view kPreviewAscii = "nur ASCII, nichts zu ändern";
 // %1 the line.
 inline constexpr std::string_view kPreviewMixed = "UTF-8 und 8 Bit gemischt, ab Zeile %1";
+// With repair, a text of UTF-8 lines and 8-bit lines, converted line by line: %1 the form,
+// %2 the encoding of the 8-bit lines.
+inline constexpr std::string_view kPreviewMixedLines = "%1, einzelne Zeilen in %2";
 inline constexpr std::string_view kPreviewFails = "Umwandlung scheitert in Zeile %1";
 // %1 the bytes looked at.
 inline constexpr std::string_view kPreviewBounded = "(nur die ersten %1 MB)";
 // %1 how many more words changed than are listed.
 inline constexpr std::string_view kPreviewMore = "… und %1 weitere";
+// With repair on. %1 the form, %2 the damage the repair undoes ("utf8>windows").
+inline constexpr std::string_view kPreviewDamaged = "%1, verstümmelt: %2";
+// A word the repair changes: %1 the line, %2 the word before, %3 after.
+inline constexpr std::string_view kPreviewRepaired = "Zeile %1: %2 \u2192 %3 (repariert)";
+// A place the repair leaves: %1 where (kRepairPlace).
+inline constexpr std::string_view kPreviewUnrepaired = "%1: nicht reparierbar, bleibt wie es ist";
+// After the count of changes: %1 words repaired, %2 places left.
+inline constexpr std::string_view kPreviewRepairCount = "%1 Wörter repariert, %2 Stellen nicht";
 inline constexpr std::string_view kPreviewKeep = "Wort &beibehalten";
 
 // The options dialog refuses a keep-word list with a line that is not one word: %1 the line.

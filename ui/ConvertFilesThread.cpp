@@ -9,6 +9,7 @@
 #include "res/ControlIds.h"
 #include "res/DesktopTexts.h"
 #include "res/StringTable.h"
+#include "ui/RepairNote.h"
 #include "ui/RunHost.h"
 #include "ui/WindowMessageEvent.h"
 #include "ui/ZarvendiDlg.h"
@@ -110,6 +111,7 @@ std::int32_t ConvertFilesThread::Run(CZarvendiDlg* dlg) {
         converter.SetTargetEncoding(EncodingOf(dlg->m_targetEncoding));
       if (converter.Convert() == 1) {
         outcome = Outcome::Converted;
+        reason = RepairNote::Note(converter.LeftUnrepaired());  // the summary names them
       } else if (dlg->m_bCancelRequested == CancelState::Cancel) {
         outcome = Outcome::Cancelled;
       } else if (host && host->Declined()) {

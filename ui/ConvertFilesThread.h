@@ -1,7 +1,8 @@
 // The worker of a conversion run: converts the entries of the main dialog's list one after
 // the other into the target folder and goes on to the last one, whatever happens to a single
 // file. A converted entry leaves the list; one that failed or was skipped (its target kept,
-// or a binary file) stays, marked with its reason. Only a cancel ends the run early. It
+// or a binary file) stays, marked with its reason. A converted file whose repair left places
+// as they were is reported with a note on them. Only a cancel ends the run early. It
 // touches the dialog only through calls carried out on the GUI thread and reports its end by
 // posting WM_USER+1 to the dialog.
 #pragma once

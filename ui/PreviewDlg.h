@@ -4,6 +4,12 @@
 // piece and at most its first kPreviewBytes, so a large file neither blocks the dialog nor
 // fills the memory. A marked word can be taken out of the conversion: it joins the keep-word
 // list of the restore options, and the preview is made again.
+//
+// With repair on, the preview shows what the run's repair does first: the damage of a wrong
+// reading that the look at the whole file finds (beside the form), the words the repair
+// changes and each place it leaves as it was. The file is read through the repair piece by
+// piece, its whole length for the look and the listing, then its first kPreviewBytes repaired
+// for the rest of the preview.
 #pragma once
 
 #include <QDialog>
@@ -38,7 +44,8 @@ class PreviewDlg : public QDialog {
     TextType targetEncoding = TextTypes::Autodetect;
     bool capitals = false;
     bool swiss = false;
-    QString keepWords;  // one a line
+    QString keepWords;    // one a line
+    bool repair = false;  // damage from a reading in the wrong encoding undone first
   };
 
   explicit PreviewDlg(QWidget* parent = nullptr);
@@ -66,6 +73,9 @@ class PreviewDlg : public QDialog {
     std::uint64_t words = 0;
     bool bounded = false;
     QString failure;
+    QString damage;  // with repair: the chain the repair undoes, empty when the text has none
+    std::uint64_t repaired = 0;  // words the repair changes
+    std::uint64_t left = 0;      // places it leaves as they were
   };
   struct Word {
     std::uint64_t line;
@@ -74,7 +84,10 @@ class PreviewDlg : public QDialog {
   };
   void Stop();
   void Run(const Job& job, std::shared_ptr<std::atomic<bool>> stop);
+  QStringList ReadRepaired(const QString& path, const std::atomic<bool>& stop, QByteArray& head,
+                           Found& found);
   void AddWords(int file, const QList<Word>& words);
+  void AddRows(int file, const QStringList& rows);
   void FinishFile(int file, const Found& found);
 
   Job m_job;

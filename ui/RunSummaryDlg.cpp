@@ -17,10 +17,28 @@ QString Text(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+// A labelled box of entries that the user can read, mark and copy.
+QPlainTextEdit* AddList(QWidget* owner, QVBoxLayout* layout, std::string_view label,
+                        const QStringList& entries, bool shown) {
+  auto* listLabel = new QLabel(Text(label), owner);
+  layout->addWidget(listLabel);
+  auto* box = new QPlainTextEdit(owner);
+  box->setReadOnly(true);
+  box->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+  box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  box->setPlainText(entries.join(u'\n'));
+  box->setTabChangesFocus(true);
+  listLabel->setBuddy(box);
+  layout->addWidget(box, 1);
+  listLabel->setVisible(shown);
+  box->setVisible(shown);
+  return box;
+}
+
 }  // namespace
 
 RunSummaryDlg::RunSummaryDlg(QWidget* parent, int converted, int skipped, int failed,
-                             const QStringList& notConverted)
+                             const QStringList& notConverted, const QStringList& repairNotes)
     : QDialog(parent) {
   setObjectName(QStringLiteral("runSummary"));
   setWindowTitle(Text(res::kSummaryCaption));
@@ -35,16 +53,9 @@ RunSummaryDlg::RunSummaryDlg(QWidget* parent, int converted, int skipped, int fa
   layout->addWidget(m_heading);
   m_counts = new QLabel(Text(res::kSummaryCounts).arg(converted).arg(skipped).arg(failed), this);
   layout->addWidget(m_counts);
-  auto* listLabel = new QLabel(Text(res::kSummaryListLabel), this);
-  layout->addWidget(listLabel);
-  m_files = new QPlainTextEdit(this);
-  m_files->setReadOnly(true);
-  m_files->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-  m_files->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  m_files->setPlainText(notConverted.join(u'\n'));
-  m_files->setTabChangesFocus(true);
-  listLabel->setBuddy(m_files);
-  layout->addWidget(m_files, 1);
+  m_files = AddList(this, layout, res::kSummaryListLabel, notConverted,
+                    !notConverted.isEmpty() || repairNotes.isEmpty());
+  m_repairs = AddList(this, layout, res::kSummaryRepairLabel, repairNotes, !repairNotes.isEmpty());
   m_link = new QLabel(
       QStringLiteral("<a href=\"open\">%1</a>").arg(Text(res::kOpenTarget).toHtmlEscaped()), this);
   m_link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -65,5 +76,8 @@ QString RunSummaryDlg::Heading() const {
 }
 QString RunSummaryDlg::Counts() const { return m_counts->text(); }
 QString RunSummaryDlg::Files() const { return m_files->toPlainText(); }
+QString RunSummaryDlg::Repairs() const {
+  return m_repairs->isVisibleTo(this) ? m_repairs->toPlainText() : QString();
+}
 
 }  // namespace zv

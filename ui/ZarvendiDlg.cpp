@@ -473,6 +473,7 @@ void CZarvendiDlg::OnPreview() {
   job.capitals = m_capitals;
   job.swiss = m_swiss;
   job.keepWords = m_keepWords;
+  job.repair = m_repair;
   preview.Start(job);
   preview.exec();
   // Words taken out in the preview join the keep-word list of the restore options.
@@ -539,6 +540,7 @@ void CZarvendiDlg::OnOK() {
   m_fileNumber = 0;
   m_converted = m_skipped = m_failed = 0;
   m_notConverted.clear();
+  m_repairNotes.clear();
   for (int i = 0; i < List()->count(); ++i) {
     QListWidgetItem* item = List()->item(i);
     m_runBytes += QFileInfo(item->text()).size();
@@ -606,9 +608,12 @@ std::int32_t CZarvendiDlg::OnRunFinished() {
   else
     summary = Text(res::kRunCounts).arg(converted).arg(m_skipped).arg(m_failed);
   ShowStatus(summary, true);
-  // Files that were skipped or failed: the summary names each with its reason.
-  if ((m_skipped > 0 || m_failed > 0) && m_bCancelRequested != CancelState::Cancel) {
-    m_summary = new RunSummaryDlg(this, converted, m_skipped, m_failed, m_notConverted);
+  // Files that were skipped or failed: the summary names each with its reason; and converted
+  // files with places their repair left as they were, also in a cancelled run.
+  if (((m_skipped > 0 || m_failed > 0) && m_bCancelRequested != CancelState::Cancel) ||
+      !m_repairNotes.isEmpty()) {
+    m_summary =
+        new RunSummaryDlg(this, converted, m_skipped, m_failed, m_notConverted, m_repairNotes);
     m_summary->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_summary, &RunSummaryDlg::OpenFolder, this, &CZarvendiDlg::OpenTargetFolder);
     m_summary->open();
@@ -730,6 +735,7 @@ void CZarvendiDlg::SendFileDone(int row, ConvertFilesThread::Outcome outcome,
     switch (outcome) {
       case O::Converted:
         ++m_converted;
+        if (!reason.isEmpty()) m_repairNotes << item->text() + QStringLiteral("\n    ") + reason;
         delete List()->takeItem(row);
         ShowCount();
         return;

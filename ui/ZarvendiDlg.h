@@ -120,6 +120,7 @@ class CZarvendiDlg : public TemplateDialog {
   // detects the source type (a pass of its own before the conversion pass).
   void SendFileStarted(int row, bool detecting);
   // A file's run ended: a converted entry leaves the list, another is marked with its reason.
+  // For a converted file, reason is the note on the places its repair left (empty: none).
   void SendFileDone(int row, ConvertFilesThread::Outcome outcome, const QString& reason);
   QString SendItemText(int id);
   void SendSetItemText(int id, const QString& text);
@@ -132,7 +133,8 @@ class CZarvendiDlg : public TemplateDialog {
   RunHost* RunEngineHost() const { return m_runHost.get(); }
   // The restore options of the run; the keep-word list lives as long as the dialog.
   RestoreOptions RunRestoreOptions() const;
-  // The summary of the last run that skipped or failed files (nullptr when there is none).
+  // The summary of the last run that skipped or failed files or left places unrepaired
+  // (nullptr when there is none).
   RunSummaryDlg* Summary() const { return m_summary; }
   // The state and reason of an entry after a run (Converted for an unmarked one).
   static ConvertFilesThread::Outcome EntryOutcome(const QListWidgetItem* item);
@@ -201,8 +203,10 @@ class CZarvendiDlg : public TemplateDialog {
   int m_converted = 0;
   int m_skipped = 0;
   int m_failed = 0;
-  // The files not converted, with their reasons, for the summary.
+  // The files not converted, with their reasons, and the converted ones with the places their
+  // repair left, for the summary.
   QStringList m_notConverted;
+  QStringList m_repairNotes;
   KeepWords m_keep;
   std::unique_ptr<RunHost> m_runHost;
   IEngineHost* m_hostBeforeRun = nullptr;

@@ -76,6 +76,27 @@ const QByteArray kDosText =
     "Gr\x81\xE1"
     "e, Caf\x82 \xAB\n";
 
+// A UTF-8 text that a program read as Windows-1252 and saved (the literals are UTF-8 as this
+// file is): "Grüße aus München, …". Line 3 holds a damaged "ü" whose last byte was replaced
+// by "?" (column 6), which the repair cannot read back; kDamagedSpots has four such places.
+const QByteArray kDamaged =
+    "GrÃ¼ÃŸe aus MÃ¼nchen,\n"
+    "schÃ¶ne TÃ¼r, Ã„rger\n"
+    "Nur fÃ?r MÃ¼ller\n";
+const QByteArray kDamagedSpots =
+    "GrÃ¼ÃŸe aus MÃ¼nchen,\n"
+    "schÃ¶ne TÃ¼r, Ã„rger\n"
+    "Nur fÃ?r fÃ?r fÃ?r fÃ?r MÃ¼ller\n";
+// kDamaged repaired, in Windows-1252 (the "Ã" left stays, as 0xC3).
+const QByteArray kRepairedWindows =
+    "Gr\xFC\xDF"
+    "e aus M\xFC"
+    "nchen,\nsch\xF6"
+    "ne T\xFC"
+    "r, \xC4"
+    "rger\nNur f\xC3?r M\xFC"
+    "ller\n";
+
 const QString kCancelQuestion = QStringLiteral("Bearbeitung wirklich abbrechen ?");
 
 // The bytes of every file in a folder, temporary ones included.
@@ -249,6 +270,11 @@ class ZarvendiDlgTest : public QObject {
   void theSameFileAddedThreeWaysIsListedOnce();
   void contextMenuRemovesEntries();
   void previewListsTheChangedWordsAndTakesOneOut();
+  void previewShowsWhatTheRepairDoesAndLeaves_data();
+  void previewShowsWhatTheRepairDoesAndLeaves();
+  void previewOfALargeFileLooksForDamageInAllOfIt();
+  void runReportsThePlacesItsRepairLeft();
+  void mixedLinesArePreviewedAsTheRepairingRunConvertsThem();
   void targetFolderThatCannotBeWrittenIsWarnedOf();
 };
 
@@ -1281,6 +1307,228 @@ void ZarvendiDlgTest::previewListsTheChangedWordsAndTakesOneOut() {
   // The word joined the keep-word list of the restore options; nothing was written.
   QCOMPARE(f.dlg.m_keepWords, QStringLiteral("Strasse\n"));
   QVERIFY(FolderNames(f.out).isEmpty());
+}
+
+void ZarvendiDlgTest::previewShowsWhatTheRepairDoesAndLeaves_data() {
+  QTest::addColumn<bool>("repair");
+  QTest::addColumn<QString>("found");
+  QTest::addColumn<QStringList>("rows");
+  QTest::addColumn<QString>("counted");
+  const QString arrow = QStringLiteral(" \u2192 ");
+  QTest::newRow("repair on")
+      << true << QStringLiteral("UTF-8, verstümmelt: utf8>windows")
+      << QStringList{QStringLiteral("Zeile 1: GrÃ¼ÃŸe") + arrow +
+                         QStringLiteral("Grüße (repariert)"),
+                     QStringLiteral("Zeile 1: MÃ¼nchen,") + arrow +
+                         QStringLiteral("München, (repariert)"),
+                     QStringLiteral("Zeile 2: schÃ¶ne") + arrow +
+                         QStringLiteral("schöne (repariert)"),
+                     QStringLiteral("Zeile 2: TÃ¼r,") + arrow + QStringLiteral("Tür, (repariert)"),
+                     QStringLiteral("Zeile 2: Ã„rger") + arrow +
+                         QStringLiteral("Ärger (repariert)"),
+                     QStringLiteral("Zeile 3: MÃ¼ller") + arrow +
+                         QStringLiteral("Müller (repariert)"),
+                     QStringLiteral("Zeile 3, Spalte 6: nicht reparierbar, bleibt wie es ist")}
+      << QStringLiteral("7 Buchstaben in 0 Wörtern, 6 Wörter repariert, 1 Stellen nicht");
+  // Without repair the damaged characters are characters like any other: Windows-1252 has
+  // them all, and none is one of the seven letters. Repaired, the seven letters are written
+  // in other bytes (counted), as the same characters (no word listed).
+  QTest::newRow("repair off") << false << QStringLiteral("UTF-8") << QStringList{}
+                              << QStringLiteral("0 Buchstaben in 0 Wörtern");
+}
+
+void ZarvendiDlgTest::previewShowsWhatTheRepairDoesAndLeaves() {
+  QFETCH(bool, repair);
+  QFETCH(QString, found);
+  QFETCH(QStringList, rows);
+  QFETCH(QString, counted);
+  Fixture f;
+  f.dlg.m_nSourceIndex = 0;  // detected
+  f.dlg.m_nTargetIndex = 1;  // Windows
+  f.dlg.m_repair = repair;
+  f.Add({f.Source("kaputt.txt", kDamaged), f.Source("heil.txt", kUtf8Text)});
+  QStringList forms;
+  QStringList counts;
+  QList<QStringList> children;
+  bool anyKeepable = false;
+  ModalDriver<PreviewDlg> look([&](PreviewDlg* d) {
+    QTRY_VERIFY(d->Done());
+    for (int i = 0; i < d->Tree()->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* file = d->Tree()->topLevelItem(i);
+      forms << file->text(1);
+      counts << file->text(2);
+      QStringList lines;
+      for (int k = 0; k < file->childCount(); ++k) {
+        lines << file->child(k)->text(0);
+        // A repaired word is no word of a restoration that could be kept.
+        d->Tree()->setCurrentItem(file->child(k));
+        anyKeepable = anyKeepable || d->KeepButton()->isEnabled();
+      }
+      children << lines;
+    }
+    d->accept();
+  });
+  QTest::mouseClick(f.Button(res::IDC_PREVIEW), Qt::LeftButton);
+  QCOMPARE(look.shown, 1);
+  QCOMPARE(forms, (QStringList{found, QStringLiteral("UTF-8")}));  // the good file: no damage
+  QCOMPARE(children.size(), 2);
+  QCOMPARE(children[0], rows);
+  QVERIFY(!anyKeepable);
+  QCOMPARE(counts[0], counted);
+  // The good file: "ü" and "ß" in other bytes, no word changed as characters.
+  QCOMPARE(counts[1], QStringLiteral("2 Buchstaben in 0 Wörtern"));
+  QVERIFY(children[1].isEmpty());
+  QVERIFY(FolderNames(f.out).isEmpty());
+}
+
+void ZarvendiDlgTest::previewOfALargeFileLooksForDamageInAllOfIt() {
+  Fixture f;
+  f.dlg.m_nSourceIndex = 0;  // detected
+  f.dlg.m_nTargetIndex = 1;  // Windows
+  f.dlg.m_repair = true;
+  // Good UTF-8 beyond the preview's bound, the damaged lines only after it.
+  const QByteArray good =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e aus M\xC3\xBC"
+      "nchen\n";
+  const int goodLines = static_cast<int>(PreviewDlg::kPreviewBytes / good.size()) + 1000;
+  f.Add({f.Source("gross.txt", good.repeated(goodLines) + kDamaged)});
+  QString found;
+  QString counted;
+  QStringList rows;
+  ModalDriver<PreviewDlg> look([&](PreviewDlg* d) {
+    QTRY_VERIFY_WITH_TIMEOUT(d->Done(), 30000);
+    QTreeWidgetItem* file = d->Tree()->topLevelItem(0);
+    found = file->text(1);
+    counted = file->text(2);
+    for (int k = 0; k < file->childCount(); ++k) rows << file->child(k)->text(0);
+    d->accept();
+  });
+  QTest::mouseClick(f.Button(res::IDC_PREVIEW), Qt::LeftButton);
+  QCOMPARE(look.shown, 1);
+  QCOMPARE(found, QStringLiteral("UTF-8, verstümmelt: utf8>windows"));
+  QCOMPARE(rows.size(), 7);
+  QCOMPARE(rows.first(),
+           QStringLiteral("Zeile %1: GrÃ¼ÃŸe \u2192 Grüße (repariert)").arg(goodLines + 1));
+  QCOMPARE(rows.last(), QStringLiteral("Zeile %1, Spalte 6: nicht reparierbar, bleibt wie es ist")
+                            .arg(goodLines + 3));
+  QVERIFY2(counted.endsWith(
+               QStringLiteral(", 6 Wörter repariert, 1 Stellen nicht (nur die ersten 4 MB)")),
+           qPrintable(counted));
+}
+
+void ZarvendiDlgTest::runReportsThePlacesItsRepairLeft() {
+  Fixture f;
+  f.dlg.m_nSourceIndex = 0;  // detected
+  f.dlg.m_nTargetIndex = 1;  // Windows
+  f.dlg.m_repair = true;
+  const QString one = f.Source("eine.txt", kDamaged);
+  const QString four = f.Source("vier.txt", kDamagedSpots);
+  const QString good = f.Source("heil.txt", kUtf8Text);
+  f.Add({one, four, good});
+  ConfirmOptions options;
+  QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
+  QVERIFY(f.dlg.m_repair);  // the options dialog kept the choice
+  // Every file converted and gone from the list, the damaged ones repaired; the status line
+  // says what it says after any run that converted every file.
+  QVERIFY(f.Entries().isEmpty());
+  QCOMPARE(Read(f.out.filePath("eine.txt")), kRepairedWindows);
+  QCOMPARE(Read(f.out.filePath("heil.txt")), QByteArray("Gr\xFC\xDF"
+                                                        "e, Caf\xE9 \xBD\n"));
+  QCOMPARE(f.dlg.StatusText(), QStringLiteral("3 Dateien umgewandelt."));
+  QVERIFY(f.boxes.boxes.empty());
+  // The summary opens for the places left, and names the first few of them.
+  QTRY_VERIFY(f.dlg.Summary() && f.dlg.Summary()->isVisible());
+  RunSummaryDlg* summary = f.dlg.Summary();
+  QVERIFY(summary->Heading().isEmpty());
+  QCOMPARE(summary->Counts(), QStringLiteral("Umgewandelt: 3\nÜbersprungen: 0\nFehlgeschlagen: 0"));
+  QCOMPARE(summary->Repairs(),
+           one +
+               QStringLiteral("\n    Umgewandelt, 1 Stelle nicht repariert (Zeile 3, Spalte 6)\n") +
+               four +
+               QStringLiteral("\n    Umgewandelt, 4 Stellen nicht repariert (Zeile 3, Spalte 6; "
+                              "Zeile 3, Spalte 11; Zeile 3, Spalte 16; \u2026)"));
+  QVERIFY(summary->Files().isEmpty());
+  summary->accept();
+
+  // With a file skipped as well: each box names its own files.
+  const QString two = f.Source("zwei.txt", kDamaged);
+  const QString archive = f.Source("archiv.txt", QByteArray("PK\x03\x04\0\0 Archiv", 14));
+  f.Add({archive, two});
+  {
+    ConfirmOptions again;
+    QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
+  }
+  QCOMPARE(f.Entries(), QStringList{archive});
+  QTRY_VERIFY(f.dlg.Summary() && f.dlg.Summary()->isVisible());
+  summary = f.dlg.Summary();
+  QCOMPARE(summary->Files(),
+           archive + QStringLiteral("\n    Übersprungen: eine Binärdatei, kein Text."));
+  QCOMPARE(summary->Repairs(),
+           two + QStringLiteral("\n    Umgewandelt, 1 Stelle nicht repariert (Zeile 3, Spalte 6)"));
+  summary->accept();
+
+  // A run whose repair leaves nothing opens no summary.
+  f.List()->clear();
+  f.Add({f.Source("noch.txt", kUtf8Text)});
+  {
+    ConfirmOptions again;
+    QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
+  }
+  QCOMPARE(f.dlg.StatusText(), QStringLiteral("1 Datei umgewandelt."));
+  QTRY_VERIFY(!f.dlg.Summary());
+}
+
+void ZarvendiDlgTest::mixedLinesArePreviewedAsTheRepairingRunConvertsThem() {
+  Fixture f;
+  f.dlg.m_nSourceIndex = 0;  // detected
+  f.dlg.m_nTargetIndex = 3;  // "sz"
+  f.dlg.m_repair = true;
+  // A UTF-8 line, then a Windows-1252 line.
+  const QString mixed = f.Source("gemischt.txt",
+                                 "Gr\xC3\xBC\xC3\x9F"
+                                 "e aus M\xC3\xBC"
+                                 "nchen\nM\xE4rz und \xD6l\n");
+  f.Add({mixed});
+  QString found;
+  QStringList rows;
+  auto preview = [&] {
+    found.clear();
+    rows.clear();
+    ModalDriver<PreviewDlg> look([&](PreviewDlg* d) {
+      QTRY_VERIFY(d->Done());
+      QTreeWidgetItem* file = d->Tree()->topLevelItem(0);
+      found = file->text(1);
+      for (int k = 0; k < file->childCount(); ++k) rows << file->child(k)->text(0);
+      d->accept();
+    });
+    QTest::mouseClick(f.Button(res::IDC_PREVIEW), Qt::LeftButton);
+    QCOMPARE(look.shown, 1);
+  };
+  preview();
+  QCOMPARE(found, QStringLiteral("UTF-8, einzelne Zeilen in Windows"));
+  QCOMPARE(rows, (QStringList{QStringLiteral("Zeile 1: Grüße \u2192 Gruesze"),
+                              QStringLiteral("Zeile 1: München \u2192 Muenchen"),
+                              QStringLiteral("Zeile 2: März \u2192 Maerz"),
+                              QStringLiteral("Zeile 2: Öl \u2192 Oel")}));
+  // The run writes what the preview showed.
+  {
+    ConfirmOptions options;
+    QTest::mouseClick(f.Button(res::IDOK), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(f.dlg.m_bRunning == 0, 30000);
+  }
+  QCOMPARE(Read(f.out.filePath("gemischt.txt")),
+           QByteArray("Gruesze aus Muenchen\nMaerz und Oel\n"));
+  QVERIFY(!f.dlg.Summary());
+  // Without repair the run refuses such a text, and so does the preview.
+  f.dlg.m_repair = false;
+  f.Add({mixed});
+  preview();
+  QCOMPARE(found, QStringLiteral("UTF-8 und 8 Bit gemischt, ab Zeile 2"));
+  QVERIFY(rows.isEmpty());
 }
 
 void ZarvendiDlgTest::targetFolderThatCannotBeWrittenIsWarnedOf() {
