@@ -9,8 +9,8 @@ import pickle
 import re
 import stat
 import subprocess
-import warnings
 import sys
+import warnings
 
 import pytest
 
