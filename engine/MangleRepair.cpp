@@ -258,7 +258,7 @@ bool MangleRepair::QuickLine(const std::uint8_t* p, std::size_t n, std::uint64_t
     std::size_t k = j + 1;
     while (k < n && p[k] >= 0x80) ++k;
     const std::ptrdiff_t length =
-        anyRun || StartsDamage(p + j, k - j) ? Reversed(p + j, k - j, w) : -1;
+        anyRun || StartsDamage(p + j, k - j, n - j) ? Reversed(p + j, k - j, n - j, w) : -1;
     if (length < 0) {
       out.resize(lineStart);
       return false;
@@ -278,24 +278,25 @@ bool MangleRepair::QuickLine(const std::uint8_t* p, std::size_t n, std::uint64_t
 // letters alike) as Damaged finds it at the run's start. No damaged form holds an ASCII byte,
 // so what follows the run cannot change the answer, nor can what lies beyond the longest form:
 // the answer for a start of up to 16 bytes is kept in its slot.
-bool MangleRepair::StartsDamage(const std::uint8_t* p, std::size_t n) {
+bool MangleRepair::StartsDamage(const std::uint8_t* p, std::size_t n, std::size_t readable) {
   const MangleChains& chains = MangleChains::Get();
   const std::size_t length = std::min(n, chains.Longest());
   auto look = [&] {
     return (MangleProbe::MatchAt(p, length).chains & chains.AgreeMask(m_chain)) != 0;
   };
   if (length > sizeof(Slot::bytes)) return look();
-  Slot& slot = SlotFor(m_starts, p, length);
+  Slot& slot = SlotFor(m_starts, p, length, readable);
   if (slot.answer == kUnanswered) slot.answer = look() ? 1 : 0;
   return slot.answer == 1;
 }
 
 // The chain's reversal of the run p[0, n) written at `to` (MangleChains::ReverseInto): its
 // length, or -1. A run of up to 16 bytes is reversed once and then copied from its slot.
-std::ptrdiff_t MangleRepair::Reversed(const std::uint8_t* p, std::size_t n, std::uint8_t* to) {
+std::ptrdiff_t MangleRepair::Reversed(const std::uint8_t* p, std::size_t n, std::size_t readable,
+                                      std::uint8_t* to) {
   const MangleChains& chains = MangleChains::Get();
   if (n > sizeof(Slot::bytes)) return chains.ReverseInto(m_chain, p, n, to);
-  Slot& slot = SlotFor(m_reversals, p, n);
+  Slot& slot = SlotFor(m_reversals, p, n, readable);
   if (slot.answer == kUnanswered)
     slot.answer = static_cast<std::int8_t>(chains.ReverseInto(m_chain, p, n, slot.reversed));
   if (slot.answer > 0) std::memcpy(to, slot.reversed, static_cast<std::size_t>(slot.answer));
@@ -303,16 +304,29 @@ std::ptrdiff_t MangleRepair::Reversed(const std::uint8_t* p, std::size_t n, std:
 }
 
 // The slot of `slots` that the bytes p[0, n) pick (n <= 16): theirs, or emptied for them.
-MangleRepair::Slot& MangleRepair::SlotFor(Slots& slots, const std::uint8_t* p, std::size_t n) {
-  std::uint8_t bytes[sizeof(Slot::bytes)] = {};
-  std::memcpy(bytes, p, n);
-  std::uint64_t words[2];
-  std::memcpy(words, bytes, sizeof words);
+MangleRepair::Slot& MangleRepair::SlotFor(Slots& slots, const std::uint8_t* p, std::size_t n,
+                                          std::size_t readable) {
+  // The n bytes as two words, zero beyond them: where sixteen bytes can be read at p, in one
+  // load with the bytes beyond n masked off (in the words of a little-endian machine the
+  // first byte is the lowest).
+  std::uint64_t words[2] = {0, 0};
+  static_assert(sizeof words == sizeof(Slot::bytes));
+  if (std::endian::native == std::endian::little && readable >= sizeof words) {
+    std::memcpy(words, p, sizeof words);
+    if (n < 8) {
+      words[0] &= (std::uint64_t{1} << (8 * n)) - 1;
+      words[1] = 0;
+    } else if (n < 16) {
+      words[1] &= (std::uint64_t{1} << (8 * (n - 8))) - 1;
+    }
+  } else {
+    std::memcpy(words, p, n);
+  }
   const std::uint64_t mix =
       (words[0] ^ (words[1] * 0xC2B2AE3D27D4EB4Full) ^ n) * 0x9E3779B97F4A7C15ull;
   Slot& slot = slots[mix >> (64 - kSlotBits)];
-  if (slot.length != n || std::memcmp(slot.bytes, bytes, sizeof bytes) != 0) {
-    std::memcpy(slot.bytes, bytes, sizeof bytes);
+  if (slot.length != n || std::memcmp(slot.bytes, words, sizeof words) != 0) {
+    std::memcpy(slot.bytes, words, sizeof words);
     slot.length = static_cast<std::uint8_t>(n);
     slot.answer = kUnanswered;
   }

@@ -50,8 +50,10 @@ class MangleRepair {
             std::vector<std::uint8_t>& out);
   bool QuickLine(const std::uint8_t* p, std::size_t n, std::uint64_t line,
                  std::vector<std::uint8_t>& out);
-  bool StartsDamage(const std::uint8_t* p, std::size_t n);
-  std::ptrdiff_t Reversed(const std::uint8_t* p, std::size_t n, std::uint8_t* to);
+  // The run p[0, n), where `readable` bytes can be read from p on (n of them or more).
+  bool StartsDamage(const std::uint8_t* p, std::size_t n, std::size_t readable);
+  std::ptrdiff_t Reversed(const std::uint8_t* p, std::size_t n, std::size_t readable,
+                          std::uint8_t* to);
   void TellWords(std::uint64_t line, const std::uint8_t* from, std::size_t fromLength,
                  const std::uint8_t* to, std::size_t toLength) const;
 
@@ -76,7 +78,7 @@ class MangleRepair {
   };
   static constexpr int kSlotBits = 8;
   using Slots = std::array<Slot, std::size_t{1} << kSlotBits>;
-  static Slot& SlotFor(Slots& slots, const std::uint8_t* p, std::size_t n);
+  static Slot& SlotFor(Slots& slots, const std::uint8_t* p, std::size_t n, std::size_t readable);
   Slots m_starts{};
   Slots m_reversals{};
   mutable std::vector<std::uint8_t> m_scratch;  // what Damaged reads back, not kept
