@@ -586,6 +586,19 @@ static int file_holds(const char* path, const void* bytes, size_t len) {
   return got == len && memcmp(buffer, bytes, len) == 0;
 }
 
+/* A new folder made from the template `folder`, and the names of an input and an output file
+ * in it (size bytes each); 0, with the failure counted, when it cannot be made. */
+static int make_folder(char* folder, char* in, char* out, size_t size) {
+  if (!mkdtemp(folder)) {
+    fprintf(stderr, "cannot make a temporary folder\n");
+    ++failures;
+    return 0;
+  }
+  snprintf(in, size, "%s/in.txt", folder);
+  snprintf(out, size, "%s/out.txt", folder);
+  return 1;
+}
+
 /* A source of type 255 that detection finds no German form in is refused by the calls with
  * forms and encodings, in memory and as a file (into a target, and in place), with nothing
  * written; the older calls convert it as they always did, and a named type converts it.
@@ -615,14 +628,8 @@ static void unknown_encodings(void) {
   };
   // clang-format on
   char folder[] = "/tmp/zarvendi-capi-XXXXXX";
-  if (!mkdtemp(folder)) {
-    fprintf(stderr, "cannot make a temporary folder\n");
-    ++failures;
-    return;
-  }
   char in[64], out[64];
-  snprintf(in, sizeof in, "%s/in.txt", folder);
-  snprintf(out, sizeof out, "%s/out.txt", folder);
+  if (!make_folder(folder, in, out, sizeof in)) return;
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const char* const name = cases[i].name;
     zarvendi_detection d;
@@ -696,14 +703,8 @@ static void repair_account(void) {
   c.repair = 1;
 
   char folder[] = "/tmp/zarvendi-capi-XXXXXX";
-  if (!mkdtemp(folder)) {
-    fprintf(stderr, "cannot make a temporary folder\n");
-    ++failures;
-    return;
-  }
   char in[64], out[64];
-  snprintf(in, sizeof in, "%s/in.txt", folder);
-  snprintf(out, sizeof out, "%s/out.txt", folder);
+  if (!make_folder(folder, in, out, sizeof in)) return;
   CHECK(write_file(in, damaged, strlen(damaged)) == 0);
   for (int file = 0; file <= 1; ++file) {
     unsigned char text[256];
