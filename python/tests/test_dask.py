@@ -279,3 +279,42 @@ def test_a_task_tried_again_converts_nothing_twice_and_clears_its_temporaries(tm
     with pytest.raises(zarvendi.LibraryNotFoundError, match="the client has 0.9"):
         convert_group(["b.txt"], str(src), str(tmp_path / "out"), "ss", "utf8", {},
                       RunSettings(library_version="0.9"))
+
+
+class _LostResult:
+    """A finished task whose result went with its worker: Dask computes it again, and its
+    result() waits (here: raises TimeoutError) until a worker has done so."""
+
+    def __init__(self, rows, waits, error=None):
+        self.rows, self.waits, self.error = rows, waits, error
+
+    def result(self, timeout=None):
+        if self.error:
+            raise self.error
+        if self.waits == 0:
+            return self.rows
+        self.waits -= 1
+        raise TimeoutError("not computed again yet")
+
+
+class _Workers:
+    def __init__(self, threads):
+        self.threads = threads
+
+    def nthreads(self):
+        return self.threads
+
+
+def test_a_result_lost_with_the_last_worker_stops_the_run_after_the_timeout():
+    from zarvendi.dask import _tree
+
+    rows = [("a.txt", "converted", "ss")]
+    # A worker is there: the result is waited for until it comes.
+    assert _tree._results_of(_LostResult(rows, 3), ["a.txt"], _Workers({"w": 1}), 0.2) == rows
+    # None is: after the timeout the run stops, where it used to wait for ever.
+    with pytest.raises(_tree._NoWorker):
+        _tree._results_of(_LostResult(rows, 10**6), ["a.txt"], _Workers({}), 0.2)
+    # A task that failed fails each of its files.
+    failing = _LostResult(rows, 0, OSError("worker gone"))
+    assert _tree._results_of(failing, ["a.txt", "b.txt"], _Workers({}), 0.2) == \
+        [(n, "failed", "task failed: OSError: worker gone") for n in ("a.txt", "b.txt")]

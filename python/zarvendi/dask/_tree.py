@@ -489,9 +489,13 @@ def collect(futures: Dict[Any, List[str]], summary: TreeSummary, *,
             time.sleep(0.01)
             continue
         for future in batch:
+            try:
+                results = _results_of(future, futures[future], client, timeout)
+            except _NoWorker:
+                return _stop(futures, pending, summary, timeout)
             pending.discard(future)
             done += len(futures[future])
-            _add_results(future, futures[future], summary, on_result)
+            _add_results(results, summary, on_result)
             future.release()
         if progress:
             progress(done, total)
@@ -499,13 +503,37 @@ def collect(futures: Dict[Any, List[str]], summary: TreeSummary, *,
     return summary
 
 
-def _add_results(future: Any, group: List[str], summary: TreeSummary,
+class _NoWorker(Exception):
+    """The run has had no worker for its timeout."""
+
+
+def _results_of(future: Any, group: List[str], client: Any,
+                timeout: float) -> List[Tuple[str, str, str]]:
+    """The rows of a finished task; a task that failed as a whole fails each of its files.
+    A result lost with its worker before it was fetched is computed again: with client, that
+    is waited for while some worker is there, and _NoWorker raised after timeout seconds
+    without one (a result waited for without end would hang the run)."""
+    without_workers: Optional[float] = None
+    while True:
+        try:
+            results: List[Tuple[str, str, str]] = future.result(
+                timeout=None if client is None else 0.5)
+            return results
+        except Exception as e:
+            if not isinstance(e, TimeoutError) or client is None:
+                reason = f"task failed: {type(e).__name__}: {e}"
+                return [(rel, "failed", reason) for rel in group]
+        now = time.monotonic()
+        if _workers_alive(client):
+            without_workers = None
+        elif without_workers is None:
+            without_workers = now
+        elif now - without_workers >= timeout:
+            raise _NoWorker()
+
+
+def _add_results(results: List[Tuple[str, str, str]], summary: TreeSummary,
                  on_result: Optional[OnResult]) -> None:
-    try:
-        results = future.result()
-    except Exception as e:
-        reason = f"task failed: {type(e).__name__}: {e}"
-        results = [(rel, "failed", reason) for rel in group]
     for rel, status, detail in results:
         if on_result:
             on_result(rel, status, detail)
