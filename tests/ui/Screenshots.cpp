@@ -86,7 +86,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   InstallQtTranslation(app);
   PosixEndpointFile::Install();
-  const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+  // Taken whole now: a dialog of the run may change the working folder.
+  const QString dir =
+      QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".")).absolutePath();
   const QString suffix = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
   const auto file = [&](const char* name) {
     return QDir(dir).absoluteFilePath(QString::fromLatin1(name) + suffix + QStringLiteral(".png"));
@@ -189,13 +191,15 @@ int main(int argc, char** argv) {
   }
   {
     // A run with failures: a character the target lacks, a binary file and a target that
-    // exists (the options say to skip such files); its summary over the main dialog.
+    // exists (the options say to skip such files); and a file that a program read in the
+    // wrong encoding, repaired but for two places. Its summary over the main dialog.
     QTemporaryDir in;
     QTemporaryDir out;
     CZarvendiDlg dlg;
     dlg.m_nSourceIndex = 6;  // UTF-8
     dlg.m_nTargetIndex = 0;  // DOS
     dlg.m_overwrite = 2;     // skip existing targets
+    dlg.m_repair = true;
     QStringList sources;
     for (const char* name : {"Brief.txt", "Protokoll.txt", "Notizen.txt"}) {
       QFile f(in.filePath(QString::fromLatin1(name)));
@@ -214,6 +218,15 @@ int main(int argc, char** argv) {
     if (bin.open(QIODevice::WriteOnly)) bin.write(QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
     bin.close();
     sources << bin.fileName();
+    QFile damaged(in.filePath("Gruss aus Muenchen.txt"));
+    if (damaged.open(QIODevice::WriteOnly))
+      damaged.write(
+          "Gr\xC3\x83\xC2\xBC\xC3\x83\xC5\xB8"
+          "e aus M\xC3\x83\xC2\xBCnchen, sch\xC3\x83\xC2\xB6ne T\xC3\x83\xC2\xBCr\n"
+          "Gr\xC3\x83\xC2\xBC\xC3\x83\xC5\xB8"
+          "e \xC2\xB0 und f\xC3\x83?r\n");
+    damaged.close();
+    sources << damaged.fileName();
     RunOnce(dlg, out.path(), sources);
     ok = Save(dlg, file("main-dialog-after-failures")) && ok;
     if (RunSummaryDlg* summary = dlg.Summary())
