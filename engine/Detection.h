@@ -54,7 +54,9 @@ struct Detection {
 // 0 invalid # 8-bit: 14 bytes # DOS: -3 # Windows: 14 # Mac-OS: 2 ##", with
 // " # mangled: utf8>windows 97%" before the "##" for a damaged text.
 std::string EncodingEvidenceText(const Detection& d);
-// The name of a damage chain ("utf8>windows"); empty for -1.
+// The name of a damage chain ("utf8>windows"); empty for -1. As a C string it is a literal of
+// the chain table, valid for the whole run.
 std::string MangleChainName(std::int32_t chain);
+const char* MangleChainLiteral(std::int32_t chain);
 
 }  // namespace zv

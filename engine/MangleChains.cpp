@@ -408,10 +408,13 @@ std::ptrdiff_t MangleChains::ReverseInto(std::size_t k, const std::uint8_t* p, s
   return static_cast<std::ptrdiff_t>(length);
 }
 
-std::string MangleChainName(std::int32_t chain) {
+const char* MangleChainLiteral(std::int32_t chain) {
   const MangleChains& chains = MangleChains::Get();
-  if (chain < 0 || static_cast<std::size_t>(chain) >= chains.Count()) return {};
-  return std::string(chains.At(static_cast<std::size_t>(chain)).name);
+  if (chain < 0 || static_cast<std::size_t>(chain) >= chains.Count()) return "";
+  // The names are literals of the chain table: they end with a NUL.
+  return chains.At(static_cast<std::size_t>(chain)).name.data();
 }
+
+std::string MangleChainName(std::int32_t chain) { return MangleChainLiteral(chain); }
 
 }  // namespace zv

@@ -22,8 +22,8 @@
 #include "engine/BinaryProbe.h"
 #include "engine/CodePageTable.h"
 #include "engine/ConversionJob.h"
+#include "engine/Detection.h"
 #include "engine/EnginePath.h"
-#include "engine/MangleChains.h"
 #include "engine/TextTypes.h"
 #include "engine/restore/KeepWords.h"
 #include "engine/restore/RestoreOptions.h"
@@ -655,12 +655,8 @@ void zarvendi_last_failure(zarvendi_failure* failure) {
 
 void zarvendi_last_repair(zarvendi_repair* repair) {
   if (!repair) return;
-  const zv::MangleChains& chains = zv::MangleChains::Get();
-  const bool found =
-      t_lastRepair.chain >= 0 && static_cast<std::size_t>(t_lastRepair.chain) < chains.Count();
-  // The names are literals of the chain table: they end with a NUL.
-  repair->chain = found ? chains.At(static_cast<std::size_t>(t_lastRepair.chain)).name.data() : "";
-  repair->confidence = found ? t_lastRepair.confidence : 0;
+  repair->chain = zv::MangleChainLiteral(t_lastRepair.chain);
+  repair->confidence = *repair->chain ? t_lastRepair.confidence : 0;
   repair->lines = t_lastRepair.lines;
   repair->unrepaired = t_lastRepair.left.size();
 }
@@ -684,12 +680,9 @@ int zarvendi_detect_damage(const void* src, size_t src_len, zarvendi_detection* 
     zv::Detection d;
     const int rc = DetectTextImpl(src, src_len, detection ? detection : &ignored, &d);
     if (rc != ZARVENDI_OK) return rc;
-    const zv::MangleChains& chains = zv::MangleChains::Get();
-    const bool found =
-        d.mangleChain >= 0 && static_cast<std::size_t>(d.mangleChain) < chains.Count();
-    // The names are literals of the chain table: they end with a NUL.
-    if (chain) *chain = found ? chains.At(static_cast<std::size_t>(d.mangleChain)).name.data() : "";
-    if (confidence) *confidence = found ? d.mangleConfidence : 0;
+    const char* name = zv::MangleChainLiteral(d.mangleChain);
+    if (chain) *chain = name;
+    if (confidence) *confidence = *name ? d.mangleConfidence : 0;
     return static_cast<int>(ZARVENDI_OK);
   });
 }
