@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "engine/CountNewlines.h"
+#include "engine/LookInParts.h"
 #include "engine/RepairedSource.h"
 #include "engine/restore/AddressToken.h"
 #include "engine/restore/PairSteps.h"
@@ -406,14 +408,29 @@ bool ConversionJob::NeedsProbe() const {
 
 // One pass over the whole source for its encoding (m_probe).
 std::int32_t ConversionJob::ProbePass() {
-  m_probe = EncodingProbe();
-  m_probe.UsePlainScan(m_referencePath || PortableScans());
-  m_tally = bulk::PairTally();
-  m_tally.UsePlainScan(m_referencePath || PortableScans());
-  m_mangle = MangleProbe();
-  // Damage is looked for only in UTF-8 (FillEvidence), in the encoding look's own pass: once a
-  // byte is not UTF-8, the look ends.
-  m_probe.LookForDamage(&m_mangle);
+  const bool plain = m_referencePath || PortableScans();
+  auto fresh = [this, plain] {
+    m_probe = EncodingProbe();
+    m_probe.UsePlainScan(plain);
+    m_tally = bulk::PairTally();
+    m_tally.UsePlainScan(plain);
+    m_mangle = MangleProbe();
+    // Damage is looked for only in UTF-8 (FillEvidence), in the encoding look's own pass: once
+    // a byte is not UTF-8, the look ends.
+    m_probe.LookForDamage(&m_mangle);
+  };
+  fresh();
+  if (m_mode != Mode::Memory && !OpenEndpoints(1)) return 0;
+  // A large text that can be read at any offset is looked at in parts on several threads.
+  const std::int64_t size = GetSourceSize();
+  if (size > 0 && m_mode != Mode::Push &&
+      LookInParts(SourceReadAt(static_cast<std::uint64_t>(size)), static_cast<std::uint64_t>(size),
+                  std::thread::hardware_concurrency(), plain, m_probe, m_mangle,
+                  m_settle ? &m_tally : nullptr)) {
+    if (m_mode == Mode::File) fileSrc->Close();
+    return 1;
+  }
+  fresh();
   auto look = [&](const std::uint8_t* p, std::size_t n) {
     m_probe.Feed(p, n);
     if (m_settle) m_tally.Feed(p, n);
@@ -427,7 +444,6 @@ std::int32_t ConversionJob::ProbePass() {
     m_mangle.Finish();
     return 1;
   }
-  if (!OpenEndpoints(1)) return 0;
   std::vector<std::uint8_t> buffer(kMaxTransfer);
   std::int32_t ok = 1;
   for (;;) {
@@ -826,28 +842,30 @@ std::int32_t ConversionJob::Push(const std::uint8_t* p, std::size_t n, bool fini
 
 // ---------------------------------------------------------------- bulk steps
 
+// Reads of the source at any offset, for the passes in parts: a file's own, or a copy out of
+// a memory block of `total` bytes.
+PartCounter::ReadAtFn ConversionJob::SourceReadAt(std::uint64_t total) const {
+  if (fileSrc) {
+    const IEndpointFile* file = fileSrc.get();
+    return [file](std::uint64_t at, std::uint8_t* buffer, std::uint32_t n) {
+      return file->ReadAt(at, buffer, n);
+    };
+  }
+  const std::uint8_t* base = pSrcBase;
+  return [base, total](std::uint64_t at, std::uint8_t* buffer, std::uint32_t n) -> std::int64_t {
+    if (at > total) return -1;
+    const std::uint64_t got = std::min<std::uint64_t>(n, total - at);
+    std::memcpy(buffer, base + at, static_cast<std::size_t>(got));
+    return static_cast<std::int64_t>(got);
+  };
+}
+
 // The statistics pass in parts on two threads (see bulk::BulkRuns::CountInParts), over a file
 // or a memory block of `total` bytes.
 std::int32_t ConversionJob::CountInParts(std::uint64_t total) {
-  PartCounter::ReadAtFn readAt;
-  if (fileSrc) {
-    const IEndpointFile* file = fileSrc.get();
-    readAt = [file](std::uint64_t at, std::uint8_t* buffer, std::uint32_t n) {
-      return file->ReadAt(at, buffer, n);
-    };
-  } else {
-    const std::uint8_t* base = pSrcBase;
-    readAt = [base, total](std::uint64_t at, std::uint8_t* buffer,
-                           std::uint32_t n) -> std::int64_t {
-      if (at > total) return -1;
-      const std::uint64_t got = std::min<std::uint64_t>(n, total - at);
-      std::memcpy(buffer, base + at, static_cast<std::size_t>(got));
-      return static_cast<std::int64_t>(got);
-    };
-  }
   bulk::Counts counts;
-  const std::int32_t result =
-      m_bulk.CountInParts(readAt, total, iDestType, pCancelFlag, counts, m_utf8Evidence);
+  const std::int32_t result = m_bulk.CountInParts(SourceReadAt(total), total, iDestType,
+                                                  pCancelFlag, counts, m_utf8Evidence);
   AddCounts(counts);
   return result;
 }

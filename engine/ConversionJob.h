@@ -235,6 +235,7 @@ class ConversionJob : private bulk::PairJudge {
                      Flush&& flush, Stop&& stop);
   std::int32_t Advance(bool counting, bool bulk);
   void BeginConversion();
+  PartCounter::ReadAtFn SourceReadAt(std::uint64_t total) const;
   std::int32_t CountInParts(std::uint64_t total);
   void AddCounts(const bulk::Counts& counts);
   PairVerdict JudgeConvertPair() override;

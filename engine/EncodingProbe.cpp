@@ -383,6 +383,34 @@ void EncodingProbe::Finish() {
   EndLine();
 }
 
+void EncodingProbe::Append(const EncodingProbe& next) {
+  const std::uint64_t lines = m_lines;  // line ends before the next part
+  m_binary = m_binary || next.m_binary;
+  m_nulAt[0] += next.m_nulAt[0];
+  m_nulAt[1] += next.m_nulAt[1];
+  m_highBytes += next.m_highBytes;
+  m_sequences += next.m_sequences;
+  m_letters += next.m_letters;
+  if (m_invalid == 0 && next.m_invalid > 0) {
+    m_invalidLine = next.m_invalidLine + lines;
+    m_invalidColumn = next.m_invalidColumn;
+    m_invalidOffset = next.m_invalidOffset;
+    m_invalidByte = next.m_invalidByte;
+  }
+  m_invalid += next.m_invalid;
+  if (m_utf8Lines == 0 && next.m_utf8Lines > 0) m_firstUtf8Line = next.m_firstUtf8Line + lines;
+  if (m_8bitLines == 0 && next.m_8bitLines > 0) m_first8bitLine = next.m_first8bitLine + lines;
+  m_utf8Lines += next.m_utf8Lines;
+  m_8bitLines += next.m_8bitLines;
+  for (int place = 0; place < kPlaces; ++place)
+    for (int b = 0; b < 128; ++b) m_histogram[place][b] += next.m_histogram[place][b];
+  m_eventLine = next.m_eventLine + lines;
+  m_lines += next.m_lines;
+  m_column = next.m_column;
+  m_offset = next.m_offset;
+  m_lastByte = next.m_lastByte;
+}
+
 std::uint64_t EncodingProbe::MixedLine() const {
   return Mixed() ? std::max(m_firstUtf8Line, m_first8bitLine) : 0;
 }

@@ -22,8 +22,18 @@ class EncodingProbe {
   // look decodes is handed to `damage` while the text is UTF-8, with the same answers as
   // damage->Feed on every piece (its Finish stays the caller's). Before the first Feed.
   void LookForDamage(MangleProbe* damage) { m_damage = damage; }
+  // The look at a part of a text that starts after a line end at `offset` (what it tells of
+  // places is counted from there, its lines from 1). Before the first Feed.
+  void StartAfterLineEnd(std::uint64_t offset) {
+    m_offset = offset;
+    m_lastByte = '\n';
+  }
   void Feed(const std::uint8_t* p, std::size_t n);
   void Finish();
+  // The look at the part that follows this one's text (StartAfterLineEnd at this one's end),
+  // added: every answer is then that of one look at both. Both finished. The damage look of
+  // each is joined apart (MangleProbe::Append).
+  void Append(const EncodingProbe& next);
 
   bool Binary() const { return m_binary; }
   // UTF-16 (either byte order): a byte-order mark FF FE or FE FF at the start, or NUL bytes

@@ -232,21 +232,29 @@ void MangleProbe::End(const std::uint8_t* p, std::size_t n) {
   if (at < n) m_carry.assign(p + at, p + n);
 }
 
-// One more form found in exactly the chains of `mask`, which are not the last form's.
-void MangleProbe::CountAnother(std::uint32_t mask) {
+// `count` more forms found in exactly the chains of `mask`, which are not the last form's.
+void MangleProbe::CountAnother(std::uint32_t mask, std::uint64_t count) {
   for (std::size_t k = 0; k < m_masks.size(); ++k) {
     if (m_masks[k].mask != mask) continue;
-    ++m_masks[k].count;
+    m_masks[k].count += count;
     m_last = k;
     return;
   }
   m_last = m_masks.size();
-  m_masks.push_back({mask, 1});
+  m_masks.push_back({mask, count});
 }
 
 void MangleProbe::Finish() {
   Scan(m_carry.data(), m_carry.size(), 0, m_carry.size());
   m_carry.clear();
+  Decide();
+}
+
+void MangleProbe::Append(const MangleProbe& next) {
+  for (const Forms& f : next.m_masks) CountAnother(f.mask, f.count);
+  for (std::size_t c = 0; c < MangleChains::kCharacters; ++c) m_seenIn[c] |= next.m_seenIn[c];
+  for (std::size_t l = 0; l < MangleChains::kLetters; ++l) m_letters[l] += next.m_letters[l];
+  m_invalid += next.m_invalid;
   Decide();
 }
 

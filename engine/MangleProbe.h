@@ -47,6 +47,9 @@ class MangleProbe {
   // reported, as when Feed finds them.
   void NotUtf8() { ++m_invalid; }
   void Finish();
+  // The look at the text that follows this one after a line end, added: the answers are those
+  // of one look at both (damaged forms never span a line end). Both finished; decides again.
+  void Append(const MangleProbe& next);
   // After Finish.
   const Verdict& Result() const { return m_verdict; }
 
@@ -79,9 +82,9 @@ class MangleProbe {
     if (!m_masks.empty() && m_masks[m_last].mask == mask)
       ++m_masks[m_last].count;
     else
-      CountAnother(mask);
+      CountAnother(mask, 1);
   }
-  void CountAnother(std::uint32_t mask);
+  void CountAnother(std::uint32_t mask, std::uint64_t count);
   std::vector<Forms> m_masks;
   std::size_t m_last = 0;
   // Per character of kOriginals, bit k for each chain k that a form of it was found in.

@@ -17,6 +17,15 @@ class PairTally {
     std::uint64_t ss = 0;               // places where "ss" begins
     std::uint64_t sz = 0;               // places where "sz" begins
     std::uint64_t rows[3] = {0, 0, 0};  // letters of the DOS, Windows and Mac-OS rows
+
+    // The count of a text that follows this one after a line end (no pair spans the two).
+    Tally& operator+=(const Tally& next) {
+      vowels += next.vowels;
+      ss += next.ss;
+      sz += next.sz;
+      for (int row = 0; row < 3; ++row) rows[row] += next.rows[row];
+      return *this;
+    }
   };
 
   // The plain byte-by-byte look instead of the one sixteen bytes at a time (the same answers;
@@ -25,6 +34,8 @@ class PairTally {
   // The next piece of the text. A pair across two pieces is counted with the second.
   void Feed(const std::uint8_t* p, std::size_t n);
   const Tally& Counted() const { return m_tally; }
+  // What another tally counted in the text that follows after a line end, added.
+  void Append(const PairTally& next) { m_tally += next.m_tally; }
 
  private:
   void Pair(std::uint8_t b0, std::uint8_t b1);

@@ -1,9 +1,12 @@
 // The whole-text look at the encoding: the look sixty-four bytes at a time must answer as the
 // plain one does, whole or in pieces, and count its lines right; the damage look in its pass
-// must answer as the damage look on its own.
+// must answer as the damage look on its own; a look in parts must answer as one look.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -11,6 +14,7 @@
 
 #include "engine/EncodingProbe.h"
 #include "engine/EnginePath.h"
+#include "engine/LookInParts.h"
 #include "engine/MangleProbe.h"
 
 namespace zv {
@@ -46,18 +50,7 @@ std::ostream& operator<<(std::ostream& os, const Answers& a) {
             << a.plausibility[1] << "/" << a.plausibility[2];
 }
 
-// The look over `text`, cut into pieces at `cuts` (offsets, ascending).
-Answers Look(const std::string& text, bool plain, const std::vector<std::size_t>& cuts = {}) {
-  EncodingProbe probe;
-  probe.UsePlainScan(plain);
-  const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
-  std::size_t at = 0;
-  for (std::size_t cut : cuts) {
-    probe.Feed(p + at, cut - at);
-    at = cut;
-  }
-  probe.Feed(p + at, text.size() - at);
-  probe.Finish();
+Answers AnswersOf(const EncodingProbe& probe) {
   Detection d;
   probe.FillEvidence(d);
   return {probe.Binary(),
@@ -77,6 +70,21 @@ Answers Look(const std::string& text, bool plain, const std::vector<std::size_t>
           d.invalidUtf8,
           d.highBytes,
           {d.plausibility[0], d.plausibility[1], d.plausibility[2]}};
+}
+
+// The look over `text`, cut into pieces at `cuts` (offsets, ascending).
+Answers Look(const std::string& text, bool plain, const std::vector<std::size_t>& cuts = {}) {
+  EncodingProbe probe;
+  probe.UsePlainScan(plain);
+  const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::size_t at = 0;
+  for (std::size_t cut : cuts) {
+    probe.Feed(p + at, cut - at);
+    at = cut;
+  }
+  probe.Feed(p + at, text.size() - at);
+  probe.Finish();
+  return AnswersOf(probe);
 }
 
 // The fast look with the SSE2 masks and with the AVX2 ones (SSE2 again where the processor
@@ -261,10 +269,10 @@ std::tuple<std::int32_t, std::int32_t, std::uint64_t, std::uint32_t> Damage(
   return Said(damage.Result());
 }
 
-TEST(EncodingProbe, DamageLookInThePassAnswersAsOnItsOwn) {
-  // Damaged forms of several chains (UTF-8 read as Windows-1252 or DOS and saved as UTF-8, one
-  // form of three characters), good letters, quotation marks, and now and then a byte that is
-  // not UTF-8; pieces from a byte long (every form cut) to long ones.
+// Damaged forms of several chains (UTF-8 read as Windows-1252 or DOS and saved as UTF-8, one
+// form of three characters), good letters, quotation marks and line ends, and now and then a
+// byte that is not UTF-8, up to `size` bytes.
+std::string DamagedText(std::mt19937& rng, std::size_t size) {
   static const char* const kPieces[] = {
       "Gr\xC3\x83\xC2\xBC\xC3\x83\xC5\xB8"
       "e ",                     // GrÃ¼ÃŸe
@@ -281,15 +289,20 @@ TEST(EncodingProbe, DamageLookInThePassAnswersAsOnItsOwn) {
       "\n",
       "x\xFCy ",
   };
+  std::string text;
+  while (text.size() < size) {
+    const auto roll = rng() % 1000;
+    text += roll < 3 ? kPieces[10] : kPieces[rng() % 10];
+  }
+  return text;
+}
+
+TEST(EncodingProbe, DamageLookInThePassAnswersAsOnItsOwn) {
+  // Pieces from a byte long (every form cut) to long ones.
   std::mt19937 rng(5);
   int damaged = 0;
   for (int round = 0; round < 300; ++round) {
-    std::string text;
-    const std::size_t size = 1 + rng() % (round % 3 ? 400 : 40000);
-    while (text.size() < size) {
-      const auto roll = rng() % 1000;
-      text += roll < 3 ? kPieces[10] : kPieces[rng() % 10];
-    }
+    const std::string text = DamagedText(rng, 1 + rng() % (round % 3 ? 400 : 40000));
     std::vector<std::size_t> cuts;
     const std::size_t step = round % 4 == 0 ? 1 : round % 4 == 1 ? 7 : 5000;
     for (std::size_t at = rng() % 10; at < text.size(); at += 1 + rng() % step) cuts.push_back(at);
@@ -302,6 +315,121 @@ TEST(EncodingProbe, DamageLookInThePassAnswersAsOnItsOwn) {
   }
   // The texts are mostly damaged ones: the look must have found it in most of them.
   EXPECT_GT(damaged, 100);
+}
+
+// Everything a look at a text tells: the encoding look's answers, the damage it saw, the
+// tally of pairs and letters.
+struct WholeLook {
+  Answers answers;
+  std::tuple<std::int32_t, std::int32_t, std::uint64_t, std::uint32_t> damage;
+  bulk::PairTally::Tally tally;
+};
+
+void ExpectSameTally(const bulk::PairTally::Tally& a, const bulk::PairTally::Tally& b,
+                     const std::string& what) {
+  EXPECT_EQ(a.vowels, b.vowels) << what;
+  EXPECT_EQ(a.ss, b.ss) << what;
+  EXPECT_EQ(a.sz, b.sz) << what;
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(a.rows[row], b.rows[row]) << what << " row " << row;
+}
+
+PartCounter::ReadAtFn ReadFrom(const std::string& text) {
+  return [&text](std::uint64_t at, std::uint8_t* buffer, std::uint32_t n) -> std::int64_t {
+    if (at > text.size()) return -1;
+    const auto got = static_cast<std::size_t>(std::min<std::uint64_t>(n, text.size() - at));
+    std::memcpy(buffer, text.data() + at, got);
+    return static_cast<std::int64_t>(got);
+  };
+}
+
+// The look at `text` in up to `threads` parts of at least `minimum` bytes; nullopt when it was
+// not looked at in parts.
+std::optional<WholeLook> LookParted(const std::string& text, const PartCounter::ReadAtFn& readAt,
+                                    unsigned threads, std::uint64_t minimum, bool plain) {
+  EncodingProbe probe;
+  MangleProbe damage;
+  bulk::PairTally tally;
+  probe.UsePlainScan(plain);
+  tally.UsePlainScan(plain);
+  probe.LookForDamage(&damage);
+  if (!LookInParts(readAt, text.size(), threads, plain, probe, damage, &tally, minimum))
+    return std::nullopt;
+  return WholeLook{AnswersOf(probe), Said(damage.Result()), tally.Counted()};
+}
+
+WholeLook LookWhole(const std::string& text, bool plain) {
+  EncodingProbe probe;
+  MangleProbe damage;
+  bulk::PairTally tally;
+  probe.UsePlainScan(plain);
+  tally.UsePlainScan(plain);
+  probe.LookForDamage(&damage);
+  const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+  probe.Feed(p, text.size());
+  tally.Feed(p, text.size());
+  probe.Finish();
+  damage.Finish();
+  return {AnswersOf(probe), Said(damage.Result()), tally.Counted()};
+}
+
+// A large text is looked at in parts on several threads: every answer (where the first byte
+// that is not UTF-8 stands, the line where UTF-8 and 8-bit lines first meet, the damage, the
+// tally) must be that of one look over the whole, with parts that start on any line.
+TEST(EncodingProbe, LookInPartsAnswersAsOneLook) {
+  std::mt19937 rng(13);
+  int parted = 0;
+  int damaged = 0;
+  for (int round = 0; round < 240; ++round) {
+    const std::size_t size = 200 + rng() % 30000;
+    // Mixed and 8-bit texts; damaged UTF-8 (a byte that is not UTF-8 now and then); and the
+    // same where the only byte that is not UTF-8 comes late.
+    std::string text = round % 3 == 0 ? Text(rng, size) : DamagedText(rng, size);
+    if (round % 3 == 2) {
+      std::replace(text.begin(), text.end(), '\xFC', 'u');
+      if (round % 6 == 2) text.insert(text.size() - text.size() / 5, "\nx\xFCy\n");
+    }
+    const bool plain = round % 2 == 0;
+    const WholeLook whole = LookWhole(text, plain);
+    const auto threads = static_cast<unsigned>(2 + rng() % 4);
+    const std::uint64_t minimum = 1 + rng() % (text.size() / 2);
+    const auto parts = LookParted(text, ReadFrom(text), threads, minimum, plain);
+    if (!parts) continue;
+    ++parted;
+    const std::string what = "round " + std::to_string(round);
+    ASSERT_EQ(parts->answers, whole.answers) << what;
+    ASSERT_EQ(parts->damage, whole.damage) << what;
+    ExpectSameTally(parts->tally, whole.tally, what);
+    if (std::get<0>(whole.damage) >= 0) ++damaged;
+  }
+  // Most texts have line ends enough to be parted, and many of them are damaged.
+  EXPECT_GT(parted, 200);
+  EXPECT_GT(damaged, 40);
+}
+
+// Where a text cannot be parted, or a part cannot be read, the caller is told to look at it
+// in one pass.
+TEST(EncodingProbe, LookInPartsDeclinesWhatItCannotPart) {
+  std::mt19937 rng(17);
+  const std::string text = Text(rng, 40000);
+  const std::string oneLine(200000, 'x');
+  const PartCounter::ReadAtFn failing = [&text](std::uint64_t at, std::uint8_t* buffer,
+                                                std::uint32_t n) -> std::int64_t {
+    return at >= text.size() / 2 ? -1 : ReadFrom(text)(at, buffer, n);
+  };
+  // Cut short after the parts were planned (the reads that look for line ends are the first):
+  // a part before the last comes short.
+  std::atomic<int> reads{0};
+  const PartCounter::ReadAtFn cutShort = [&text, &reads](std::uint64_t at, std::uint8_t* buffer,
+                                                         std::uint32_t n) -> std::int64_t {
+    if (reads++ >= 3 && at + n > text.size() / 3) return 0;
+    return ReadFrom(text)(at, buffer, n);
+  };
+  EXPECT_FALSE(LookParted(text, ReadFrom(text), 1, 1000, false)) << "one thread";
+  EXPECT_FALSE(LookParted(text, ReadFrom(text), 4, 30000, false)) << "parts too small";
+  EXPECT_FALSE(LookParted(oneLine, ReadFrom(oneLine), 4, 1000, false)) << "no line end";
+  EXPECT_FALSE(LookParted(text, failing, 2, 1000, false)) << "a read fails";
+  EXPECT_FALSE(LookParted(text, cutShort, 4, 1000, false)) << "cut short";
+  EXPECT_TRUE(LookParted(text, ReadFrom(text), 2, 1000, false)) << "the same text whole";
 }
 
 }  // namespace

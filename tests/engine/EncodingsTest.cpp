@@ -111,5 +111,36 @@ TEST(Encodings, DetectionAnswersFormAndEncoding) {
   }
 }
 
+// A text large enough to be looked at in parts on several threads: the letters of every part
+// are counted, and the line where UTF-8 and 8-bit lines meet is that of the whole text.
+TEST(Encodings, DetectionOfALargeTextCountsEveryPart) {
+  const std::string line =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e aus K\xC3\xB6ln und noch etwas mehr Text\n";
+  const std::uint64_t lines = (10u << 20) / line.size();
+  std::string utf8;
+  for (std::uint64_t k = 0; k < lines; ++k) utf8 += line;
+  const std::uint64_t late = lines - lines / 5;  // the 8-bit line: in the last part
+  std::string mixed = utf8;
+  mixed.insert(late * line.size(),
+               "Gr\xFC\xDF"
+               "e\n");
+  struct LargeCase {
+    const std::string* src;
+    Detection::Kind kind;
+    std::uint64_t mixedLine;
+  } cases[] = {{&utf8, Detection::Kind::Text, 0}, {&mixed, Detection::Kind::Mixed, late + 1}};
+  for (const LargeCase& c : cases) {
+    CTextConverter job(reinterpret_cast<const std::uint8_t*>(c.src->data()),
+                       static_cast<std::int32_t>(c.src->size()), TextTypes::Autodetect, nullptr,
+                       TextTypes::Autodetect, 0, 0);
+    Detection d;
+    ASSERT_EQ(job.Detect(&d), 1);
+    EXPECT_EQ(d.kind, c.kind);
+    EXPECT_EQ(d.mixedLine, c.mixedLine);
+    EXPECT_EQ(d.utf8Letters, 3 * lines);
+  }
+}
+
 }  // namespace
 }  // namespace zv
