@@ -31,8 +31,8 @@ zv_engine_suites() {
 zv_engine_suites "$ZV_ROOT/build"
 
 # The engine and its tests built for a processor without SSE2 (the portable scans compiled as
-# the only ones), under ThreadSanitizer for the threads of the statistics pass in parts and of
-# the paused runs.
+# the only ones), under ThreadSanitizer for the threads of the statistics pass and of the look
+# at the encoding in parts, and of the paused runs.
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}"
 cmake -S "$ZV_ROOT" -B "$ZV_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVENDI_GUI=OFF \
   -DZARVENDI_BENCH=OFF -DZARVENDI_WERROR=ON "-DCMAKE_CXX_FLAGS=-U__SSE2__ -fsanitize=thread" \
