@@ -81,9 +81,10 @@ bool LookInParts(const PartCounter::ReadAtFn& readAt, std::uint64_t total, unsig
     parts.back()->end = begin;
     auto part = std::make_unique<Part>();
     part->begin = begin;
-    part->probe->UsePlainScan(plainScan);
-    part->probe->LookForDamage(part->damage);
-    part->probe->StartAfterLineEnd(begin);
+    part->ownProbe.UsePlainScan(plainScan);
+    part->ownProbe.LookForDamage(&part->ownDamage);
+    part->ownProbe.StartAfterLineEnd(begin);
+    part->ownTally.UsePlainScan(plainScan);
     if (tally == nullptr) part->tally = nullptr;
     parts.push_back(std::move(part));
   }
