@@ -15,8 +15,9 @@
 # so): ss -> utf8 against ss -> windows, the code pages and utf8 -> windows against tr, and
 # -f auto against the fixed type on every form, in wall and CPU time. Its cases run in turn,
 # each round in the other order, pinned to one core with taskset (PIN, the CPU number,
-# default the last; PIN=none: not pinned); it prints medians and minima and the load of every
-# run.
+# default the last; PIN=none: not pinned, so that the look of -f auto at a large text runs on
+# every processor as it does for its users); it prints medians and minima and the load of
+# every run.
 #
 # BUILD_DIR is configured as a Release build without the Qt parts, and only the three
 # programs needed here are built. The texts come from zarvendi-gentext (fixed seed: the same
