@@ -65,6 +65,8 @@ void PairTally::Feed(const std::uint8_t* p, std::size_t n) {
       return static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
              static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     };
+    // The letters counted here first, as in TallyAvx2.
+    std::uint64_t rows[3] = {0, 0, 0};
     while (i + 17 <= n) {
       __m128i vowels = zero;
       __m128i ss = zero;
@@ -81,13 +83,17 @@ void PairTally::Feed(const std::uint8_t* p, std::size_t n) {
         vowels = _mm_sub_epi8(vowels, _mm_and_si128(vowel, _mm_cmpeq_epi8(b1, e)));
         ss = _mm_sub_epi8(ss, _mm_and_si128(first, _mm_cmpeq_epi8(b1, s)));
         sz = _mm_sub_epi8(sz, _mm_and_si128(first, _mm_cmpeq_epi8(b1, z)));
-        for (auto high = static_cast<unsigned>(_mm_movemask_epi8(b0)); high != 0; high &= high - 1)
-          Letter(p[i + static_cast<std::size_t>(__builtin_ctz(high))]);
+        for (auto high = static_cast<unsigned>(_mm_movemask_epi8(b0)); high != 0;
+             high &= high - 1) {
+          const unsigned of = kRows.of[p[i + static_cast<std::size_t>(__builtin_ctz(high))]];
+          for (int row = 0; row < 3; ++row) rows[row] += (of >> row) & 1u;
+        }
       }
       m_tally.vowels += sum(vowels);
       m_tally.ss += sum(ss);
       m_tally.sz += sum(sz);
     }
+    for (int row = 0; row < 3; ++row) m_tally.rows[row] += rows[row];
   }
 #endif
   for (; i + 1 < n; ++i) {

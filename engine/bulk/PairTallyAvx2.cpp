@@ -10,6 +10,9 @@ namespace zv::bulk {
 std::size_t TallyAvx2(const std::uint8_t* p, std::size_t n, const std::uint8_t* rowsOf,
                       PairTally::Tally& tally) {
   std::size_t i = 0;
+  // The letters counted here first: the bytes of the text may alias the tally's fields, so
+  // counting into them would store and reload them at every byte.
+  std::uint64_t rows[3] = {0, 0, 0};
   const __m256i zero = _mm256_setzero_si256();
   auto sum = [&](__m256i lanes) {
     const __m256i sums = _mm256_sad_epu8(lanes, zero);
@@ -40,14 +43,15 @@ std::size_t TallyAvx2(const std::uint8_t* p, std::size_t n, const std::uint8_t* 
                            _mm256_and_si256(first, _mm256_cmpeq_epi8(b1, _mm256_set1_epi8('z'))));
       for (auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(b0)); high != 0;
            high &= high - 1) {
-        const unsigned rows = rowsOf[p[i + static_cast<std::size_t>(__builtin_ctz(high))]];
-        for (int row = 0; row < 3; ++row) tally.rows[row] += (rows >> row) & 1u;
+        const unsigned of = rowsOf[p[i + static_cast<std::size_t>(__builtin_ctz(high))]];
+        for (int row = 0; row < 3; ++row) rows[row] += (of >> row) & 1u;
       }
     }
     tally.vowels += sum(vowels);
     tally.ss += sum(ss);
     tally.sz += sum(sz);
   }
+  for (int row = 0; row < 3; ++row) tally.rows[row] += rows[row];
   return i;
 }
 
