@@ -342,34 +342,41 @@ PartCounter::ReadAtFn ReadFrom(const std::string& text) {
   };
 }
 
+// The three looks at a text, set up alike.
+struct Looks {
+  EncodingProbe probe;
+  MangleProbe damage;
+  bulk::PairTally tally;
+
+  explicit Looks(bool plain) {
+    probe.UsePlainScan(plain);
+    tally.UsePlainScan(plain);
+    probe.LookForDamage(&damage);
+  }
+  Looks(const Looks&) = delete;
+  Looks& operator=(const Looks&) = delete;
+  WholeLook Answer() const { return {AnswersOf(probe), Said(damage.Result()), tally.Counted()}; }
+};
+
 // The look at `text` in up to `threads` parts of at least `minimum` bytes; nullopt when it was
 // not looked at in parts.
 std::optional<WholeLook> LookParted(const std::string& text, const PartCounter::ReadAtFn& readAt,
                                     unsigned threads, std::uint64_t minimum, bool plain) {
-  EncodingProbe probe;
-  MangleProbe damage;
-  bulk::PairTally tally;
-  probe.UsePlainScan(plain);
-  tally.UsePlainScan(plain);
-  probe.LookForDamage(&damage);
-  if (!LookInParts(readAt, text.size(), threads, plain, probe, damage, &tally, minimum))
+  Looks looks(plain);
+  if (!LookInParts(readAt, text.size(), threads, plain, looks.probe, looks.damage, &looks.tally,
+                   minimum))
     return std::nullopt;
-  return WholeLook{AnswersOf(probe), Said(damage.Result()), tally.Counted()};
+  return looks.Answer();
 }
 
 WholeLook LookWhole(const std::string& text, bool plain) {
-  EncodingProbe probe;
-  MangleProbe damage;
-  bulk::PairTally tally;
-  probe.UsePlainScan(plain);
-  tally.UsePlainScan(plain);
-  probe.LookForDamage(&damage);
+  Looks looks(plain);
   const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
-  probe.Feed(p, text.size());
-  tally.Feed(p, text.size());
-  probe.Finish();
-  damage.Finish();
-  return {AnswersOf(probe), Said(damage.Result()), tally.Counted()};
+  looks.probe.Feed(p, text.size());
+  looks.tally.Feed(p, text.size());
+  looks.probe.Finish();
+  looks.damage.Finish();
+  return looks.Answer();
 }
 
 // A large text is looked at in parts on several threads: every answer (where the first byte
